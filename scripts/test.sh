@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the CI build (warnings are errors) with
+# the unit, shell and end-to-end tests, then the core again under
+# AddressSanitizer+UBSan and ThreadSanitizer, then a short fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  echo "=== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" != fuzz ]; then
+    echo "=== $preset tests"
+    ctest --preset "$preset" -j "$jobs" --timeout 300
+  fi
+}
+
+run_preset ci
+run_preset asan
+run_preset tsan
+if [ -x scripts/fuzz.sh ]; then
+  bash scripts/fuzz.sh
+fi
+echo "all test builds passed"

@@ -1,0 +1,61 @@
+// INI files with the semantics of the Windows private-profile functions, so
+// that files written by either program load in the other. Text in the
+// program is UTF-8; files keep the encoding and line endings they had.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The number reader of the INI values: leading blanks, optional sign, digits
+// up to the first other character; no digits give 0; saturates at the int
+// range instead of overflowing.
+int WtoI(std::string_view text);
+
+// One file held in memory. Edits touch only their own line; Save() replaces
+// the file atomically and only when something changed.
+class IniFile {
+public:
+    // A missing or unreadable file loads as an empty document.
+    static IniFile Load(const std::string& path);
+
+    // Reads at most bufferChars - 1 characters (UTF-16 code units, as the
+    // Windows functions count them; a surrogate pair is never split).
+    std::string Get(std::string_view section, std::string_view key,
+                    std::string_view defaultValue = "", size_t bufferChars = 4096) const;
+    bool HasSection(std::string_view section) const;
+
+    // A nullopt value deletes the first matching key.
+    void Set(std::string_view section, std::string_view key, std::optional<std::string_view> value);
+    void DeleteSection(std::string_view section);
+
+    bool Changed() const;
+    // Writes the file back in its encoding; a new file is UTF-8 without BOM
+    // with CRLF line ends. Returns false when the file could not be written
+    // (the old file is then left as it was).
+    bool Save();
+
+    const std::string& Path() const;
+
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+    ~IniFile();
+
+private:
+    IniFile();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// One-shot forms of GetPrivateProfileStringW / WritePrivateProfileStringW.
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view defaultValue = "", size_t bufferChars = 4096);
+bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::optional<std::string_view> value);
+
+// Read-modify-write of one file under the file's lock: one read, one atomic
+// replace however many keys the function sets. Returns Save()'s result.
+bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit);

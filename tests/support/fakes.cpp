@@ -1,0 +1,125 @@
+#include "support/fakes.h"
+
+void FakeUi::MessageBox(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back(text);
+}
+std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&) { return openAnswer; }
+std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&) { return saveAnswer; }
+void FakeUi::Invalidate()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_invalidations;
+}
+std::vector<std::string> FakeUi::Messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+int FakeUi::Invalidations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_invalidations;
+}
+
+Clock::TimePoint FakeClock::Now()
+{
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+bool FakeClock::SleepUntil(TimePoint deadline)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_interrupted)
+        return false;
+    auto d = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_now);
+    m_sleeps.push_back(d);
+    if (deadline > m_now) {
+        millisecondsOfDay += d.count();
+        m_now = deadline;
+    }
+    return true;
+}
+void FakeClock::Interrupt()
+{
+    std::lock_guard lock(m_mutex);
+    m_interrupted = true;
+}
+int64_t FakeClock::MillisecondsOfDay()
+{
+    std::lock_guard lock(m_mutex);
+    return millisecondsOfDay;
+}
+void FakeClock::Advance(std::chrono::milliseconds ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_now += ms;
+    millisecondsOfDay += ms.count();
+}
+std::vector<std::chrono::milliseconds> FakeClock::Sleeps() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sleeps;
+}
+
+void RecordingInputSink::KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back({InputCall::Key, vk, scan, flags});
+}
+void RecordingInputSink::MouseEvent(uint32_t flags)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back({InputCall::Mouse, 0, 0, flags});
+}
+uint8_t RecordingInputSink::ScanCodeOf(uint8_t vk)
+{
+    // A stand-in keyboard map: distinct and easy to predict in tests.
+    return static_cast<uint8_t>(vk ^ 0x80);
+}
+std::vector<InputCall> RecordingInputSink::Calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+void FakeSystemShell::OpenComputerFolder()
+{
+    std::lock_guard lock(m_mutex);
+    m_actions.push_back("computer");
+}
+void FakeSystemShell::StartCalculator()
+{
+    std::lock_guard lock(m_mutex);
+    m_actions.push_back("calc");
+}
+void FakeSystemShell::StartTerminal()
+{
+    std::lock_guard lock(m_mutex);
+    m_actions.push_back("terminal");
+}
+void FakeSystemShell::LockSession()
+{
+    std::lock_guard lock(m_mutex);
+    m_actions.push_back("lock");
+}
+std::optional<int> FakeSystemShell::GetPointerSpeed()
+{
+    std::lock_guard lock(m_mutex);
+    return speed;
+}
+bool FakeSystemShell::SetPointerSpeed(int s)
+{
+    std::lock_guard lock(m_mutex);
+    if (s < 1 || s > 20)
+        return false;
+    speed = s;
+    m_actions.push_back("speed " + std::to_string(s));
+    return true;
+}
+std::vector<std::string> FakeSystemShell::Actions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_actions;
+}
