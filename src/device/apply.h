@@ -1,0 +1,26 @@
+// Writing the current profile into the mouse and arming the software driver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// What a button's function code becomes in the mouse.
+struct DeviceMapping {
+    std::optional<uint8_t> deviceFunction;  // nullopt: no CMD_BUTTON for the button
+    int dpiAction = 0;                      // 2 cycle, 1 up, -1 down, 0 none
+};
+DeviceMapping MapFunctionCode(int code);
+
+// Runs every step of an apply in order. Safe on the window thread and the
+// action thread at once: each report is built in its own buffer, and no lock
+// is held across the message box.
+void ApplyProfile();
+
+// Starts the run prompt's blink thread. The animation code installs it; it
+// owns the start rule (only when no blink thread runs). Apply calls it at most
+// once per run prompt. Null = nothing to start (tests, start-up).
+void SetBlinkThreadStarter(std::function<void()> starter);
+
+// Removes the blink starter, for tests.
+void ResetApplyState();

@@ -1,0 +1,28 @@
+// Whole-profile operations: export to an exchange file, import from one, and
+// the reset to the factory state.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The exchange section number ("Config7").
+constexpr int EXCHANGE_PROFILE_NUMBER = 7;
+
+// Save dialog through the Ui port, then the in-memory profile into "Config7"
+// of the chosen file, then a redraw. False on cancel.
+bool ExportProfile();
+
+// The in-memory profile from "Config7" of path; nothing is written or sent.
+void ImportProfileFrom(const std::string& path);
+// Open dialog through the Ui port, then ImportProfileFrom. False on cancel.
+bool ImportProfile();
+
+// Factory profile 1, presets into 2 to 5, current profile reloaded, factory
+// macros loaded and saved, then ApplyProfile.
+void ResetToDefaults();
+
+// Called after reset loaded the factory macros; the window refills its macro
+// list there when the advanced page shows.
+void SetMacroListRefresher(std::function<void()> refresher);
+
+void ResetProfileTransferState();

@@ -1,0 +1,151 @@
+// A model of the mouse's side of the protocol, and a HidTransport over it.
+// Tests, the --virtual-mouse mode and the hidraw emulator use the same model:
+// a transport feeds it feature reports (ReceiveFeature) and carries the input
+// reports it emits (the Emit callback) to whoever reads them.
+#pragma once
+
+#include "platform/ports.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VirtualMouseModel {
+public:
+    struct Config {
+        size_t inputLength = 8;    // with the report-ID byte
+        size_t featureLength = 8;  // with the report-ID byte
+    };
+    struct LoggedReport {
+        std::vector<uint8_t> bytes;
+        bool accepted = false;
+    };
+
+    VirtualMouseModel() : VirtualMouseModel(Config{}) {}
+    explicit VirtualMouseModel(Config config);
+
+    const Config& GetConfig() const { return m_config; }
+
+    // Input reports the mouse sends (06 F0+n, 06 00, padded to inputLength).
+    // Called without the model's lock held.
+    void SetEmit(std::function<void(const std::vector<uint8_t>&)> emit);
+    // Told when the mouse is unplugged (false) or plugged (true), after the
+    // model changed state; called without the model's lock held.
+    void SetPlugHandler(std::function<void(bool plugged)> handler);
+
+    // One feature report from the host. Refused (and counted) when its length
+    // is not featureLength or its report ID is not 7, or while unplugged.
+    bool ReceiveFeature(const uint8_t* data, size_t length);
+
+    // Window buttons 1 to 6, reported under their device button number.
+    // Emits only when the button's device function is 31. False when the
+    // button number is out of range or the mouse is unplugged.
+    bool Press(int windowButton);
+    bool Release(int windowButton);
+
+    bool Unplug();  // false when already unplugged
+    bool Plug();    // false when already plugged
+    bool IsPlugged() const;
+
+    // press N, release N, unplug, plug, state: one line back (ok, the JSON
+    // of StateJson(), or "error: ...").
+    std::string HandleCommand(const std::string& line);
+    std::string StateJson() const;
+
+    // Device function of device button 1 to 6, -1 where never set.
+    int DeviceFunction(int deviceButton) const;
+    int Wheel() const;
+    int Level() const;
+    int Step(int level) const;
+    int Lighting(int level) const;
+    bool Goodbye() const;
+    int AcceptedCount() const;
+    int RefusedCount() const;
+    // Every feature report received, in order.
+    std::vector<LoggedReport> Log() const;
+    // Only the accepted ones.
+    std::vector<std::vector<uint8_t>> AcceptedReports() const;
+    void ClearLog();
+
+private:
+    bool SendButton(int windowButton, bool press);
+
+    const Config m_config;
+    mutable std::mutex m_mutex;
+    std::function<void(const std::vector<uint8_t>&)> m_emit;
+    std::function<void(bool)> m_plugHandler;
+    bool m_plugged = true;
+    int m_functions[7] = {-1, -1, -1, -1, -1, -1, -1};  // by device button 1..6
+    int m_wheel = -1;
+    int m_level = -1;
+    int m_steps[4] = {-1, -1, -1, -1};
+    int m_lighting[4] = {-1, -1, -1, -1};
+    bool m_goodbye = false;
+    int m_accepted = 0;
+    int m_refused = 0;
+    std::vector<LoggedReport> m_log;
+};
+
+// The virtual mouse as a HidTransport: an ordinary mouse collection and the
+// two vendor collections, in a settable order with optional gaps and foreign
+// interfaces, so discovery can be tested against any enumeration.
+class VirtualMouse : public HidTransport {
+public:
+    enum class Slot {
+        MouseCollection,    // our IDs, usage page 1, usage 2
+        InputCollection,    // our IDs, 0xFF00/1, input report 6
+        FeatureCollection,  // our IDs, 0xFF01/1, feature report 7
+        ForeignKeyboard,    // another vendor's keyboard
+        Gap,                // an enumeration index with no interface
+    };
+    struct Options {
+        VirtualMouseModel::Config lengths;
+        std::vector<Slot> layout = {Slot::MouseCollection, Slot::InputCollection,
+                                    Slot::FeatureCollection};
+        // Paths are pathPrefix + a name per slot; with sharedVendorPath both
+        // vendor collections share one path, as on one hidraw node.
+        std::string pathPrefix = "/dev/VirtualMouse/";
+        bool sharedVendorPath = false;
+        // Collections whose opens fail (e.g. no permission).
+        bool failInputOpen = false;
+        bool failFeatureOpen = false;
+    };
+
+    VirtualMouse() : VirtualMouse(Options{}) {}
+    explicit VirtualMouse(Options options);
+    ~VirtualMouse() override;
+
+    VirtualMouseModel& Model() { return m_model; }
+    std::string HandleCommand(const std::string& line) { return m_model.HandleCommand(line); }
+
+    // HidTransport
+    std::vector<std::optional<HidInterfaceInfo>> Enumerate() override;
+    std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) override;
+    void SetChangeCallback(ChangeCallback callback) override;
+
+    // The path of the first slot of a kind ("" when the layout has none).
+    std::string PathOf(Slot slot) const;
+    // Handles open now, and every open that succeeded so far.
+    int OpenHandleCount() const;
+    int OpenCount() const;
+    // Reads blocked in ReadInputReport now (lets tests wait for a reader).
+    int BlockedReaders() const;
+    // Blocks until some reader is blocked in ReadInputReport (true) or the
+    // timeout passes (false); for tests that must not race the reader.
+    bool WaitForBlockedReader(std::chrono::milliseconds timeout) const;
+
+    struct Shared;  // state the handles share with the transport
+
+private:
+    std::optional<HidInterfaceInfo> InfoOf(Slot slot) const;
+
+    Options m_options;
+    VirtualMouseModel m_model;
+    std::shared_ptr<Shared> m_shared;
+};
