@@ -1,0 +1,110 @@
+// The skin folder's INI files: the rectangles and labels of every hot spot of
+// the three pages, the function names, the places of the advanced page's four
+// child controls and the warning dialog's layout. They are read once at
+// start-up; the index of an entry fixes its role.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// x, y, width, height in skin pixels (window, client and image coordinates
+// coincide: the window has no frame).
+struct SkinRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // x <= px < x + width and y <= py < y + height; an empty rectangle
+    // contains nothing. Computed in 64 bits so hand-edited extremes cannot
+    // overflow.
+    bool Contains(int32_t px, int32_t py) const;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const SkinRect&) const = default;
+};
+
+// Left, top, right, bottom: how the child-control places are handed to the
+// shell (right = x + width, bottom = y + height, clamped to the int range).
+struct EdgeRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const EdgeRect&) const = default;
+};
+
+constexpr int kMainEntryCount = 80;
+constexpr int kFunNameCount = 54;
+constexpr int kColorEntryCount = 12;
+constexpr int kAdvancedEntryCount = 20;
+constexpr int kWarnEntryCount = 3;
+
+// Skin file names, appended to the skins folder.
+inline constexpr const char* kSkinMainIni = "/skin_main.ini";
+inline constexpr const char* kSkinColorIni = "/skin_color.ini";
+inline constexpr const char* kSkinAdvanceIni = "/skin_advance.ini";
+inline constexpr const char* kSkinWarningIni = "/LBWarning.ini";
+inline constexpr const char* kSkinMaskImage = "/main_mask.jpg";
+
+// Texts the skin reader shows through the Ui port.
+inline constexpr const char* kSkinFileMissingText = "找不到配置文件";
+inline constexpr const char* kSkinIniErrorText = "加载ini错误！";
+
+// ---------------------------------------------------------------- tables
+// Written by the loaders on the window thread at start-up; afterwards read by
+// the window thread (painting overwrites the few labels it replaces).
+
+extern std::array<SkinRect, kMainEntryCount> m_rcMain;
+extern std::array<std::string, kMainEntryCount> m_strMainLabel;
+// Entry k - 1 holds the display name of function code k.
+extern std::array<std::string, kFunNameCount> g_strFunName;
+extern std::array<SkinRect, kColorEntryCount> m_rcColor;
+extern std::array<std::string, kColorEntryCount> m_strColorLabel;
+extern std::array<SkinRect, kAdvancedEntryCount> m_rcAdvanced;
+extern std::array<std::string, kAdvancedEntryCount> m_strAdvancedLabel;
+
+// The four child-control places as read ("EDIT" 3 and 4, "MACRODISPLAY" 1
+// and 2), and as edge rectangles once MakeControlRects has run.
+extern SkinRect g_rcEditRepeatPlace;
+extern SkinRect g_rcEditMacroNamePlace;
+extern SkinRect g_rcListMacrosPlace;
+extern SkinRect g_rcListEventsPlace;
+extern EdgeRect g_rcEditRepeat;
+extern EdgeRect g_rcEditMacroName;
+extern EdgeRect g_rcListMacros;
+extern EdgeRect g_rcListEvents;
+
+extern std::array<SkinRect, kWarnEntryCount> g_rcWarn;
+extern std::array<std::string, kWarnEntryCount> g_strWarnLabel;
+
+// ---------------------------------------------------------------- reading
+
+// The seven comma-separated fields of one value.
+using SkinFields = std::array<std::string, 7>;
+
+// Splits one value: fields 0 to 5 end at the first six commas, field 6 takes
+// the rest (further commas included); without a comma field 0 is the whole
+// value. tooManyCommas (when given) tells whether there were more than six.
+SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas = nullptr);
+
+// Reads key "%d" of index from section of file, cut at 259 characters, and
+// splits it. A missing file shows "找不到配置文件" and gives nullopt: start-up
+// must stop (the caller runs ShutDown). More than six commas show
+// "加载ini错误！" and the value is used as split.
+std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index);
+
+// Fields 1 to 4 as numbers, the way the INI values are read.
+SkinRect SkinRectFromFields(const SkinFields& fields);
+
+// Start-up steps. skinDir is the skins folder without a trailing '/'. Each
+// returns false after the one "找不到配置文件" message when a file is missing;
+// the caller then shuts down and loads nothing more.
+bool LoadSkinLayout(const std::string& skinDir);  // pages, function names, control places
+void MakeControlRects();                          // places -> edge rectangles
+bool LoadWarningLayout(const std::string& skinDir);
+
+// Back to the start values (empty tables, no shape), for tests.
+void ResetSkinState();
