@@ -1,0 +1,86 @@
+// CEditableListBox: a list whose lines can be edited in place. On the
+// character code 1 (Ctrl+A, or OnChar(1) from the program) a small editor
+// opens over the selected line; Return keeps the typed text, Escape cancels,
+// and losing the focus, scrolling or resizing the list keep it. The list is
+// generic: it knows nothing about what its lines mean.
+//
+// Signals, in the order they come:
+//   rowEditChanged(index, oldText)  a line's text was replaced (notify style only)
+//   rowEditDone()                   an edit ended, kept, unchanged or cancelled
+// Ending an edit with Return or Escape (or by scrolling or resizing while the
+// editor has the focus) takes the focus from the editor, which asks for a
+// second end; that one changes nothing but sends rowEditDone() again, so a
+// handler of rowEditDone() must be repeatable.
+#pragma once
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QString>
+
+class CEditableListBox;
+
+// The in-place editor. It exists for the list's whole life and is shown only
+// while an edit is open.
+class CEditHelper : public QLineEdit {
+Q_OBJECT
+public:
+    explicit CEditHelper(QWidget* parent);
+
+signals:
+    // End the edit: bKeep true keeps the typed text, false cancels.
+    void rowEditEnd(bool bKeep);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+class CEditableListBox : public QListWidget {
+Q_OBJECT
+public:
+    // bNotify: report replaced lines through rowEditChanged. bSort: lines
+    // added with AddString, and edited lines, take their sorted place.
+    explicit CEditableListBox(QWidget* parent = nullptr, bool bNotify = true, bool bSort = false);
+    ~CEditableListBox() override;
+
+    // A character typed into the list (a key press carrying text arrives
+    // here too). Code 1 opens the editor over the selected line.
+    void OnChar(int nChar);
+
+    // Opens the editor over the selected line when the last character was 1.
+    void BeginEdit();
+    // Closes the editor; with bKeep the typed text replaces the line when it
+    // differs. Does nothing when no edit is open.
+    void EndEdit(bool bKeep);
+
+    // Adds a line at the end, or at its sorted place in a sorted list; returns
+    // its index.
+    int AddString(const QString& text);
+    // The selected line, or -1.
+    int GetCurSel() const;
+
+    bool IsEditing() const { return m_bEditOpen; }
+    int EditItem() const { return m_nEditItem; }
+    CEditHelper* Editor() const { return m_edit; }
+    bool HasSortStyle() const { return m_bSort; }
+    bool HasNotifyStyle() const { return m_bNotify; }
+
+signals:
+    void rowEditChanged(int nIndex, const QString& strOldText);
+    void rowEditDone();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CloseEditor();
+
+    CEditHelper* m_edit = nullptr;  // child of the viewport, owned by Qt
+    int m_nEditItem = -1;
+    int m_nPendingChar = 0;
+    bool m_bEditOpen = false;
+    bool m_bNotify = true;
+    bool m_bSort = false;
+};
