@@ -78,7 +78,7 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
     if (data == nullptr || size == 0) {
         return Fail("empty report descriptor");
     }
-    if (size > HID_MAX_DESCRIPTOR_SIZE) {
+    if (size > HID_DESCRIPTOR_MAX_BYTES) {
         return Fail("report descriptor longer than 4096 bytes");
     }
 
@@ -119,7 +119,7 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
         if (type == TYPE_MAIN) {
             switch (tag) {
             case MAIN_COLLECTION: {
-                if (depth >= HID_MAX_COLLECTION_DEPTH) {
+                if (depth >= HID_COLLECTION_MAX_DEPTH) {
                     return Fail("collections nested too deeply at offset " + std::to_string(itemOffset));
                 }
                 if (depth == 0) {
@@ -188,7 +188,7 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
                 usesReportIds = true;
                 break;
             case GLOBAL_PUSH:
-                if (pushed.size() >= static_cast<size_t>(HID_MAX_PUSH_DEPTH)) {
+                if (pushed.size() >= static_cast<size_t>(HID_PUSH_MAX_DEPTH)) {
                     return Fail("too many Push items at offset " + std::to_string(itemOffset));
                 }
                 pushed.push_back(global);

@@ -34,9 +34,9 @@ struct HidDescriptorInfo {
 };
 
 // Limits that keep a hostile descriptor from costing much.
-constexpr size_t HID_MAX_DESCRIPTOR_SIZE = 4096;
-constexpr int HID_MAX_COLLECTION_DEPTH = 32;
-constexpr int HID_MAX_PUSH_DEPTH = 16;
+constexpr size_t HID_DESCRIPTOR_MAX_BYTES = 4096;
+constexpr int HID_COLLECTION_MAX_DEPTH = 32;
+constexpr int HID_PUSH_MAX_DEPTH = 16;
 
 HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size);
 
