@@ -6,6 +6,7 @@
 
 #include "platform/ports.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,6 +43,9 @@ public:
     // One feature report from the host. Refused (and counted) when its length
     // is not featureLength or its report ID is not 7, or while unplugged.
     bool ReceiveFeature(const uint8_t* data, size_t length);
+    // Logs and counts a report that reached the mouse on a collection that
+    // takes no feature reports.
+    void RefuseFeature(const uint8_t* data, size_t length);
 
     // Window buttons 1 to 6, reported under their device button number.
     // Emits only when the button's device function is 31. False when the

@@ -1,0 +1,441 @@
+#include "platform/sim/virtual_mouse.h"
+
+#include "device/device.h"
+#include "device/reports.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+// ---------------------------------------------------------------- model
+
+VirtualMouseModel::VirtualMouseModel(Config config) : m_config(config) {}
+
+void VirtualMouseModel::SetEmit(std::function<void(const std::vector<uint8_t>&)> emit) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_emit = std::move(emit);
+}
+
+void VirtualMouseModel::SetPlugHandler(std::function<void(bool)> handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_plugHandler = std::move(handler);
+}
+
+bool VirtualMouseModel::ReceiveFeature(const uint8_t* data, size_t length) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    LoggedReport entry{std::vector<uint8_t>(data, data + length), false};
+    if (!m_plugged || length != m_config.featureLength || length < 4 || data[0] != FEATURE_REPORT_ID) {
+        ++m_refused;
+        m_log.push_back(std::move(entry));
+        return false;
+    }
+    entry.accepted = true;
+    m_log.push_back(std::move(entry));
+    ++m_accepted;
+    const uint8_t first = data[2];
+    const uint8_t second = data[3];
+    switch (data[1]) {
+    case CMD_BUTTON:
+        if (first >= 1 && first <= 6) m_functions[first] = second;
+        break;
+    case CMD_WHEEL:
+        m_wheel = first;
+        break;
+    case CMD_DPI_LED:
+        m_level = first;
+        if (first < 4) {
+            // Undo DpiLedByte: the high nibble is 8 + step modulo 16.
+            m_steps[first] = ((second >> 4) + 8) & 0x0F;
+            m_lighting[first] = second & 0x0F;
+        }
+        break;
+    case CMD_HOST_EXIT:
+        m_goodbye = true;
+        break;
+    default:
+        break;  // the mouse ignores commands it does not know
+    }
+    return true;
+}
+
+void VirtualMouseModel::RefuseFeature(const uint8_t* data, size_t length) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_refused;
+    m_log.push_back(LoggedReport{std::vector<uint8_t>(data, data + length), false});
+}
+
+bool VirtualMouseModel::SendButton(int windowButton, bool press) {
+    if (windowButton < 1 || windowButton > 6) return false;
+    std::function<void(const std::vector<uint8_t>&)> emit;
+    std::vector<uint8_t> report;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_plugged) return false;
+        const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(windowButton - 1)];
+        if (m_functions[deviceButton] != DEVICE_FUNCTION_HOST) return true;  // the mouse acts itself
+        report.assign(std::max<size_t>(m_config.inputLength, 2), 0);
+        report[0] = INPUT_REPORT_ID;
+        report[1] = press ? static_cast<uint8_t>(0xF0 + deviceButton) : 0x00;
+        emit = m_emit;
+    }
+    if (emit) emit(report);
+    return true;
+}
+
+bool VirtualMouseModel::Press(int windowButton) { return SendButton(windowButton, true); }
+bool VirtualMouseModel::Release(int windowButton) { return SendButton(windowButton, false); }
+
+bool VirtualMouseModel::Unplug() {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_plugged) return false;
+        m_plugged = false;
+        handler = m_plugHandler;
+    }
+    if (handler) handler(false);
+    return true;
+}
+
+bool VirtualMouseModel::Plug() {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_plugged) return false;
+        m_plugged = true;
+        handler = m_plugHandler;
+    }
+    if (handler) handler(true);
+    return true;
+}
+
+bool VirtualMouseModel::IsPlugged() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plugged;
+}
+
+std::string VirtualMouseModel::HandleCommand(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb.empty()) return "error: empty command";
+    if (verb == "press" || verb == "release") {
+        std::string arg;
+        in >> arg;
+        std::string rest;
+        in >> rest;
+        if (arg.size() != 1 || arg[0] < '1' || arg[0] > '6' || !rest.empty())
+            return "error: " + verb + " takes a button number 1 to 6";
+        if (!IsPlugged()) return "error: the mouse is unplugged";
+        const int button = arg[0] - '0';
+        const bool ok = verb == "press" ? Press(button) : Release(button);
+        return ok ? "ok" : "error: the mouse is unplugged";
+    }
+    std::string rest;
+    in >> rest;
+    if (!rest.empty()) return "error: " + verb + " takes no argument";
+    if (verb == "unplug") return Unplug() ? "ok" : "error: already unplugged";
+    if (verb == "plug") return Plug() ? "ok" : "error: already plugged";
+    if (verb == "state") return StateJson();
+    return "error: unknown command (press N, release N, unplug, plug, state)";
+}
+
+std::string VirtualMouseModel::StateJson() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::ostringstream out;
+    auto list = [&out](const int* values, int count) {
+        out << '[';
+        for (int i = 0; i < count; ++i) out << (i ? "," : "") << values[i];
+        out << ']';
+    };
+    out << "{\"functions\":";
+    list(m_functions + 1, 6);
+    out << ",\"wheel\":" << m_wheel << ",\"level\":" << m_level << ",\"steps\":";
+    list(m_steps, 4);
+    out << ",\"lighting\":";
+    list(m_lighting, 4);
+    out << ",\"goodbye\":" << (m_goodbye ? "true" : "false") << ",\"reports\":" << m_accepted
+        << ",\"refused\":" << m_refused << '}';
+    return out.str();
+}
+
+int VirtualMouseModel::DeviceFunction(int deviceButton) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return deviceButton >= 1 && deviceButton <= 6 ? m_functions[deviceButton] : -1;
+}
+int VirtualMouseModel::Wheel() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wheel;
+}
+int VirtualMouseModel::Level() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_level;
+}
+int VirtualMouseModel::Step(int level) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return level >= 0 && level < 4 ? m_steps[level] : -1;
+}
+int VirtualMouseModel::Lighting(int level) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return level >= 0 && level < 4 ? m_lighting[level] : -1;
+}
+bool VirtualMouseModel::Goodbye() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_goodbye;
+}
+int VirtualMouseModel::AcceptedCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_accepted;
+}
+int VirtualMouseModel::RefusedCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refused;
+}
+std::vector<VirtualMouseModel::LoggedReport> VirtualMouseModel::Log() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+std::vector<std::vector<uint8_t>> VirtualMouseModel::AcceptedReports() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& entry : m_log)
+        if (entry.accepted) out.push_back(entry.bytes);
+    return out;
+}
+void VirtualMouseModel::ClearLog() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.clear();
+}
+
+// ---------------------------------------------------------------- transport
+
+struct VirtualMouse::Shared {
+    struct Reader {
+        std::deque<std::vector<uint8_t>> queue;
+        bool wake = false;
+    };
+    std::mutex mutex;
+    std::condition_variable cv;
+    VirtualMouseModel* model = nullptr;  // null once the transport is gone
+    uint64_t epoch = 0;                  // grows on every unplug: older handles are dead
+    std::set<Reader*> readers;
+    int openHandles = 0;
+    int opens = 0;
+    int blocked = 0;
+    ChangeCallback callback;
+};
+
+namespace {
+
+class VirtualHandle : public HidHandle {
+public:
+    VirtualHandle(std::shared_ptr<VirtualMouse::Shared> shared, uint64_t epoch, bool feature, bool reader)
+        : m_shared(std::move(shared)), m_epoch(epoch), m_feature(feature) {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        ++m_shared->openHandles;
+        ++m_shared->opens;
+        if (reader) m_shared->readers.insert(&m_reader);
+    }
+    ~VirtualHandle() override {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        --m_shared->openHandles;
+        m_shared->readers.erase(&m_reader);
+    }
+
+    bool SendFeatureReport(const uint8_t* data, size_t length) override {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (!Alive()) return false;
+        if (!m_feature) {
+            m_shared->model->RefuseFeature(data, length);
+            return false;
+        }
+        return m_shared->model->ReceiveFeature(data, length);
+    }
+
+    HidReadResult ReadInputReport(uint8_t* buffer, size_t length) override {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        if (!m_shared->readers.count(&m_reader)) return {HidReadStatus::Error, 0};
+        ++m_shared->blocked;
+        m_shared->cv.notify_all();
+        m_shared->cv.wait(lock, [&] { return !Alive() || m_reader.wake || !m_reader.queue.empty(); });
+        --m_shared->blocked;
+        if (!Alive()) return {HidReadStatus::Gone, 0};
+        if (!m_reader.queue.empty()) {
+            // Like hidraw: a short buffer gets the start of the report.
+            const auto report = std::move(m_reader.queue.front());
+            m_reader.queue.pop_front();
+            const size_t n = std::min(length, report.size());
+            std::copy_n(report.begin(), n, buffer);
+            return {HidReadStatus::Ok, n};
+        }
+        m_reader.wake = false;
+        return {HidReadStatus::Woken, 0};
+    }
+
+    void Wake() override {
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_reader.wake = true;
+        }
+        m_shared->cv.notify_all();
+    }
+
+private:
+    bool Alive() const { return m_shared->model != nullptr && m_shared->epoch == m_epoch; }
+
+    std::shared_ptr<VirtualMouse::Shared> m_shared;
+    const uint64_t m_epoch;
+    const bool m_feature;
+    VirtualMouse::Shared::Reader m_reader;
+};
+
+}  // namespace
+
+VirtualMouse::VirtualMouse(Options options)
+    : m_options(std::move(options)), m_model(m_options.lengths), m_shared(std::make_shared<Shared>()) {
+    m_shared->model = &m_model;
+    std::weak_ptr<Shared> weak = m_shared;
+    m_model.SetEmit([weak](const std::vector<uint8_t>& report) {
+        auto shared = weak.lock();
+        if (!shared) return;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            for (auto* reader : shared->readers) reader->queue.push_back(report);
+        }
+        shared->cv.notify_all();
+    });
+    m_model.SetPlugHandler([this](bool plugged) {
+        ChangeCallback callback;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            if (!plugged) ++m_shared->epoch;
+            callback = m_shared->callback;
+        }
+        m_shared->cv.notify_all();
+        if (!callback) return;
+        std::set<std::string> paths;
+        for (Slot slot : m_options.layout) {
+            if (slot == Slot::Gap || slot == Slot::ForeignKeyboard) continue;
+            const std::string path = PathOf(slot);
+            if (paths.insert(path).second) callback(path, plugged);
+        }
+    });
+}
+
+VirtualMouse::~VirtualMouse() {
+    m_model.SetPlugHandler(nullptr);
+    m_model.SetEmit(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->model = nullptr;
+        m_shared->callback = nullptr;
+    }
+    m_shared->cv.notify_all();
+}
+
+std::optional<HidInterfaceInfo> VirtualMouse::InfoOf(Slot slot) const {
+    HidInterfaceInfo info;
+    info.vendorId = KVO_VENDOR_ID;
+    info.productId = KVO_PRODUCT_ID;
+    info.path = PathOf(slot);
+    switch (slot) {
+    case Slot::MouseCollection:
+        info.usagePage = 0x0001;
+        info.usage = 0x0002;
+        info.inputReportByteLength = 5;
+        break;
+    case Slot::InputCollection:
+        info.usagePage = KVO_INPUT_USAGE_PAGE;
+        info.usage = KVO_VENDOR_USAGE;
+        info.inputReportByteLength = static_cast<uint16_t>(m_options.lengths.inputLength);
+        break;
+    case Slot::FeatureCollection:
+        info.usagePage = KVO_FEATURE_USAGE_PAGE;
+        info.usage = KVO_VENDOR_USAGE;
+        info.featureReportByteLength = static_cast<uint16_t>(m_options.lengths.featureLength);
+        break;
+    case Slot::ForeignKeyboard:
+        info.vendorId = 0x046D;
+        info.productId = 0xC31C;
+        info.usagePage = 0x0001;
+        info.usage = 0x0006;
+        info.inputReportByteLength = 9;
+        break;
+    case Slot::Gap:
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::string VirtualMouse::PathOf(Slot slot) const {
+    if (std::find(m_options.layout.begin(), m_options.layout.end(), slot) == m_options.layout.end()) return "";
+    switch (slot) {
+    case Slot::MouseCollection: return m_options.pathPrefix + "Mouse";
+    case Slot::InputCollection: return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Input");
+    case Slot::FeatureCollection: return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Feature");
+    case Slot::ForeignKeyboard: return "/dev/OtherVendorKeyboard";
+    case Slot::Gap: return "";
+    }
+    return "";
+}
+
+std::vector<std::optional<HidInterfaceInfo>> VirtualMouse::Enumerate() {
+    const bool plugged = m_model.IsPlugged();
+    std::vector<std::optional<HidInterfaceInfo>> out;
+    for (Slot slot : m_options.layout) {
+        if (!plugged && slot != Slot::ForeignKeyboard) {
+            out.push_back(std::nullopt);
+            continue;
+        }
+        out.push_back(InfoOf(slot));
+    }
+    return out;
+}
+
+std::unique_ptr<HidHandle> VirtualMouse::Open(const HidInterfaceInfo& iface, HidAccess access) {
+    std::optional<Slot> found;
+    for (Slot slot : m_options.layout) {
+        auto info = InfoOf(slot);
+        if (info && info->path == iface.path && info->usagePage == iface.usagePage && info->usage == iface.usage) {
+            found = slot;
+            break;
+        }
+    }
+    if (!found) return nullptr;
+    if (*found != Slot::ForeignKeyboard && !m_model.IsPlugged()) return nullptr;
+    if (*found == Slot::InputCollection && m_options.failInputOpen) return nullptr;
+    if (*found == Slot::FeatureCollection && m_options.failFeatureOpen) return nullptr;
+    uint64_t epoch;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        epoch = m_shared->epoch;
+    }
+    const bool feature = *found == Slot::FeatureCollection && access == HidAccess::Write;
+    const bool reader = *found == Slot::InputCollection && access == HidAccess::Read;
+    return std::make_unique<VirtualHandle>(m_shared, epoch, feature, reader);
+}
+
+void VirtualMouse::SetChangeCallback(ChangeCallback callback) {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->callback = std::move(callback);
+}
+
+int VirtualMouse::OpenHandleCount() const {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->openHandles;
+}
+
+int VirtualMouse::OpenCount() const {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->opens;
+}
+
+int VirtualMouse::BlockedReaders() const {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->blocked;
+}
+
+bool VirtualMouse::WaitForBlockedReader(std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    return m_shared->cv.wait_for(lock, timeout, [&] { return m_shared->blocked > 0; });
+}
