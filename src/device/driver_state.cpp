@@ -10,7 +10,6 @@ std::atomic<uint8_t> g_bBlinkStarted{0};
 std::atomic<int> g_bButtonEvent{0};
 std::atomic<uint8_t> g_byButtonEventCode{0};
 std::atomic<int> g_bStopMacro{0};
-std::atomic<int> g_anDpiAction[7] = {};
 
 namespace {
 std::mutex g_eventMutex;

@@ -2,6 +2,8 @@
 // share. Every one is an atomic: several threads read and write them.
 #pragma once
 
+#include "profile/profile.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -22,8 +24,8 @@ extern std::atomic<int> g_bButtonEvent;
 extern std::atomic<uint8_t> g_byButtonEventCode;
 extern std::atomic<int> g_bStopMacro;
 
-// DPI action per button 1 to 6 (index 0 unused): 2 cycle, 1 up, -1 down, 0 none.
-extern std::atomic<int> g_anDpiAction[7];
+// g_anDpiAction (per button, set by apply) is declared with the profile
+// variables in profile/profile.h, included here for the action thread.
 
 // Called by the listener after it stored code and flag: wakes a thread blocked
 // in WaitForButtonEvent. Also used to make such a thread look at its stop flag.
