@@ -1,0 +1,34 @@
+#include "platform/linux/system_clock.h"
+
+#include <ctime>
+
+Clock::TimePoint SystemClock::Now() { return std::chrono::steady_clock::now(); }
+
+bool SystemClock::SleepUntil(TimePoint deadline)
+{
+    std::unique_lock lock(m_mutex);
+    // wait_until on a steady_clock time point waits on CLOCK_MONOTONIC, so a
+    // change of the wall clock neither shortens nor stretches a delay.
+    m_wake.wait_until(lock, deadline, [this] { return m_interrupted; });
+    return !m_interrupted;
+}
+
+void SystemClock::Interrupt()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_wake.notify_all();
+}
+
+int64_t SystemClock::MillisecondsOfDay()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t seconds = now.tv_sec;
+    tm local{};
+    localtime_r(&seconds, &local);
+    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+           now.tv_nsec / 1000000;
+}

@@ -1,0 +1,20 @@
+// The real Clock: steady time, and waits that shutdown can cut short.
+#pragma once
+
+#include "platform/ports.h"
+
+#include <condition_variable>
+#include <mutex>
+
+class SystemClock : public Clock {
+public:
+    TimePoint Now() override;
+    bool SleepUntil(TimePoint deadline) override;
+    void Interrupt() override;
+    int64_t MillisecondsOfDay() override;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
