@@ -1,0 +1,431 @@
+#include "profile/profile.h"
+
+#include "profile/ini_file.h"
+#include "profile/paths.h"
+#include "test_files.h"
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+class ProfileTest : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        ResetProfileState();
+        DeriveProgramPaths(m_dir);
+    }
+    void TearDown() override
+    {
+        ResetProfileState();
+        TempFolderTest::TearDown();
+    }
+    void SetLevels(std::array<int, 4> enabled, int current)
+    {
+        for (int j = 0; j < 4; ++j)
+            g_abDpiEnabled[j] = static_cast<uint8_t>(enabled[j]);
+        g_nDpiLevel = current;
+    }
+    void SetButtons(std::array<int, 6> codes)
+    {
+        for (int n = 1; n <= 6; ++n)
+            g_anButtonFunc[n] = codes[n - 1];
+    }
+    std::array<int, 6> Buttons() const
+    {
+        std::array<int, 6> out{};
+        for (int n = 1; n <= 6; ++n)
+            out[n - 1] = g_anButtonFunc[n];
+        return out;
+    }
+};
+
+const char* const kFullProfile =
+    "K1=1\r\nK2=2\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\n"
+    "DPI_LEVEL=2\r\nWHEEL_STATUS=1\r\nMACRO_MODE2=1\r\n"
+    "DPI_SET1=0\r\nDPI_SET_EN1=1\r\nDPI_SET2=1\r\nDPI_SET_EN2=0\r\n"
+    "DPI_SET3=3\r\nDPI_SET_EN3=1\r\nDPI_SET4=4\r\nDPI_SET_EN4=1\r\n"
+    "LED_STATUS=2\r\nDPI_SPEED=9\r\n";
+
+TEST_F(ProfileTest, LoadEdgeCases)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"no Init section: profile 0, everything 0",
+         "[Config1]\r\n" + std::string(kFullProfile),
+         [] { LoadStartProfile(); },
+         [] {
+             EXPECT_EQ(g_nCurConfig, 0);
+             EXPECT_EQ(g_strConfigSection.Get(), "Config0");
+             for (int n = 1; n <= 6; ++n)
+                 EXPECT_EQ(g_anButtonFunc[n], 0);
+             for (int j = 0; j < 4; ++j) {
+                 EXPECT_EQ(g_abyDpiSet[j], 0);
+                 EXPECT_EQ(g_abDpiEnabled[j], 0);
+                 EXPECT_EQ(g_anDpiSlider[j], 45 + 5 * j);
+             }
+             EXPECT_EQ(g_nDpiLevel, 0);
+             EXPECT_EQ(g_byLedStatus, 0);
+             EXPECT_EQ(g_nWheelStatus, 0);
+             EXPECT_EQ(g_nMacroMode2, 0);
+             EXPECT_EQ(g_byDpiSpeed, 0);
+         }},
+        {"start profile from CurConfig",
+         "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
+         [] { LoadStartProfile(); },
+         [] {
+             EXPECT_EQ(g_nCurConfig, 3);
+             EXPECT_EQ(g_strCurConfig.Get(), "3");
+             EXPECT_EQ(g_strConfigSection.Get(), "Config3");
+             EXPECT_EQ(g_anButtonFunc[4], 5);
+             EXPECT_EQ(g_nDpiLevel, 2);
+             EXPECT_EQ(g_nWheelStatus, 1);
+             EXPECT_EQ(g_nMacroMode2, 1);
+             EXPECT_EQ(g_abyDpiSet[3], 4);
+             EXPECT_EQ(g_abDpiEnabled[1], 0);
+             EXPECT_EQ(g_anDpiSlider[2], 58);
+             EXPECT_EQ(g_byLedStatus, 2);
+             EXPECT_EQ(g_byDpiSpeed, 9);
+         }},
+        {"CurConfig of six characters is cut to four",
+         "[Init]\r\nCurConfig=123456\r\n[Config1234]\r\nK1=7\r\n",
+         [] { LoadStartProfile(); },
+         [] {
+             EXPECT_EQ(g_nCurConfig, 1234);
+             EXPECT_EQ(g_anButtonFunc[1], 7);
+         }},
+        {"41abc loads 41, six digits load their first four",
+         "[Config1]\r\nK3=41abc\r\nK1=123456\r\nK2= -2x\r\n",
+         [] { LoadProfile(g_strConfigPath, 1, 0); },
+         [] {
+             EXPECT_EQ(g_anButtonFunc[3], 41);
+             EXPECT_EQ(g_anButtonFunc[1], 1234);
+             EXPECT_EQ(g_anButtonFunc[2], -2);
+         }},
+        {"DPI step 300 keeps its low byte",
+         "[Config1]\r\nDPI_SET2=300\r\n",
+         [] { LoadProfile(g_strConfigPath, 1, 0); },
+         [] {
+             EXPECT_EQ(g_abyDpiSet[1], 44);
+             EXPECT_EQ(g_abyDpiValue[1], 44);
+             EXPECT_EQ(g_anDpiSlider[1], 94);
+         }},
+        {"enable 7 loads 1",
+         "[Config1]\r\nDPI_SET_EN3=7\r\nDPI_SET_EN4=-1\r\n",
+         [] { LoadProfile(g_strConfigPath, 1, 0); },
+         [] {
+             EXPECT_EQ(g_abDpiEnabled[2], 1);
+             EXPECT_EQ(g_abDpiEnabled[3], 1);
+         }},
+        {"Config6 sets the applied steps but not the applied light or actions",
+         "[Config6]\r\nDPI_SET1=3\r\nLED_STATUS=1\r\nK1=6\r\n",
+         [] {
+             g_byLedApplied = 3;
+             g_anDpiAction[1] = -1;
+             g_nCurConfig = 2;
+             LoadProfile(g_strConfigPath, 6, 0);
+         },
+         [] {
+             EXPECT_EQ(g_abyDpiValue[0], 3);
+             EXPECT_EQ(g_byLedStatus, 1);
+             EXPECT_EQ(g_byLedApplied, 3);
+             EXPECT_EQ(g_anDpiAction[1], -1);
+             EXPECT_EQ(g_nCurConfig, 2);
+             EXPECT_EQ(g_strConfigSection.Get(), "Config6");
+         }},
+        {"mode 1 reads the factory preset",
+         "[Config2]\r\nK1=9\r\n[CfgReset2]\r\nK1=4\r\n",
+         [] { LoadProfile(g_strConfigPath, 2, LOAD_PRESET); },
+         [] {
+             EXPECT_EQ(g_anButtonFunc[1], 4);
+             EXPECT_EQ(g_strConfigSection.Get(), "CfgReset2");
+         }},
+        {"out-of-range values are kept; accessors stay inside the tables",
+         "[Config1]\r\nK1=-5\r\nK2=99\r\nDPI_LEVEL=7\r\nDPI_SET1=2\r\n",
+         [] { LoadProfile(g_strConfigPath, 1, 0); },
+         [] {
+             EXPECT_EQ(g_anButtonFunc[1], -5);
+             EXPECT_EQ(g_nDpiLevel, 7);
+             EXPECT_EQ(CheckedDpiLevel(), 0);
+             EXPECT_EQ(AppliedDpiStepOfCurrentLevel(), 2);
+             EXPECT_EQ(ButtonFunctionInfo(1).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunctionInfo(1).deviceFunction, DEVICE_FUNC_NONE);
+             EXPECT_EQ(ButtonFunctionInfo(2).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunctionInfo(0).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunction(7), 0);
+         }},
+        {"missing file reads as zeros",
+         "",
+         [] { LoadProfile(g_strAppDir + "/absent.ini", 1, 0); },
+         [] { EXPECT_EQ(g_anButtonFunc[1], 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProfileState();
+        DeriveProgramPaths(m_dir);
+        g_anButtonFunc[1] = 77;  // a load must overwrite whatever was there
+        WriteBytes(g_strConfigPath, c.file);
+        c.run();
+        c.check();
+    }
+}
+
+TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
+{
+    WriteBytes(g_strConfigPath, "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=7\r\nK1=-5\r\nDPI_LEVEL=9\r\n");
+    LoadProfile(g_strConfigPath, 1, 0);
+    g_anButtonFunc[2] = 41;
+    g_abyDpiSet[0] = 4;
+    g_abyDpiValue[0] = 1;  // the applied copy is not what a save writes
+    g_byDpiSpeed = 10;
+    EXPECT_TRUE(SaveProfile(g_strConfigPath, 1));
+    EXPECT_TRUE(SaveProfile(g_strConfigPath, 2));
+    const std::string section =
+        "K1=-5\r\nK2=41\r\nK3=0\r\nK4=0\r\nK5=0\r\nK6=0\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+        "DPI_SET1=4\r\nDPI_SET_EN1=0\r\nDPI_SET2=0\r\nDPI_SET_EN2=0\r\nDPI_SET3=0\r\nDPI_SET_EN3=1\r\n"
+        "DPI_SET4=0\r\nDPI_SET_EN4=0\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
+    // Keys already in the section keep their places; the others follow in order.
+    EXPECT_EQ(ReadBytes(g_strConfigPath),
+              "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=1\r\nK1=-5\r\nDPI_LEVEL=9\r\n"
+              "K2=41\r\nK3=0\r\nK4=0\r\nK5=0\r\nK6=0\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+              "DPI_SET1=4\r\nDPI_SET_EN1=0\r\nDPI_SET2=0\r\nDPI_SET_EN2=0\r\nDPI_SET3=0\r\n"
+              "DPI_SET4=0\r\nDPI_SET_EN4=0\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
+              "[Config2]\r\n" + section);
+    EXPECT_EQ(g_strCurConfig.Get(), "2");
+    EXPECT_EQ(g_strConfigSection.Get(), "Config2");
+
+    // A fresh file gets the keys in save order.
+    const std::string fresh = m_dir + "/fresh.ini";
+    EXPECT_TRUE(SaveProfile(fresh, 7));
+    EXPECT_EQ(ReadBytes(fresh), "[Config7]\r\n" + section);
+}
+
+TEST_F(ProfileTest, SaveDpiLevelWritesOnlyTheLevel)
+{
+    WriteBytes(g_strConfigPath, "[Config6]\r\nK1=3\r\nDPI_LEVEL=0\r\n");
+    g_nDpiLevel = 2;
+    g_anButtonFunc[1] = 9;
+    EXPECT_TRUE(SaveDpiLevel(g_strConfigPath, 6));
+    EXPECT_TRUE(SaveDpiLevel(g_strConfigPath, 4));
+    EXPECT_EQ(ReadBytes(g_strConfigPath), "[Config6]\r\nK1=3\r\nDPI_LEVEL=2\r\n[Config4]\r\nDPI_LEVEL=2\r\n");
+    EXPECT_EQ(g_strConfigSection.Get(), "Config4");
+}
+
+TEST_F(ProfileTest, DpiLevelEdits)
+{
+    struct Case {
+        const char* name;
+        std::array<int, 4> enabled;
+        int current;
+        std::function<void()> edit;
+        std::array<int, 4> enabledAfter;
+        int currentAfter;
+    } cases[] = {
+        {"toggle off the current level moves on", {1, 0, 1, 0}, 2, [] { ToggleDpiLevelEnabled(2); }, {1, 0, 0, 0}, 0},
+        {"toggle off the only level undoes itself", {0, 0, 1, 0}, 2, [] { ToggleDpiLevelEnabled(2); }, {0, 0, 1, 0}, 2},
+        {"toggle off another level", {1, 1, 0, 0}, 0, [] { ToggleDpiLevelEnabled(1); }, {1, 0, 0, 0}, 0},
+        {"toggle on", {1, 0, 0, 0}, 0, [] { ToggleDpiLevelEnabled(3); }, {1, 0, 0, 1}, 0},
+        {"moving on wraps and skips off levels", {1, 0, 0, 1}, 3, [] { ToggleDpiLevelEnabled(3); }, {1, 0, 0, 0}, 0},
+        // Only an enable byte of exactly 1 counts when moving on.
+        {"a byte of 2 is no enabled level", {2, 1, 0, 1}, 3, [] { ToggleDpiLevelEnabled(3); }, {2, 1, 0, 0}, 1},
+        {"select an enabled level", {1, 1, 0, 0}, 0, [] { SelectDpiLevel(1); }, {1, 1, 0, 0}, 1},
+        {"select a disabled level does nothing", {1, 0, 0, 0}, 0, [] { SelectDpiLevel(2); }, {1, 0, 0, 0}, 0},
+        {"levels outside 0 to 3 do nothing", {1, 0, 0, 0}, 0,
+         [] {
+             SelectDpiLevel(4);
+             SelectDpiLevel(-1);
+             ToggleDpiLevelEnabled(4);
+             ToggleDpiLevelEnabled(-1);
+         },
+         {1, 0, 0, 0}, 0},
+        {"toggle with a hand-edited level 9", {1, 1, 0, 0}, 9, [] { ToggleDpiLevelEnabled(1); }, {1, 0, 0, 0}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLevels(c.enabled, c.current);
+        c.edit();
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(g_abDpiEnabled[j], c.enabledAfter[j]) << "level " << j;
+        EXPECT_EQ(g_nDpiLevel, c.currentAfter);
+    }
+}
+
+TEST_F(ProfileTest, SetDpiStepChangesTheEditedStepOnly)
+{
+    g_abyDpiValue[1] = 2;
+    SetDpiStep(1, 3);
+    EXPECT_EQ(g_abyDpiSet[1], 3);
+    EXPECT_EQ(g_anDpiSlider[1], 53);
+    EXPECT_EQ(g_abyDpiValue[1], 2);
+    SetDpiStep(1, 5);
+    SetDpiStep(4, 1);
+    SetDpiStep(-1, 1);
+    EXPECT_EQ(g_abyDpiSet[1], 3);
+    EXPECT_EQ(g_anDpiSlider[1], 53);
+}
+
+TEST_F(ProfileTest, AssignButtonFunctionKeepsAPrimaryClick)
+{
+    struct Case {
+        std::array<int, 6> before;
+        int button, code;
+        std::array<int, 6> after;
+    } cases[] = {
+        {{2, 2, 1, 5, 4, 6}, 3, 2, {2, 2, 2, 1, 4, 6}},
+        {{2, 2, 3, 5, 4, 1}, 6, 2, {2, 2, 3, 5, 4, 1}},
+        {{1, 2, 3, 5, 4, 6}, 2, 41, {1, 41, 3, 5, 4, 6}},
+        {{1, 1, 3, 5, 4, 6}, 1, 31, {31, 1, 3, 5, 4, 6}},
+        {{1, 2, 3, 5, 4, 6}, 1, -3, {-3, 1, 3, 5, 4, 6}},
+        {{1, 2, 3, 5, 4, 6}, 0, 2, {1, 2, 3, 5, 4, 6}},
+        {{1, 2, 3, 5, 4, 6}, 7, 2, {1, 2, 3, 5, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "AssignButtonFunction(" << c.button << ", " << c.code << ")");
+        SetButtons(c.before);
+        AssignButtonFunction(c.button, c.code);
+        EXPECT_EQ(Buttons(), c.after);
+    }
+}
+
+TEST_F(ProfileTest, PlainStores)
+{
+    SetWheelStatus(1);
+    SetLedStatus(3);
+    SetDpiSpeed(8);
+    ToggleMacroMode2();
+    EXPECT_EQ(g_nWheelStatus, 1);
+    EXPECT_EQ(g_byLedStatus, 3);
+    EXPECT_EQ(g_byDpiSpeed, 8);
+    EXPECT_EQ(g_nMacroMode2, 1);
+    SetWheelStatus(2);
+    SetLedStatus(4);
+    SetDpiSpeed(11);
+    g_nMacroMode2 = 5;  // hand-edited
+    ToggleMacroMode2();
+    EXPECT_EQ(g_nWheelStatus, 1);
+    EXPECT_EQ(g_byLedStatus, 3);
+    EXPECT_EQ(g_byDpiSpeed, 8);
+    EXPECT_EQ(g_nMacroMode2, 0);
+}
+
+// The mapping as the apply step states it, written independently of the table.
+struct Applied {
+    int deviceFunction;
+    int dpiAction;
+};
+Applied AppliedMapping(int f)
+{
+    if (f == 19)
+        f = 12;
+    if (f == 6)
+        return {31, 2};
+    if (f == 17)
+        return {31, 1};
+    if (f == 18)
+        return {31, -1};
+    if (f >= 26 && f <= 52)
+        return {31, 0};
+    if (f >= 0 && f <= 5)
+        return {f, 0};
+    if (f >= 11 && f <= 16)
+        return {f - 4, 0};
+    if (f >= 21 && f <= 25)
+        return {f - 8, 0};
+    return {DEVICE_FUNC_NONE, 0};
+}
+
+TEST(FunctionCatalogue, AgreesWithTheApplyMapping)
+{
+    for (int code = -300; code <= 300; ++code) {
+        const FunctionInfo& info = FunctionInfoOf(code);
+        const Applied expected = AppliedMapping(code);
+        EXPECT_EQ(info.deviceFunction, expected.deviceFunction) << "code " << code;
+        EXPECT_EQ(info.dpiAction, expected.dpiAction) << "code " << code;
+        const bool programDoesIt = info.group == FunctionGroup::Dpi || info.group == FunctionGroup::Mute ||
+                                   info.group == FunctionGroup::Program || info.group == FunctionGroup::Macro ||
+                                   info.group == FunctionGroup::Inert;
+        EXPECT_EQ(programDoesIt, info.deviceFunction == DEVICE_FUNC_HOST) << "code " << code;
+    }
+    EXPECT_EQ(FunctionInfoOf(FUNC_COLOUR_PICK).group, FunctionGroup::ColourPick);
+    EXPECT_EQ(MacroIndexOfCode(41), 0);
+    EXPECT_EQ(MacroIndexOfCode(52), 11);
+    EXPECT_EQ(MacroIndexOfCode(40), -1);
+    EXPECT_EQ(MacroIndexOfCode(53), -1);
+}
+
+TEST(FunctionCatalogue, PickerPlaces)
+{
+    struct Case {
+        int row, subRow, code;
+    } cases[] = {
+        {1, 0, 1}, {6, 0, 6}, {7, 0, 0}, {7, 1, 11}, {7, 6, 16}, {7, 7, 17}, {7, 8, 18}, {7, 9, 0},
+        {8, 1, 21}, {8, 5, 25}, {8, 6, 26}, {8, 7, 0}, {9, 1, 41}, {9, 12, 52}, {9, 13, 0},
+        {10, 1, 31}, {10, 10, 40}, {10, 11, 0}, {0, 0, 0}, {11, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FunctionCodeAt(c.row, c.subRow), c.code) << "row " << c.row << " sub-row " << c.subRow;
+    for (int code : {0, 7, 19, 20, 27, 30, 53})
+        EXPECT_EQ(FunctionInfoOf(code).pickerRow, 0) << "code " << code << " is not offered";
+}
+
+TEST(ProgramPaths, DerivedFromTheProgramFolder)
+{
+    struct Case {
+        const char* exe;
+        const char* folder;
+    } cases[] = {
+        {"/opt/kvo/bin/kvo-tarvo", "/opt/kvo/bin"},
+        {"/kvo-tarvo", ""},
+        {"kvo-tarvo", ""},
+        {"/home/用户/鼠标/kvo-tarvo", "/home/用户/鼠标"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramFolderOf(c.exe), c.folder) << c.exe;
+
+    DeriveProgramPaths(ProgramFolderOf("/kvo-tarvo"));
+    EXPECT_EQ(g_strAppDir, "");
+    EXPECT_EQ(g_strSkinDir, "/skins");
+    EXPECT_EQ(g_strConfigPath, "/config.ini");
+    EXPECT_EQ(g_strMacroFile, "/Macro.dat");
+    DeriveProgramPaths("/opt/kvo/");
+    EXPECT_EQ(g_strAppDir, "/opt/kvo");
+    EXPECT_EQ(g_strSkinDir, "/opt/kvo/skins");
+    EXPECT_EQ(g_strConfigPath, "/opt/kvo/config.ini");
+    EXPECT_EQ(g_strMacroFile, "/opt/kvo/Macro.dat");
+    ResetProfileState();
+}
+
+TEST_F(ProfileTest, FileOperationsFromTwoThreads)
+{
+    WriteBytes(g_strConfigPath, "[Config1]\r\n" + std::string(kFullProfile));
+    LoadProfile(g_strConfigPath, 1, 0);
+    // The window thread saves and loads while the action thread moves the
+    // DPI level and saves it, as a DPI button would.
+    std::thread action([&] {
+        for (int i = 0; i < 20; ++i) {
+            g_nDpiLevel = i % 4;
+            SaveDpiLevel(g_strConfigPath, 1);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        SaveProfile(g_strConfigPath, 1);
+        LoadProfile(g_strConfigPath, 1, 0);
+        (void)g_strConfigSection.Get();
+    }
+    action.join();
+    IniFile file = IniFile::Load(g_strConfigPath);
+    EXPECT_EQ(file.Get("Config1", "K4"), "5");
+    EXPECT_EQ(file.Get("Config1", "DPI_SPEED"), "9");
+    const int level = WtoI(file.Get("Config1", "DPI_LEVEL"));
+    EXPECT_GE(level, 0);
+    EXPECT_LE(level, 3);
+}
+
+} // namespace
