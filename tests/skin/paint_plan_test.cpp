@@ -1,0 +1,325 @@
+#include "skin/paint_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A small synthetic skin: every entry has its own place and label, so a plan
+// step can be told apart by its rectangle.
+class PaintPlanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSkinState();
+        for (int i = 0; i < kMainEntryCount; ++i) {
+            m_rcMain[i] = SkinRect{(i % 10) * 60, (i / 10) * 30, 50, 20};
+            m_strMainLabel[i] = "M" + std::to_string(i);
+        }
+        for (int i = 0; i < kColorEntryCount; ++i) {
+            m_rcColor[i] = SkinRect{i * 60, 300, 50, 20};
+            m_strColorLabel[i] = "C" + std::to_string(i);
+        }
+        for (int i = 0; i < kAdvancedEntryCount; ++i) {
+            m_rcAdvanced[i] = SkinRect{i * 40, 400, 30, 20};
+            m_strAdvancedLabel[i] = "A" + std::to_string(i);
+        }
+        for (int k = 0; k < kFunNameCount; ++k)
+            g_strFunName[k] = "F" + std::to_string(k + 1);
+        for (int m = 0; m < 12; ++m)
+            state.macroNames[m] = "macro" + std::to_string(m);
+    }
+    void TearDown() override { ResetSkinState(); }
+
+    // 7 pixels per code point, 13 high: enough to check the centring rules.
+    static TextSize Measure(const std::string& s)
+    {
+        int32_t points = 0;
+        for (unsigned char c : s)
+            points += (c & 0xC0) != 0x80;
+        return {points * 7, 13};
+    }
+
+    PaintPlan Plan() const { return BuildPaintPlan(state, &Measure); }
+
+    static CopyOp Same(PaintImage image, const SkinRect& r)
+    {
+        return CopyOp{image, r.x, r.y, r.x, r.y, r.width, r.height};
+    }
+    static bool Has(const PaintPlan& plan, const CopyOp& op)
+    {
+        return std::find(plan.copies.begin(), plan.copies.end(), op) != plan.copies.end();
+    }
+    static bool CopiesInto(const PaintPlan& plan, const SkinRect& r)
+    {
+        return std::any_of(plan.copies.begin(), plan.copies.end(),
+                           [&](const CopyOp& op) { return op.dx == r.x && op.dy == r.y; });
+    }
+    static const TextOp* Field(const PaintPlan& plan, int field)
+    {
+        for (const TextOp& t : plan.texts)
+            if (t.field == field)
+                return &t;
+        return nullptr;
+    }
+
+    PaintState state;
+};
+
+TEST_F(PaintPlanTest, BeforeAnyPointerMovementNothingShowsItsHoverLook)
+{
+    state.curConfig = 1;
+    for (int page = 0; page < 3; ++page) {
+        state.page = page;
+        const PaintPlan plan = Plan();
+        for (const CopyOp& op : plan.copies) {
+            // Only the over-image swatch of the colour page may come from the over image.
+            EXPECT_FALSE(op.source == PaintImage::Over && !(page == 2 && op.dx == m_rcColor[11].x))
+                << "page " << page << " copies an over block at " << op.dx << "," << op.dy;
+        }
+    }
+}
+
+TEST_F(PaintPlanTest, MainPageLayerInOrder)
+{
+    state.page = 0;
+    state.curConfig = 2;
+    state.hoverMain = 30;
+    state.pressed = true;
+    state.dpiLevel = 1;
+    state.dpiSlider = {46, 52, 55, 64};
+    state.dpiEnabled = {1, 0, 1, 1};
+    state.wheelStatus = 1;
+    const PaintPlan plan = Plan();
+
+    std::vector<CopyOp> expected = {
+        Same(PaintImage::Down, m_rcMain[30]),  // the hovered entry, pressed
+        Same(PaintImage::Down, m_rcMain[66]),  // current level indicator
+        {PaintImage::Slider, 0, 0, m_rcMain[46].x, m_rcMain[46].y, 50, 20},
+        Same(PaintImage::Down, m_rcMain[27]),
+        {PaintImage::Slider, 0, 0, m_rcMain[52].x, m_rcMain[52].y, 50, 20},
+        {PaintImage::Slider, 0, 0, m_rcMain[55].x, m_rcMain[55].y, 50, 20},
+        Same(PaintImage::Down, m_rcMain[29]),
+        {PaintImage::Slider, 0, 0, m_rcMain[64].x, m_rcMain[64].y, 50, 20},
+        Same(PaintImage::Down, m_rcMain[30]),
+        Same(PaintImage::Down, m_rcMain[33]),  // wheel on
+        Same(PaintImage::Down, m_rcMain[5]),   // profile 2
+        Same(PaintImage::Down, m_rcMain[9]),   // main tab
+    };
+    EXPECT_EQ(plan.copies, expected);
+}
+
+TEST_F(PaintPlanTest, StatusLineIsYellowOnEveryPage)
+{
+    for (int page = 0; page < 3; ++page) {
+        state.page = page;
+        const PaintPlan plan = Plan();
+        const TextOp* status = Field(plan, 1);
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text, "驱动运行中...");
+        EXPECT_EQ(status->rgb, kTextYellow);
+    }
+}
+
+TEST_F(PaintPlanTest, RunPromptAlternatesWithItsIndicator)
+{
+    state.page = 0;
+    state.driverRunning = false;
+    state.runButton = 3;
+
+    state.blinkOn = true;
+    PaintPlan on = Plan();
+    EXPECT_EQ(Field(on, 1)->text, "配置完成，请点击鼠标第[3]键运行驱动");
+    EXPECT_TRUE(Has(on, Same(PaintImage::Over, m_rcMain[71])));
+
+    state.blinkOn = false;
+    PaintPlan off = Plan();
+    EXPECT_EQ(Field(off, 1)->text, "配置完成，请点击鼠标第[ ]键运行驱动");
+    EXPECT_TRUE(Has(off, Same(PaintImage::Down, m_rcMain[71])));
+    EXPECT_FALSE(Has(off, Same(PaintImage::Over, m_rcMain[71])));
+
+    // The prompt's text shows on the other pages too, its indicator only on the main page.
+    state.page = 2;
+    EXPECT_EQ(Field(Plan(), 1)->text, "配置完成，请点击鼠标第[ ]键运行驱动");
+    EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[71]));
+}
+
+TEST_F(PaintPlanTest, ButtonFunctionTexts)
+{
+    state.page = 0;
+    state.buttonFunc = {1, 45, 26, 0, 55, 53};
+    const PaintPlan plan = Plan();
+    struct Case {
+        int field;
+        std::string text;
+    } cases[] = {
+        {17, "F1"},
+        {18, "macro4"},  // code 45 names macro record 4, not function name 45
+        {19, "F26"},
+        {20, ""},        // no function
+        {21, ""},        // outside the catalogue
+        {22, ""},        // a macro code without a macro record
+    };
+    for (const Case& c : cases) {
+        const TextOp* t = Field(plan, c.field);
+        ASSERT_NE(t, nullptr) << c.field;
+        EXPECT_EQ(t->text, c.text) << c.field;
+        EXPECT_EQ(t->x, m_rcMain[c.field].x + 5) << "function names are left-aligned";
+        EXPECT_EQ(t->y, m_rcMain[c.field].y + (20 - 13) / 2);
+    }
+}
+
+TEST_F(PaintPlanTest, HoveredFunctionLabelTurnsRedButStripLabelsNever)
+{
+    state.page = 0;
+    state.hoverMain = 18;
+    EXPECT_EQ(Field(Plan(), 18)->rgb, kTextRed);
+    EXPECT_EQ(Field(Plan(), 17)->rgb, kTextWhite);
+
+    state.hoverMain = 4;
+    EXPECT_EQ(Field(Plan(), 4)->rgb, kTextWhite);
+    state.hoverMain = 1;
+    EXPECT_EQ(Field(Plan(), 1)->rgb, kTextYellow);
+}
+
+TEST_F(PaintPlanTest, ColourPageShowsTheAppliedDpiNotTheSlider)
+{
+    state.page = 2;
+    state.dpiLevel = 1;
+    struct Case {
+        int step;
+        const char* text;
+    } cases[] = {{0, "3200"}, {1, "1200"}, {2, "1600"}, {3, "2000"}, {4, "2400"}, {9, "1200"}, {-1, "1200"}};
+    for (const Case& c : cases) {
+        state.dpiValue = {4, c.step, 4, 4};
+        const TextOp* t = Field(Plan(), 17 + 9);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->text, c.text) << "step " << c.step;
+    }
+    state.dpiValue = {4, 0, 4, 4};
+    state.dpiSlider = {49, 54, 59, 64};  // the knobs moved on the main page
+    EXPECT_EQ(Field(Plan(), 26)->text, "3200");
+
+    // A hand-edited level outside 0 to 3 reads no table.
+    state.dpiLevel = 7;
+    EXPECT_EQ(Field(Plan(), 26)->text, "1200");
+}
+
+TEST_F(PaintPlanTest, ColourPageTextsAndCount)
+{
+    state.page = 2;
+    const PaintPlan plan = Plan();
+    EXPECT_EQ(plan.texts.size(), 28u);
+    EXPECT_EQ(Field(plan, 17)->text, "C0");
+    EXPECT_EQ(Field(plan, 27)->text, "C10");
+    EXPECT_EQ(Field(plan, 16)->text, "M16");
+}
+
+TEST_F(PaintPlanTest, RecordingLook)
+{
+    state.page = 1;
+    state.recording = true;
+    state.keyDownCount = 3;
+    state.keyUpCount = 2;
+    PaintPlan plan = Plan();
+    EXPECT_TRUE(Has(plan, Same(PaintImage::Down, m_rcAdvanced[4])));
+    EXPECT_EQ(Field(plan, 17 + 4)->text, "停止");
+    EXPECT_EQ(Field(plan, 17 + 14)->text, "↓3");
+    EXPECT_EQ(Field(plan, 17 + 15)->text, "↑2");
+
+    state.recording = false;
+    plan = Plan();
+    EXPECT_FALSE(Has(plan, Same(PaintImage::Down, m_rcAdvanced[4])));
+    EXPECT_EQ(Field(plan, 17 + 4)->text, "录制");
+}
+
+TEST_F(PaintPlanTest, AdvancedPageLayer)
+{
+    state.page = 1;
+    state.hoverAdvanced = 2;
+    state.dpiSpeed = 9;
+    state.macroMode2 = 1;
+    state.curMacroRepeatMode = 1;
+    const PaintPlan plan = Plan();
+    std::vector<CopyOp> expected = {
+        Same(PaintImage::Over, m_rcAdvanced[2]), Same(PaintImage::Down, m_rcAdvanced[9]),
+        Same(PaintImage::Down, m_rcAdvanced[7]), Same(PaintImage::Down, m_rcAdvanced[6]),
+        Same(PaintImage::Down, m_rcMain[4]),     Same(PaintImage::Down, m_rcMain[10]),
+    };
+    EXPECT_EQ(plan.copies, expected);
+    EXPECT_EQ(Field(plan, 17 + 2)->rgb, kTextRed);
+    EXPECT_EQ(plan.texts.size(), 37u);
+}
+
+TEST_F(PaintPlanTest, OverflowingTextIsCentredOnItsEntry)
+{
+    state.page = 0;
+    m_strMainLabel[23] = "abcde";  // 35 px in a 50 px entry
+    m_strMainLabel[24] = "abcdefghijk";  // 77 px: overflows on both sides
+    m_rcMain[25] = SkinRect{100, 100, 20, 20};
+    m_strMainLabel[25] = "abcdefghijklm";  // 91 px in 20: (20 - 91) / 2 = -35, toward zero
+    const PaintPlan plan = Plan();
+    EXPECT_EQ(Field(plan, 23)->x, m_rcMain[23].x + 7);
+    EXPECT_EQ(Field(plan, 24)->x, m_rcMain[24].x - 13);
+    EXPECT_EQ(Field(plan, 25)->x, 100 - 35);
+    EXPECT_EQ(Field(plan, 25)->y, 100 + 3);
+}
+
+TEST_F(PaintPlanTest, LedPreviewSwatch)
+{
+    state.page = 2;
+    const SkinRect& swatch = m_rcColor[11];
+    struct Case {
+        bool dark;
+        int level;
+        std::optional<PaintImage> source;
+    } cases[] = {
+        {false, 0, PaintImage::Blue}, {false, 1, std::nullopt},    {false, 2, PaintImage::Over},
+        {false, 3, PaintImage::Down}, {false, 9, std::nullopt},    {true, 1, PaintImage::Gray},
+        {true, 3, PaintImage::Gray},
+    };
+    for (const Case& c : cases) {
+        state.ledPreviewDark = c.dark;
+        state.ledPreviewLevel = c.level;
+        const PaintPlan plan = Plan();
+        if (c.source)
+            EXPECT_TRUE(Has(plan, Same(*c.source, swatch))) << c.dark << " " << c.level;
+        else
+            EXPECT_FALSE(CopiesInto(plan, swatch)) << "index 1 keeps the resting image's pink";
+    }
+}
+
+TEST_F(PaintPlanTest, EntriesOutsideTheirTableDrawNothing)
+{
+    state.page = 0;
+    state.dpiLevel = 40;                 // indicator 105
+    state.dpiSlider = {200, -3, 80, 45};  // only 45 is an entry
+    state.driverRunning = false;
+    state.runButton = 30;  // indicator 98
+    PaintPlan plan = Plan();
+    int sliders = 0;
+    for (const CopyOp& op : plan.copies)
+        sliders += op.source == PaintImage::Slider;
+    EXPECT_EQ(sliders, 1);
+
+    state.page = 1;
+    state.dpiSpeed = 77;
+    plan = Plan();
+    EXPECT_EQ(plan.copies.size(), 2u);  // only the current profile and the advanced tab
+
+    state.page = 2;
+    state.ledStatus = -1;
+    state.hoverColor = 12;
+    plan = Plan();
+    EXPECT_FALSE(CopiesInto(plan, m_rcColor[0]));
+}
+
+TEST_F(PaintPlanTest, EmptyEntriesAreNotCopied)
+{
+    state.page = 0;
+    m_rcMain[9] = SkinRect{5, 5, 0, 10};  // a key missing from the skin
+    EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[9]));
+}
+
+}  // namespace
