@@ -1,0 +1,53 @@
+#include "macros/macro.h"
+
+#include "platform/ports.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+class ShippedMacros : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ResetMacroState();
+        m_saved = GetPorts();
+        Ports ports = m_saved;
+        ports.ui = &m_ui;
+        SetPorts(ports);
+    }
+    void TearDown() override {
+        SetPorts(m_saved);
+        ResetMacroState();
+    }
+    FakeUi m_ui;
+    Ports m_saved;
+};
+
+TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld) {
+    LoadMacros(std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
+    EXPECT_TRUE(m_ui.Messages().empty());
+    ASSERT_GE(g_nMacroCount, 1);
+    for (int m = 0; m < g_nMacroCount; ++m) {
+        const MacroRecord& r = g_aMacro[m];
+        EXPECT_FALSE(GetMacroName(m).empty());
+        EXPECT_NE(GetMacroRepeatCount(r), 0);
+        ASSERT_GT(r.byEventCount, 0);
+        // Every press is released again, so playing a macro leaves nothing held.
+        std::map<int, int> held;
+        for (int k = 0; k < r.byEventCount; ++k) {
+            const MacroEvent& e = r.aEvent[k];
+            ASSERT_TRUE(e.byAction == MACRO_ACTION_PRESS || e.byAction == MACRO_ACTION_RELEASE);
+            held[e.byKey] += e.byAction == MACRO_ACTION_PRESS ? 1 : -1;
+            ASSERT_GE(held[e.byKey], 0) << GetMacroNameUtf8(m);
+        }
+        for (auto [key, n] : held) EXPECT_EQ(n, 0) << GetMacroNameUtf8(m) << " key " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedMacros, ::testing::Values("Macro.dat", "skins/defMacro.dat"));
+
+}  // namespace
