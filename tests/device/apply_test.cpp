@@ -1,0 +1,129 @@
+#include "device_fixture.h"
+
+class ApplyTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        SetBlinkThreadStarter([this] { ++m_blinkStarts; });
+        ASSERT_TRUE(OpenDevice());
+        SetButtons({1, 2, 3, 5, 4, 6});
+        g_nCurConfig = 3;
+        g_byDpiSpeed = 10;
+    }
+
+    // The CMD_BUTTON reports the mouse accepted, as (device button, function).
+    std::vector<std::pair<int, int>> ButtonReports() const {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& r : m_mouse->Model().AcceptedReports())
+            if (r[1] == CMD_BUTTON) out.emplace_back(r[2], r[3]);
+        return out;
+    }
+
+    int m_blinkStarts = 0;
+};
+
+TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
+    SetButtons({1, 31, 3, 5, 41, 6});
+    ApplyProfile();
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_EQ(g_nRunButton.load(), 2);
+    EXPECT_EQ(g_bBlinkOn.load(), 1);
+    EXPECT_EQ(g_bBlinkStarted.load(), 1);
+    EXPECT_EQ(m_blinkStarts, 1);
+    EXPECT_EQ(Model().DeviceFunction(2), 31);
+    EXPECT_EQ(Model().DeviceFunction(4), 31);  // window button 5 is device button 4
+
+    // A second apply while the prompt still blinks names the new button and
+    // starts no second blink thread.
+    SetButtons({1, 2, 3, 36, 5, 6});
+    ApplyProfile();
+    EXPECT_EQ(g_nRunButton.load(), 4);
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_EQ(m_blinkStarts, 1);
+}
+
+TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
+    SetButtons({1, 2, 3, 5, 4, 0});
+    ApplyProfile();
+    EXPECT_EQ(g_bDriverRunning.load(), 1);
+    EXPECT_EQ(m_blinkStarts, 0);
+    EXPECT_EQ(g_bBlinkOn.load(), 0);
+}
+
+TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
+    SetButtons({6, 17, 18, 11, 25, 26});
+    ApplyProfile();
+    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 31}}));
+    const int expected[] = {0, 2, 1, -1, 0, 0, 0};
+    for (int button = 1; button <= 6; ++button) EXPECT_EQ(g_anDpiAction[button].load(), expected[button]) << button;
+}
+
+TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
+    SetButtons({8, 2, 20, 53, -5, 9});
+    ApplyProfile();
+    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(Model().RefusedCount(), 0);
+}
+
+TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
+    SetButtons({1, 2, 19, 5, 4, 6});
+    ApplyProfile();
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"取色键无效,请设置为其他键"});
+    EXPECT_EQ(Ini("Config6", "K3"), "19");
+    EXPECT_EQ(Ini("Config3", "K3"), "12");
+    EXPECT_EQ(g_anButtonFunc[3].load(), 12);
+    EXPECT_EQ(Model().DeviceFunction(3), 8);
+    EXPECT_EQ(Ini("Init", "CurConfig"), "3");
+}
+
+TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
+    struct Case {
+        int choice;
+        std::string action;
+    } cases[] = {{8, "speed 7"}, {9, "speed 9"}, {10, "speed 10"}};
+    for (const Case& c : cases) {
+        g_byDpiSpeed = static_cast<uint8_t>(c.choice);
+        ApplyProfile();
+        ASSERT_FALSE(m_shell.Actions().empty());
+        EXPECT_EQ(m_shell.Actions().back(), c.action);
+    }
+    // A choice outside 1 to 20 (a missing key) is refused by the system.
+    g_byDpiSpeed = 0;
+    const size_t before = m_shell.Actions().size();
+    ApplyProfile();
+    EXPECT_EQ(m_shell.Actions().size(), before);
+}
+
+TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
+    g_abyDpiSet[0] = 1;
+    g_abyDpiSet[1] = 3;
+    g_byLedStatus = 3;
+    g_nDpiLevel = 1;
+    ApplyProfile();
+    EXPECT_EQ(g_abyDpiValue[1].load(), 3);
+    EXPECT_EQ(g_byLedApplied.load(), 3);
+    EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 1, 0xB3));
+    EXPECT_EQ(m_ui.Invalidations(), 1);
+
+    // A hand-edited level outside 0 to 3 is sent as level 0.
+    g_nDpiLevel = 7;
+    ApplyProfile();
+    EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
+    g_nDpiLevel = -2;
+    ApplyProfile();
+    EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
+}
+
+TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
+    ResetDeviceState();
+    SetButtons({1, 31, 3, 5, 4, 6});
+    g_byDpiSpeed = 9;
+    ApplyProfile();
+    EXPECT_EQ(Model().AcceptedCount(), 0);
+    EXPECT_EQ(Ini("Init", "CurConfig"), "3");
+    EXPECT_EQ(Ini("Config6", "K2"), "31");
+    EXPECT_EQ(Ini("Config3", "K2"), "31");
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_EQ(m_blinkStarts, 1);
+    EXPECT_EQ(m_shell.Actions().back(), "speed 9");
+}

@@ -1,0 +1,93 @@
+// A program folder of its own, the fakes and a virtual mouse behind the
+// ports, and every process-wide state reset before and after each test.
+#pragma once
+
+#include "device/apply.h"
+#include "device/device.h"
+#include "device/driver_state.h"
+#include "device/profile_transfer.h"
+#include "device/reports.h"
+#include "macros/macro.h"
+#include "platform/sim/virtual_mouse.h"
+#include "profile/ini_file.h"
+#include "profile/paths.h"
+#include "profile/profile.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        char pattern[] = "/tmp/kvo-device-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_directories(m_dir + "/skins");
+        DeriveProgramPaths(m_dir);
+        UseMouse(VirtualMouse::Options{});
+    }
+
+    void TearDown() override {
+        ResetAll();
+        SetPorts(Ports{});
+        m_mouse.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    static void ResetAll() {
+        ResetDeviceState();
+        ResetDriverState();
+        ResetApplyState();
+        ResetProfileTransferState();
+        ResetProfileState();
+        ResetMacroState();
+    }
+
+    // Replaces the virtual mouse (forgetting handles of the old one first).
+    void UseMouse(const VirtualMouse::Options& options) {
+        ResetDeviceState();
+        m_mouse = std::make_unique<VirtualMouse>(options);
+        Ports ports;
+        ports.hid = m_mouse.get();
+        ports.ui = &m_ui;
+        ports.shell = &m_shell;
+        SetPorts(ports);
+    }
+
+    VirtualMouseModel& Model() { return m_mouse->Model(); }
+
+    // Feature reports of 8 bytes as the tests write them: the four bytes, then zeros.
+    static Bytes Report(uint8_t command, uint8_t first, uint8_t second, size_t length = 8) {
+        Bytes bytes(length, 0);
+        bytes[0] = 0x07;
+        bytes[1] = command;
+        bytes[2] = first;
+        bytes[3] = second;
+        return bytes;
+    }
+
+    // A profile in memory, buttons 1 to 6.
+    static void SetButtons(std::initializer_list<int> codes) {
+        int button = 1;
+        for (int code : codes) g_anButtonFunc[button++] = code;
+    }
+
+    std::string Ini(const std::string& section, const std::string& key) const {
+        return ReadIniString(g_strConfigPath, section, key);
+    }
+
+    std::string m_dir;
+    FakeUi m_ui;
+    FakeSystemShell m_shell;
+    std::unique_ptr<VirtualMouse> m_mouse;
+};
