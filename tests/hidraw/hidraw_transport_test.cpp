@@ -1,0 +1,427 @@
+// The hidraw transport and the device monitor against the emulated mouse:
+// enumeration, the bytes of an apply, input reads, waking, unplug and plug.
+#include "device/apply.h"
+#include "device/device.h"
+#include "device/driver_state.h"
+#include "device/listener.h"
+#include "emulated_mouse.h"
+#include "platform/linux/device_monitor.h"
+#include "platform/linux/hidraw_transport.h"
+#include "profile/paths.h"
+#include "profile/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous limits for the harness only: a hung read fails the test instead
+// of hanging it; nothing here measures speed.
+constexpr auto kWait = 10s;
+
+struct ReadOutcome {
+    HidReadResult result;
+    std::vector<uint8_t> bytes;
+};
+
+// Reads on another thread; a read still blocked after kWait is woken and
+// reported as a failure.
+ReadOutcome ReadWithTimeout(HidHandle& handle, size_t length) {
+    auto future = std::async(std::launch::async, [&handle, length] {
+        ReadOutcome outcome;
+        outcome.bytes.assign(length, 0xEE);
+        outcome.result = handle.ReadInputReport(outcome.bytes.data(), outcome.bytes.size());
+        outcome.bytes.resize(outcome.result.length);
+        return outcome;
+    });
+    if (future.wait_for(kWait) != std::future_status::ready) {
+        ADD_FAILURE() << "the read did not end within the harness timeout";
+        handle.Wake();
+    }
+    return future.get();
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate predicate) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Arrivals and removals the monitor reported.
+class ChangeLog {
+public:
+    HidTransport::ChangeCallback Callback() {
+        return [this](const std::string& path, bool arrived) {
+            std::lock_guard lock(m_mutex);
+            m_events.emplace_back(path, arrived);
+            m_cv.notify_all();
+        };
+    }
+    bool WaitFor(const std::string& path, bool arrived) {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, kWait, [&] {
+            for (const auto& event : m_events) {
+                if (event.first == path && event.second == arrived) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::pair<std::string, bool>> m_events;
+};
+
+std::vector<HidInterfaceInfo> Present(const std::vector<std::optional<HidInterfaceInfo>>& slots) {
+    std::vector<HidInterfaceInfo> result;
+    for (const auto& slot : slots) {
+        if (slot) {
+            result.push_back(*slot);
+        }
+    }
+    return result;
+}
+
+const HidInterfaceInfo* FindCollection(const std::vector<HidInterfaceInfo>& list, uint16_t page) {
+    for (const HidInterfaceInfo& info : list) {
+        if (info.usagePage == page && info.usage == 1) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+class HidrawEmulatorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string skip = EmulatedMouse::SkipReason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        std::string error;
+        ASSERT_TRUE(m_mouse.Start(error)) << error;
+        m_transport = CreateHidrawTransport(m_mouse.DeviceDir());
+    }
+
+    void TearDown() override {
+        if (m_transport) {
+            m_transport->SetChangeCallback(nullptr);
+        }
+        SetPorts(Ports{});
+        ResetDeviceState();
+        ResetDriverState();
+        ResetApplyState();
+        ResetProfileState();
+        m_transport.reset();
+        m_mouse.Stop();
+        if (!m_appDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_appDir, ignored);
+        }
+    }
+
+    std::unique_ptr<HidHandle> OpenCollection(uint16_t page, HidAccess access) {
+        const auto list = Present(m_transport->Enumerate());
+        const HidInterfaceInfo* info = FindCollection(list, page);
+        return info ? m_transport->Open(*info, access) : nullptr;
+    }
+
+    // Discovery over the transport, with a program folder for the files an
+    // apply writes.
+    void OpenThroughDeviceLink() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvo-hidraw-app-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_appDir = pattern;
+        DeriveProgramPaths(m_appDir);
+        Ports ports;
+        ports.hid = m_transport.get();
+        SetPorts(ports);
+        ASSERT_TRUE(OpenDevice());
+    }
+
+    EmulatedMouse m_mouse;
+    std::unique_ptr<HidTransport> m_transport;
+    std::string m_appDir;
+};
+
+TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection) {
+    const auto slots = m_transport->Enumerate();
+    ASSERT_EQ(slots.size(), 3u);
+    const std::string path = m_mouse.NodePath();
+    struct Expected {
+        uint16_t page, usage, in, feature;
+    };
+    const Expected expected[] = {{0x01, 0x02, 5, 0}, {0xFF00, 1, 8, 0}, {0xFF01, 1, 0, 8}};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(slots[i].has_value());
+        const HidInterfaceInfo& info = *slots[i];
+        EXPECT_EQ(info.path, path);
+        EXPECT_EQ(info.vendorId, 0x18F8);
+        EXPECT_EQ(info.productId, 0x0F99);
+        EXPECT_EQ(info.usagePage, expected[i].page);
+        EXPECT_EQ(info.usage, expected[i].usage);
+        EXPECT_EQ(info.inputReportByteLength, expected[i].in);
+        EXPECT_EQ(info.outputReportByteLength, 0);
+        EXPECT_EQ(info.featureReportByteLength, expected[i].feature);
+    }
+}
+
+TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
+    OpenThroughDeviceLink();
+    const int functions[] = {1, 2, 3, 5, 4, 6};
+    for (int button = 1; button <= 6; ++button) {
+        g_anButtonFunc[button] = functions[button - 1];
+    }
+    g_nWheelStatus = 1;
+    g_nDpiLevel = 2;
+    g_abyDpiSet[2] = 4;
+    g_byLedStatus = 2;
+
+    ApplyProfile();
+
+    EXPECT_EQ(m_mouse.Command("log"),
+              "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
+              "0710040400000000 0710061F00000000 0711010000000000 070902C200000000");
+    EXPECT_EQ(m_mouse.Command("state"),
+              "{\"functions\":[1,2,3,4,5,31],\"wheel\":1,\"level\":2,\"steps\":[-1,-1,4,-1],"
+              "\"lighting\":[-1,-1,2,-1],\"goodbye\":false,\"reports\":8,\"refused\":0}");
+}
+
+TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
+    OpenThroughDeviceLink();
+    // Button 6 served by the program: the mouse reports it.
+    g_anButtonFunc[6] = 6;
+    ApplyProfile();
+    ASSERT_EQ(g_bDriverRunning.load(), 0);
+
+    ListenerThread listener;
+    listener.Start();
+    // The run click: the press is ignored, the release starts the driver.
+    ASSERT_EQ(m_mouse.Command("press 6"), "ok");
+    ASSERT_EQ(m_mouse.Command("release 6"), "ok");
+    ASSERT_TRUE(WaitUntil([] { return g_bDriverRunning.load() == 1; }));
+    EXPECT_EQ(g_bButtonEvent.load(), 0);
+
+    ASSERT_EQ(m_mouse.Command("press 6"), "ok");
+    ASSERT_TRUE(WaitUntil([] { return g_bButtonEvent.load() == 1; }));
+    EXPECT_EQ(g_byButtonEventCode.load(), 0xF6);
+    listener.Stop();
+}
+
+TEST_F(HidrawEmulatorTest, APressReachesABlockedReadAndWakeEndsOne) {
+    auto reader = OpenCollection(0xFF00, HidAccess::Read);
+    auto writer = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(reader && writer);
+    const uint8_t hostButton[8] = {0x07, 0x10, 0x04, 0x1F, 0, 0, 0, 0};
+    ASSERT_TRUE(writer->SendFeatureReport(hostButton, sizeof hostButton));
+
+    // Wake ends a read that has nothing to return, and only that one.
+    auto woken = std::async(std::launch::async, [&] { return ReadWithTimeout(*reader, 8); });
+    std::this_thread::sleep_for(50ms);  // let it block; the result is the same if it has not yet
+    reader->Wake();
+    EXPECT_EQ(woken.get().result.status, HidReadStatus::Woken);
+
+    // Window button 5 is device button 4.
+    ASSERT_EQ(m_mouse.Command("press 5"), "ok");
+    ReadOutcome press = ReadWithTimeout(*reader, 8);
+    ASSERT_EQ(press.result.status, HidReadStatus::Ok);
+    EXPECT_EQ(press.bytes, (std::vector<uint8_t>{0x06, 0xF4, 0, 0, 0, 0, 0, 0}));
+
+    ASSERT_EQ(m_mouse.Command("release 5"), "ok");
+    ReadOutcome release = ReadWithTimeout(*reader, 8);
+    ASSERT_EQ(release.result.status, HidReadStatus::Ok);
+    EXPECT_EQ(release.bytes, (std::vector<uint8_t>{0x06, 0x00, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
+    ChangeLog changes;
+    m_transport->SetChangeCallback(changes.Callback());
+    auto reader = OpenCollection(0xFF00, HidAccess::Read);
+    auto writer = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(reader && writer);
+
+    auto pending = std::async(std::launch::async, [&] { return ReadWithTimeout(*reader, 8); });
+    std::this_thread::sleep_for(50ms);  // let it block; an earlier unplug gives the same result
+    ASSERT_EQ(m_mouse.Command("unplug"), "ok");
+    EXPECT_EQ(pending.get().result.status, HidReadStatus::Gone);
+    EXPECT_TRUE(changes.WaitFor(m_mouse.NodePath(), false));
+
+    // The old handles stay dead; the node is no longer listed.
+    EXPECT_EQ(ReadWithTimeout(*reader, 8).result.status, HidReadStatus::Gone);
+    const uint8_t report[8] = {0x07, 0x20, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(writer->SendFeatureReport(report, sizeof report));
+    EXPECT_TRUE(m_transport->Enumerate().empty());
+
+    ASSERT_EQ(m_mouse.Command("plug"), "ok");
+    EXPECT_TRUE(changes.WaitFor(m_mouse.NodePath(), true));
+    EXPECT_EQ(Present(m_transport->Enumerate()).size(), 3u);
+    auto newWriter = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(newWriter);
+    EXPECT_TRUE(newWriter->SendFeatureReport(report, sizeof report));
+    EXPECT_NE(m_mouse.Command("state").find("\"goodbye\":true"), std::string::npos);
+}
+
+// The paths the monitor reports are the enumerated ones, so the device link
+// recognises its own mouse leaving and coming back.
+TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
+    OpenThroughDeviceLink();
+    std::atomic<int> removals{0};
+    SetDeviceRemovedHandler([&removals] { ++removals; });
+    m_transport->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+
+    ASSERT_EQ(m_mouse.Command("unplug"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return removals.load() == 1; }));
+    EXPECT_FALSE(IsDevicePresent());
+
+    ASSERT_EQ(m_mouse.Command("plug"), "ok");
+    ASSERT_TRUE(WaitUntil([] { return IsDevicePresent(); }));
+    EXPECT_EQ(GetDeviceState()->capsFeature.featureReportByteLength, 8);
+    m_transport->SetChangeCallback(nullptr);
+}
+
+TEST_F(HidrawEmulatorTest, HandlesAreCloseOnExec) {
+    auto reader = OpenCollection(0xFF00, HidAccess::Read);
+    auto writer = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(reader && writer);
+    int nodes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        const bool ours = target.rfind(m_mouse.MountDir(), 0) == 0 || target == "anon_inode:[eventfd]";
+        if (ec || !ours) {
+            continue;
+        }
+        const int fd = std::stoi(entry.path().filename().string());
+        nodes += target.rfind(m_mouse.MountDir(), 0) == 0;
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
+    }
+    EXPECT_EQ(nodes, 2);
+}
+
+// The emulator itself parks a plain blocking read until the mouse sends,
+// and ends it with EINTR when the reader is interrupted by a signal.
+TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads) {
+    const int fd = open(m_mouse.NodePath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const uint8_t hostButton[8] = {0x07, 0x10, 0x01, 0x1F, 0, 0, 0, 0};
+    auto writer = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(writer && writer->SendFeatureReport(hostButton, sizeof hostButton));
+
+    auto parked = std::async(std::launch::async, [fd] {
+        uint8_t buffer[8] = {};
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        return std::make_pair(n, std::vector<uint8_t>(buffer, buffer + (n > 0 ? n : 0)));
+    });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(m_mouse.Command("press 1"), "ok");
+    ASSERT_EQ(parked.wait_for(kWait), std::future_status::ready);
+    const auto [n, bytes] = parked.get();
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x06, 0xF1, 0, 0, 0, 0, 0, 0}));
+
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: the read must come back
+    struct sigaction old {};
+    sigaction(SIGUSR1, &action, &old);
+    std::promise<pthread_t> self;
+    auto interrupted = std::async(std::launch::async, [fd, &self] {
+        self.set_value(pthread_self());
+        uint8_t buffer[8];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        return got < 0 ? errno : 0;
+    });
+    const pthread_t thread = self.get_future().get();
+    // Signals until the read comes back: one sent before the read is parked
+    // would only end the sleep of an earlier step.
+    std::future_status status = std::future_status::timeout;
+    for (int i = 0; i < 200 && status != std::future_status::ready; ++i) {
+        pthread_kill(thread, SIGUSR1);
+        status = interrupted.wait_for(50ms);
+    }
+    if (status != std::future_status::ready) {
+        ADD_FAILURE() << "the interrupted read did not come back";
+        m_mouse.Command("press 1");  // ends it so the test can finish
+    }
+    EXPECT_EQ(interrupted.get(), EINTR);
+    sigaction(SIGUSR1, &old, nullptr);
+    close(fd);
+}
+
+TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvo-monitor-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    ChangeLog changes;
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    auto monitor = DeviceMonitor::Start(dir + "/", [&](const std::string& path, bool arrived) {
+        std::lock_guard lock(mutex);
+        seen.push_back((arrived ? "+" : "-") + path);
+        changes.Callback()(path, arrived);
+    });
+    ASSERT_TRUE(monitor);
+    EXPECT_FALSE(monitor->UsesUdev());
+    for (const char* name : {"hidrawx", "hidraw", "event3", "hidraw12"}) {
+        close(open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    EXPECT_TRUE(changes.WaitFor(dir + "/hidraw12", true));
+    std::filesystem::remove(dir + "/hidraw12");
+    EXPECT_TRUE(changes.WaitFor(dir + "/hidraw12", false));
+    monitor.reset();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, (std::vector<std::string>{"+" + dir + "/hidraw12", "-" + dir + "/hidraw12"}));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DeviceMonitor, NodeNamesAndPaths) {
+    EXPECT_TRUE(IsHidrawNodeName("hidraw0"));
+    EXPECT_TRUE(IsHidrawNodeName("hidraw63"));
+    EXPECT_FALSE(IsHidrawNodeName("hidraw"));
+    EXPECT_FALSE(IsHidrawNodeName("hidraw1a"));
+    EXPECT_FALSE(IsHidrawNodeName("xhidraw1"));
+    EXPECT_EQ(HidrawNodePath("/dev/", "hidraw3"), "/dev/hidraw3");
+    EXPECT_EQ(HidrawNodePath("/dev", "hidraw3"), "/dev/hidraw3");
+    EXPECT_EQ(HidrawNodePath("/", "hidraw3"), "/hidraw3");
+}
+
+TEST(HidrawTransport, MissingFolderEnumeratesNothing) {
+    auto transport = CreateHidrawTransport("/nonexistent/kvo-hidraw-test");
+    EXPECT_TRUE(transport->Enumerate().empty());
+    HidInterfaceInfo info;
+    info.path = "/nonexistent/kvo-hidraw-test/hidraw0";
+    EXPECT_EQ(transport->Open(info, HidAccess::Read), nullptr);
+}
+
+}  // namespace
