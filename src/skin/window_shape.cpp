@@ -21,72 +21,64 @@ int32_t ClampCoord(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit));
 }
 
-// One horizontal band [y0, y1) whose rows all hold the same runs, given as
-// sorted toggle points: start0, end0, start1, end1, ...
-struct Band {
-    int32_t y0;
-    int32_t y1;
-    std::vector<int32_t> bounds;
-};
-
-// Appends the runs of one band to the region, merging with the band above
-// when that one ends here and holds the same runs.
-class RegionBuilder {
+// Turns bands of runs, given top to bottom, into banded rectangles, merging a
+// band into the one above when that one ends where it starts and holds the
+// same runs. Runs are sorted toggle points: start0, end0, start1, end1, ...
+class BandEmitter {
 public:
+    explicit BandEmitter(ShapeRegion& out) : m_out(out) {}
+    ~BandEmitter() { Flush(); }
+
     void Add(int32_t y0, int32_t y1, const std::vector<int32_t>& bounds) {
         if (bounds.empty() || y1 <= y0) {
             return;
         }
-        if (!m_bands.empty() && m_bands.back().y1 == y0 && m_bands.back().bounds == bounds) {
-            m_bands.back().y1 = y1;
+        if (m_pendingY1 == y0 && m_pending == bounds) {
+            m_pendingY1 = y1;
             return;
         }
-        m_bands.push_back(Band{y0, y1, bounds});
+        Flush();
+        m_pending.assign(bounds.begin(), bounds.end());
+        m_pendingY0 = y0;
+        m_pendingY1 = y1;
     }
 
-    ShapeRegion Finish() {
-        ShapeRegion region;
-        for (const Band& band : m_bands) {
-            for (size_t i = 0; i + 1 < band.bounds.size(); i += 2) {
-                region.rects.push_back(
-                    SkinRect{band.bounds[i], band.y0, band.bounds[i + 1] - band.bounds[i], band.y1 - band.y0});
-            }
+    void Flush() {
+        for (size_t i = 0; i + 1 < m_pending.size(); i += 2) {
+            m_out.rects.push_back(SkinRect{m_pending[i], m_pendingY0, m_pending[i + 1] - m_pending[i],
+                                           m_pendingY1 - m_pendingY0});
         }
-        return region;
+        m_pending.clear();
+        m_pendingY1 = std::numeric_limits<int32_t>::min();
     }
 
 private:
-    std::vector<Band> m_bands;
+    ShapeRegion& m_out;
+    std::vector<int32_t> m_pending;
+    int32_t m_pendingY0 = 0;
+    int32_t m_pendingY1 = std::numeric_limits<int32_t>::min();
 };
 
-std::vector<Band> ToBands(const ShapeRegion& region) {
-    std::vector<Band> bands;
-    for (const SkinRect& r : region.rects) {
-        if (bands.empty() || bands.back().y0 != r.y) {
-            bands.push_back(Band{r.y, r.y + r.height, {}});
+// Symmetric difference of two run lists into out: the sorted union of their
+// toggle points with equal pairs cancelled (an equal point toggles twice).
+void XorBounds(const std::vector<int32_t>& a, int32_t b0, int32_t b1, std::vector<int32_t>& out) {
+    out.clear();
+    const int32_t b[2] = {b0, b1};
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < 2) {
+        int32_t v;
+        if (j >= 2 || (i < a.size() && a[i] < b[j])) {
+            v = a[i++];
+        } else {
+            v = b[j++];
         }
-        bands.back().bounds.push_back(r.x);
-        bands.back().bounds.push_back(r.x + r.width);
-    }
-    return bands;
-}
-
-// Symmetric difference of two run lists: the sorted union of their toggle
-// points with equal pairs cancelled (equal points toggle twice).
-std::vector<int32_t> XorBounds(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
-    std::vector<int32_t> merged;
-    merged.reserve(a.size() + b.size());
-    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
-    std::vector<int32_t> out;
-    out.reserve(merged.size());
-    for (size_t i = 0; i < merged.size(); ++i) {
-        if (i + 1 < merged.size() && merged[i] == merged[i + 1]) {
-            ++i;
-            continue;
+        if (!out.empty() && out.back() == v) {
+            out.pop_back();
+        } else {
+            out.push_back(v);
         }
-        out.push_back(merged[i]);
     }
-    return out;
 }
 
 SkinRect ToSkinRect(const EdgeRect& e) {
@@ -126,27 +118,31 @@ SkinRect ShapeRegion::Bounds() const {
 }
 
 ShapeRegion BuildOutline(const MaskView& mask) {
-    RegionBuilder builder;
+    ShapeRegion outline;
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || mask.strideInPixels < mask.width) {
-        return builder.Finish();
+        return outline;
     }
+    BandEmitter builder(outline);
     std::vector<int32_t> runs;
     std::vector<int32_t> bandRuns;
     int32_t bandTop = 0;
     for (int32_t y = 0; y < mask.height; ++y) {
         const uint32_t* row = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(mask.strideInPixels);
-        runs.clear();
-        bool inside = false;
+        // Branch-free: every column writes its x, and the count advances only
+        // where the pixel differs from its left neighbour, so noisy masks cost
+        // no mispredictions.
+        runs.resize(static_cast<size_t>(mask.width) + 1);
+        size_t count = 0;
+        uint32_t inside = 0;
         for (int32_t x = 0; x < mask.width; ++x) {
-            const bool kept = !IsMaskBackground(row[x]);
-            if (kept != inside) {
-                runs.push_back(x);
-                inside = kept;
-            }
+            const uint32_t kept = IsMaskBackground(row[x]) ? 0u : 1u;
+            runs[count] = x;
+            count += kept ^ inside;
+            inside = kept;
         }
-        if (inside) {
-            runs.push_back(mask.width);
-        }
+        runs[count] = mask.width;
+        count += inside;
+        runs.resize(count);
         if (y == 0) {
             bandRuns.swap(runs);
             continue;
@@ -158,48 +154,73 @@ ShapeRegion BuildOutline(const MaskView& mask) {
         }
     }
     builder.Add(bandTop, mask.height, bandRuns);
-    return builder.Finish();
+    builder.Flush();
+    return outline;
 }
 
-ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect) {
-    if (rect.Empty()) {
+ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rects) {
+    struct Span {
+        int32_t x0, x1, y0, y1;
+    };
+    std::vector<Span> spans;
+    std::vector<int32_t> cuts;
+    for (const SkinRect& rect : rects) {
+        const int32_t x0 = ClampCoord(rect.x);
+        const int32_t x1 = ClampCoord(int64_t{rect.x} + rect.width);
+        const int32_t y0 = ClampCoord(rect.y);
+        const int32_t y1 = ClampCoord(int64_t{rect.y} + rect.height);
+        if (!rect.Empty() && x0 < x1 && y0 < y1) {
+            spans.push_back(Span{x0, x1, y0, y1});
+            cuts.push_back(y0);
+            cuts.push_back(y1);
+        }
+    }
+    if (spans.empty()) {
         return region;
     }
-    const int32_t rx0 = ClampCoord(rect.x);
-    const int32_t rx1 = ClampCoord(int64_t{rect.x} + rect.width);
-    const int32_t ry0 = ClampCoord(rect.y);
-    const int32_t ry1 = ClampCoord(int64_t{rect.y} + rect.height);
-    if (rx1 <= rx0 || ry1 <= ry0) {
-        return region;
-    }
-    const std::vector<Band> bands = ToBands(region);
-    std::vector<int32_t> cuts{ry0, ry1};
-    for (const Band& b : bands) {
-        cuts.push_back(b.y0);
-        cuts.push_back(b.y1);
+    // Band tops and bottoms split the y axis too.
+    for (size_t i = 0; i < region.rects.size(); ++i) {
+        if (i == 0 || region.rects[i].y != region.rects[i - 1].y) {
+            cuts.push_back(region.rects[i].y);
+            cuts.push_back(region.rects[i].y + region.rects[i].height);
+        }
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
-    const std::vector<int32_t> rectRun{rx0, rx1};
-    const std::vector<int32_t> none;
-    RegionBuilder builder;
-    size_t next = 0;
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const int32_t a = cuts[i];
-        const int32_t b = cuts[i + 1];
-        while (next < bands.size() && bands[next].y1 <= a) {
+    ShapeRegion result;
+    result.rects.reserve(region.rects.size() + 4 * spans.size());
+    BandEmitter emitter(result);
+    std::vector<int32_t> bounds;
+    std::vector<int32_t> scratch;
+    size_t next = 0;  // first rectangle of the band at or below the segment
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int32_t a = cuts[c];
+        const int32_t b = cuts[c + 1];
+        while (next < region.rects.size() && region.rects[next].y + region.rects[next].height <= a) {
             ++next;
         }
-        const bool inBand = next < bands.size() && bands[next].y0 <= a;
-        const std::vector<int32_t>& bounds = inBand ? bands[next].bounds : none;
-        if (a >= ry0 && a < ry1) {
-            builder.Add(a, b, XorBounds(bounds, rectRun));
-        } else {
-            builder.Add(a, b, bounds);
+        bounds.clear();
+        for (size_t k = next; k < region.rects.size() && region.rects[k].y <= a &&
+                              region.rects[k].y == region.rects[next].y;
+             ++k) {
+            bounds.push_back(region.rects[k].x);
+            bounds.push_back(region.rects[k].x + region.rects[k].width);
         }
+        for (const Span& s : spans) {
+            if (a >= s.y0 && a < s.y1) {
+                XorBounds(bounds, s.x0, s.x1, scratch);
+                bounds.swap(scratch);
+            }
+        }
+        emitter.Add(a, b, bounds);
     }
-    return builder.Finish();
+    emitter.Flush();
+    return result;
+}
+
+ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect) {
+    return XorRects(region, {rect});
 }
 
 WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName, const EdgeRect& listEvents,
@@ -210,8 +231,7 @@ WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName
         shape.height = mask.height;
     }
     shape.window = BuildOutline(mask);
-    shape.paint = XorRect(XorRect(XorRect(shape.window, ToSkinRect(editMacroName)), ToSkinRect(listEvents)),
-                          ToSkinRect(listMacros));
+    shape.paint = XorRects(shape.window, {ToSkinRect(editMacroName), ToSkinRect(listEvents), ToSkinRect(listMacros)});
     return shape;
 }
 

@@ -43,6 +43,8 @@ ShapeRegion BuildOutline(const MaskView& mask);
 // region XOR rect, as the platform's exclusive-or combine: a rectangle
 // reaching outside the region adds that outside part.
 ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect);
+// The same with several rectangles in turn, in one pass over the region.
+ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rects);
 
 struct WindowShape {
     int32_t width = 0;
