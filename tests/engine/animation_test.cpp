@@ -1,0 +1,270 @@
+#include "engine/animation.h"
+
+#include "device/apply.h"
+#include "device/driver_state.h"
+#include "profile/profile.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A clock that never blocks and lets the test look at (and change) the shared
+// state at every sleep, as if that much time had passed.
+class ScriptedClock : public FakeClock {
+public:
+    bool SleepUntil(TimePoint deadline) override
+    {
+        const bool ok = FakeClock::SleepUntil(deadline);
+        if (ok && onSleep)
+            onSleep(++m_count);
+        return ok;
+    }
+    std::function<void(int)> onSleep;
+
+private:
+    int m_count = 0;
+};
+
+// A clock whose sleeps really block until their deadline or Interrupt().
+class BlockingClock : public Clock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    bool SleepUntil(TimePoint deadline) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait_until(lock, deadline, [&] { return m_interrupted; });
+        return !m_interrupted;
+    }
+    void Interrupt() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+        m_cv.notify_all();
+    }
+    int64_t MillisecondsOfDay() override { return 0; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_interrupted = false;
+};
+
+class AnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetAnimationState();
+        ResetDriverState();
+        ResetProfileState();
+        ResetApplyState();
+        SetPorts({.clock = &clock, .ui = &ui});
+    }
+    void TearDown() override
+    {
+        ResetAnimationState();
+        ResetApplyState();
+        SetPorts({});
+    }
+
+    struct Frame {
+        int ms;
+        bool dark;
+        int level;
+        bool operator==(const Frame&) const = default;
+    };
+    // What the swatch shows during each sleep of the LED thread.
+    std::vector<Frame> RunLed(int sleeps, const std::function<void(int)>& extra = {})
+    {
+        std::vector<Frame> frames;
+        int n = 0;
+        clock.onSleep = [&](int) {
+            ++n;
+            frames.push_back({int(clock.Sleeps().back().count()), g_bLedPreviewDark.load() != 0,
+                              g_nLedPreviewLevel.load()});
+            if (extra)
+                extra(n);
+            if (n >= sleeps)
+                g_nPage = 0;
+        };
+        g_nPage = 2;
+        g_bLedThreadRunning = 1;
+        LedPreviewThreadProc();
+        EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+        return frames;
+    }
+
+    ScriptedClock clock;
+    FakeUi ui;
+};
+
+TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
+{
+    g_nPage = 0;
+    g_bDriverRunning = 0;
+    g_bBlinkOn = 1;
+    std::vector<int> phases;
+    clock.onSleep = [&](int n) {
+        phases.push_back(g_bBlinkOn.load());
+        if (n == 8)
+            g_bDriverRunning = 1;  // the run click arrives during the second round
+    };
+    g_bBlinkThreadRunning = 1;
+    BlinkThreadProc();
+
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(clock.Sleeps(), std::vector<milliseconds>(12, milliseconds(500)));
+    EXPECT_EQ(ui.Invalidations(), 12);
+    EXPECT_EQ(g_bBlinkOn.load(), 1) << "the indicator is left on";
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+}
+
+TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
+{
+    struct Case {
+        int page;
+        int driverRunning;
+    } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+    for (const Case& c : cases) {
+        g_nPage = c.page;
+        g_bDriverRunning = c.driverRunning;
+        g_bBlinkOn = 0;
+        g_bBlinkThreadRunning = 1;
+        BlinkThreadProc();
+        EXPECT_TRUE(clock.Sleeps().empty());
+        EXPECT_EQ(g_bBlinkOn.load(), 1);
+        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    }
+}
+
+TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
+{
+    g_nPage = 0;
+    g_bDriverRunning = 0;
+    clock.onSleep = [&](int n) {
+        if (n == 2)
+            g_nPage = 2;
+    };
+    BlinkThreadProc();
+    EXPECT_EQ(clock.Sleeps().size(), 6u);
+}
+
+TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
+{
+    g_byLedApplied = 1;
+    g_nDpiLevel = 2;
+    g_bLedPreviewDark = 0;  // lit: the first tick darkens and moves on
+    std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
+                                   {800, false, 0}, {800, true, 1}, {800, false, 1}};
+    EXPECT_EQ(RunLed(6), expected);
+}
+
+TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
+{
+    g_byLedApplied = 0;
+    g_nDpiLevel = 2;
+    g_bLedPreviewDark = 1;
+    std::vector<Frame> expected = {{1200, false, 2}, {1200, true, 3}, {1200, false, 3}};
+    EXPECT_EQ(RunLed(3), expected);
+}
+
+TEST_F(AnimationTest, LedLevelChangeIsHeldLitThenTheCycleGoesOn)
+{
+    g_byLedApplied = 1;
+    g_nDpiLevel = 0;
+    const auto frames = RunLed(5, [](int n) {
+        if (n == 1)
+            g_nDpiLevel = 3;  // a mouse button changed the level
+    });
+    std::vector<Frame> expected = {{800, true, 1}, {2000, false, 3}, {800, false, 3},
+                                   {800, true, 0}, {800, false, 0}};
+    EXPECT_EQ(frames, expected);
+}
+
+TEST_F(AnimationTest, LedSteadyStatuses)
+{
+    struct Case {
+        int status;
+        bool dark;
+    } cases[] = {{2, false}, {3, true}};
+    for (const Case& c : cases) {
+        ResetAnimationState();
+        g_byLedApplied = c.status;
+        g_nDpiLevel = 1;
+        const auto frames = RunLed(3, [](int n) {
+            if (n == 2)
+                g_nDpiLevel = 3;
+        });
+        std::vector<Frame> expected = {{1200, c.dark, 1}, {1200, c.dark, 1}, {1200, c.dark, 3}};
+        EXPECT_EQ(frames, expected) << "status " << c.status;
+    }
+}
+
+TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
+{
+    g_byLedApplied = 3;
+    g_byLedStatus = 0;  // chosen on the colour page, not yet written into the mouse
+    const auto frames = RunLed(2);
+    EXPECT_TRUE(frames[0].dark && frames[1].dark);
+}
+
+TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
+{
+    clock.Interrupt();
+    g_nPage = 0;
+    g_bDriverRunning = 0;
+    BlinkThreadProc();
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    g_nPage = 2;
+    g_byLedApplied = 1;
+    g_bLedThreadRunning = 1;
+    LedPreviewThreadProc();
+    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+}
+
+TEST_F(AnimationTest, StartRuleAndShutdownJoin)
+{
+    BlockingClock blocking;
+    SetPorts({.clock = &blocking, .ui = &ui});
+    g_nPage = 0;
+    g_bDriverRunning = 0;
+
+    // A thread already counted as running is not started again.
+    g_bBlinkThreadRunning = 1;
+    StartBlinkThread();
+    EXPECT_EQ(ui.Invalidations(), 0);
+    g_bBlinkThreadRunning = 0;
+
+    StartBlinkThread();
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
+    g_nPage = 2;
+    StartLedPreviewThread();
+    EXPECT_EQ(g_bLedThreadRunning.load(), 1);
+
+    blocking.Interrupt();
+    StopAnimationThreads();
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+
+    StartBlinkThread();  // refused after shutdown
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+}
+
+TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
+{
+    g_nPage = 1;  // not the main page: the thread ends at once
+    for (int i = 0; i < 3; ++i) {
+        StartBlinkThread();
+        StopAnimationThreads();
+        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+        ResetAnimationState();
+    }
+}
+
+}  // namespace
