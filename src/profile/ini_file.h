@@ -19,7 +19,8 @@ int WtoI(std::string_view text);
 // the file atomically and only when something changed.
 class IniFile {
 public:
-    // A missing or unreadable file loads as an empty document.
+    // A missing or unreadable file loads as an empty document. A file that
+    // exists but cannot be read is never overwritten: Save() then fails.
     static IniFile Load(const std::string& path);
 
     // Reads at most bufferChars - 1 characters (UTF-16 code units, as the
@@ -28,7 +29,9 @@ public:
                     std::string_view defaultValue = "", size_t bufferChars = 4096) const;
     bool HasSection(std::string_view section) const;
 
-    // A nullopt value deletes the first matching key.
+    // A nullopt value deletes the first matching key. Line breaks in a name
+    // or value become blanks (and a NUL ends it), so a write stays one line.
+    // Keys before the first header form the section "".
     void Set(std::string_view section, std::string_view key, std::optional<std::string_view> value);
     void DeleteSection(std::string_view section);
 
