@@ -1,5 +1,8 @@
 #include "macros/macro.h"
 
+#include "macros/macro_edit.h"
+#include "macros/recorder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,6 +38,8 @@ void ResetMacroState() {
     std::memset(g_aMacro, 0, sizeof g_aMacro);
     g_nMacroCount = 0;
     g_nCurMacro = 0;
+    ResetMacroEditState();
+    ResetRecorderState();
 }
 
 MacroRecord CopyMacro(int m) {

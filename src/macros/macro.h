@@ -79,7 +79,7 @@ extern std::atomic<int> g_nCurMacro;
 extern const MacroRecord g_blankMacro;
 extern std::mutex g_macroTableLock;
 
-// Clears the table and its counters (tests, factory state).
+// Clears the table, the editor and the recorder state (tests).
 void ResetMacroState();
 
 // A copy of record m taken under the lock; a blank record for a bad index.

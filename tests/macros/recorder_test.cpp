@@ -1,0 +1,193 @@
+#include "macros/recorder.h"
+
+#include "macros/macro_edit.h"
+#include "platform/ports.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Recorder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMacroState();
+        m_saved = GetPorts();
+        Ports ports = m_saved;
+        ports.clock = &m_clock;
+        SetPorts(ports);
+        AddMacro(u"first");
+        AddMacro(u"rec");
+        // The shell's AddEventLine: counts the lines the way the event list does.
+        m_addLine = [this](int m, int j) {
+            m_lines.push_back(j);
+            uint8_t a = g_aMacro[m].aEvent[j].byAction;
+            if (a == MACRO_ACTION_PRESS) ++g_nKeyDownCount;
+            if (a == MACRO_ACTION_RELEASE) ++g_nKeyUpCount;
+        };
+    }
+    void TearDown() override {
+        SetPorts(m_saved);
+        ResetMacroState();
+    }
+
+    void Start(int macro = 1) { ASSERT_EQ(ToggleRecording(2, macro, GetMacroName(macro)), RecordingChange::Started); }
+    void Stop() { ASSERT_EQ(ToggleRecording(2, 1, u"rec"), RecordingChange::Stopped); }
+    KeyVerdict Key(uint32_t msg, uint8_t vk, int afterMs = 0) {
+        m_clock.millisecondsOfDay += afterMs;
+        return FilterMainWindowMessage(msg, vk, m_addLine);
+    }
+    const MacroRecord& Rec() const { return g_aMacro[1]; }
+
+    FakeClock m_clock;
+    Ports m_saved;
+    AddEventLineFn m_addLine;
+    std::vector<int> m_lines;
+};
+
+TEST_F(Recorder, StartBlanksTheMacroAndStopSetsTheCount) {
+    g_aMacro[1].byEventCount = 9;
+    g_aMacro[1].byRepeatMode = 1;
+    g_nKeyDownCount = 5;
+    EXPECT_EQ(ToggleRecording(0, 0, u""), RecordingChange::None);
+    Start();
+    EXPECT_TRUE(g_bRecording);
+    EXPECT_EQ(g_nCurMacro, 1);
+    EXPECT_EQ(g_nKeyDownCount, 0);
+    EXPECT_EQ(Rec().byEventCount, 0);
+    EXPECT_EQ(Rec().byRepeatMode, 0);
+    EXPECT_EQ(GetMacroRepeatCount(Rec()), 1);
+    EXPECT_EQ(GetMacroName(1), u"rec");
+    Stop();
+    EXPECT_FALSE(g_bRecording);
+    EXPECT_EQ(Rec().byEventCount, 0);
+}
+
+TEST_F(Recorder, OverlappingKeysAndTheirGaps) {
+    Start();
+    Key(WM_KEYDOWN, 'A', 0);
+    Key(WM_KEYDOWN, 'A', 30);  // auto-repeat: dropped
+    Key(WM_KEYDOWN, 'B', 120);
+    Key(WM_KEYUP, 'A', 40);
+    Key(WM_KEYUP, 'B', 70000);
+    Stop();
+    const MacroRecord& r = Rec();
+    ASSERT_EQ(r.byEventCount, 4);
+    const MacroEvent want[] = {{'A', 1}, {'B', 1}, {'A', 2}, {'B', 2}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(r.aEvent[k].byKey, want[k].byKey) << k;
+        EXPECT_EQ(r.aEvent[k].byAction, want[k].byAction) << k;
+    }
+    EXPECT_EQ(r.awDelay[0], 150);
+    EXPECT_EQ(r.awDelay[1], 40);
+    EXPECT_EQ(r.awDelay[2], 65535);
+    EXPECT_EQ(r.awDelay[3], 30);
+    EXPECT_EQ(g_nHeldKeyCount, 0);
+    EXPECT_EQ(m_lines, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(g_nKeyDownCount, 2);
+    EXPECT_EQ(g_nKeyUpCount, 2);
+}
+
+TEST_F(Recorder, OneEventKeepsDelayZeroAndUnpressedReleasesAreSkipped) {
+    Start();
+    EXPECT_EQ(Key(WM_KEYUP, 'Q'), KeyVerdict::Base);  // pressed before the start
+    EXPECT_EQ(g_nLastRecMsg, 0);                      // nothing remembered
+    Key(WM_SYSKEYDOWN, 0x12);
+    Stop();
+    EXPECT_EQ(Rec().byEventCount, 1);
+    EXPECT_EQ(Rec().aEvent[0].byKey, 0x12);
+    EXPECT_EQ(Rec().awDelay[0], 0);
+}
+
+TEST_F(Recorder, GapAcrossMidnight) {
+    m_clock.millisecondsOfDay = 86400000 - 100;
+    EventGapAt(86400000 - 100);
+    EXPECT_EQ(GetEventGapMs(), 0);
+    m_clock.millisecondsOfDay = 50;
+    EXPECT_EQ(GetEventGapMs(), 150);
+    EXPECT_EQ(EventGapAt(50 + 70000), 65535);
+    g_nLastEventMs = 86400000 - 10;
+    EXPECT_EQ(EventGapAt(5), 15);
+}
+
+TEST_F(Recorder, PressAndEventLimits) {
+    Start();
+    // 108 distinct presses, each released at once: 216 events.
+    for (int i = 0; i < MAX_RECORDED_PRESSES; ++i) {
+        uint8_t vk = static_cast<uint8_t>(0x30 + i % 60);
+        Key(WM_KEYDOWN, vk);
+        Key(WM_KEYUP, vk);
+    }
+    EXPECT_EQ(g_nRecEventCount, MAX_RECORDED_EVENTS);
+    EXPECT_EQ(g_nKeyDownCount, MAX_RECORDED_PRESSES);
+    Key(WM_KEYUP, 'Z');  // past the event limit: only remembered
+    EXPECT_EQ(g_nRecEventCount, MAX_RECORDED_EVENTS);
+    EXPECT_EQ(g_nLastRecKey, 'Z');
+    Stop();
+    EXPECT_EQ(Rec().byEventCount, MAX_RECORDED_EVENTS);
+
+    // Past the press limit releases of held keys are still recorded.
+    Start();
+    for (int i = 0; i < 5; ++i) {
+        Key(WM_KEYDOWN, static_cast<uint8_t>('A' + i));
+    }
+    g_nKeyDownCount = MAX_RECORDED_PRESSES;
+    EXPECT_EQ(Key(WM_KEYDOWN, 'Z'), KeyVerdict::Base);  // press limit: nothing changes
+    EXPECT_EQ(g_nLastRecKey, 'E');
+    Key(WM_KEYUP, 'C');
+    Stop();
+    ASSERT_EQ(Rec().byEventCount, 6);
+    EXPECT_EQ(Rec().aEvent[5].byKey, 'C');
+    EXPECT_EQ(Rec().aEvent[5].byAction, MACRO_ACTION_RELEASE);
+}
+
+TEST_F(Recorder, TenthHeldKeyIsNotRecorded) {
+    Start();
+    for (int i = 0; i < 10; ++i) Key(WM_KEYDOWN, static_cast<uint8_t>('A' + i));
+    EXPECT_EQ(g_nRecEventCount, 9);
+    EXPECT_EQ(g_nHeldKeyCount, MAX_HELD_KEYS);
+    Key(WM_KEYUP, 'J');  // its press was never recorded
+    Key(WM_KEYUP, 'E');
+    EXPECT_EQ(g_nRecEventCount, 10);
+    EXPECT_EQ(g_nHeldKeyCount, 8);
+    const uint8_t held[] = {'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 0};
+    EXPECT_EQ(std::vector<uint8_t>(g_abyHeldKey, g_abyHeldKey + 9), std::vector<uint8_t>(held, held + 9));
+}
+
+TEST_F(Recorder, SameKeyHeldAcrossTwoRecordings) {
+    Start();
+    Key(WM_KEYDOWN, 'K');
+    Stop();
+    Start();
+    Key(WM_KEYDOWN, 'K');  // equals the remembered last message
+    Key(WM_KEYDOWN, 'L');
+    Stop();
+    ASSERT_EQ(Rec().byEventCount, 1);
+    EXPECT_EQ(Rec().aEvent[0].byKey, 'L');
+}
+
+TEST_F(Recorder, FixedKeyRules) {
+    struct Case {
+        uint32_t msg;
+        uint8_t vk;
+        KeyVerdict verdict;
+    } cases[] = {
+        {WM_KEYDOWN, 0x1B, KeyVerdict::Swallow}, {WM_KEYDOWN, 0x0D, KeyVerdict::Swallow},
+        {WM_KEYUP, 0x1B, KeyVerdict::Base},      {WM_SYSKEYDOWN, 0x0D, KeyVerdict::Base},
+        {WM_KEYDOWN, 0x79, KeyVerdict::Swallow}, {WM_SYSKEYUP, 0x79, KeyVerdict::Swallow},
+        {0x0102 /* WM_CHAR 'y' */, 0x79, KeyVerdict::Base}, {WM_KEYDOWN, 'A', KeyVerdict::Base},
+    };
+    for (auto c : cases) EXPECT_EQ(Key(c.msg, c.vk), c.verdict) << c.msg << " " << int(c.vk);
+    EXPECT_EQ(g_aMacro[1].byEventCount, 0);
+
+    // While recording, an Escape key-down is recorded and then swallowed.
+    Start();
+    EXPECT_EQ(Key(WM_KEYDOWN, 0x1B), KeyVerdict::Swallow);
+    EXPECT_EQ(g_nRecEventCount, 1);
+}
+
+}  // namespace
