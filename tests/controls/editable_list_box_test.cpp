@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ScrollBarKeeps", "250",
                 [](auto&, CEditableListBox* list, auto*) {
                     list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                },
+                "250", kChangedTwice},
+        EndCase{"WheelKeeps", "250",
+                [](auto&, CEditableListBox* list, auto*) {
+                    const QPointF at(20, 20);
+                    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(list->viewport(), &wheel);
                 },
                 "250", kChangedTwice},
         EndCase{"ResizeKeeps", "250",

@@ -148,8 +148,6 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     shown->setActiveAction(hot);
     const QImage image = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(56, 40));
-    if (qEnvironmentVariableIsSet("KVO_DUMP"))
-        image.scaled(560, 400).save("/tmp/kvo_menu.png");
 
     const QRect r = shown->actionGeometry(hot);
     ASSERT_EQ(r, QRect(0, 20, 56, 20));
