@@ -7,6 +7,7 @@
 
 #include "skin/skin_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>

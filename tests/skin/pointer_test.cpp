@@ -1,0 +1,463 @@
+#include "skin/pointer.h"
+
+#include "device/apply.h"
+#include "device/device.h"
+#include "device/driver_state.h"
+#include "device/profile_transfer.h"
+#include "engine/animation.h"
+#include "macros/macro.h"
+#include "platform/file_io.h"
+#include "profile/ini_file.h"
+#include "profile/paths.h"
+#include "profile/profile.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the pointer work asks of the window, in order.
+class RecordingShell : public PointerShell {
+public:
+    void Invalidate(bool regionOnly) override { calls.push_back(regionOnly ? "invalidate-region" : "invalidate"); }
+    void RepaintNow() override { calls.push_back("repaint"); }
+    void BeginWindowDrag(int32_t x, int32_t y) override
+    {
+        calls.push_back("drag " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void Minimize() override { calls.push_back("minimize"); }
+    void HideToTray() override { calls.push_back("hide"); }
+    void CreateChildControls() override { calls.push_back("create-controls"); }
+    void DestroyChildControls() override { calls.push_back("destroy-controls"); }
+    void RefillMacroList() override { calls.push_back("refill"); }
+    PopupPoint WindowOrigin() override { return {1000, 500}; }
+    void CloseFunctionPicker() override { calls.push_back("close-picker"); }
+    void OpenFunctionPickerWindow() override
+    {
+        calls.push_back("picker " + std::to_string(g_ptPopup.x) + "," + std::to_string(g_ptPopup.y));
+    }
+    int RunWarningDialog() override
+    {
+        calls.push_back("warning");
+        return warningAnswer;
+    }
+    void OnAddMacro() override { calls.push_back("add-macro"); }
+    void OnDeleteMacro() override { calls.push_back("delete-macro"); }
+    void OnApplyRepeatCount() override { calls.push_back("repeat-count"); }
+    void OnToggleRepeatMode() override { calls.push_back("repeat-mode"); }
+    void ToggleRecording() override { calls.push_back("record"); }
+
+    bool Did(const std::string& call) const
+    {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    bool Dragged() const
+    {
+        return std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("drag", 0) == 0; });
+    }
+
+    std::vector<std::string> calls;
+    int warningAnswer = IDOK;
+};
+
+// A skin whose main entries sit on a grid of 40 x 20 cells starting at
+// (0, 0), colour entries in a row at y = 300 and advanced entries in a row at
+// y = 400, so any entry can be hit by its index.
+class PointerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPointerState();
+        ResetAnimationState();
+        ResetProfileState();
+        ResetDriverState();
+        ResetDeviceState();
+        ResetApplyState();
+        ResetMacroState();
+        ResetSkinState();
+        for (int i = 0; i < kMainEntryCount; ++i)
+            m_rcMain[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
+        for (int i = 0; i < kColorEntryCount; ++i)
+            m_rcColor[i] = SkinRect{i * 40, 300, 40, 20};
+        for (int i = 0; i < kAdvancedEntryCount; ++i)
+            m_rcAdvanced[i] = SkinRect{i * 40, 400, 40, 20};
+
+        dir = fs::temp_directory_path() / ("kvo_pointer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        DeriveProgramPaths(dir.string());
+        // No clock: an animation thread started by a page switch ends at once.
+        SetPorts({.shell = &system, .ui = &ui});
+    }
+    void TearDown() override
+    {
+        ResetAnimationState();
+        SetPorts({});
+        ResetSkinState();
+        ResetProfileState();
+        fs::remove_all(dir);
+    }
+
+    static std::pair<int, int> MainSpot(int e) { return {(e % 10) * 40 + 5, (e / 10) * 20 + 5}; }
+    static std::pair<int, int> ColorSpot(int e) { return {e * 40 + 5, 305}; }
+    static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
+    static constexpr std::pair<int, int> kEmpty{700, 700};
+
+    void Click(std::pair<int, int> at)
+    {
+        OnMouseMove(shell, at.first, at.second);
+        OnLButtonDown(shell, at.first, at.second);
+        OnLButtonUp(shell, at.first, at.second);
+    }
+    void Press(std::pair<int, int> at)
+    {
+        OnMouseMove(shell, at.first, at.second);
+        OnLButtonDown(shell, at.first, at.second);
+    }
+    void ShowPage(int page)
+    {
+        g_nPage = page;
+        shell.calls.clear();
+    }
+    std::string ConfigValue(const std::string& section, const std::string& key)
+    {
+        return ReadIniString(g_strConfigPath, section, key, "", 64);
+    }
+
+    fs::path dir;
+    RecordingShell shell;
+    FakeUi ui;
+    FakeSystemShell system;
+};
+
+TEST_F(PointerTest, HitTestTakesTheFirstContainingEntryUpToLast)
+{
+    std::vector<SkinRect> table = {{0, 0, 10, 10}, {5, 5, 10, 10}, {20, 0, 0, 10}, {20, 0, 5, 5}};
+    struct Case {
+        int x, y, last, expected;
+    } cases[] = {
+        {6, 6, 3, 0},        // overlap: the lower index wins
+        {12, 12, 3, 1},      // only the second
+        {10, 0, 3, kNoHit},  // right edge excluded
+        {20, 0, 3, 3},       // an empty rectangle holds nothing
+        {20, 0, 2, kNoHit},  // beyond last
+        {20, 0, 99, 3},      // last past the table's end is cut to it
+        {-1, 0, 3, kNoHit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HitTest(c.x, c.y, table, c.last), c.expected) << c.x << "," << c.y << " last " << c.last;
+}
+
+TEST_F(PointerTest, MoveUpdatesAllThreeHoversAndRepaintsOnlyOnChange)
+{
+    OnMouseMove(shell, MainSpot(40).first, MainSpot(40).second);
+    EXPECT_EQ(g_nHoverMain, 40);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate", "repaint"}));
+
+    shell.calls.clear();
+    OnMouseMove(shell, MainSpot(40).first + 1, MainSpot(40).second);
+    EXPECT_TRUE(shell.calls.empty()) << "same entry, no repaint";
+
+    // The main page's entries past 16 are not hot on the other pages, but
+    // the colour and advanced tables are tested on every page.
+    ShowPage(1);
+    OnMouseMove(shell, MainSpot(40).first, MainSpot(40).second);
+    EXPECT_EQ(g_nHoverMain, kNoHit);
+    OnMouseMove(shell, ColorSpot(2).first, ColorSpot(2).second);
+    EXPECT_EQ(g_nHoverColor, 2);
+    EXPECT_EQ(g_nLastHoverColor, 2);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate-region", "repaint", "invalidate-region", "repaint"}));
+
+    // Colour entries past 4 and advanced entries past 11 are never hot.
+    OnMouseMove(shell, ColorSpot(5).first, ColorSpot(5).second);
+    EXPECT_EQ(g_nHoverColor, kNoHit);
+    OnMouseMove(shell, AdvancedSpot(12).first, AdvancedSpot(12).second);
+    EXPECT_EQ(g_nHoverAdvanced, kNoHit);
+}
+
+TEST_F(PointerTest, PressAndReleaseOfAHotSpot)
+{
+    Press(MainSpot(23));
+    EXPECT_TRUE(g_bPressed);
+    OnLButtonUp(shell, 0, 0);
+    EXPECT_FALSE(g_bPressed);
+
+    // A press where nothing is hot is not a press on a hot spot.
+    Press(kEmpty);
+    EXPECT_FALSE(g_bPressed);
+}
+
+TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
+{
+    struct Case {
+        int page;
+        std::pair<int, int> at;
+        bool drags;
+        const char* what;
+    } cases[] = {
+        {0, kEmpty, true, "main: nothing hit"},
+        {0, MainSpot(37), false, "main: a hover-only entry"},
+        {0, MainSpot(75), true, "main: entries past 64 are not hot"},
+        {1, kEmpty, true, "advanced: nothing hit"},
+        {1, AdvancedSpot(11), false, "advanced entry 11"},
+        {1, MainSpot(40), true, "advanced: main entries past 16 are not hot there"},
+        {1, MainSpot(1), false, "advanced: strip entry"},
+        {1, ColorSpot(2), true, "advanced: a hidden colour entry does not stop the drag"},
+        {2, kEmpty, true, "colour: nothing hit"},
+        {2, ColorSpot(4), false, "colour entry 4"},
+        {2, MainSpot(1), false, "colour: strip entry"},
+        {2, AdvancedSpot(3), true, "colour: a hidden advanced entry does not stop the drag"},
+    };
+    for (const Case& c : cases) {
+        ShowPage(c.page);
+        Press(c.at);
+        EXPECT_EQ(shell.Dragged(), c.drags) << c.what;
+        OnLButtonUp(shell, c.at.first, c.at.second);
+    }
+    ShowPage(0);
+    Press(kEmpty);
+    EXPECT_TRUE(shell.Did("drag 700,700")) << "the press point is handed on";
+}
+
+TEST_F(PointerTest, MainPageSettings)
+{
+    g_abDpiEnabled[0] = 1;
+    g_abDpiEnabled[1] = 1;
+    g_abDpiEnabled[2] = 1;
+    SetDpiStep(1, 0);
+
+    Click(MainSpot(52));
+    EXPECT_EQ(g_anDpiSlider[1].load(), 52) << "level 1's knob moves to the clicked entry";
+    EXPECT_EQ(g_abyDpiSet[1].load(), 2);
+
+    Click(MainSpot(29));
+    EXPECT_EQ(g_abDpiEnabled[2].load(), 0);
+    Click(MainSpot(29));
+    EXPECT_EQ(g_abDpiEnabled[2].load(), 1);
+
+    Click(MainSpot(43));
+    EXPECT_EQ(g_nDpiLevel.load(), 2);
+    Click(MainSpot(44));  // level 4 is off: not made current
+    EXPECT_EQ(g_nDpiLevel.load(), 2);
+
+    Click(MainSpot(33));
+    EXPECT_EQ(g_nWheelStatus.load(), 1);
+    Click(MainSpot(32));
+    EXPECT_EQ(g_nWheelStatus.load(), 0);
+
+    EXPECT_FALSE(fs::exists(g_strConfigPath)) << "settings change memory only";
+}
+
+TEST_F(PointerTest, SaveWritesTheCurrentProfile)
+{
+    g_nCurConfig = 3;
+    g_nWheelStatus = 1;
+    Click(MainSpot(0));
+    EXPECT_EQ(ConfigValue("Config3", "WHEEL_STATUS"), "1");
+}
+
+TEST_F(PointerTest, StripEntriesOnOtherPages)
+{
+    g_nCurConfig = 1;
+    g_nWheelStatus = 1;
+    SaveProfile(g_strConfigPath, 2);
+    g_nWheelStatus = 0;
+    const std::string before = *ReadWholeFile(g_strConfigPath);
+
+    for (int page : {1, 2}) {
+        ShowPage(page);
+        // Save, import and export act only on the main page.
+        ui.openAnswer = g_strConfigPath;
+        Click(MainSpot(0));
+        Click(MainSpot(14));
+        Click(MainSpot(15));
+        EXPECT_EQ(*ReadWholeFile(g_strConfigPath), before) << "page " << page;
+
+        // Profile selection acts on release on every page.
+        Click(MainSpot(5));
+        EXPECT_EQ(g_nCurConfig.load(), 2);
+        EXPECT_EQ(g_nWheelStatus.load(), 1);
+        g_nCurConfig = 1;
+        g_nWheelStatus = 0;
+
+        Click(MainSpot(12));
+        EXPECT_TRUE(shell.Did("minimize"));
+        EXPECT_EQ(g_nHoverMain, kNoHit);
+        Click(MainSpot(13));
+        EXPECT_TRUE(shell.Did("hide"));
+    }
+}
+
+TEST_F(PointerTest, ReleaseDecides)
+{
+    g_nCurConfig = 3;
+    Press(MainSpot(3));  // apply ...
+    OnMouseMove(shell, MainSpot(4).first, MainSpot(4).second);
+    OnLButtonUp(shell, 0, 0);  // ... released on profile 1
+    EXPECT_EQ(g_nCurConfig.load(), 1);
+    EXPECT_EQ(ConfigValue("Init", "CurConfig"), "") << "nothing was applied";
+
+    Press(MainSpot(4));
+    OnMouseMove(shell, MainSpot(3).first, MainSpot(3).second);
+    OnLButtonUp(shell, 0, 0);
+    EXPECT_EQ(ConfigValue("Init", "CurConfig"), "1") << "released on apply: the profile is written";
+}
+
+TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
+{
+    g_nWheelStatus = 1;
+    g_nDpiLevel = 0;
+    SaveProfile(g_strConfigPath, PROFILE_APPLIED);
+    g_nWheelStatus = 0;  // edited since
+    g_nDpiLevel = 2;
+    Click(MainSpot(2));
+    EXPECT_EQ(g_nWheelStatus.load(), 1);
+    EXPECT_EQ(g_nDpiLevel.load(), 2);
+    EXPECT_TRUE(shell.Did("hide"));
+    EXPECT_EQ(g_nHoverMain, kNoHit);
+}
+
+TEST_F(PointerTest, PageSwitches)
+{
+    Click(MainSpot(10));
+    EXPECT_EQ(g_nPage.load(), 1);
+    EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 3, shell.calls.begin() + 8),
+              (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
+
+    shell.calls.clear();
+    Click(MainSpot(11));
+    EXPECT_EQ(g_nPage.load(), 2);
+    EXPECT_TRUE(shell.Did("destroy-controls"));
+
+    shell.calls.clear();
+    Click(MainSpot(11));  // the tab of the page shown does nothing
+    Click(MainSpot(9));
+    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_FALSE(shell.Did("destroy-controls")) << "no controls on the colour page";
+
+    shell.calls.clear();
+    Click(MainSpot(9));
+    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_FALSE(shell.Did("create-controls"));
+}
+
+TEST_F(PointerTest, EnteringAPageStartsItsAnimation)
+{
+    // No clock in this fixture: each thread starts, sees it cannot sleep and ends.
+    ShowPage(1);
+    Click(MainSpot(11));
+    StopAnimationThreads();
+    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+    ResetAnimationState();
+
+    // A thread counted as running is not started twice.
+    ShowPage(2);
+    g_bBlinkThreadRunning = 1;
+    Click(MainSpot(9));
+    StopAnimationThreads();
+    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1);
+}
+
+TEST_F(PointerTest, AdvancedPageActions)
+{
+    ShowPage(1);
+    struct Case {
+        int entry;
+        const char* call;
+    } cases[] = {{2, "add-macro"}, {3, "delete-macro"}, {4, "record"}, {5, "repeat-count"}, {6, "repeat-mode"}};
+    for (const Case& c : cases) {
+        shell.calls.clear();
+        Click(AdvancedSpot(c.entry));
+        EXPECT_TRUE(shell.Did(c.call)) << c.entry;
+    }
+    Click(AdvancedSpot(7));
+    EXPECT_EQ(g_nMacroMode2.load(), 1);
+    Click(AdvancedSpot(7));
+    EXPECT_EQ(g_nMacroMode2.load(), 0);
+    Click(AdvancedSpot(9));
+    EXPECT_EQ(g_byDpiSpeed.load(), 9);
+}
+
+TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
+{
+    ShowPage(1);
+    ASSERT_TRUE(AddMacro(u"jump"));
+    const std::string file = (dir / "mine.dat").string();
+    ui.saveAnswer = file;
+    Click(AdvancedSpot(1));
+    ASSERT_TRUE(fs::exists(file));
+
+    ResetMacroState();
+    shell.calls.clear();
+    ui.openAnswer = std::nullopt;  // cancelled
+    Click(AdvancedSpot(0));
+    EXPECT_EQ(g_nMacroCount.load(), 0);
+    EXPECT_FALSE(shell.Did("refill"));
+
+    ui.openAnswer = file;
+    Click(AdvancedSpot(0));
+    EXPECT_EQ(g_nMacroCount.load(), 1);
+    EXPECT_EQ(GetMacroNameUtf8(0), "jump");
+    EXPECT_TRUE(shell.Did("refill"));
+}
+
+TEST_F(PointerTest, ColourPageChoosesTheLighting)
+{
+    ShowPage(2);
+    Click(ColorSpot(3));
+    EXPECT_EQ(g_byLedStatus.load(), 3);
+    Click(ColorSpot(4));
+    EXPECT_EQ(g_byLedStatus.load(), 3);
+    EXPECT_FALSE(shell.Dragged());
+}
+
+TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
+{
+    struct Case {
+        std::array<int, 6> functions;
+        int entry;
+        int answer;
+        bool warns;
+        bool opens;
+    } cases[] = {
+        {{1, 2, 3, 4, 5, 6}, 17, IDCANCEL, true, false},  // button 1 is the only primary click
+        {{1, 2, 3, 4, 5, 6}, 17, IDOK, true, true},
+        {{1, 2, 3, 4, 5, 6}, 17, 7, true, true},          // any other answer goes on
+        {{1, 2, 1, 4, 5, 6}, 17, IDCANCEL, false, true},  // button 3 clicks too
+        {{1, 2, 3, 4, 5, 6}, 18, IDCANCEL, false, true},
+        {{2, 2, 3, 4, 5, 6}, 18, IDCANCEL, true, false},  // nobody clicks: warn as well
+    };
+    for (const Case& c : cases) {
+        ResetPointerState();
+        shell.calls.clear();
+        for (int b = 1; b <= 6; ++b)
+            g_anButtonFunc[b] = c.functions[b - 1];
+        shell.warningAnswer = c.answer;
+        Click(MainSpot(c.entry));
+        EXPECT_EQ(shell.Did("warning"), c.warns) << c.entry;
+        const SkinRect& r = m_rcMain[c.entry];
+        const std::string picker = "picker " + std::to_string(1000 + r.x) + "," + std::to_string(500 + r.y + r.height);
+        EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << c.answer;
+        EXPECT_EQ(g_bMenuDlgOpen, c.opens);
+        EXPECT_EQ(g_nEditButton, c.entry);
+    }
+
+    // A click anywhere on the main page closes an open picker first.
+    g_anButtonFunc[1] = 1;
+    g_anButtonFunc[2] = 1;
+    Click(MainSpot(17));
+    ASSERT_TRUE(g_bMenuDlgOpen);
+    shell.calls.clear();
+    Click(MainSpot(19));
+    EXPECT_EQ(shell.calls[3], "close-picker");
+    EXPECT_TRUE(g_bMenuDlgOpen) << "then the new one opens below its label";
+}
+
+}  // namespace
