@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct ParseCase {
     std::vector<HidCollectionCaps> expected;  // reportIds not compared here
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseValid : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseValid, GivesTopLevelCollectionsWithWindowsLengths) {
@@ -122,6 +126,8 @@ struct BadCase {
     const char* name;
     Bytes bytes;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseInvalid : public testing::TestWithParam<BadCase> {};
 
