@@ -38,6 +38,47 @@ _XDisplay* XTestInputSink::DisplayLocked()
     return m_display;
 }
 
+uint8_t XTestInputSink::KeycodeLocked(uint8_t vk)
+{
+    const uint8_t keycode = XKeycodeOfVirtualKey(m_display, vk);
+    if (keycode)
+        return keycode;
+    const uint32_t keysym = KeysymOfVirtualKey(vk);
+    if (!keysym)
+        return 0;
+    if (auto it = m_boundKeysyms.find(keysym); it != m_boundKeysyms.end())
+        return it->second;
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    const int count = maxKeycode - minKeycode + 1;
+    KeySym* map = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), count, &perKeycode);
+    if (!map)
+        return 0;
+    uint8_t spare = 0;
+    // The highest key code without any symbol is the least likely to be on
+    // a real keyboard.
+    for (int k = maxKeycode; k >= minKeycode && !spare; --k) {
+        bool empty = true;
+        for (int level = 0; level < perKeycode; ++level)
+            if (map[(k - minKeycode) * perKeycode + level] != NoSymbol)
+                empty = false;
+        bool taken = false;
+        for (const auto& bound : m_boundKeysyms)
+            taken = taken || bound.second == k;
+        if (empty && !taken && k < 256)
+            spare = static_cast<uint8_t>(k);
+    }
+    XFree(map);
+    if (!spare)
+        return 0;
+    KeySym symbol = keysym;
+    XChangeKeyboardMapping(m_display, spare, 1, &symbol, 1);
+    XSync(m_display, False);
+    m_boundKeysyms[keysym] = spare;
+    return spare;
+}
+
 bool XTestInputSink::Available()
 {
     std::lock_guard lock(m_mutex);
@@ -50,7 +91,7 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t, uint32_t flags)
     Display* display = DisplayLocked();
     if (!display)
         return;
-    const uint8_t keycode = XKeycodeOfVirtualKey(display, virtualKey);
+    const uint8_t keycode = KeycodeLocked(virtualKey);
     if (!keycode) {
         if (!m_reportedKeys.test(virtualKey)) {
             m_reportedKeys.set(virtualKey);

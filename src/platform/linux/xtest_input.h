@@ -5,6 +5,7 @@
 #include "platform/ports.h"
 
 #include <bitset>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
 
 private:
     _XDisplay* DisplayLocked();
+    // X key code for vk: from the table, else a spare key code of the
+    // server bound to the key's symbol (as xdotool does for keys the layout
+    // lacks, such as F24); 0 when neither works.
+    uint8_t KeycodeLocked(uint8_t vk);
 
     // Calls may come from the action thread and, at shutdown, the window
     // thread; one lock keeps the connection used by one thread at a time.
@@ -36,4 +41,5 @@ private:
     _XDisplay* m_display = nullptr;
     bool m_opened = false;
     std::bitset<256> m_reportedKeys;
+    std::map<uint32_t, uint8_t> m_boundKeysyms;
 };

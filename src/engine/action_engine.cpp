@@ -1,0 +1,146 @@
+#include "engine/action_engine.h"
+
+#include "device/apply.h"
+#include "device/driver_state.h"
+#include "device/reports.h"
+#include "engine/macro_player.h"
+#include "engine/system_actions.h"
+#include "macros/macro.h"
+#include "platform/ports.h"
+#include "profile/paths.h"
+#include "profile/profile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FUNCTION_NEXT_PROFILE = 40;
+constexpr int FUNCTION_FIRST_MACRO = 41;
+constexpr uint8_t EVENT_CODE_BASE = 0xF0;
+
+bool Enabled(const std::array<uint8_t, 4>& enabled, int level)
+{
+    return level >= 0 && level < DPI_LEVEL_COUNT && enabled[level] == 1;
+}
+
+void InvalidateWindow()
+{
+    if (Ui* ui = GetPorts().ui)
+        ui->Invalidate();
+}
+
+}  // namespace
+
+int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
+{
+    // A hand-edited level outside 0..3 counts as the nearest real level, so
+    // every search stays inside the table and the result is a level the
+    // mouse knows.
+    const int c = std::clamp(current, 0, DPI_LEVEL_COUNT - 1);
+    if (action == -1) {
+        for (int level = c - 1; level >= 0; --level)
+            if (Enabled(enabled, level))
+                return level;
+    } else if (action == 1) {
+        for (int level = c + 1; level < DPI_LEVEL_COUNT; ++level)
+            if (Enabled(enabled, level))
+                return level;
+    } else {
+        // Four steps at most: the search comes back to c itself, and with no
+        // level enabled at all it ends there too.
+        for (int step = 1; step <= DPI_LEVEL_COUNT; ++step) {
+            const int level = (c + step) % DPI_LEVEL_COUNT;
+            if (Enabled(enabled, level))
+                return level;
+        }
+    }
+    return c;
+}
+
+void RunDpiAction(int button)
+{
+    std::array<uint8_t, 4> enabled{};
+    for (int level = 0; level < DPI_LEVEL_COUNT; ++level)
+        enabled[level] = g_abDpiEnabled[level].load();
+    const int level = NextDpiLevel(g_anDpiAction[button].load(), g_nDpiLevel.load(), enabled);
+    g_nDpiLevel = level;
+    SendFeatureReport(CMD_DPI_LED, static_cast<uint8_t>(level),
+                      DpiLedByte(g_abyDpiValue[level].load(), g_byLedApplied.load()));
+    InvalidateWindow();
+    SaveDpiLevel(g_strConfigPath, g_nCurConfig.load());
+}
+
+void RunNextProfile()
+{
+    const int current = g_nCurConfig.load();
+    // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
+    // never to a section that does not exist.
+    const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
+    g_nCurConfig = next;
+    LoadProfile(g_strConfigPath, next, 0);
+    ApplyProfile();
+    InvalidateWindow();
+}
+
+void RunActionPass(uint8_t eventCode)
+{
+    for (int i = 1; i <= BUTTON_COUNT; ++i) {
+        if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
+            continue;
+        const int f = g_anButtonFunc[i].load();
+        if (g_anDpiAction[i].load() != 0) {
+            RunDpiAction(i);
+        } else if (f - FUNCTION_FIRST_MACRO >= 0 && f - FUNCTION_FIRST_MACRO < g_nMacroCount.load()) {
+            PlayMacro(f - FUNCTION_FIRST_MACRO);
+        } else if (f == FUNCTION_NEXT_PROFILE) {
+            RunNextProfile();
+        } else {
+            RunFixedFunction(f);
+        }
+    }
+}
+
+void ActionThreadProc(const std::atomic<bool>& stop)
+{
+    for (;;) {
+        // Idle: a stop request raised now belongs to no pass and is dropped,
+        // as the polling loop dropped it.
+        g_bStopMacro.store(0, std::memory_order_release);
+        if (!WaitForButtonEvent(stop))
+            return;
+        // A hold-mode release that came in while idle (after an earlier
+        // pass had ended) must not stop the macro this event starts.
+        g_bStopMacro.store(0, std::memory_order_release);
+        const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
+        RunActionPass(code);
+        g_bButtonEvent.store(0, std::memory_order_release);
+        g_bStopMacro.store(0, std::memory_order_release);
+    }
+}
+
+ActionThread::~ActionThread() { Stop(); }
+
+void ActionThread::Start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { ActionThreadProc(m_stop); });
+}
+
+void ActionThread::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    NotifyButtonEvent();
+    if (Clock* clock = GetPorts().clock)
+        clock->Interrupt();
+    m_thread.join();
+}
+
+void ResetEngineState()
+{
+    g_bButtonEvent = 0;
+    g_bStopMacro = 0;
+}

@@ -1,0 +1,25 @@
+// The macro player: turns a macro's events into key and mouse-button input
+// with the recorded delays, on the action thread.
+#pragma once
+
+#include <cstdint>
+
+// Passes played in hold mode (play while the button is held).
+constexpr int HOLD_MODE_PASSES = 100000;
+
+// Plays macro m (0 <= m < g_nMacroCount) through the InputSink and Clock
+// ports. Returns when every pass is done, when g_bStopMacro was seen after an
+// event or a pass, or when the clock is interrupted (shutdown). A playback
+// that ends early releases the keys and mouse buttons it pressed and had not
+// released yet, last pressed first, so nothing stays held down.
+void PlayMacro(int m);
+
+// What one macro event becomes (pure; used by the player and its tests).
+// KEYEVENTF_EXTENDEDKEY for the 18 extended virtual keys, else 0.
+uint32_t MacroKeyExtendedFlag(uint8_t virtualKey);
+// The three fixed scan codes (PrintScreen, Pause, left Windows key), else
+// mapped, the keyboard map's scan code.
+uint8_t MacroKeyScanCode(uint8_t virtualKey, uint8_t mapped);
+// mouse_event flag of a mouse-button code (0xF0 and up) for a press or a
+// release.
+uint32_t MacroMouseFlag(uint8_t key, bool press);

@@ -1,0 +1,228 @@
+#include "engine_fixture.h"
+
+#include "engine/system_actions.h"
+
+#include <fstream>
+
+class ActionEngineTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_TRUE(OpenDevice());
+        m_mouse->Model().ClearLog();
+    }
+
+    static void SetButtons(std::initializer_list<int> codes)
+    {
+        int button = 1;
+        for (int code : codes)
+            g_anButtonFunc[button++] = code;
+    }
+
+    std::vector<std::vector<uint8_t>> Reports() const { return m_mouse->Model().AcceptedReports(); }
+};
+
+TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
+{
+    // Buttons 1..6 open the computer folder, lock, calculator, terminal,
+    // computer folder and calculator; 4 and 5 are crossed in the codes.
+    SetButtons({36, 37, 38, 39, 36, 38});
+    struct Case {
+        uint8_t code;
+        std::vector<std::string> actions;
+    };
+    const Case cases[] = {
+        {0xF1, {"computer"}}, {0xF2, {"lock"}},     {0xF3, {"calc"}},
+        {0xF5, {"terminal"}},  // button 4
+        {0xF4, {"computer"}},  // button 5
+        {0xF6, {"calc"}},     {0xF7, {}},           {0xFF, {}}, {0xF0, {}}, {0x00, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.code));
+        FakeSystemShell shell;
+        Ports ports = GetPorts();
+        ports.shell = &shell;
+        SetPorts(ports);
+        RunActionPass(c.code);
+        EXPECT_EQ(shell.Actions(), c.actions);
+    }
+    EXPECT_TRUE(m_input.Calls().empty());
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
+{
+    struct Case {
+        const char* name;
+        int action;
+        int start;
+        std::array<uint8_t, 4> enabled;
+        int expected;
+    };
+    const Case cases[] = {
+        {"up to the next enabled level", 1, 0, {1, 0, 1, 1}, 2},
+        {"up at level 3 stays", 1, 3, {1, 1, 1, 1}, 3},
+        {"up with nothing enabled above stays", 1, 1, {1, 1, 0, 0}, 1},
+        {"down to the next enabled level", -1, 3, {1, 1, 0, 1}, 1},
+        {"down at level 0 stays", -1, 0, {1, 1, 1, 1}, 0},
+        {"down needs an enabled byte of exactly 1", -1, 2, {2, 0, 1, 1}, 2},
+        {"cycle wraps", 2, 3, {0, 1, 0, 1}, 1},
+        {"cycle with only the current level", 2, 2, {0, 0, 1, 0}, 2},
+        {"cycle with no level enabled ends and stays", 2, 1, {0, 0, 0, 0}, 1},
+        {"a level above 3 counts as 3", 1, 9, {1, 1, 1, 1}, 3},
+        {"a level below 0 counts as 0", 2, -4, {1, 1, 1, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_mouse->Model().ClearLog();
+        g_nCurConfig = 2;
+        g_nDpiLevel = c.start;
+        g_byLedApplied = 3;
+        for (int level = 0; level < 4; ++level) {
+            g_abDpiEnabled[level] = c.enabled[level];
+            g_abyDpiValue[level] = static_cast<uint8_t>(level + 1);
+        }
+        SetButtons({1, 2, 3, 4, 5, 17});
+        g_anDpiAction[6] = c.action;
+        const int invalidations = m_ui.Invalidations();
+        RunActionPass(0xF6);
+        EXPECT_EQ(g_nDpiLevel.load(), c.expected);
+        // The report goes out also when the level did not change.
+        const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
+        EXPECT_EQ(Reports(), (std::vector<std::vector<uint8_t>>{{0x07, 0x09, uint8_t(c.expected), value, 0, 0, 0, 0}}));
+        EXPECT_EQ(ReadIniString(g_strConfigPath, "Config2", "DPI_LEVEL"), std::to_string(c.expected));
+        EXPECT_EQ(m_ui.Invalidations(), invalidations + 1);
+    }
+}
+
+TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
+{
+    g_abDpiEnabled[0] = 1;
+    g_abDpiEnabled[2] = 1;
+    g_nDpiLevel = 0;
+    SetButtons({6, 2, 3, 4, 5, 6});
+    g_anDpiAction[1] = 2;
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        RunActionPass(0xF1);
+        seen.push_back(g_nDpiLevel.load());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
+}
+
+TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
+{
+    // A button changed to copy but not yet applied keeps its DPI action.
+    SetButtons({31, 2, 3, 4, 5, 6});
+    g_anDpiAction[1] = 1;
+    g_abDpiEnabled[1] = 1;
+    RunActionPass(0xF1);
+    EXPECT_EQ(g_nDpiLevel.load(), 1);
+    EXPECT_TRUE(m_input.Calls().empty());
+}
+
+TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
+{
+    {
+        std::ofstream ini(g_strConfigPath);
+        ini << "[Config1]\r\nK1=36\r\n[Config4]\r\nK1=38\r\n";
+    }
+    struct Case {
+        int from;
+        int to;
+        int k1;
+    };
+    const Case cases[] = {{5, 1, 36}, {0, 1, 36}, {3, 4, 38}, {-2, 1, 36}, {7, 1, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        g_nCurConfig = c.from;
+        SetButtons({40, 2, 3, 4, 5, 6});
+        RunActionPass(0xF1);
+        EXPECT_EQ(g_nCurConfig.load(), c.to);
+        EXPECT_EQ(g_anButtonFunc[1].load(), c.k1);
+        EXPECT_EQ(ReadIniString(g_strConfigPath, "Init", "CurConfig"), std::to_string(c.to));
+    }
+    EXPECT_GE(m_ui.Invalidations(), 5);
+}
+
+TEST_F(ActionEngineTest, FunctionTableSequences)
+{
+    const uint8_t ctrl = 0x11;
+    auto shortcut = [&](uint8_t letter) {
+        return std::vector<InputCall>{Key(ctrl, 0, 0), Key(letter, Scan(letter), 0),
+                                      Key(letter, Scan(letter), KEYEVENTF_KEYUP), Key(ctrl, 0, KEYEVENTF_KEYUP)};
+    };
+    struct Case {
+        int f;
+        std::vector<InputCall> input;
+        std::vector<std::string> shell;
+        int64_t waitedMs;
+    };
+    const Case cases[] = {
+        {26, {Key(0xAD, 0, 0), Key(0xAD, 0, KEYEVENTF_KEYUP)}, {}, 0},
+        {31, shortcut('C'), {}, 20},
+        {32, shortcut('V'), {}, 20},
+        {33, shortcut('A'), {}, 20},
+        {34, shortcut('Z'), {}, 20},
+        {35,
+         {Key(0x12, 0, 0), Key(0x73, Scan(0x73), 0), Key(0x73, Scan(0x73), KEYEVENTF_KEYUP),
+          Key(0x12, 0, KEYEVENTF_KEYUP)},
+         {},
+         0},
+        {36, {}, {"computer"}, 0},
+        {37, {}, {"lock"}, 0},
+        {38, {}, {"calc"}, 0},
+        {39, {}, {"terminal"}, 0},
+        {0, {}, {}, 0},
+        {25, {}, {}, 0},
+        {27, {}, {}, 0},
+        {30, {}, {}, 0},
+        {43, {}, {}, 0},  // macro 3 does not exist
+        {53, {}, {}, 0},
+        {-1, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.f);
+        RecordingInputSink input;
+        FakeSystemShell shell;
+        ScriptedClock clock;
+        Ports ports = GetPorts();
+        ports.input = &input;
+        ports.shell = &shell;
+        ports.clock = &clock;
+        SetPorts(ports);
+        const auto start = clock.Now();
+        SetButtons({1, c.f, 3, 4, 5, 6});
+        RunActionPass(0xF2);
+        EXPECT_EQ(input.Calls(), c.input);
+        EXPECT_EQ(shell.Actions(), c.shell);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count(), c.waitedMs);
+    }
+}
+
+TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
+{
+    SetMacro(0, {{'X', 1, 0}});
+    SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
+    SetButtons({1, 42, 3, 4, 5, 6});
+    RunActionPass(0xF2);
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key('Y', Scan('Y'), 0), Key('Y', Scan('Y'), KEYEVENTF_KEYUP)}));
+}
+
+TEST_F(ActionEngineTest, ShutdownSendsSixAltKeyUps)
+{
+    SendShutdownKeyUps();
+    EXPECT_EQ(m_input.Calls(), std::vector<InputCall>(6, Key(0x12, 0, KEYEVENTF_KEYUP)));
+}
+
+TEST_F(ActionEngineTest, MissingPortsDoNothing)
+{
+    SetPorts(Ports{});
+    SetButtons({31, 36, 26, 4, 5, 6});
+    RunActionPass(0xF1);
+    RunActionPass(0xF2);
+    RunActionPass(0xF3);
+    SendShutdownKeyUps();
+    SUCCEED();
+}

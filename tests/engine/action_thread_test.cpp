@@ -1,0 +1,112 @@
+#include "engine_fixture.h"
+
+#include "device/listener.h"
+
+#include <thread>
+
+namespace {
+
+const uint8_t kPressButton1[] = {0x06, 0xF1, 0, 0, 0, 0, 0, 0};
+
+// Waits (briefly, never long) until pred holds.
+template <typename Pred>
+bool Eventually(Pred pred)
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return pred();
+}
+
+}  // namespace
+
+class ActionThreadTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        g_anButtonFunc[1] = 36;  // each pass leaves one "computer" in the fake shell
+    }
+    size_t Passes() const { return m_shell.Actions().size(); }
+};
+
+TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
+{
+    ActionThread thread;
+    thread.Start();
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+        ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+        ASSERT_EQ(Passes(), static_cast<size_t>(i));
+    }
+    thread.Stop();
+}
+
+TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
+{
+    // The listener side runs flat out on its own thread; every press it turns
+    // into an event must get its pass, and presses during a pass are dropped
+    // (they become stop requests).
+    ActionThread thread;
+    thread.Start();
+    int raised = 0;
+    std::thread listener([&] {
+        for (int i = 0; i < 20000; ++i)
+            if (HandleInputReport(kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
+                ++raised;
+    });
+    listener.join();
+    ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+    thread.Stop();
+    EXPECT_GT(raised, 0);
+    EXPECT_EQ(Passes(), static_cast<size_t>(raised));
+}
+
+TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
+{
+    // In hold mode the release of a button whose (short) action already ended
+    // raises a stop while the engine is idle; the next macro must play whole.
+    g_nMacroMode2 = 1;
+    SetMacro(0, {{'K', 1, 1}, {'K', 2, 1}}, 0, 1);
+    g_anButtonFunc[2] = 41;
+    m_clock.onSleep = [](int index) {
+        if (index == 9)  // the held button is released during the fifth pass
+            g_bStopMacro = 1;
+    };
+    ActionThread thread;
+    thread.Start();
+    const uint8_t release[] = {0x06, 0x00};
+    ASSERT_EQ(HandleInputReport(release, sizeof release), ListenerAction::StopMacro);
+    const uint8_t press2[] = {0x06, 0xF2};
+    ASSERT_EQ(HandleInputReport(press2, sizeof press2), ListenerAction::RaiseEvent);
+    ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+    thread.Stop();
+    EXPECT_EQ(m_input.Calls().size(), 10u);
+}
+
+TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
+{
+    g_nMacroMode2 = 1;
+    SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
+    g_anButtonFunc[1] = 41;
+    ActionThread thread;
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
+    thread.Stop();
+    // Whatever pass it was in, no button is left down.
+    int balance = 0;
+    for (const InputCall& call : m_input.Calls())
+        balance += call.flags == MOUSEEVENTF_LEFTDOWN ? 1 : -1;
+    EXPECT_EQ(balance, 0);
+}
+
+TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
+{
+    ActionThread thread;
+    thread.Start();
+    thread.Stop();
+    EXPECT_EQ(Passes(), 0u);
+}

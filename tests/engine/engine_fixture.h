@@ -1,0 +1,124 @@
+// The action engine between fakes: a recording input sink, a clock that only
+// moves when something sleeps on it, a fake shell and window, and the
+// virtual mouse behind the HID port; every process-wide state is reset
+// before and after each test.
+#pragma once
+
+#include "device/apply.h"
+#include "device/device.h"
+#include "device/driver_state.h"
+#include "device/reports.h"
+#include "engine/action_engine.h"
+#include "engine/macro_player.h"
+#include "macros/macro.h"
+#include "platform/sim/virtual_mouse.h"
+#include "profile/ini_file.h"
+#include "profile/paths.h"
+#include "profile/profile.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A FakeClock that can run a step of the test inside the n-th sleep (to
+// raise a stop request "during" a delay) and counts sleeps.
+class ScriptedClock : public FakeClock {
+public:
+    bool SleepUntil(TimePoint deadline) override
+    {
+        const int index = m_count++;
+        if (onSleep)
+            onSleep(index);
+        return FakeClock::SleepUntil(deadline);
+    }
+    int SleepCount() const { return m_count; }
+    std::function<void(int index)> onSleep;
+
+private:
+    int m_count = 0;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetAll();
+        char pattern[] = "/tmp/kvo-engine-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        DeriveProgramPaths(m_dir);
+        m_mouse = std::make_unique<VirtualMouse>();
+        Ports ports;
+        ports.hid = m_mouse.get();
+        ports.input = &m_input;
+        ports.shell = &m_shell;
+        ports.clock = &m_clock;
+        ports.ui = &m_ui;
+        SetPorts(ports);
+        m_start = m_clock.Now();
+    }
+
+    void TearDown() override
+    {
+        ResetAll();
+        SetPorts(Ports{});
+        m_mouse.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    static void ResetAll()
+    {
+        ResetEngineState();
+        ResetDeviceState();
+        ResetDriverState();
+        ResetApplyState();
+        ResetProfileState();
+        ResetMacroState();
+    }
+
+    // Macro m with the given (key, action, delay) events.
+    struct Ev {
+        uint8_t key;
+        uint8_t action;
+        uint16_t delay;
+    };
+    static void SetMacro(int m, std::initializer_list<Ev> events, uint8_t repeatMode = 0, uint16_t repeatCount = 1)
+    {
+        std::lock_guard lock(g_macroTableLock);
+        MacroRecord& r = g_aMacro[m];
+        r = g_blankMacro;
+        r.byRepeatMode = repeatMode;
+        SetMacroRepeatCountBytes(r, repeatCount);
+        int k = 0;
+        for (const Ev& e : events) {
+            r.aEvent[k] = MacroEvent{e.key, e.action};
+            r.awDelay[k] = e.delay;
+            ++k;
+        }
+        r.byEventCount = static_cast<uint8_t>(k);
+        if (g_nMacroCount.load() <= m)
+            g_nMacroCount = static_cast<int16_t>(m + 1);
+    }
+
+    static InputCall Key(uint8_t vk, uint8_t scan, uint32_t flags) { return {InputCall::Key, vk, scan, flags}; }
+    static InputCall Mouse(uint32_t flags) { return {InputCall::Mouse, 0, 0, flags}; }
+    // The recording sink's stand-in keyboard map.
+    static uint8_t Scan(uint8_t vk) { return static_cast<uint8_t>(vk ^ 0x80); }
+
+    int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
+
+    std::string m_dir;
+    RecordingInputSink m_input;
+    FakeSystemShell m_shell;
+    ScriptedClock m_clock;
+    FakeUi m_ui;
+    std::unique_ptr<VirtualMouse> m_mouse;
+    Clock::TimePoint m_start;
+};

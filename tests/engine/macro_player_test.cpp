@@ -1,0 +1,199 @@
+#include "engine_fixture.h"
+
+using MacroPlayerTest = EngineTest;
+
+TEST_F(MacroPlayerTest, PassCountFollowsRepeatSettingAndHoldMode)
+{
+    struct Case {
+        int mode2;
+        uint8_t repeatMode;
+        uint16_t repeatCount;
+        size_t passes;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 1},  // repeat count unused while the repeat mode is 0
+        {0, 1, 3, 3},
+        {0, 1, 0, 0},  // returns at once, not even a wait
+        {0, 2, 2, 2},  // any nonzero repeat mode repeats
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode2 " << c.mode2 << " repeat " << int(c.repeatMode) << "/" << c.repeatCount);
+        TearDown();
+        SetUp();
+        g_nMacroMode2 = c.mode2;
+        SetMacro(0, {{'A', 1, 10}, {'A', 2, 40}}, c.repeatMode, c.repeatCount);
+        const int sleepsBefore = m_clock.SleepCount();
+        const size_t callsBefore = m_input.Calls().size();
+        PlayMacro(0);
+        EXPECT_EQ(m_input.Calls().size() - callsBefore, 2 * c.passes);
+        // Every event's delay is waited, the last one after each pass too.
+        EXPECT_EQ(ElapsedMs(), static_cast<int64_t>(50 * c.passes));
+        EXPECT_EQ(m_clock.SleepCount() - sleepsBefore, static_cast<int>(2 * c.passes));
+    }
+}
+
+TEST_F(MacroPlayerTest, HoldModeRepeatsUntilTheReleaseRaisesTheStop)
+{
+    g_nMacroMode2 = 1;
+    SetMacro(0, {{'Q', 1, 5}, {'Q', 2, 5}});  // repeat mode 0 is ignored in hold mode
+    m_clock.onSleep = [](int index) {
+        if (index == 13)  // the release arrives during the 7th pass's second delay
+            g_bStopMacro = 1;
+    };
+    PlayMacro(0);
+    EXPECT_EQ(m_input.Calls().size(), 14u);
+    EXPECT_EQ(m_clock.SleepCount(), 14);
+}
+
+TEST_F(MacroPlayerTest, EmptyMacroMakesEmptyPassesAndEnds)
+{
+    SetMacro(0, {});
+    PlayMacro(0);
+    EXPECT_TRUE(m_input.Calls().empty());
+    EXPECT_EQ(m_clock.SleepCount(), 0);
+
+    // Hold mode: all 100000 passes are empty, and the call still ends.
+    g_nMacroMode2 = 1;
+    PlayMacro(0);
+    EXPECT_TRUE(m_input.Calls().empty());
+
+    // A stop request is tested after each empty pass.
+    g_bStopMacro = 1;
+    PlayMacro(0);
+    EXPECT_TRUE(m_input.Calls().empty());
+}
+
+TEST_F(MacroPlayerTest, EventsBecomeKeyAndMouseCalls)
+{
+    SetMacro(0, {
+                    {0x5B, 1, 0},  // left Windows key: fixed scan code, extended
+                    {0x2C, 2, 0},  // PrintScreen release: fixed scan code, extended
+                    {0x13, 1, 0},  // Pause: fixed scan code, not extended
+                    {0x41, 1, 0},  // 'A': the keyboard map's scan code
+                    {0xA1, 2, 0},  // right Shift is extended
+                    {0x5C, 1, 0},  // right Windows key is not
+                    {0x6F, 2, 0},  // numpad divide is
+                    {0xF0, 1, 0},
+                    {0xF1, 2, 0},
+                    {0xF2, 1, 0},
+                    {0xF5, 1, 0},  // every code above 0xF2 is the middle button
+                    {0x41, 7, 0},  // no such action: nothing is sent
+                });
+    PlayMacro(0);
+    const std::vector<InputCall> expected = {
+        Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY),
+        Key(0x2C, 0x37, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+        Key(0x13, 0x45, 0),
+        Key(0x41, Scan(0x41), 0),
+        Key(0xA1, Scan(0xA1), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+        Key(0x5C, Scan(0x5C), 0),
+        Key(0x6F, Scan(0x6F), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+        Mouse(MOUSEEVENTF_LEFTDOWN),
+        Mouse(MOUSEEVENTF_RIGHTUP),
+        Mouse(MOUSEEVENTF_MIDDLEDOWN),
+        Mouse(MOUSEEVENTF_MIDDLEDOWN),
+    };
+    // The macro finished on its own, so what it left pressed stays pressed.
+    EXPECT_EQ(m_input.Calls(), expected);
+}
+
+TEST_F(MacroPlayerTest, UnknownActionIsAPureWait)
+{
+    SetMacro(0, {{0x41, 3, 100}});
+    PlayMacro(0);
+    EXPECT_TRUE(m_input.Calls().empty());
+    EXPECT_EQ(ElapsedMs(), 100);
+}
+
+// An input sink whose calls take time, as real ones do.
+class SlowInputSink : public RecordingInputSink {
+public:
+    explicit SlowInputSink(FakeClock& clock) : m_clock(clock) {}
+    void KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) override
+    {
+        m_clock.Advance(std::chrono::milliseconds(3));
+        RecordingInputSink::KeyEvent(vk, scan, flags);
+    }
+
+private:
+    FakeClock& m_clock;
+};
+
+TEST_F(MacroPlayerTest, DelaysAreKeptAgainstDeadlinesSoInputTimeDoesNotAddUp)
+{
+    SlowInputSink slow(m_clock);
+    Ports ports = GetPorts();
+    ports.input = &slow;
+    SetPorts(ports);
+    SetMacro(0, {{'A', 1, 5}, {'A', 2, 5}}, 1, 100);
+    PlayMacro(0);
+    EXPECT_EQ(slow.Calls().size(), 200u);
+    EXPECT_EQ(ElapsedMs(), 1000);  // the stored delays' sum, not 1000 + 200 * 3
+}
+
+TEST_F(MacroPlayerTest, StopReleasesWhatThisPlaybackHolds)
+{
+    SetMacro(0, {
+                    {0xA0, 1, 10},  // left Shift down
+                    {'A', 1, 10},
+                    {0xF0, 1, 10},  // left button down; the stop comes in its delay
+                    {'A', 2, 10},
+                    {0xA0, 2, 10},
+                });
+    m_clock.onSleep = [](int index) {
+        if (index == 2)
+            g_bStopMacro = 1;
+    };
+    PlayMacro(0);
+    // Events 3 and 4 are not played; instead everything still held is
+    // released, last pressed first.
+    const std::vector<InputCall> expected = {
+        Key(0xA0, Scan(0xA0), 0),
+        Key('A', Scan('A'), 0),
+        Mouse(MOUSEEVENTF_LEFTDOWN),
+        Mouse(MOUSEEVENTF_LEFTUP),
+        Key('A', Scan('A'), KEYEVENTF_KEYUP),
+        Key(0xA0, Scan(0xA0), KEYEVENTF_KEYUP),
+    };
+    EXPECT_EQ(m_input.Calls(), expected);
+    EXPECT_EQ(ElapsedMs(), 30);  // the delay in progress runs to its end
+}
+
+TEST_F(MacroPlayerTest, StopReleasesOnlyKeysStillHeld)
+{
+    // Keys pressed and released in an earlier pass, and a key pressed twice,
+    // are released at most once; the extended flag and fixed scan codes apply.
+    SetMacro(0, {{0x5B, 1, 1}, {'B', 1, 1}, {'B', 2, 1}, {0x25, 1, 1}, {0x25, 1, 1}}, 1, 3);
+    m_clock.onSleep = [](int index) {
+        if (index == 6)  // second pass, after event 1
+            g_bStopMacro = 1;
+    };
+    PlayMacro(0);
+    const std::vector<InputCall> calls = m_input.Calls();
+    ASSERT_EQ(calls.size(), 10u);
+    const std::vector<InputCall> releases(calls.begin() + 7, calls.end());
+    EXPECT_EQ(releases, (std::vector<InputCall>{
+                            Key('B', Scan('B'), KEYEVENTF_KEYUP),
+                            Key(0x25, Scan(0x25), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                            Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                        }));
+}
+
+TEST_F(MacroPlayerTest, StopAfterTheLastEventKeepsTheFinishedMacrosKeys)
+{
+    SetMacro(0, {{0xA2, 1, 10}, {'C', 1, 10}});
+    m_clock.onSleep = [](int index) {
+        if (index == 1)
+            g_bStopMacro = 1;
+    };
+    PlayMacro(0);
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key(0xA2, Scan(0xA2), 0), Key('C', Scan('C'), 0)}));
+}
+
+TEST_F(MacroPlayerTest, ShutdownCutsTheDelayShortAndReleasesHeldInput)
+{
+    SetMacro(0, {{0xF1, 1, 60000}, {0xF1, 2, 0}});
+    m_clock.Interrupt();
+    PlayMacro(0);
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Mouse(MOUSEEVENTF_RIGHTDOWN), Mouse(MOUSEEVENTF_RIGHTUP)}));
+}

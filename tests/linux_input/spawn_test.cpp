@@ -1,0 +1,96 @@
+#include "platform/linux/spawn.h"
+#include "platform/linux/system_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class SpawnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvo-spawn-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        WaitForSpawnedChildren(std::chrono::seconds(5));
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    // Starts argv, waits for it and returns its exit status (-1 when it did not start).
+    static int Run(const std::vector<std::string>& argv)
+    {
+        std::atomic<int> status{-1};
+        if (SpawnProgram(argv, [&](int s) { status = s; }) != 0)
+            return -1;
+        EXPECT_TRUE(WaitForSpawnedChildren(std::chrono::seconds(5)));
+        return status;
+    }
+    std::string m_dir;
+};
+
+}  // namespace
+
+TEST_F(SpawnTest, ArgumentsReachTheProgramLiterallyWithoutAShell)
+{
+    const std::string name = m_dir + "/a b; touch injected $(id) `id` * > out";
+    const int status = Run({"touch", name});
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator{}), 1);
+}
+
+TEST_F(SpawnTest, MissingProgramReportsNotFound)
+{
+    EXPECT_EQ(SpawnProgram({"kvo-no-such-program"}), ENOENT);
+    EXPECT_EQ(SpawnProgram({}), EINVAL);
+    EXPECT_FALSE(StartFirstInstalled({"kvo-no-such-1", "kvo-no-such-2"}, "test program"));
+    EXPECT_TRUE(StartFirstInstalled({"kvo-no-such-1", "true"}, "test program"));
+}
+
+TEST_F(SpawnTest, ChildRunsInItsOwnSessionAndIsReaped)
+{
+    // The child copies its own /proc status: fields 1 and 6 are its process
+    // and session ids, equal for a session leader.
+    const std::string out = m_dir + "/stat";
+    ASSERT_EQ(Run({"cp", "/proc/self/stat", out}), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    const std::string rest = line.substr(line.rfind(')') + 2);
+    std::istringstream fields(rest);
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0;
+    fields >> state >> ppid >> pgrp >> session;
+    const long pid = std::stol(line.substr(0, line.find(' ')));
+    EXPECT_EQ(session, pid);
+    // Reaped: no child of ours is left, zombie or not.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(SpawnTest, OurDescriptorsAreNotInherited)
+{
+    const int fd = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+    ASSERT_GE(fd, 3);
+    const int status = Run({"test", "-e", "/proc/self/fd/" + std::to_string(fd)});
+    close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    // While 0 to 2 are there.
+    EXPECT_EQ(Run({"test", "-e", "/proc/self/fd/2"}), 0);
+}
