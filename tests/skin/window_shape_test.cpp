@@ -89,7 +89,7 @@ std::vector<MaskCase> Masks() {
         {"vertical stripes", 31, 7, [](int32_t x, int32_t) { return x % 3 ? kLight : kDark; }},
         {"noise", 64, 48,
          [](int32_t x, int32_t y) {
-             uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+             uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
              h = h * 2654435761u;
              return (h >> 13) & 1 ? kDark : kLight;
          }},
