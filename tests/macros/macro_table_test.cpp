@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,34 @@ TEST_F(MacroTable, ResetForRecordingBlanksTheRecord) {
     expected.szName[2] = u'c';
     SetMacroRepeatCountBytes(expected, 1);
     EXPECT_EQ(Bytes(g_aMacro[4]), Bytes(expected));
+}
+
+// The player reads the record on its own thread while the window thread
+// edits it; each read must see whole values (checked by ThreadSanitizer).
+TEST_F(MacroTable, PlayerReadsWhileTheWindowThreadEdits) {
+    AddMacro(u"busy");
+    FillEvents(0, 10);
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load()) {
+            MacroRecord copy = CopyMacro(0);
+            for (int k = 0; k < copy.byEventCount; ++k) {
+                MacroEvent e{};
+                uint16_t delay = 0;
+                ASSERT_TRUE(ReadMacroEvent(0, k, &e, &delay));
+            }
+            (void)g_nMacroCount.load();
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        InsertMacroEvent(0, 0, 0x41, MACRO_ACTION_PRESS);
+        SetMacroDelay(0, 0, i);
+        DeleteMacroEvent(0, 1);
+        ToggleMacroRepeatMode(0);
+    }
+    stop = true;
+    player.join();
+    EXPECT_EQ(g_aMacro[0].byEventCount, 10);
 }
 
 }  // namespace
