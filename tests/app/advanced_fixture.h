@@ -1,0 +1,163 @@
+// A stand-in for the main window with the advanced page's four controls, the
+// page wired to them, fake ports and a macro file in a temporary folder.
+#pragma once
+
+#include "app/advanced_page.h"
+#include "app/key_recorder.h"
+#include "controls/editable_list_box.h"
+#include "engine/animation.h"
+#include "macros/macro.h"
+#include "macros/recorder.h"
+#include "profile/paths.h"
+#include "support/fakes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one QApplication of the test program (another test file may have made
+// it first).
+inline void EnsureAdvancedTestApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+struct MacroSpec {
+    std::u16string name;
+    std::vector<MacroEvent> events;
+};
+
+class AdvancedPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureAdvancedTestApp();
+        ResetMacroState();
+        ResetRecorderState();
+        SetPorts(Ports{});
+        Ports ports;
+        ports.ui = &m_ui;
+        ports.clock = &m_clock;
+        SetPorts(ports);
+        ASSERT_TRUE(m_dir.isValid());
+        m_savedMacroFile = g_strMacroFile;
+        g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
+        g_nPage = 1;
+
+        window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+        editRepeat = new QLineEdit(window.get());
+        editRepeat->setGeometry(10, 10, 80, 24);
+        editName = new QLineEdit(window.get());
+        editName->setGeometry(100, 10, 160, 24);
+        listMacros = new QListWidget(window.get());
+        listMacros->setGeometry(10, 50, 200, 200);
+        listEvents = new CEditableListBox(window.get());
+        listEvents->setGeometry(250, 50, 200, 200);
+        page = std::make_unique<CAdvancedPage>(window.get());
+        page->AttachControls(editRepeat, editName, listMacros, listEvents);
+        page->trackMenuHook = [this](const QPoint& p) {
+            menuShownAt.push_back(p);
+            return menuChoice;
+        };
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        window.reset();
+        g_strMacroFile = m_savedMacroFile;
+        g_nPage = 0;
+        ResetMacroState();
+        ResetRecorderState();
+        SetPorts(Ports{});
+    }
+
+    // Fills the macro table; every delay is 100 * (event index + 1).
+    void MakeMacros(const std::vector<MacroSpec>& specs)
+    {
+        for (const MacroSpec& spec : specs) {
+            const auto added = AddMacro(spec.name);
+            ASSERT_TRUE(added);
+            int k = 0;
+            for (const MacroEvent& e : spec.events) {
+                ASSERT_TRUE(InsertMacroEvent(added->index, k, e.byKey, e.byAction));
+                SetMacroDelay(added->index, k, 100 * (k + 1));
+                ++k;
+            }
+        }
+    }
+
+    std::vector<std::string> Lines(const QListWidget* list) const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(list->item(i)->text().toStdString());
+        return lines;
+    }
+
+    int Selected(const QListWidget* list) const
+    {
+        const auto items = list->selectedItems();
+        return items.isEmpty() ? -1 : list->row(items.first());
+    }
+
+    // The screen point in the middle of line row of the event list, or the
+    // point that far below the list's top when the line does not exist.
+    QPoint EventLinePoint(int row) const
+    {
+        QWidget* area = listEvents->viewport();
+        const int h = listEvents->count() > 0 ? listEvents->visualItemRect(listEvents->item(0)).height()
+                                              : listEvents->fontMetrics().height();
+        return area->mapToGlobal(QPoint(20, row * h + h / 2));
+    }
+
+    // Sends a key event to the main window as the window system would.
+    void SendKey(QEvent::Type type, Qt::Key key, quint32 keysym, quint32 keycode, const QString& text = {},
+                 bool autoRepeat = false, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent event(type, key, mods, keycode, keysym, 0, text, autoRepeat);
+        QCoreApplication::sendEvent(window->windowHandle(), &event);
+    }
+    void Tap(Qt::Key key, quint32 keysym, quint32 keycode, const QString& text = {})
+    {
+        SendKey(QEvent::KeyPress, key, keysym, keycode, text);
+        SendKey(QEvent::KeyRelease, key, keysym, keycode, text);
+    }
+
+    FakeUi m_ui;
+    FakeClock m_clock;
+    QTemporaryDir m_dir;
+    std::string m_savedMacroFile;
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit* editRepeat = nullptr;
+    QLineEdit* editName = nullptr;
+    QListWidget* listMacros = nullptr;
+    CEditableListBox* listEvents = nullptr;
+    std::unique_ptr<CAdvancedPage> page;
+    int menuChoice = 0;
+    std::vector<QPoint> menuShownAt;
+};
+
+constexpr MacroEvent kPressA{0x41, MACRO_ACTION_PRESS};
+constexpr MacroEvent kReleaseA{0x41, MACRO_ACTION_RELEASE};
+constexpr MacroEvent kPressB{0x42, MACRO_ACTION_PRESS};
+constexpr MacroEvent kReleaseB{0x42, MACRO_ACTION_RELEASE};

@@ -1,0 +1,381 @@
+// The advanced page's macro editing on real Qt controls (offscreen): the two
+// lists kept in step with the table, the page's buttons, and the event
+// list's context menu with its commands and the in-place delay edit.
+#include "advanced_fixture.h"
+
+#include "controls/menus.h"
+#include "engine/event_lines.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+const std::vector<MacroSpec> kThree = {
+    {u"one", {kPressA, kReleaseA}},
+    {u"two", {kPressB}},
+    {u"three", {kPressA, kPressB, kReleaseB}},
+};
+
+TEST_F(AdvancedPageTest, EnteringThePageShowsTheCurrentMacro)
+{
+    MakeMacros(kThree);
+    g_aMacro[2].byRepeatMode = 1;
+    SetMacroRepeatCount(2, 7);
+    g_nCurMacro = 2;
+    g_nEventRow = LastEventRow(2);
+
+    page->RefillMacroList();
+
+    EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(Selected(listMacros), 2);
+    EXPECT_EQ(editName->text(), "three");
+    EXPECT_EQ(Lines(listEvents), BuildEventListLines(CopyMacro(2)));
+    EXPECT_EQ(Lines(listEvents)[2], "[↓]B");
+    EXPECT_EQ(Selected(listEvents), 4);
+    EXPECT_EQ(editRepeat->text(), "7");
+    EXPECT_TRUE(editRepeat->isEnabled());
+    EXPECT_EQ(g_nKeyDownCount, 2);
+    EXPECT_EQ(g_nKeyUpCount, 1);
+}
+
+TEST_F(AdvancedPageTest, ACurrentMacroPastTheEndIsPulledBackAndAnEmptyTableLeavesTheBoxes)
+{
+    MakeMacros({{u"one", {kPressA}}});
+    g_nCurMacro = 9;
+    page->RefillMacroList();
+    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(editName->text(), "one");
+
+    ResetMacroState();
+    editName->setText("kept");
+    page->RefillMacroList();
+    EXPECT_EQ(listMacros->count(), 0);
+    EXPECT_EQ(editName->text(), "kept");
+    EXPECT_EQ(listEvents->count(), 1);  // the old macro's line stays
+}
+
+TEST_F(AdvancedPageTest, ChoosingAnotherMacroInTheListShowsIt)
+{
+    MakeMacros(kThree);
+    page->RefillMacroList();
+    listMacros->setCurrentRow(1);  // what a click does
+    EXPECT_EQ(g_nCurMacro.load(), 1);
+    EXPECT_EQ(editName->text(), "two");
+    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
+}
+
+TEST_F(AdvancedPageTest, DeletingMacros)
+{
+    MakeMacros(kThree);
+    g_nCurMacro = 0;
+    page->RefillMacroList();
+
+    page->OnDeleteMacro();
+    EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
+    EXPECT_EQ(Selected(listMacros), 0);
+    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(editName->text(), "two");
+    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
+
+    page->OnDeleteMacro();
+    page->OnDeleteMacro();
+    EXPECT_EQ(listMacros->count(), 0);
+    EXPECT_EQ(listEvents->count(), 0);
+    EXPECT_EQ(editName->text(), "");
+    EXPECT_EQ(editRepeat->text(), "1");
+    EXPECT_FALSE(editRepeat->isEnabled());
+    EXPECT_EQ(g_nMacroCount.load(), 0);
+
+    page->OnDeleteMacro();  // nothing left: nothing happens
+    EXPECT_EQ(g_nMacroCount.load(), 0);
+}
+
+TEST_F(AdvancedPageTest, DeletingWhileRecordingDoesNothing)
+{
+    MakeMacros(kThree);
+    page->RefillMacroList();
+    g_bRecording = true;
+    page->OnDeleteMacro();
+    EXPECT_EQ(g_nMacroCount.load(), 3);
+    EXPECT_EQ(listMacros->count(), 3);
+}
+
+TEST_F(AdvancedPageTest, AddingMacros)
+{
+    MakeMacros(kThree);
+    page->RefillMacroList();
+    editName->setText("four");
+    page->OnAddMacro();
+    EXPECT_EQ(Lines(listMacros).back(), "four");
+    EXPECT_EQ(Selected(listMacros), 3);
+    EXPECT_EQ(g_nCurMacro.load(), 3);
+    EXPECT_EQ(listEvents->count(), 0);
+    EXPECT_TRUE(listMacros->hasFocus());
+
+    // An existing name selects that macro; the event list is not refreshed.
+    editName->setText("one");
+    page->OnAddMacro();
+    EXPECT_EQ(listMacros->count(), 4);
+    EXPECT_EQ(Selected(listMacros), 0);
+    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(listEvents->count(), 0);
+}
+
+TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
+{
+    std::vector<MacroSpec> twelve;
+    for (int i = 0; i < MAX_MACROS; ++i)
+        twelve.push_back({u"m" + std::u16string(1, char16_t(u'a' + i)), {kPressA}});
+    MakeMacros(twelve);
+    page->RefillMacroList();
+    const auto before = Lines(listMacros);
+
+    for (const char* name : {"thirteen", ""}) {
+        SCOPED_TRACE(name);
+        editName->setText(name);
+        editName->setFocus();
+        page->OnAddMacro();
+        EXPECT_EQ(Lines(listMacros), before);
+        EXPECT_EQ(g_nMacroCount.load(), MAX_MACROS);
+        EXPECT_TRUE(listMacros->hasFocus());
+    }
+}
+
+TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
+{
+    MakeMacros(kThree);
+    g_nCurMacro = 1;
+    page->RefillMacroList();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int stored;
+    };
+    for (const Case& c : {Case{"abc", "1", 1}, Case{"  12x", "  12x", 12}, Case{"70000", "65535", 65535},
+                          Case{"-5", "1", 1}}) {
+        SCOPED_TRACE(c.typed);
+        std::remove(g_strMacroFile.c_str());
+        editRepeat->setText(c.typed);
+        page->OnApplyRepeatCount();
+        EXPECT_EQ(editRepeat->text().toStdString(), c.shown);
+        EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
+        // The whole table is in Macro.dat.
+        ResetMacroState();
+        LoadMacros(g_strMacroFile);
+        ASSERT_EQ(g_nMacroCount.load(), 3);
+        EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
+        g_nCurMacro = 1;
+    }
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
+{
+    MakeMacros(kThree);
+    SetMacroRepeatCount(0, 5);
+    g_nCurMacro = 0;
+    page->RefillMacroList();
+    EXPECT_EQ(editRepeat->text(), "1");
+    EXPECT_FALSE(editRepeat->isEnabled());
+
+    page->OnToggleRepeatMode();
+    EXPECT_EQ(CopyMacro(0).byRepeatMode, 1);
+    EXPECT_EQ(editRepeat->text(), "5");
+    EXPECT_TRUE(editRepeat->isEnabled());
+
+    page->OnToggleRepeatMode();
+    EXPECT_EQ(editRepeat->text(), "1");
+    EXPECT_FALSE(editRepeat->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(g_strMacroFile)));  // nothing saved
+}
+
+// ---------------------------------------------------------------- context menu
+
+TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
+{
+    MakeMacros({{u"m", {kPressA, kPressB, kReleaseB, kReleaseA}}});
+    g_nCurMacro = 0;
+    page->RefillMacroList();
+
+    menuChoice = ID_AFTER_LBUTTON_DOWN;
+    page->OpenEventContextMenu(EventLinePoint(3));
+    ASSERT_EQ(menuShownAt.size(), 1u);
+    EXPECT_EQ(g_nCtxEvent, 1);
+
+    const MacroRecord r = CopyMacro(0);
+    ASSERT_EQ(r.byEventCount, 5);
+    EXPECT_EQ(r.aEvent[2].byKey, MACRO_KEY_LBUTTON);
+    EXPECT_EQ(r.aEvent[2].byAction, MACRO_ACTION_PRESS);
+    EXPECT_EQ(r.awDelay[2], 30);
+    EXPECT_EQ(r.aEvent[3].byKey, 0x42);  // old event 2 moved down
+    EXPECT_EQ(Lines(listEvents)[4], "[↓]Left_Key");
+    EXPECT_EQ(Selected(listEvents), 5);
+}
+
+TEST_F(AdvancedPageTest, DeleteTheOnlyEvent)
+{
+    MakeMacros({{u"m", {kPressA}}});
+    page->RefillMacroList();
+    menuChoice = ID_DELETE_EVENT;
+    page->OpenEventContextMenu(EventLinePoint(0));
+    EXPECT_EQ(CopyMacro(0).byEventCount, 0);
+    EXPECT_EQ(listEvents->count(), 0);
+    EXPECT_EQ(g_nEventRow, 0);
+}
+
+TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
+{
+    MakeMacros({{u"empty", {}}});
+    page->RefillMacroList();
+    ASSERT_EQ(listEvents->count(), 0);
+    menuChoice = ID_BEFORE_RBUTTON_UP;
+    page->OpenEventContextMenu(EventLinePoint(0));
+    ASSERT_EQ(menuShownAt.size(), 1u);
+    const MacroRecord r = CopyMacro(0);
+    ASSERT_EQ(r.byEventCount, 1);
+    EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_RBUTTON);
+    EXPECT_EQ(r.aEvent[0].byAction, MACRO_ACTION_RELEASE);
+    EXPECT_EQ(r.awDelay[0], 30);
+    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↑]Right_Key"}));
+}
+
+TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)
+{
+    MakeMacros({{u"m", {kPressA, kReleaseA}}});
+    page->RefillMacroList();
+    menuChoice = ID_DELETE_EVENT;
+
+    page->OpenEventContextMenu(EventLinePoint(5));
+    EXPECT_TRUE(menuShownAt.empty());
+    EXPECT_EQ(g_nEventRow, 5);
+    EXPECT_EQ(Selected(listEvents), -1);
+    EXPECT_EQ(g_nCtxRowCount, 3);
+
+    // Outside the list only the selection moves.
+    page->OpenEventContextMenu(listMacros->mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(menuShownAt.empty());
+    EXPECT_EQ(CopyMacro(0).byEventCount, 2);
+}
+
+TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
+{
+    std::vector<MacroEvent> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(i % 2 ? kReleaseA : kPressA);
+    MakeMacros({{u"long", many}});
+    g_nEventRow = 0;
+    page->RefillMacroList();
+    QApplication::processEvents();  // the list lays its lines out
+    listEvents->verticalScrollBar()->setValue(10);
+    ASSERT_EQ(listEvents->verticalScrollBar()->value(), 10);
+
+    menuChoice = 0;
+    page->OpenEventContextMenu(EventLinePoint(2));  // third visible line
+    EXPECT_EQ(g_nEventScrollPos, 10);
+    EXPECT_EQ(g_nEventRow, 12);
+    EXPECT_EQ(g_nCtxSel, 12);
+    EXPECT_EQ(g_nCtxEvent, 6);
+}
+
+TEST_F(AdvancedPageTest, AFullMacroSaysOverflow)
+{
+    MakeMacros({{u"full", {}}});
+    for (int k = 0; k < MACRO_INSERT_LIMIT; ++k)
+        ASSERT_TRUE(InsertMacroEvent(0, k, 0x41, MACRO_ACTION_PRESS));
+    page->RefillMacroList();
+    const int row = g_nEventRow;
+    menuChoice = ID_BEFORE_MBUTTON_DOWN;
+    page->OpenEventContextMenu(EventLinePoint(0));
+    EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Overflow!!!"}));
+    EXPECT_EQ(CopyMacro(0).byEventCount, MACRO_INSERT_LIMIT);
+    EXPECT_EQ(g_nEventRow, 0);
+    (void)row;
+}
+
+TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
+{
+    MakeMacros({{u"m", {kPressA, kReleaseA, kPressB}}});
+    page->RefillMacroList();
+    QApplication::setActiveWindow(window.get());
+
+    menuChoice = ID_MODIFY_DELAY;
+    page->OpenEventContextMenu(EventLinePoint(2));
+    EXPECT_FALSE(listEvents->IsEditing());
+
+    page->OpenEventContextMenu(EventLinePoint(1));
+    ASSERT_TRUE(listEvents->IsEditing());
+    EXPECT_EQ(listEvents->EditItem(), 1);
+    listEvents->Editor()->setText("250");
+    QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(listEvents->IsEditing());
+
+    EXPECT_EQ(CopyMacro(0).awDelay[0], 250);
+    EXPECT_EQ(CopyMacro(0).awDelay[1], 200);
+    EXPECT_EQ(listEvents->item(1)->text(), "    250ms");
+    EXPECT_EQ(Selected(listEvents), 1);
+
+    // Escape keeps the delay as it was.
+    page->OpenEventContextMenu(EventLinePoint(3));
+    ASSERT_TRUE(listEvents->IsEditing());
+    listEvents->Editor()->setText("9");
+    QTest::keyClick(listEvents->Editor(), Qt::Key_Escape);
+    EXPECT_EQ(CopyMacro(0).awDelay[1], 200);
+    EXPECT_EQ(listEvents->item(3)->text(), "    200ms");
+}
+
+TEST_F(AdvancedPageTest, AnEditOpenedWithCtrlAIsNotApplied)
+{
+    MakeMacros({{u"m", {kPressA, kReleaseA}}});
+    page->RefillMacroList();
+    QApplication::setActiveWindow(window.get());
+    listEvents->setCurrentRow(1);
+    listEvents->OnChar(1);
+    ASSERT_TRUE(listEvents->IsEditing());
+    listEvents->Editor()->setText("777");
+    QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
+    EXPECT_EQ(CopyMacro(0).awDelay[0], 100);
+    EXPECT_EQ(listEvents->item(1)->text(), "    100ms");
+}
+
+TEST_F(AdvancedPageTest, EditingCommandsDoNothingWhileRecording)
+{
+    MakeMacros({{u"m", {kPressA, kReleaseA}}});
+    page->RefillMacroList();
+    g_bRecording = true;
+    for (int id : {ID_BEFORE_LBUTTON_DOWN, ID_AFTER_MBUTTON_UP, ID_DELETE_EVENT, ID_MODIFY_DELAY}) {
+        SCOPED_TRACE(id);
+        page->OnMenuCommand(id);
+        EXPECT_EQ(CopyMacro(0).byEventCount, 2);
+        EXPECT_FALSE(listEvents->IsEditing());
+    }
+}
+
+// The window's filter: a right-button release anywhere in the window, on the
+// advanced page and not while recording.
+TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
+{
+    MakeMacros({{u"m", {kPressA, kReleaseA}}});
+    page->RefillMacroList();
+    auto release = [&](QPoint global) {
+        const QPoint local = window->mapFromGlobal(global);
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &e);
+    };
+    release(EventLinePoint(0));
+    EXPECT_EQ(menuShownAt.size(), 1u);
+
+    g_bRecording = true;
+    release(EventLinePoint(0));
+    g_bRecording = false;
+    g_nPage = 0;
+    release(EventLinePoint(0));
+    EXPECT_EQ(menuShownAt.size(), 1u);
+}
+
+}  // namespace
