@@ -1,0 +1,249 @@
+#include "dialog_fixture.h"
+
+#include <QFile>
+
+namespace {
+
+using PickerDialogTest = DialogTest;
+
+TEST_F(PickerDialogTest, OpensUnderTheLabelWithTheMaskSize)
+{
+    CMenuDlg* menu = OpenPicker(20);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->windowTitle(), "MainMenuDlg");
+    EXPECT_EQ(menu->geometry().topLeft(), QPoint(500, 400));
+    EXPECT_EQ(menu->Size(), (PickerSize{kWidth, kRow, 10 * kRow + 1}));
+    EXPECT_EQ(menu->mask(), QRegion(0, 0, kWidth, 10 * kRow + 1));
+    EXPECT_EQ(g_nMenuHover, 255);
+    EXPECT_EQ(menu->SubMenu(), nullptr);
+}
+
+TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(7));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->Rows(), 8);
+    EXPECT_EQ(g_nSubMenuRows, 8);
+    EXPECT_TRUE(g_bSubMenuOpen);
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(500 + kWidth, 400 - kRow)) << "one row above the first level";
+    EXPECT_EQ(sub->mask(), QRegion(0, 0, kWidth, 8 * kRow + 1));
+
+    // The pointer moving inside row 7 keeps the same second level.
+    Move(menu, RowPoint(7) + QPoint(20, 5));
+    EXPECT_EQ(menu->SubMenu(), sub);
+
+    QPointer<CSubMenuDlg> old = sub;
+    Move(menu, RowPoint(8));
+    Settle();
+    EXPECT_TRUE(old.isNull()) << "the row-7 level is gone";
+    sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->Rows(), 6);
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(500 + kWidth, 400 + 2 * kRow)) << "two rows below the top";
+
+    Move(menu, RowPoint(10));
+    ASSERT_NE(menu->SubMenu(), nullptr);
+    EXPECT_EQ(menu->SubMenu()->Rows(), 10);
+    EXPECT_EQ(menu->SubMenu()->geometry().top(), 400);
+
+    Move(menu, RowPoint(3));
+    Settle();
+    EXPECT_EQ(menu->SubMenu(), nullptr) << "another row: no second level";
+    EXPECT_FALSE(g_bSubMenuOpen);
+}
+
+TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
+{
+    AddMacro(u"one");
+    AddMacro(u"two");
+    AddMacro(u"three");
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(9));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->Rows(), 3);
+    EXPECT_EQ(sub->geometry().top(), 400 + 6 * kRow);
+    EXPECT_EQ(sub->geometry().top() + 3 * kRow, 400 + 9 * kRow) << "ends at the bottom of row 9";
+
+    CloseMenuDlg();
+    Settle();
+    ResetMacroState();
+    menu = OpenPicker(18);
+    Move(menu, RowPoint(9));
+    EXPECT_EQ(menu->SubMenu(), nullptr) << "no macros, no second level";
+}
+
+TEST_F(PickerDialogTest, FirstLevelChoiceAssignsAndCloses)
+{
+    CMenuDlg* menu = OpenPicker(20);  // button 4
+    QPointer<CMenuDlg> guard = menu;
+    Click(menu, RowPoint(7));
+    EXPECT_EQ(g_anButtonFunc[4].load(), 4) << "a group row chooses nothing";
+    EXPECT_TRUE(menu->isVisible());
+
+    Click(menu, RowPoint(2));
+    EXPECT_EQ(g_anButtonFunc[4].load(), 2);
+    EXPECT_FALSE(menu->isVisible());
+    Settle();
+    EXPECT_TRUE(guard.isNull()) << "the picker is freed";
+    EXPECT_TRUE(g_pMenuDlg.isNull());
+}
+
+TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
+{
+    AddMacro(u"m1");
+    AddMacro(u"m2");
+    struct Case {
+        int entry, group, row, button, code;
+    } cases[] = {
+        {18, 10, 3, 2, 33},
+        {18, 9, 2, 2, 42},
+        {21, 7, 8, 5, 18},
+        {19, 8, 6, 3, 26},
+    };
+    for (const Case& c : cases) {
+        CMenuDlg* menu = OpenPicker(c.entry);
+        QPointer<CMenuDlg> guard = menu;
+        Move(menu, RowPoint(c.group));
+        CSubMenuDlg* sub = menu->SubMenu();
+        ASSERT_NE(sub, nullptr) << c.group;
+        Click(sub, RowPoint(c.row));
+        EXPECT_EQ(g_anButtonFunc[static_cast<size_t>(c.button)].load(), c.code) << c.group << "/" << c.row;
+        EXPECT_EQ(g_nLastSubPick, c.code);
+        EXPECT_FALSE(menu->isVisible()) << "both levels close";
+        EXPECT_FALSE(g_bCloseMenuDlg) << "the owner's repaint served the close request";
+        Settle();
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(g_pSubMenuDlg.isNull()) << "no stale second level";
+        g_anButtonFunc[static_cast<size_t>(c.button)] = c.button;
+    }
+}
+
+TEST_F(PickerDialogTest, TheLastPrimaryClickMovesToTheNextButton)
+{
+    CMenuDlg* menu = OpenPicker(17);  // button 1, the only code 1
+    Move(menu, RowPoint(10));
+    Click(menu->SubMenu(), RowPoint(6));
+    EXPECT_EQ(g_anButtonFunc[1].load(), 36);
+    EXPECT_EQ(g_anButtonFunc[2].load(), 1);
+}
+
+TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(7));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    Press(sub, RowPoint(2));
+    Release(sub, RowPoint(2));
+    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(g_nLastSubPick, 0);
+}
+
+TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    const auto pixel = [&](const QImage& img, int row) { return img.pixelColor(3, (row - 1) * kRow + 3); };
+    QImage img = menu->Render();
+    EXPECT_TRUE(Near(pixel(img, 2), kFace));
+
+    Move(menu, RowPoint(2));
+    img = menu->Render();
+    EXPECT_TRUE(Near(pixel(img, 2), kOver));
+    EXPECT_TRUE(Near(pixel(img, 3), kFace));
+    Press(menu, RowPoint(2));
+    EXPECT_TRUE(Near(pixel(menu->Render(), 2), kDown));
+
+    // The hovered row's label is red, the others white.
+    const auto hasText = [&](const QImage& im, int row, auto test) {
+        for (int y = (row - 1) * kRow + 1; y < row * kRow; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (test(im.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    const auto red = [](QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; };
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    Release(menu, RowPoint(8));  // moved off row 2 while pressed: row 8 chooses nothing
+    Move(menu, RowPoint(4));
+    img = menu->Render();
+    EXPECT_TRUE(hasText(img, 4, red));
+    EXPECT_FALSE(hasText(img, 4, white));
+    EXPECT_TRUE(hasText(img, 5, white));
+    EXPECT_FALSE(hasText(img, 5, red));
+
+    Move(menu, RowPoint(10));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    Move(sub, RowPoint(3));
+    EXPECT_EQ(sub->HoverRow(), 3);
+    EXPECT_TRUE(Near(sub->Render().pixelColor(3, 2 * kRow + 3), kOver));
+    EXPECT_EQ(g_nMenuHover, 10) << "moving into the second level keeps the group";
+}
+
+TEST_F(PickerDialogTest, EscapeClosesTheInnermostLevel)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(8));
+    ASSERT_NE(menu->SubMenu(), nullptr);
+    Key(menu->SubMenu(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(menu->SubMenu(), nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    Key(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+}
+
+TEST_F(PickerDialogTest, OpeningAgainReplacesTheOpenPicker)
+{
+    QPointer<CMenuDlg> first = OpenPicker(17);
+    Move(first, RowPoint(7));
+    QPointer<CSubMenuDlg> firstSub = first->SubMenu();
+    CMenuDlg* second = OpenPicker(20);
+    Settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstSub.isNull());
+    EXPECT_EQ(g_pMenuDlg.data(), second);
+    // A fresh picker shows the first row entered even when it is the row
+    // last hovered in the one before.
+    Move(second, RowPoint(7));
+    EXPECT_NE(second->SubMenu(), nullptr);
+}
+
+TEST_F(PickerDialogTest, MissingImagesLeaveAPlainWorkingList)
+{
+    for (const char* f : {kMenuImages.mask, kMenuImages.normal, kMenuImages.over, kMenuImages.down,
+                          kSubMenuImages.mask, kSubMenuImages.normal, kSubMenuImages.over, kSubMenuImages.down})
+        QFile::remove(skinDir + f);
+    CMenuDlg* menu = OpenPicker(18);
+    ASSERT_GT(menu->Size().rowHeight, 0);
+    ASSERT_GT(menu->Size().width, 0);
+    Move(menu, QPoint(10, menu->Size().rowHeight * 9 + 2));  // row 10
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->Rows(), 10);
+    const QImage img = menu->Render();
+    EXPECT_NE(img.pixelColor(2, 2), img.pixelColor(2, menu->Size().rowHeight * 9 + 2)) << "the hovered row still shows";
+    Click(sub, QPoint(10, sub->Size().rowHeight / 2));
+    EXPECT_EQ(g_anButtonFunc[2].load(), 31);
+}
+
+TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
+{
+    owner->show();
+    CMenuDlg* menu = OpenPicker(18);
+    g_bCloseMenuDlg = true;
+    owner->repaint();
+    EXPECT_FALSE(g_bCloseMenuDlg);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(g_pMenuDlg.isNull());
+    CloseMenuDlg();  // closing a closed picker is harmless
+}
+
+}  // namespace

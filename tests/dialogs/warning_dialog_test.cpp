@@ -1,0 +1,208 @@
+#include "dialog_fixture.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WarningDialogTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        g_rcWarn = {SkinRect{20, 60, 50, 24}, SkinRect{90, 60, 50, 24}, SkinRect{10, 10, 140, 30}};
+        g_strWarnLabel = {"继续", "取消", "最后一个左键"};
+        // Light pixels are outside: a 10 x 10 block of (101, 101, 101) at the
+        // top-left corner; (100, 255, 255) at (50, 50) stays inside.
+        QImage mask = Filled(160, 100, Qt::black);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                mask.setPixelColor(x, y, QColor(101, 101, 101));
+        mask.setPixelColor(50, 50, QColor(100, 255, 255));
+        Save(mask.convertToFormat(QImage::Format_RGB888), kWarnMaskImage, "BMP");
+        Save(Filled(160, 100, kFace), kWarnNormalImage, "JPG");
+        Save(Filled(160, 100, kOver), kWarnOverImage, "JPG");
+        g_ptPopup = {300, 250};
+    }
+
+    // Runs the warning modally while act works it from inside the modal loop.
+    int RunWith(std::function<void(WarningDlg*)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* dlg = qobject_cast<WarningDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            act(dlg);
+            // A test that left the dialog open ends it, so the loop returns.
+            if (dlg->isVisible())
+                dlg->done(99);
+        });
+        return RunWarningDlg(skinDir);
+    }
+};
+
+TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
+{
+    WarningDlg dlg(skinDir);
+    EXPECT_EQ(dlg.pos(), QPoint(300, 250));
+    EXPECT_EQ(dlg.size(), QSize(160, 100));
+    EXPECT_EQ(g_nWarnWidth, 160);
+    EXPECT_EQ(g_nWarnHeight, 100);
+    EXPECT_FALSE(dlg.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
+    EXPECT_TRUE(dlg.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
+    EXPECT_TRUE(dlg.Outline().contains(QPoint(10, 5)));
+    EXPECT_EQ(dlg.mask(), dlg.Outline());
+}
+
+TEST_F(WarningDialogTest, ReleasesDecide)
+{
+    struct Case {
+        const char* what;
+        QPoint at;
+        int result;
+    } cases[] = {
+        {"continue", QPoint(30, 70), IDOK},
+        {"cancel", QPoint(100, 70), IDCANCEL},
+        {"the message", QPoint(40, 20), 99},
+        {"elsewhere", QPoint(80, 95), 99},
+    };
+    for (const Case& c : cases) {
+        bool stayed = false;
+        const int result = RunWith([&](WarningDlg* dlg) {
+            Click(dlg, c.at);
+            stayed = dlg->isVisible();
+        });
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(stayed, c.result == 99) << c.what;
+    }
+    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Key(dlg, Qt::Key_Escape); }), IDCANCEL) << "Escape cancels";
+}
+
+TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
+{
+    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
+    EXPECT_EQ(g_nWarnHover, 1) << "the hover stays after the dialog closed";
+    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
+}
+
+TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
+{
+    WarningDlg dlg(skinDir);
+    dlg.show();
+    const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
+    EXPECT_TRUE(Near(at(dlg.Render(), g_rcWarn[0]), kFace));
+    Move(&dlg, QPoint(30, 70));
+    QImage img = dlg.Render();
+    EXPECT_TRUE(Near(at(img, g_rcWarn[0]), kOver));
+    EXPECT_TRUE(Near(at(img, g_rcWarn[1]), kFace));
+    Move(&dlg, QPoint(100, 70));
+    img = dlg.Render();
+    EXPECT_TRUE(Near(at(img, g_rcWarn[0]), kFace));
+    EXPECT_TRUE(Near(at(img, g_rcWarn[1]), kOver));
+    EXPECT_TRUE(Near(at(img, g_rcWarn[2]), kFace)) << "the message has no hover look";
+    // All three labels are red.
+    int redRows = 0;
+    for (const SkinRect& r : g_rcWarn) {
+        bool red = false;
+        for (int y = r.y; y < r.y + r.height && !red; ++y)
+            for (int x = r.x; x < r.x + r.width && !red; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                red = c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        redRows += red;
+    }
+    EXPECT_EQ(redRows, 3);
+}
+
+TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
+{
+    for (const char* f : {kWarnMaskImage, kWarnNormalImage, kWarnOverImage})
+        QFile::remove(skinDir + f);
+    WarningDlg probe(skinDir);
+    EXPECT_GE(g_nWarnWidth, 140);
+    EXPECT_GE(g_nWarnHeight, 84);
+    EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
+    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
+}
+
+// The main window's side: OpenFunctionPicker asks first when the button
+// being changed is the last primary click.
+class BridgeShell : public PointerShell {
+public:
+    BridgeShell(QWidget* owner, QString skinDir) : m_owner(owner), m_skinDir(std::move(skinDir)) {}
+    void Invalidate(bool) override {}
+    void RepaintNow() override {}
+    void BeginWindowDrag(int32_t, int32_t) override {}
+    void Minimize() override {}
+    void HideToTray() override {}
+    void CreateChildControls() override {}
+    void DestroyChildControls() override {}
+    void RefillMacroList() override {}
+    PopupPoint WindowOrigin() override { return {m_owner->x(), m_owner->y()}; }
+    void CloseFunctionPicker() override { CloseMenuDlg(); }
+    void OpenFunctionPickerWindow() override { OpenMenuDlg(m_owner, m_skinDir); }
+    int RunWarningDialog() override { return RunWarningDlg(m_skinDir); }
+    void OnAddMacro() override {}
+    void OnDeleteMacro() override {}
+    void OnApplyRepeatCount() override {}
+    void OnToggleRepeatMode() override {}
+    void ToggleRecording() override {}
+
+private:
+    QWidget* m_owner;
+    QString m_skinDir;
+};
+
+TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
+{
+    m_rcMain[18] = SkinRect{40, 30, 80, 16};  // button 2's label
+    BridgeShell shell(owner.get(), skinDir);
+    const QPoint labelCorner(owner->x() + 40, owner->y() + 30 + 16);
+    for (int b = 1; b <= BUTTON_COUNT; ++b)
+        g_anButtonFunc[static_cast<size_t>(b)] = b == 2 ? 1 : 3;
+
+    struct Case {
+        const char* what;
+        QPoint release;
+        bool pickerOpens;
+    } cases[] = {
+        {"continue", QPoint(30, 70), true},
+        {"cancel", QPoint(100, 70), false},
+    };
+    for (const Case& c : cases) {
+        QPoint openedAt;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            openedAt = dlg->pos();
+            Click(dlg, c.release);
+        });
+        OpenFunctionPicker(shell, 18);
+        EXPECT_EQ(openedAt, labelCorner) << c.what << ": at the label's lower-left corner";
+        EXPECT_EQ(!g_pMenuDlg.isNull() && g_pMenuDlg->isVisible(), c.pickerOpens) << c.what;
+        if (g_pMenuDlg) {
+            EXPECT_EQ(g_pMenuDlg->pos(), labelCorner);
+        }
+        CloseMenuDlg();
+        Settle();
+    }
+
+    // Another button keeps the primary click: no question.
+    g_anButtonFunc[5] = 1;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dlg = QApplication::activeModalWidget()) {
+            asked = true;
+            Click(dlg, QPoint(100, 70));
+        }
+    });
+    OpenFunctionPicker(shell, 18);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(g_pMenuDlg.isNull());
+    QCoreApplication::processEvents();  // let the timer pass
+}
+
+}  // namespace
