@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+// From Xlib; its header's macros (KeyPress, None, ...) clash with Qt's names.
+extern "C" int XFlush(_XDisplay* display);
+
 namespace {
 
 constexpr uint8_t VK_MENU = 0x12;
@@ -104,6 +107,10 @@ void CKeyRecorder::ReleaseGrab()
         if (QWindow* window = m_window->windowHandle())
             window->setKeyboardGrabEnabled(false);
     }
+    // The keyboard is free at once, not when the event loop next runs (it
+    // may not run again when the program is quitting).
+    if (_XDisplay* display = X11Display())
+        XFlush(display);
 }
 
 bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)

@@ -1,0 +1,244 @@
+// Recording under a real X server (a private Xvfb): the advanced page records
+// keys typed with xdotool while another X client has the focus, that client
+// receives none of them, the events and delays show in the list, the macro is
+// saved and loaded back, and played through XTest into the other client.
+// Skips when Xvfb or xdotool is missing.
+#include "app/advanced_page.h"
+#include "app/key_recorder.h"
+#include "controls/editable_list_box.h"
+#include "engine/animation.h"
+#include "engine/macro_player.h"
+#include "linux_input/xvfb_fixture.h"
+#include "macros/macro.h"
+#include "macros/recorder.h"
+#include "platform/linux/system_clock.h"
+#include "platform/linux/xtest_input.h"
+#include "platform/ports.h"
+#include "profile/paths.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A plain X client with one window that has the keyboard focus and logs the
+// key events it gets.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& display)
+    {
+        m_display = XOpenDisplay(display.c_str());
+        if (!m_display)
+            return;
+        const int screen = DefaultScreen(m_display);
+        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 400, 300, 200, 150, 0, 0,
+                                       WhitePixel(m_display, screen));
+        XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapWindow(m_display, m_window);
+        XEvent e;
+        do {
+            XNextEvent(m_display, &e);
+        } while (e.type != MapNotify);
+    }
+    ~OtherClient()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Ok() const { return m_display != nullptr; }
+
+    void TakeFocus()
+    {
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // The key events that arrived within waitMs: +keycode for a press,
+    // -keycode for a release.
+    std::vector<int> Keys(int waitMs)
+    {
+        std::vector<int> keys;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            XSync(m_display, False);
+            while (XPending(m_display) > 0) {
+                XEvent e;
+                XNextEvent(m_display, &e);
+                if (e.type == KeyPress)
+                    keys.push_back(static_cast<int>(e.xkey.keycode));
+                else if (e.type == KeyRelease)
+                    keys.push_back(-static_cast<int>(e.xkey.keycode));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return keys;
+    }
+
+private:
+    Display* m_display = nullptr;
+    Window m_window = 0;
+};
+
+// Runs xdotool on the display while the Qt event loop keeps going; false
+// when it could not be started.
+bool RunXdotool(const std::string& display, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string displayVar = "DISPLAY=" + display;
+    char* envp[] = {displayVar.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The last keys may still be on their way.
+    QTest::qWait(300);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveXdotool(const std::string& display)
+{
+    const char* argv[] = {"xdotool", "version", nullptr};
+    std::string displayVar = "DISPLAY=" + display;
+    char* envp[] = {displayVar.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char**>(argv), envp) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program's QApplication on the Xvfb display.
+bool EnsureXcbApp(const std::string& display)
+{
+    if (QCoreApplication::instance())
+        return QGuiApplication::platformName() == "xcb";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", QByteArray::fromStdString(display));
+    static int argc = 1;
+    static char name[] = "test_e2e";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    return QGuiApplication::platformName() == "xcb";
+}
+
+constexpr int kKeycodeA = 38;
+constexpr int kKeycodeB = 56;
+constexpr int kKeycodeC = 54;
+
+TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
+{
+    REQUIRE_XVFB();
+    const std::string display = XvfbEnvironment::Get().Display();
+    if (!HaveXdotool(display))
+        GTEST_SKIP() << "xdotool is not installed (bash scripts/setup.sh installs it)";
+    ASSERT_TRUE(EnsureXcbApp(display)) << "no xcb QApplication on " << display;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string savedMacroFile = g_strMacroFile;
+    g_strMacroFile = (dir.path() + "/Macro.dat").toStdString();
+    SystemClock clock;
+    XTestInputSink sink(display);
+    Ports ports;
+    ports.clock = &clock;
+    ports.input = &sink;
+    SetPorts(ports);
+    ResetMacroState();
+    ResetRecorderState();
+    g_nPage = 1;
+    ASSERT_TRUE(AddMacro(u"typed"));
+
+    QWidget window;
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setGeometry(0, 0, 380, 260);
+    auto* editRepeat = new QLineEdit(&window);
+    auto* editName = new QLineEdit(&window);
+    auto* listMacros = new QListWidget(&window);
+    auto* listEvents = new CEditableListBox(&window);
+    editRepeat->setGeometry(10, 10, 60, 24);
+    editName->setGeometry(80, 10, 120, 24);
+    listMacros->setGeometry(10, 40, 150, 200);
+    listEvents->setGeometry(170, 40, 200, 200);
+    CAdvancedPage page(&window);
+    page.AttachControls(editRepeat, editName, listMacros, listEvents);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    page.RefillMacroList();
+
+    OtherClient other(display);
+    ASSERT_TRUE(other.Ok());
+    other.TakeFocus();
+
+    // Record: the program takes the keyboard; the focused client gets nothing.
+    page.ToggleRecording();
+    ASSERT_TRUE(g_bRecording);
+    ASSERT_TRUE(page.Recorder().HasGrab());
+    ASSERT_TRUE(RunXdotool(display, {"keydown", "a", "sleep", "0.2", "keydown", "b", "keyup", "a", "keyup", "b"}));
+    EXPECT_TRUE(other.Keys(200).empty());
+    page.ToggleRecording();
+    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(page.Recorder().HasGrab());
+
+    std::vector<std::string> lines;
+    for (int i = 0; i < listEvents->count(); ++i)
+        lines.push_back(listEvents->item(i)->text().toStdString());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "[↓]A");
+    EXPECT_EQ(lines[2], "[↓]B");
+    EXPECT_EQ(lines[4], "[↑]A");
+    EXPECT_EQ(lines[6], "[↑]B");
+    for (int i : {1, 3, 5})
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(" {4}[0-9]+ms"))) << lines[i];
+    EXPECT_GE(CopyMacro(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
+
+    // Save with the repeat button and load back.
+    page.OnApplyRepeatCount();
+    ResetMacroState();
+    LoadMacros(g_strMacroFile);
+    ASSERT_EQ(g_nMacroCount.load(), 1);
+    ASSERT_EQ(CopyMacro(0).byEventCount, 4);
+
+    // Played back, the keys reach the focused client again, in order.
+    std::thread player([] { PlayMacro(0); });
+    player.join();
+    EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
+
+    // A recording whose window hides gives the keyboard back.
+    page.ToggleRecording();
+    ASSERT_TRUE(page.Recorder().HasGrab());
+    window.hide();
+    EXPECT_FALSE(page.Recorder().HasGrab());
+    other.TakeFocus();
+    ASSERT_TRUE(RunXdotool(display, {"key", "c"}));
+    EXPECT_EQ(other.Keys(200), (std::vector<int>{kKeycodeC, -kKeycodeC}));
+    page.ToggleRecording();
+
+    SetPorts(Ports{});
+    g_strMacroFile = savedMacroFile;
+    g_nPage = 0;
+    ResetMacroState();
+    ResetRecorderState();
+}
+
+}  // namespace
