@@ -1,0 +1,81 @@
+#include "app/app.h"
+
+#include "app/main_dialog.h"
+#include "app/power_watcher.h"
+#include "app/qt_ui.h"
+#include "app/single_instance.h"
+#include "app/vm_control.h"
+#include "device/device.h"
+#include "platform/linux/hidraw_transport.h"
+#include "platform/linux/system_clock.h"
+#include "platform/linux/system_shell.h"
+#include "platform/linux/xtest_input.h"
+#include "platform/sim/virtual_mouse.h"
+#include "profile/paths.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
+{
+    DeriveProgramPaths(QCoreApplication::applicationDirPath().toStdString());
+}
+
+int CKVO_TarvoApp::InitInstance()
+{
+    SingleInstance guard("CKVO_TarvoApp");
+    if (!guard.Claim())
+        return 0;  // the first copy shows its window
+
+    std::unique_ptr<HidTransport> transport;
+    VirtualMouse* virtualMouse = nullptr;
+    if (m_options.virtualMouse) {
+        auto mouse = std::make_unique<VirtualMouse>();
+        virtualMouse = mouse.get();
+        transport = std::move(mouse);
+    } else {
+        transport = CreateHidrawTransport(m_options.deviceDir);
+    }
+    XTestInputSink input;
+    LinuxSystemShell shell;
+    SystemClock clock;
+    QtUi ui;
+    SetPorts({transport.get(), &input, &shell, &clock, &ui});
+
+    std::unique_ptr<VirtualMouseControl> control;
+    if (virtualMouse && !m_options.controlSocket.empty()) {
+        control = std::make_unique<VirtualMouseControl>(
+            [virtualMouse](const std::string& line) { return virtualMouse->HandleCommand(line); });
+        if (!control->Listen(QString::fromStdString(m_options.controlSocket)))
+            std::fprintf(stderr, "kvo-tarvo: cannot listen on %s\n", m_options.controlSocket.c_str());
+    }
+
+    int exitCode = 0;
+    {
+        CKVO_TarvoDlg dialog(ui);
+        // Device nodes come and go on the transport's thread; the device
+        // state belongs to the window's thread.
+        transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
+            QMetaObject::invokeMethod(&dialog, [path, arrived] { OnDeviceChange(path, arrived); },
+                                      Qt::QueuedConnection);
+        });
+        QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
+        PowerWatcher power;
+        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
+        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
+
+        if (dialog.OnInitDialog()) {
+            dialog.show();
+            exitCode = QApplication::exec();
+        } else {
+            exitCode = 1;
+        }
+        dialog.ShutDownWorkersForExit();
+        transport->SetChangeCallback(nullptr);
+    }
+    SetPorts({});
+    return exitCode;
+}

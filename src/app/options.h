@@ -1,0 +1,23 @@
+// The program's command line. The original tool had none; these options exist
+// so the program can run without the mouse and against an emulated hidraw
+// folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    bool help = false;
+    // Run against the in-process virtual mouse instead of hidraw.
+    bool virtualMouse = false;
+    // With --virtual-mouse=PATH: the control socket's path (empty: none).
+    std::string controlSocket;
+    // Folder the hidraw transport scans (default /dev).
+    std::string deviceDir = "/dev";
+    // Set when the command line could not be understood.
+    std::string error;
+};
+
+// args excludes the program name.
+AppOptions ParseAppOptions(const std::vector<std::string>& args);
+std::string AppHelpText(const std::string& programName);

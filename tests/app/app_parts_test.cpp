@@ -1,0 +1,91 @@
+// The shell's small parts: options, the single-instance guard, the font.
+#include "app/options.h"
+#include "app/single_instance.h"
+#include "app/skin_painter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
+
+TEST(AppOptions, CommandLines)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool virtualMouse;
+        std::string socket;
+        std::string deviceDir;
+        bool help;
+        bool error;
+    } cases[] = {
+        {{}, false, "", "/dev", false, false},
+        {{"--virtual-mouse"}, true, "", "/dev", false, false},
+        {{"--virtual-mouse=/tmp/s"}, true, "/tmp/s", "/dev", false, false},
+        {{"--virtual-mouse="}, false, "", "/dev", false, true},
+        {{"--device-dir=/tmp/emu"}, false, "", "/tmp/emu", false, false},
+        {{"--help"}, false, "", "/dev", true, false},
+        {{"--frobnicate"}, false, "", "/dev", false, true},
+    };
+    for (const Case& c : cases) {
+        const AppOptions o = ParseAppOptions(c.args);
+        EXPECT_EQ(o.virtualMouse, c.virtualMouse);
+        EXPECT_EQ(o.controlSocket, c.socket);
+        EXPECT_EQ(o.deviceDir, c.deviceDir);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(!o.error.empty(), c.error);
+    }
+    EXPECT_NE(AppHelpText("kvo-tarvo").find("--virtual-mouse=SOCKET"), std::string::npos);
+}
+
+TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("guard");
+    SingleInstance first(path);
+    ASSERT_TRUE(first.Claim());
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    SingleInstance second(path);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_TRUE(shown.wait(2000));
+}
+
+TEST(SingleInstanceGuard, StaleSocketFileDoesNotBlock)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("guard");
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance guard(path);
+    EXPECT_TRUE(guard.Claim());
+}
+
+TEST(SkinFontLookup, ChineseRendersAtTenPoints)
+{
+    EnsureApp();
+    const QFont font = SkinFont();
+    EXPECT_EQ(font.pointSize(), 10);
+    const QFontMetrics metrics(font);
+    EXPECT_TRUE(metrics.inFont(QChar(0x9A71))) << "no CJK font resolves for the skin's texts";
+}
+
+}  // namespace
