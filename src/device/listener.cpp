@@ -37,6 +37,11 @@ ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
     case ListenerAction::None:
         break;
     case ListenerAction::RaiseEvent:
+        // No pass runs now, so a stop request still standing is stale (a
+        // hold-mode release after a short action); it must not stop the
+        // macro this event starts. A release that follows this press still
+        // counts, however soon the action thread wakes.
+        g_bStopMacro.store(0, std::memory_order_relaxed);
         g_byButtonEventCode.store(report[1], std::memory_order_relaxed);
         g_bButtonEvent.store(1, std::memory_order_release);
         NotifyButtonEvent();

@@ -103,14 +103,13 @@ void RunActionPass(uint8_t eventCode)
 void ActionThreadProc(const std::atomic<bool>& stop)
 {
     for (;;) {
-        // Idle: a stop request raised now belongs to no pass and is dropped,
-        // as the polling loop dropped it.
-        g_bStopMacro.store(0, std::memory_order_release);
+        // Idle: a stop request raised now belongs to no pass and is dropped.
+        // Once an event is pending the request belongs to its pass (the
+        // listener clears stale ones when it raises the event).
+        if (g_bButtonEvent.load(std::memory_order_acquire) == 0)
+            g_bStopMacro.store(0, std::memory_order_release);
         if (!WaitForButtonEvent(stop))
             return;
-        // A hold-mode release that came in while idle (after an earlier
-        // pass had ended) must not stop the macro this event starts.
-        g_bStopMacro.store(0, std::memory_order_release);
         const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
         RunActionPass(code);
         g_bButtonEvent.store(0, std::memory_order_release);

@@ -72,6 +72,20 @@ TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     EXPECT_EQ(m_ui.Invalidations(), 1);
 }
 
+TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
+    // A release left over from an earlier short action must not stop the
+    // next macro; a release that follows the press must, even if the action
+    // thread has not woken yet.
+    g_nMacroMode2 = 1;
+    g_bStopMacro = 1;
+    const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
+    const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(HandleInputReport(press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(g_bStopMacro.load(), 0);
+    EXPECT_EQ(HandleInputReport(release.data(), release.size()), A::StopMacro);
+    EXPECT_EQ(g_bStopMacro.load(), 1);
+}
+
 namespace {
 // Waits for a condition the listener thread brings about; the bound only
 // keeps a broken build from hanging, it measures nothing.
