@@ -90,7 +90,7 @@ RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16
 
 void CKeyRecorder::Grab()
 {
-    if (m_bGrabbed || !m_window || !m_window->isVisible())
+    if (m_bGrabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
         return;
     QWindow* window = m_window->windowHandle();
     // False on platforms without grabs and when another client holds the
@@ -144,6 +144,11 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Hide:
         if (watched == m_window)
+            ReleaseGrab();
+        break;
+    case QEvent::WindowStateChange:
+        // X ends the grab of a window that leaves the screen; so do we.
+        if (watched == m_window && m_window->isMinimized())
             ReleaseGrab();
         break;
     case QEvent::Expose:

@@ -232,7 +232,13 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     other.TakeFocus();
     ASSERT_TRUE(RunXdotool(display, {"key", "c"}));
     EXPECT_EQ(other.Keys(200), (std::vector<int>{kKeycodeC, -kKeycodeC}));
+    // Shown again, it takes the keyboard back until the recording stops.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    EXPECT_TRUE(page.Recorder().HasGrab());
     page.ToggleRecording();
+    EXPECT_FALSE(page.Recorder().HasGrab());
 
     SetPorts(Ports{});
     g_strMacroFile = savedMacroFile;
