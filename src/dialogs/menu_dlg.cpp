@@ -126,6 +126,12 @@ void CMenuDlg::paintEvent(QPaintEvent*)
 void CMenuDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    // With the button held Qt keeps sending moves here after the pointer
+    // left; they belong to the window under the pointer instead.
+    if (!rect().contains(pos)) {
+        ForwardToSubMenu(event);
+        return;
+    }
     g_nMenuHover = PickerRowAt(pos.x(), pos.y(), m_size, kMenuHitRows);
     if (g_nMenuHover != g_nMenuLastHover) {
         update();
@@ -148,6 +154,10 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     g_bMenuPressed = false;
     update();
+    if (!rect().contains(event->position().toPoint())) {
+        ForwardToSubMenu(event);
+        return;
+    }
     if (ChooseMenuRow(g_nMenuHover)) {
         close();
         emit chosen();
@@ -176,6 +186,19 @@ void CMenuDlg::keyPressEvent(QKeyEvent* event)
     } else {
         close();
     }
+}
+
+void CMenuDlg::ForwardToSubMenu(QMouseEvent* event)
+{
+    CSubMenuDlg* sub = SubMenu();
+    if (!sub)
+        return;
+    const QPointF global = event->globalPosition();
+    const QPointF local = global - QPointF(sub->geometry().topLeft());
+    if (!sub->rect().contains(local.toPoint()))
+        return;
+    QMouseEvent forwarded(event->type(), local, global, event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(sub, &forwarded);
 }
 
 void CMenuDlg::CloseSubMenu()
@@ -264,6 +287,10 @@ void CSubMenuDlg::paintEvent(QPaintEvent*)
 void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    // Moves outside arrive only while the button is held; the row under the
+    // pointer is then another window's business.
+    if (!rect().contains(pos))
+        return;
     m_nHoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
     if (m_nHoverRow != g_nSubMenuLastHover) {
         update();
@@ -285,7 +312,10 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_bPressed = false;
     update();
-    // A release before the pointer reached a row chooses nothing.
+    // A release outside this level, or before the pointer reached a row,
+    // chooses nothing.
+    if (!rect().contains(event->position().toPoint()))
+        return;
     if (!ChooseSubMenuRow(m_group, m_nHoverRow, m_rows))
         return;
     hide();

@@ -49,6 +49,9 @@ private:
     void UpdateSubMenu();
     void CloseSubMenu();
     void OnSubMenuChosen();
+    // A move or release that Qt delivers here while the button is held but
+    // that happened over the second level goes to it.
+    void ForwardToSubMenu(QMouseEvent* event);
 
     QString m_skinDir;
     PickerSize m_size;

@@ -56,6 +56,13 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton
     QCoreApplication::sendEvent(w, &event);
 }
 inline void Move(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseMove, pos); }
+// A move with the left button held, as Qt delivers it to the window the press was in.
+inline void Drag(QWidget* w, QPoint pos)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
 inline void Press(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton); }
 inline void Release(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton); }
 inline void Click(QWidget* w, QPoint pos)

@@ -145,6 +145,43 @@ TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
     EXPECT_EQ(g_nLastSubPick, 0);
 }
 
+TEST_F(PickerDialogTest, PressOnTheFirstLevelAndReleaseOnTheSecond)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(7));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    Press(menu, RowPoint(7));
+    // Qt keeps delivering to the first level while the button is held.
+    const QPoint overSubRow2 = RowPoint(2) + QPoint(kWidth, -kRow);
+    Drag(menu, overSubRow2);
+    EXPECT_EQ(menu->SubMenu(), sub) << "leaving the first level keeps its group";
+    EXPECT_EQ(sub->HoverRow(), 2);
+    Release(menu, overSubRow2);
+    EXPECT_EQ(g_anButtonFunc[2].load(), 12);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(PickerDialogTest, ReleaseOutsideBothLevelsChoosesNothing)
+{
+    CMenuDlg* menu = OpenPicker(18);
+    Move(menu, RowPoint(10));
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    Move(sub, RowPoint(4));
+    Press(sub, RowPoint(4));
+    Drag(sub, QPoint(kWidth + 40, 50));
+    Release(sub, QPoint(kWidth + 40, 50));
+    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_TRUE(sub->isVisible());
+    Move(menu, RowPoint(3));
+    Press(menu, RowPoint(3));
+    Drag(menu, QPoint(-30, 20));
+    Release(menu, QPoint(-30, 20));
+    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_TRUE(menu->isVisible());
+}
+
 TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
 {
     CMenuDlg* menu = OpenPicker(18);
