@@ -28,6 +28,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,7 +72,8 @@ protected:
             GTEST_SKIP() << "the generated skin is missing from " << ProgramDir() << " (build skingen first)";
         ResetAll();
         dir = fs::temp_directory_path() /
-              ("kvo_app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kvo_app_" + std::to_string(getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy(ProgramDir() / "skins", dir / "skins", fs::copy_options::recursive);
