@@ -157,6 +157,9 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
+    // The run prompt blinks on its own thread; with the driver running the
+    // face holds still between the two pictures.
+    g_bDriverRunning = 1;
     const QImage before = w.RenderCanvas();
     const SkinRect& save = m_rcMain[0];
     Hover(Centre(save));
