@@ -285,4 +285,34 @@ TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
     Screenshot("picker_applied.png");
 }
 
+TEST_F(PickerE2E, WarningBeforeTheLastPrimaryButtonChanges)
+{
+    StartProgram();
+    ASSERT_TRUE(LoadWarningLayout((dir / "skins").string()));
+    // Button 1 is the only primary click of the shipped profile 1.
+    const SkinRect& label = m_rcMain[17];
+    const int left = origin.first + label.x;
+    const int top = origin.second + label.y + label.height;
+    const auto centre = [&](int k) {
+        const SkinRect& r = g_rcWarn[static_cast<size_t>(k)];
+        return std::pair<int, int>{left + r.x + r.width / 2, top + r.y + r.height / 2};
+    };
+
+    ClickEntry(17);
+    Screenshot("warning.png");
+    auto [mx, my] = centre(2);
+    ClickAt(mx, my);  // the message: nothing happens
+    auto [cx, cy] = centre(1);
+    ClickAt(cx, cy);
+    EXPECT_FALSE(PickerShown()) << "cancel opens no picker";
+
+    ClickEntry(17);
+    auto [ox, oy] = centre(0);
+    ClickAt(ox, oy);
+    EXPECT_TRUE(PickerShown()) << "continue opens the picker";
+    // A click elsewhere on the main page closes it.
+    ClickAt(origin.first + 300, origin.second + 280);
+    EXPECT_FALSE(PickerShown());
+}
+
 }  // namespace
