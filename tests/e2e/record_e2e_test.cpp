@@ -28,7 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -83,6 +82,15 @@ bool EnsureXcbApp(const std::string& display)
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     return QGuiApplication::platformName() == "xcb";
+}
+
+// "    %dms"
+bool IsDelayLine(const std::string& line)
+{
+    if (line.size() < 7 || line.compare(0, 4, "    ") != 0 || line.compare(line.size() - 2, 2, "ms") != 0)
+        return false;
+    const std::string digits = line.substr(4, line.size() - 6);
+    return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 constexpr int kKeycodeA = 38;
@@ -152,7 +160,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_EQ(lines[4], "[↑]A");
     EXPECT_EQ(lines[6], "[↑]B");
     for (int i : {1, 3, 5})
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(" {4}[0-9]+ms"))) << lines[i];
+        EXPECT_TRUE(IsDelayLine(lines[i])) << lines[i];
     EXPECT_GE(CopyMacro(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
 
     // Save with the repeat button and load back.
