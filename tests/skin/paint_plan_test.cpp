@@ -193,13 +193,16 @@ TEST_F(PaintPlanTest, ColourPageShowsTheAppliedDpiNotTheSlider)
     } cases[] = {{0, "3200"}, {1, "1200"}, {2, "1600"}, {3, "2000"}, {4, "2400"}, {9, "1200"}, {-1, "1200"}};
     for (const Case& c : cases) {
         state.dpiValue = {4, c.step, 4, 4};
-        const TextOp* t = Field(Plan(), 17 + 9);
+        const PaintPlan plan = Plan();
+        const TextOp* t = Field(plan, 17 + 9);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->text, c.text) << "step " << c.step;
     }
     state.dpiValue = {4, 0, 4, 4};
     state.dpiSlider = {49, 54, 59, 64};  // the knobs moved on the main page
-    EXPECT_EQ(Field(Plan(), 26)->text, "3200");
+    const PaintPlan moved = Plan();
+    ASSERT_NE(Field(moved, 26), nullptr);
+    EXPECT_EQ(Field(moved, 26)->text, "3200");
 
     // A hand-edited level outside 0 to 3 reads no table.
     state.dpiLevel = 7;
