@@ -208,6 +208,10 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
+        // X sends no motion when a window appears under a still pointer, so the
+        // hover values may still say "nowhere" (set when the window was hidden)
+        // and the click would start a drag instead of hitting the entry.
+        OnMouseMove(*this, p.x(), p.y());
         OnLButtonDown(*this, p.x(), p.y());
     } else if (event->button() == Qt::RightButton && g_nPage.load() != 1) {
         // The frameless window has no system menu of its own; a right click
@@ -270,6 +274,9 @@ void CKVO_TarvoDlg::HideToTray()
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
         m_tray->setToolTip(QString::fromUtf8(kWindowTitle));
+        // Queued: the icon's own mouse handler is still running when it reports,
+        // and hiding or deleting the icon from there (restore, exit) frees the
+        // widget under that handler.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick) {
                 RemoveTrayIcon();
@@ -282,7 +289,7 @@ void CKVO_TarvoDlg::HideToTray()
                 else if (id == ID_TRAY_EXIT)
                     OnTrayExit();
             }
-        });
+        }, Qt::QueuedConnection);
     }
     m_tray->show();
     showMinimized();

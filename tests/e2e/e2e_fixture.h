@@ -1,0 +1,359 @@
+// What the whole-program tests share: a private Xvfb, a copy of the program
+// folder to run (the program writes config.ini and Macro.dat beside itself),
+// the mouse it talks to (the virtual mouse through its control socket, or the
+// hidraw emulator through --device-dir), X tools run without a shell, and
+// bounded waits. Every process a test starts is ended in TearDown, also when
+// an assertion failed half-way.
+#pragma once
+
+#include "hidraw/emulated_mouse.h"
+#include "skin/skin_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline constexpr const char* kWindowTitle = "岚枢6键宏编程游戏鼠";
+
+// True when an executable of that name is on PATH.
+inline bool Installed(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Starts a program with an argument list and an environment; its standard
+// output goes to outPath when one is given. 0 when it could not be started.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& outPath = {})
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return err == 0 ? pid : 0;
+}
+
+// Waits for a child; its exit code, or -1 when it did not end in time (then it is killed).
+inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Polls a condition until it holds or the time is up; whether it held.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// One line to a control socket (the virtual mouse's); its answer without the newline.
+inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string out = line + "\n";
+        if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+                answer += c;
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+// A private X server; display is empty when it did not start.
+class XvfbServer {
+public:
+    explicit XvfbServer(const std::string& screen = "1024x768x24")
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr};
+        const int err = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (err != 0) {
+            m_pid = 0;
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    ~XvfbServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            if (WaitFor(m_pid, 5s) < 0)
+                std::fprintf(stderr, "Xvfb did not end on SIGTERM and was killed\n");
+        }
+    }
+    std::string display;
+
+private:
+    pid_t m_pid = 0;
+};
+
+// The real program run from a private copy of the built program folder under
+// a private Xvfb. Tests call UseEmulatedMouse() before StartProgram() to run
+// it against the hidraw emulator instead of the virtual mouse.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* programDir = std::getenv("KVO_PROGRAM_DIR");
+        if (!programDir || !fs::exists(fs::path(programDir) / "kvo-tarvo") ||
+            !fs::exists(fs::path(programDir) / "skins"))
+            GTEST_SKIP() << "the built program and its skins are missing";
+        if (!Installed("xdotool") || !Installed("import"))
+            GTEST_SKIP() << "xdotool or ImageMagick is not installed (bash scripts/setup.sh installs them)";
+        xvfb = std::make_unique<XvfbServer>();
+        if (xvfb->display.empty())
+            GTEST_SKIP() << "Xvfb is not installed or did not start (bash scripts/setup.sh installs it)";
+
+        dir = fs::temp_directory_path() /
+              ("kvo_e2e_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "run");
+        for (const char* name : {"kvo-tarvo", "config.ini", "Macro.dat"})
+            fs::copy(fs::path(programDir) / name, dir / name);
+        fs::copy(fs::path(programDir) / "skins", dir / "skins", fs::copy_options::recursive);
+        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+        artefacts = fs::path(programDir).parent_path() / "tests" / "e2e-artefacts";
+        fs::create_directories(artefacts);
+        socketPath = (dir / "vm.sock").string();
+        config = (dir / "config.ini").string();
+        env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
+               "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+        ASSERT_TRUE(LoadSkinLayout((dir / "skins").string()));
+    }
+
+    void TearDown() override
+    {
+        if (program > 0)
+            WaitFor(program, 1ms);
+        program = 0;
+        for (pid_t helper : helpers)
+            if (helper > 0) {
+                kill(helper, SIGTERM);
+                WaitFor(helper, 3s);
+            }
+        helpers.clear();
+        emulated.reset();
+        ResetSkinState();
+        if (!dir.empty())
+            fs::remove_all(dir);
+    }
+
+    // Empty when the hidraw emulator runs; else why it cannot (for GTEST_SKIP).
+    std::string UseEmulatedMouse()
+    {
+        std::string reason = EmulatedMouse::SkipReason();
+        if (!reason.empty())
+            return reason;
+        emulated = std::make_unique<EmulatedMouse>();
+        if (!emulated->Start(reason)) {
+            emulated.reset();
+            return reason;
+        }
+        return {};
+    }
+
+    // A control command to whichever mouse the program talks to.
+    std::string Mouse(const std::string& line)
+    {
+        return emulated ? emulated->Command(line) : SocketCommand(socketPath, line);
+    }
+
+    // The mouse's state line once it holds the start-up apply.
+    bool MouseApplied()
+    {
+        const std::string state = Mouse("state");
+        return state.find("\"reports\":") != std::string::npos && state.find("\"reports\":0,") == std::string::npos;
+    }
+
+    std::vector<std::string> ProgramArgs()
+    {
+        return {(dir / "kvo-tarvo").string(),
+                emulated ? "--device-dir=" + emulated->DeviceDir() : "--virtual-mouse=" + socketPath};
+    }
+
+    void StartProgram()
+    {
+        program = Spawn(ProgramArgs(), env);
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", kWindowTitle).empty(); }, 10s))
+            << "the main window never showed";
+        window = VisibleWindows("--name", kWindowTitle).front();
+    }
+
+    // A helper program (such as a tray host) ended in TearDown.
+    pid_t StartHelper(const std::vector<std::string>& args)
+    {
+        const pid_t pid = Spawn(args, env, (dir / "helper.out").string());
+        if (pid > 0)
+            helpers.push_back(pid);
+        return pid;
+    }
+
+    // Runs a tool on the test's display, without a shell; its standard output
+    // (empty when it failed or took longer than ten seconds).
+    std::string Tool(const std::vector<std::string>& args)
+    {
+        const fs::path out = dir / "tool.out";
+        const pid_t pid = Spawn(args, env, out.string());
+        if (pid <= 0 || WaitFor(pid, 10s) != 0)
+            return {};
+        std::string text;
+        if (FILE* f = std::fopen(out.c_str(), "r")) {
+            char buffer[512];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+    // Mapped windows that match an xdotool search (--name TEXT, --class TEXT).
+    std::vector<std::string> VisibleWindows(const std::string& by, const std::string& what)
+    {
+        std::vector<std::string> ids;
+        std::stringstream lines(Tool({"xdotool", "search", "--onlyvisible", by, what}));
+        std::string line;
+        while (std::getline(lines, line))
+            if (!line.empty())
+                ids.push_back(line);
+        return ids;
+    }
+
+    bool MainWindowVisible() { return !VisibleWindows("--name", kWindowTitle).empty(); }
+
+    void ClickEntry(int entry)
+    {
+        const SkinRect& r = m_rcMain[entry];
+        Tool({"xdotool", "mousemove", "--window", window, std::to_string(r.x + r.width / 2),
+              std::to_string(r.y + r.height / 2), "click", "1"});
+        std::this_thread::sleep_for(150ms);
+    }
+
+    void Screenshot(const std::string& name)
+    {
+        Tool({"import", "-window", "root", "-crop", "800x600+0+0", (artefacts / name).string()});
+    }
+
+    // Closes the program through its window menu: Alt+Space, then Close.
+    void CloseThroughWindowMenu()
+    {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        Tool({"xdotool", "key", "--window", window, "alt+space"});
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "key", "c"});
+    }
+
+    // The program's exit code once it ended (-1 when it had to be killed).
+    int WaitForProgramEnd(std::chrono::milliseconds timeout = 10s)
+    {
+        const int code = WaitFor(program, timeout);
+        program = 0;
+        return code;
+    }
+
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<EmulatedMouse> emulated;
+    fs::path dir, artefacts;
+    std::string socketPath, config;
+    std::vector<std::string> env;
+    pid_t program = 0;
+    std::vector<pid_t> helpers;
+    std::string window;
+};
+
+}  // namespace e2e
