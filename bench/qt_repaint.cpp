@@ -1,7 +1,8 @@
 // One full repaint of each page of the main window from cached skin images,
 // and start-up to the first painted frame with the virtual mouse.
-// Run with QT_QPA_PLATFORM=offscreen; the skin comes from the build's program
-// folder (KVO_PROGRAM_DIR, default ./bin).
+// Run with QT_QPA_PLATFORM=offscreen; the skin and data files come from the
+// build's program folder (KVO_PROGRAM_DIR, default ./bin), copied to a
+// temporary folder first because start-up and shutdown write config.ini.
 #include "app/main_dialog.h"
 #include "app/qt_ui.h"
 #include "device/apply.h"
@@ -19,15 +20,44 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The private copy of the program folder the benchmarks run from.
+std::string g_programCopy;
+
 std::string ProgramDir()
 {
-    const char* dir = std::getenv("KVO_PROGRAM_DIR");
-    return dir ? dir : std::filesystem::absolute("bin").string();
+    return g_programCopy;
+}
+
+// Copies what the program reads and writes beside itself; empty on failure.
+std::string CopyProgramFolder()
+{
+    const char* env = std::getenv("KVO_PROGRAM_DIR");
+    const fs::path from = env ? fs::path(env) : fs::absolute("bin");
+    std::string pattern = (fs::temp_directory_path() / "kvo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    std::error_code error;
+    for (const char* name : {"config.ini", "Macro.dat"})
+        if (fs::exists(from / name))
+            fs::copy(from / name, fs::path(pattern) / name, error);
+    if (!error && fs::exists(from / "skins"))
+        fs::copy(from / "skins", fs::path(pattern) / "skins", fs::copy_options::recursive, error);
+    if (error) {
+        fs::remove_all(pattern, error);
+        return {};
+    }
+    return pattern;
 }
 
 // The benchmark must not type keys or change the pointer speed of the machine.
@@ -122,7 +152,14 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    g_programCopy = CopyProgramFolder();
+    if (g_programCopy.empty()) {
+        std::fprintf(stderr, "cannot copy the program folder to a temporary folder\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(g_programCopy, ignored);
     return 0;
 }
