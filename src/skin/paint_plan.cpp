@@ -1,6 +1,15 @@
 #include "skin/paint_plan.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 constexpr int kNoHit = 255;
 
@@ -117,10 +126,9 @@ private:
         if (!r)
             return;
         const TextSize size = m_measure ? m_measure(text) : TextSize{};
-        // Integer division rounds toward zero, so an overflowing text starts
-        // left of its entry and overflows on both sides.
-        const int32_t x = leftAligned ? r->x + 5 : r->x + (r->width - size.width) / 2;
-        const int32_t y = r->y + (r->height - size.height) / 2;
+        const int32_t x =
+            leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
+        const int32_t y = CentredTextStart(r->y, r->height, size.height);
         m_plan.texts.push_back({field, text, x, y, rgb});
     }
 
@@ -211,6 +219,11 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
         return "驱动运行中...";
     return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" ")) +
            "]键运行驱动";
+}
+
+int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)
+{
+    return ClampToInt32(int64_t{start} + (int64_t{extent} - size) / 2);
 }
 
 int DpiOfStep(int step)

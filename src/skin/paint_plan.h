@@ -104,3 +104,9 @@ PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure);
 std::string StatusText(bool driverRunning, int runButton, bool blinkOn);
 // The DPI shown on the colour page for a DPI step.
 int DpiOfStep(int step);
+
+// Where a text size long starts when centred on the span from start, extent
+// long: the halving truncates toward zero, so an overflowing text starts
+// before the span. Computed wide and clamped, so a hand-edited skin place
+// cannot overflow.
+int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size);

@@ -56,9 +56,8 @@ int EditedButton() { return g_nEditButton - 16; }
 TextOp CentredText(int field, const std::string& text, const SkinRect& r, uint32_t rgb, const TextMeasure& measure)
 {
     const TextSize size = measure ? measure(text) : TextSize{};
-    const int32_t x = Clamp32(int64_t{r.x} + (int64_t{r.width} - size.width) / 2);
-    const int32_t y = Clamp32(int64_t{r.y} + (int64_t{r.height} - size.height) / 2);
-    return TextOp{field, text, x, y, rgb};
+    return TextOp{field, text, CentredTextStart(r.x, r.width, size.width), CentredTextStart(r.y, r.height, size.height),
+                  rgb};
 }
 
 }  // namespace

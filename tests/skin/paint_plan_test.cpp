@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -267,6 +268,21 @@ TEST_F(PaintPlanTest, OverflowingTextIsCentredOnItsEntry)
     EXPECT_EQ(Field(plan, 24)->x, m_rcMain[24].x - 13);
     EXPECT_EQ(Field(plan, 25)->x, 100 - 35);
     EXPECT_EQ(Field(plan, 25)->y, 100 + 3);
+}
+
+TEST_F(PaintPlanTest, HandEditedExtremePlacesKeepTextsInTheIntRange)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    state.page = 0;
+    state.buttonFunc[0] = 1;
+    m_rcMain[17] = SkinRect{kMax - 2, 0, 50, 20};  // function label: x + 5
+    m_rcMain[26] = SkinRect{kMax, 0, kMax, 20};
+    m_rcMain[27] = SkinRect{0, kMin, 10, kMin};
+    const PaintPlan plan = Plan();
+    EXPECT_EQ(Field(plan, 17)->x, kMax);
+    EXPECT_EQ(Field(plan, 26)->x, kMax);
+    EXPECT_EQ(Field(plan, 27)->y, kMin);
 }
 
 TEST_F(PaintPlanTest, LedPreviewSwatch)
