@@ -8,6 +8,8 @@
 #include "profile/paths.h"
 #include "profile/profile.h"
 
+#include <limits>
+
 int g_nHoverMain = kNoHit;
 int g_nHoverColor = kNoHit;
 int g_nHoverAdvanced = kNoHit;
@@ -225,7 +227,12 @@ void OpenFunctionPicker(PointerShell& shell, int entry)
     const int button = entry - 16;
     const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
     const PopupPoint origin = shell.WindowOrigin();
-    g_ptPopup = {origin.x + r.x, origin.y + r.y + r.height};
+    // In 64 bits: a hand-edited place far out must not overflow.
+    auto clamp32 = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    g_ptPopup = {clamp32(int64_t{origin.x} + r.x), clamp32(int64_t{origin.y} + r.y + r.height)};
 
     // Changing the last primary-click button could leave the user without one.
     bool otherPrimary = false;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,14 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     Click(MainSpot(19));
     EXPECT_EQ(shell.calls[3], "close-picker");
     EXPECT_TRUE(g_bMenuDlgOpen) << "then the new one opens below its label";
+
+    // A hand-edited label place far out opens the picker at the edge of the
+    // int range instead of overflowing.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
+    OpenFunctionPicker(shell, 20);
+    EXPECT_EQ(g_ptPopup.x, kMax);
+    EXPECT_EQ(g_ptPopup.y, kMax);
 }
 
 }  // namespace
