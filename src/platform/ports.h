@@ -119,7 +119,7 @@ public:
     // call, once Interrupt() has been called (shutdown).
     virtual bool SleepUntil(TimePoint deadline) = 0;
     virtual void Interrupt() = 0;
-    // Milliseconds since local midnight (wall clock), for measured gaps.
+    // Milliseconds since midnight UTC (wall clock), for measured gaps.
     virtual int64_t MillisecondsOfDay() = 0;
 };
 

@@ -26,9 +26,11 @@ int64_t SystemClock::MillisecondsOfDay()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    // UTC has no summer-time jumps, so a gap measured across such a change
+    // stays the real gap.
     const time_t seconds = now.tv_sec;
-    tm local{};
-    localtime_r(&seconds, &local);
-    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+    tm utc{};
+    gmtime_r(&seconds, &utc);
+    return (static_cast<int64_t>(utc.tm_hour) * 3600 + utc.tm_min * 60 + utc.tm_sec) * 1000 +
            now.tv_nsec / 1000000;
 }
