@@ -20,7 +20,7 @@ TEST(VirtualMouseModelTest, CommandsAnswerOneLine) {
         {"press", "error: press takes a button number 1 to 6"},
         {"press 2 3", "error: press takes a button number 1 to 6"},
         {"press x", "error: press takes a button number 1 to 6"},
-        {"jump", "error: unknown command (press N, release N, unplug, plug, state)"},
+        {"jump", "error: unknown command (press N, release N, move, unplug, plug, state)"},
         {"", "error: empty command"},
         {"plug", "error: already plugged"},
         {"unplug now", "error: unplug takes no argument"},

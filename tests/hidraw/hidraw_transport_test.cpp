@@ -261,6 +261,34 @@ TEST_F(HidrawEmulatorTest, APressReachesABlockedReadAndWakeEndsOne) {
     EXPECT_EQ(release.bytes, (std::vector<uint8_t>{0x06, 0x00, 0, 0, 0, 0, 0, 0}));
 }
 
+// The node also carries the ordinary mouse collection. Its pointer reports
+// (ID 1, buttons byte 0) must not reach a reader of the vendor collection,
+// where byte 1 = 0 reads as a release and stops a hold-mode macro.
+TEST_F(HidrawEmulatorTest, AVendorReaderSeesNoReportsOfTheMouseCollection) {
+    auto reader = OpenCollection(0xFF00, HidAccess::Read);
+    auto writer = OpenCollection(0xFF01, HidAccess::Write);
+    ASSERT_TRUE(reader && writer);
+    const uint8_t hostButton[8] = {0x07, 0x10, 0x02, 0x1F, 0, 0, 0, 0};
+    ASSERT_TRUE(writer->SendFeatureReport(hostButton, sizeof hostButton));
+
+    ASSERT_EQ(m_mouse.Command("move"), "ok");
+    ASSERT_EQ(m_mouse.Command("press 2"), "ok");
+    ReadOutcome press = ReadWithTimeout(*reader, 8);
+    ASSERT_EQ(press.result.status, HidReadStatus::Ok);
+    EXPECT_EQ(press.bytes, (std::vector<uint8_t>{0x06, 0xF2, 0, 0, 0, 0, 0, 0}));
+
+    // The mouse collection's own reader still gets its reports.
+    const auto list = Present(m_transport->Enumerate());
+    ASSERT_FALSE(list.empty());
+    ASSERT_EQ(list[0].usagePage, 0x01);
+    auto pointer = m_transport->Open(list[0], HidAccess::Read);
+    ASSERT_TRUE(pointer);
+    ASSERT_EQ(m_mouse.Command("move"), "ok");
+    ReadOutcome moved = ReadWithTimeout(*pointer, 5);
+    ASSERT_EQ(moved.result.status, HidReadStatus::Ok);
+    EXPECT_EQ(moved.bytes.at(0), 0x01);
+}
+
 TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
     ChangeLog changes;
     m_transport->SetChangeCallback(changes.Callback());

@@ -96,8 +96,13 @@ bool IsGoneError(int error) { return error == ENODEV || error == EIO || error ==
 
 class HidrawHandle : public HidHandle {
 public:
-    HidrawHandle(Fd fd, Fd wakeFd, bool usesReportIds)
-        : m_fd(std::move(fd)), m_wakeFd(std::move(wakeFd)), m_usesReportIds(usesReportIds) {}
+    // reportIds: the reports of the collection the handle stands for; empty
+    // takes every report of the node.
+    HidrawHandle(Fd fd, Fd wakeFd, bool usesReportIds, std::vector<uint8_t> reportIds)
+        : m_fd(std::move(fd)),
+          m_wakeFd(std::move(wakeFd)),
+          m_usesReportIds(usesReportIds),
+          m_reportIds(std::move(reportIds)) {}
 
     bool SendFeatureReport(const uint8_t* data, size_t length) override {
         if (data == nullptr || length == 0 || length > kMaxFeatureLength) {
@@ -145,6 +150,9 @@ public:
                 }
                 continue;  // another reader took the report
             }
+            if (result.status == HidReadStatus::Ok && !IsOwnReport(buffer[0])) {
+                continue;  // a report of another collection on the same node
+            }
             return result;
         }
     }
@@ -158,6 +166,14 @@ public:
     }
 
 private:
+    // A hidraw node hands out the reports of all its collections; a handle
+    // of one collection keeps only that collection's, as a Windows
+    // collection handle does.
+    bool IsOwnReport(uint8_t reportId) const {
+        return !m_usesReportIds || m_reportIds.empty() ||
+               std::find(m_reportIds.begin(), m_reportIds.end(), reportId) != m_reportIds.end();
+    }
+
     // One non-blocking read. A device without report IDs delivers reports
     // without the ID byte; a zero byte is put in front, as on Windows, so
     // that byte 0 is always the report ID.
@@ -195,6 +211,7 @@ private:
     Fd m_fd;
     Fd m_wakeFd;
     const bool m_usesReportIds;
+    const std::vector<uint8_t> m_reportIds;
 };
 
 class HidrawTransport : public HidTransport {
@@ -269,7 +286,15 @@ public:
         if (!wakeFd.Valid()) {
             return nullptr;
         }
-        return std::make_unique<HidrawHandle>(std::move(fd), std::move(wakeFd), info.descriptor.usesReportIds);
+        std::vector<uint8_t> reportIds;
+        for (const HidCollectionCaps& caps : info.descriptor.collections) {
+            if (caps.usagePage == iface.usagePage && caps.usage == iface.usage) {
+                reportIds = caps.reportIds;
+                break;
+            }
+        }
+        return std::make_unique<HidrawHandle>(std::move(fd), std::move(wakeFd), info.descriptor.usesReportIds,
+                                              std::move(reportIds));
     }
 
     void SetChangeCallback(ChangeCallback callback) override {

@@ -82,6 +82,18 @@ bool VirtualMouseModel::SendButton(int windowButton, bool press) {
     return true;
 }
 
+bool VirtualMouseModel::Move() {
+    std::function<void(const std::vector<uint8_t>&)> emit;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_plugged) return false;
+        emit = m_emit;
+    }
+    // Report ID 1, buttons, x, y, wheel.
+    if (emit) emit({0x01, 0x00, 0x01, 0x00, 0x00});
+    return true;
+}
+
 bool VirtualMouseModel::Press(int windowButton) { return SendButton(windowButton, true); }
 bool VirtualMouseModel::Release(int windowButton) { return SendButton(windowButton, false); }
 
@@ -134,10 +146,11 @@ std::string VirtualMouseModel::HandleCommand(const std::string& line) {
     std::string rest;
     in >> rest;
     if (!rest.empty()) return "error: " + verb + " takes no argument";
+    if (verb == "move") return Move() ? "ok" : "error: the mouse is unplugged";
     if (verb == "unplug") return Unplug() ? "ok" : "error: already unplugged";
     if (verb == "plug") return Plug() ? "ok" : "error: already plugged";
     if (verb == "state") return StateJson();
-    return "error: unknown command (press N, release N, unplug, plug, state)";
+    return "error: unknown command (press N, release N, move, unplug, plug, state)";
 }
 
 std::string VirtualMouseModel::StateJson() const {
@@ -298,6 +311,9 @@ VirtualMouse::VirtualMouse(Options options)
     m_model.SetEmit([weak](const std::vector<uint8_t>& report) {
         auto shared = weak.lock();
         if (!shared) return;
+        // Readers are handles of the vendor input collection, which sees
+        // only its own reports, never those of the mouse collection.
+        if (report.empty() || report[0] != INPUT_REPORT_ID) return;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             for (auto* reader : shared->readers) reader->queue.push_back(report);

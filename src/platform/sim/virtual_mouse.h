@@ -52,12 +52,15 @@ public:
     // button number is out of range or the mouse is unplugged.
     bool Press(int windowButton);
     bool Release(int windowButton);
+    // A small move of the pointer: a report of the ordinary mouse collection
+    // (ID 1, no button down). False while unplugged.
+    bool Move();
 
     bool Unplug();  // false when already unplugged
     bool Plug();    // false when already plugged
     bool IsPlugged() const;
 
-    // press N, release N, unplug, plug, state: one line back (ok, the JSON
+    // press N, release N, move, unplug, plug, state: one line back (ok, the JSON
     // of StateJson(), or "error: ...").
     std::string HandleCommand(const std::string& line);
     std::string StateJson() const;
