@@ -14,6 +14,7 @@
 #include "device/reports.h"
 #include "engine/animation.h"
 #include "engine/event_lines.h"
+#include "engine/system_actions.h"
 #include "macros/macro.h"
 #include "macros/macro_edit.h"
 #include "profile/paths.h"
@@ -369,11 +370,8 @@ void CKVO_TarvoDlg::ShutDown()
     m_shutDown = true;
     // A start-up that ends here is a failed one.
     const bool started = m_painter && IsDevicePresent();
-    if (InputSink* input = GetPorts().input) {
-        // Alt may be held by a shortcut the driver was sending.
-        for (int i = 0; i < 6; ++i)
-            input->KeyEvent(VK_MENU, 0, KEYEVENTF_KEYUP);
-    }
+    // Alt may be held by a shortcut the driver was sending.
+    SendShutdownKeyUps();
     RemoveTrayIcon();
     if (IsWriteHandleOpen())
         SendFeatureReport(CMD_HOST_EXIT, 0, 0);
