@@ -37,7 +37,7 @@ inline void EnsureAdvancedTestApp()
     new QApplication(argc, argv);
 }
 
-struct MacroSpec {
+struct MacroFixture {
     std::u16string name;
     std::vector<MacroEvent> events;
 };
@@ -91,13 +91,13 @@ protected:
     }
 
     // Fills the macro table; every delay is 100 * (event index + 1).
-    void MakeMacros(const std::vector<MacroSpec>& specs)
+    void MakeMacros(const std::vector<MacroFixture>& macros)
     {
-        for (const MacroSpec& spec : specs) {
-            const auto added = AddMacro(spec.name);
+        for (const MacroFixture& macro : macros) {
+            const auto added = AddMacro(macro.name);
             ASSERT_TRUE(added);
             int k = 0;
-            for (const MacroEvent& e : spec.events) {
+            for (const MacroEvent& e : macro.events) {
                 ASSERT_TRUE(InsertMacroEvent(added->index, k, e.byKey, e.byAction));
                 SetMacroDelay(added->index, k, 100 * (k + 1));
                 ++k;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::vector<MacroSpec> kThree = {
+const std::vector<MacroFixture> kThree = {
     {u"one", {kPressA, kReleaseA}},
     {u"two", {kPressB}},
     {u"three", {kPressA, kPressB, kReleaseB}},
@@ -128,7 +128,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
 
 TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
 {
-    std::vector<MacroSpec> twelve;
+    std::vector<MacroFixture> twelve;
     for (int i = 0; i < MAX_MACROS; ++i)
         twelve.push_back({u"m" + std::u16string(1, char16_t(u'a' + i)), {kPressA}});
     MakeMacros(twelve);
