@@ -1,0 +1,32 @@
+// The drawing elements an entry is painted from: buttons, tabs, labels, LEDs, sliders, texts and swatches.
+#pragma once
+
+#include "skingen/palette.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+namespace skingen {
+
+void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, int spread);
+void Body(QPainter& p, const QRectF& body, double radius, const QColor& top, const QColor& bottom,
+          const QColor& border);
+void Button(QPainter& p, const QRect& r, Look look, bool primary = false);
+void Tab(QPainter& p, const QRect& r, Look look);
+void FieldLabel(QPainter& p, const QRect& r, Look look);
+void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strength = 1.0);
+void SliderPos(QPainter& p, const QRect& r, Look look);
+void SliderKnob(QPainter& p, const QRect& r);
+void PaintedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points,
+                 int flags = Qt::AlignCenter, bool bold = false);
+void Radio(QPainter& p, const QRect& r, const QString& text, Look look);
+void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look look);
+void InsetField(QPainter& p, const QRect& r);
+void Hint(QPainter& p, const QRect& r, Look look);
+void HeadingBar(QPainter& p, const QRect& r);
+void Swatch(QPainter& p, const QRect& r, const QColor& colour, bool lit);
+
+}  // namespace skingen
