@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "app/power_watcher.h"
 #include "app/qt_ui.h"
+#include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "app/vm_control.h"
 #include "device/device.h"
@@ -17,6 +18,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
@@ -27,8 +29,12 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 int CKVO_TarvoApp::InitInstance()
 {
     SingleInstance guard("CKVO_TarvoApp");
-    if (!guard.Claim())
-        return 0;  // the first copy shows its window
+    if (!guard.Claim()) {
+        // The first copy shows its window; say so, or a start from a terminal
+        // would seem to do nothing.
+        std::fprintf(stderr, "kvo-tarvo: already running; its window was brought to the front\n");
+        return 0;
+    }
 
     std::unique_ptr<HidTransport> transport;
     VirtualMouse* virtualMouse = nullptr;
@@ -39,19 +45,30 @@ int CKVO_TarvoApp::InitInstance()
     } else {
         transport = CreateHidrawTransport(m_options.deviceDir);
     }
+
+    // Whoever asked for the control socket drives the program through it, so
+    // running on without it would leave them waiting: a path that cannot be
+    // taken ends the program as a bad command line does.
+    std::unique_ptr<VirtualMouseControl> control;
+    if (virtualMouse && !m_options.controlSocket.empty()) {
+        control = std::make_unique<VirtualMouseControl>(
+            [virtualMouse](const std::string& line) { return virtualMouse->HandleCommand(line); });
+        // A relative path is taken from the current folder, as any file
+        // argument is (the socket layer would put a bare name in /tmp).
+        std::error_code ec;
+        const std::string path = std::filesystem::absolute(m_options.controlSocket, ec).string();
+        const std::string error = control->Listen(ec ? m_options.controlSocket : path);
+        if (!error.empty()) {
+            std::fprintf(stderr, "kvo-tarvo: no control socket: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     XTestInputSink input;
     LinuxSystemShell shell;
     SystemClock clock;
     QtUi ui;
     SetPorts({transport.get(), &input, &shell, &clock, &ui});
-
-    std::unique_ptr<VirtualMouseControl> control;
-    if (virtualMouse && !m_options.controlSocket.empty()) {
-        control = std::make_unique<VirtualMouseControl>(
-            [virtualMouse](const std::string& line) { return virtualMouse->HandleCommand(line); });
-        if (!control->Listen(QString::fromStdString(m_options.controlSocket)))
-            std::fprintf(stderr, "kvo-tarvo: cannot listen on %s\n", m_options.controlSocket.c_str());
-    }
 
     int exitCode = 0;
     {
@@ -66,6 +83,10 @@ int CKVO_TarvoApp::InitInstance()
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
+        // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) close the program as
+        // its close command does.
+        QuitSignalWatcher quitSignals;
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
 
         if (dialog.OnInitDialog()) {
             dialog.show();

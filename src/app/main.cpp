@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/options.h"
+#include "app/quit_signals.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before Qt starts its threads, so that none of them takes a termination
+    // signal the shutdown should handle.
+    BlockQuitSignals();
     // Help needs no display, so it is answered before Qt starts.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

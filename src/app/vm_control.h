@@ -17,8 +17,11 @@ public:
     using Handler = std::function<std::string(const std::string& line)>;
     VirtualMouseControl(Handler handler, QObject* parent = nullptr);
     ~VirtualMouseControl() override;
-    // Listens at path (a stale socket file there is replaced). False on failure.
-    bool Listen(const QString& path);
+    // Listens at path. A socket file there that nobody listens on is left
+    // over from an earlier run and is replaced; anything else at path (a
+    // file, a folder, a link, a socket in use) stays untouched and makes
+    // this fail. Empty on success, else why it failed, naming the path.
+    std::string Listen(const std::string& path);
 
 private:
     Handler m_handler;
