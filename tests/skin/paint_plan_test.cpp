@@ -146,6 +146,32 @@ TEST_F(PaintPlanTest, RunPromptAlternatesWithItsIndicator)
     EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[71]));
 }
 
+TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
+{
+    struct Case {
+        bool unplugged, repaired;
+        const char* text;
+    } cases[] = {
+        {false, false, "配置完成，请点击鼠标第[3]键运行驱动"},
+        {false, true, "配置文件已损坏，已恢复默认设置"},
+        {true, false, "鼠标已断开，请重新插入【岚枢】USB鼠标"},
+        {true, true, "鼠标已断开，请重新插入【岚枢】USB鼠标"},  // the mouse matters first
+    };
+    state.driverRunning = false;
+    state.runButton = 3;
+    state.blinkOn = true;
+    for (const Case& c : cases) {
+        state.statusNotice = StatusNotice(c.unplugged, c.repaired);
+        for (int page = 0; page < 3; ++page) {
+            state.page = page;
+            const PaintPlan plan = Plan();
+            ASSERT_NE(Field(plan, 1), nullptr);
+            EXPECT_EQ(Field(plan, 1)->text, c.text) << page;
+            EXPECT_EQ(Field(plan, 1)->rgb, kTextYellow);
+        }
+    }
+}
+
 TEST_F(PaintPlanTest, ButtonFunctionTexts)
 {
     state.page = 0;
