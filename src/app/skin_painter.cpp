@@ -75,7 +75,7 @@ PaintState CapturePaintState()
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
     s.blinkOn = g_bBlinkOn.load() != 0;
-    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0);
+    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
     s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
     s.ledPreviewLevel = g_nLedPreviewLevel.load();
     return s;

@@ -223,11 +223,11 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
            "]键运行驱动";
 }
 
-std::string StatusNotice(bool deviceUnplugged, bool profileRepaired)
+std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning)
 {
     if (deviceUnplugged)
         return "鼠标已断开，请重新插入【岚枢】USB鼠标";
-    if (profileRepaired)
+    if (profileRepaired && driverRunning)
         return "配置文件已损坏，已恢复默认设置";
     return {};
 }

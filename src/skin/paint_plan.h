@@ -105,9 +105,10 @@ PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure);
 // (or a blank in the prompt's off phase).
 std::string StatusText(bool driverRunning, int runButton, bool blinkOn);
 // A notice that takes the status line's place: the mouse unplugged (first,
-// the driver cannot run), or the profile repaired from the factory values;
-// empty when there is none.
-std::string StatusNotice(bool deviceUnplugged, bool profileRepaired);
+// nothing else matters then), or the profile repaired from the factory
+// values, which waits while the run prompt shows so that the user still
+// learns which button starts the driver. Empty when there is none.
+std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning);
 // The DPI shown on the colour page for a DPI step.
 int DpiOfStep(int step);
 
