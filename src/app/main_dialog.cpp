@@ -129,6 +129,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuTray->ChangeToOwnerDraw();
 
     SetDeviceRemovedHandler([this] { OnDeviceRemoved(); });
+    SetDeviceArrivedHandler([this] { OnDeviceArrived(); });
     if (!OpenDevice()) {
         m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
         ShutDown();
@@ -368,8 +369,9 @@ void CKVO_TarvoDlg::ShutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    // A start-up that ends here is a failed one.
-    const bool started = m_painter && IsDevicePresent();
+    // A start-up that ends here is a failed one (an unplug comes only after a
+    // successful start).
+    const bool started = m_painter && (IsDevicePresent() || IsDeviceUnplugged());
     // Alt may be held by a shortcut the driver was sending.
     SendShutdownKeyUps();
     RemoveTrayIcon();
@@ -384,12 +386,25 @@ void CKVO_TarvoDlg::ShutDown()
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
 {
-    // Unplugging the mouse ends the program without the goodbye sequence.
+    // The window and every unsaved edit stay; the status line says the mouse
+    // is gone, the listener waits for the next discovery, and a macro being
+    // played lets go of what it holds.
     if (m_shutDown)
         return;
-    m_shutDown = true;
-    RemoveTrayIcon();
-    EndWindow(0);
+    StopRunningMacro();
+    update();
+}
+
+void CKVO_TarvoDlg::OnDeviceArrived()
+{
+    // The mouse forgot its profile: it gets the one last applied, not the
+    // edits made since, and the driver waits for the run click as after an
+    // apply.
+    if (m_shutDown)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ResendAppliedProfile();
+    update();
 }
 
 void CKVO_TarvoDlg::StopWorkers()
@@ -404,6 +419,7 @@ void CKVO_TarvoDlg::StopWorkers()
     }
     StopAnimationThreads();
     SetDeviceRemovedHandler(nullptr);
+    SetDeviceArrivedHandler(nullptr);
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)

@@ -109,6 +109,7 @@ private:
     void StopWorkers();
     void EndWindow(int exitCode);
     void OnDeviceRemoved();
+    void OnDeviceArrived();
     void StyleControl(QWidget* control);
 
     QtUi& m_ui;

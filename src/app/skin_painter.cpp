@@ -1,5 +1,6 @@
 #include "app/skin_painter.h"
 
+#include "device/device.h"
 #include "device/driver_state.h"
 #include "engine/animation.h"
 #include "macros/macro.h"
@@ -74,6 +75,7 @@ PaintState CapturePaintState()
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
     s.blinkOn = g_bBlinkOn.load() != 0;
+    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
     s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
     s.ledPreviewLevel = g_nLedPreviewLevel.load();
     return s;

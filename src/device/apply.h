@@ -17,10 +17,20 @@ DeviceMapping MapFunctionCode(int code);
 // is held across the message box.
 void ApplyProfile();
 
+// Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
+// and remembers it as the level the mouse was last told.
+void SendDpiLevel(int level);
+
+// After the mouse came back: sends it what the last apply and DPI actions
+// sent (not edits made since), and arms the driver as that apply did (run
+// prompt when a button reports to the host). Writes no file. False when
+// nothing was applied yet.
+bool ResendAppliedProfile();
+
 // Starts the run prompt's blink thread. The animation code installs it; it
 // owns the start rule (only when no blink thread runs). Apply calls it at most
 // once per run prompt. Null = nothing to start (tests, start-up).
 void SetBlinkThreadStarter(std::function<void()> starter);
 
-// Removes the blink starter, for tests.
+// Removes the blink starter and forgets what was applied, for tests.
 void ResetApplyState();

@@ -12,6 +12,16 @@ uint64_t g_generation = 0;
 
 std::mutex g_handlerMutex;
 std::function<void()> g_removedHandler;
+std::function<void()> g_arrivedHandler;
+
+void CallHandler(const std::function<void()>& stored) {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        handler = stored;
+    }
+    if (handler) handler();
+}
 
 // Publishes next and wakes a reader blocked on the handle it replaces, so
 // the listener lets go of the old handle and picks up the new one.
@@ -49,8 +59,11 @@ bool IsWriteHandleOpen() { return GetDeviceState()->hDevWrite != nullptr; }
 bool OpenDevice() {
     auto next = std::make_shared<DeviceSnapshot>();
     // The remembered path survives a discovery that finds nothing, so a
-    // later arrival of the same interface is still recognised.
-    next->strDevicePath = GetDeviceState()->strDevicePath;
+    // later arrival of the same interface is still recognised; so does the
+    // unplugged mark until the mouse is found.
+    const auto previous = GetDeviceState();
+    next->strDevicePath = previous->strDevicePath;
+    next->bUnplugged = previous->bUnplugged;
 
     // Forget the old handles first: the stop test below must only count
     // collections seen by this discovery.
@@ -88,6 +101,8 @@ bool OpenDevice() {
         // A half-reachable mouse is not present; its one handle is released.
         next->hDevRead.reset();
         next->hDevWrite.reset();
+    } else {
+        next->bUnplugged = false;
     }
     const bool present = next->bDevicePresent;
     Publish(std::move(next));
@@ -99,26 +114,35 @@ bool IsOurDeviceInterface(const std::string& path) {
     return !state->strDevicePath.empty() && SameIgnoringCase(path, state->strDevicePath);
 }
 
+bool IsDeviceUnplugged() { return GetDeviceState()->bUnplugged; }
+
 void OnDeviceChange(const std::string& path, bool arrived) {
-    if (!IsOurDeviceInterface(path)) return;
+    const auto state = GetDeviceState();
     if (arrived) {
-        if (!IsDevicePresent()) OpenDevice();
+        if (state->bDevicePresent) return;
+        // After an unplug the mouse may come back under another node name,
+        // so every arriving node is worth a discovery then.
+        if (!state->bUnplugged && !IsOurDeviceInterface(path)) return;
+        if (OpenDevice()) CallHandler(g_arrivedHandler);
         return;
     }
+    if (!IsOurDeviceInterface(path)) return;
+    if (state->bUnplugged) return;  // already gone: another node of the same mouse
     auto gone = std::make_shared<DeviceSnapshot>();
-    gone->strDevicePath = GetDeviceState()->strDevicePath;
+    gone->strDevicePath = state->strDevicePath;
+    gone->bUnplugged = true;
     Publish(std::move(gone));
-    std::function<void()> handler;
-    {
-        std::lock_guard<std::mutex> lock(g_handlerMutex);
-        handler = g_removedHandler;
-    }
-    if (handler) handler();
+    CallHandler(g_removedHandler);
 }
 
 void SetDeviceRemovedHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     g_removedHandler = std::move(handler);
+}
+
+void SetDeviceArrivedHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    g_arrivedHandler = std::move(handler);
 }
 
 bool WaitForDeviceChange(uint64_t generation, const std::atomic<bool>& stop) {
@@ -140,4 +164,5 @@ void WakeDeviceWaiters() {
 void ResetDeviceState() {
     Publish(std::make_shared<DeviceSnapshot>());
     SetDeviceRemovedHandler(nullptr);
+    SetDeviceArrivedHandler(nullptr);
 }

@@ -28,6 +28,7 @@ struct DeviceSnapshot {
     HidInterfaceInfo capsFeature;
     size_t cbFeatureReport = 0;             // length of every feature report
     bool bDevicePresent = false;
+    bool bUnplugged = false;                // our mouse was removed and has not come back
     std::string strDevicePath;              // last interface that carried our IDs
     uint64_t generation = 0;                // grows with every publish
 };
@@ -46,20 +47,27 @@ bool IsWriteHandleOpen();
 bool OpenDevice();
 
 // Device node arrival or removal. Arrival of our path while absent runs
-// OpenDevice(); removal of our path marks the mouse absent and calls the
-// removal handler (the shell ends the program there).
+// OpenDevice(); after an unplug any arriving node does (the mouse may come
+// back on another node), and a mouse found again calls the arrival handler.
+// Removal of our path marks the mouse absent and unplugged and calls the
+// removal handler.
 void OnDeviceChange(const std::string& path, bool arrived);
+
+// True between the removal of our mouse and its return.
+bool IsDeviceUnplugged();
 
 // True when path equals the remembered device path, ignoring letter case.
 bool IsOurDeviceInterface(const std::string& path);
 
 // Called on the window thread when our mouse was removed.
 void SetDeviceRemovedHandler(std::function<void()> handler);
+// Called on the window thread when an arrival opened the mouse again.
+void SetDeviceArrivedHandler(std::function<void()> handler);
 
 // Blocks until a snapshot newer than `generation` is published or stop is
 // true (then returns false). WakeDeviceWaiters() makes waiters look at stop.
 bool WaitForDeviceChange(uint64_t generation, const std::atomic<bool>& stop);
 void WakeDeviceWaiters();
 
-// Empty snapshot, no handler, for tests.
+// Empty snapshot, no handlers, for tests.
 void ResetDeviceState();

@@ -64,8 +64,7 @@ void RunDpiAction(int button)
         enabled[level] = g_abDpiEnabled[level].load();
     const int level = NextDpiLevel(g_anDpiAction[button].load(), g_nDpiLevel.load(), enabled);
     g_nDpiLevel = level;
-    SendFeatureReport(CMD_DPI_LED, static_cast<uint8_t>(level),
-                      DpiLedByte(g_abyDpiValue[level].load(), g_byLedApplied.load()));
+    SendDpiLevel(level);
     InvalidateWindow();
     SaveDpiLevel(g_strConfigPath, g_nCurConfig.load());
 }
@@ -98,6 +97,14 @@ void RunActionPass(uint8_t eventCode)
             RunFixedFunction(f);
         }
     }
+}
+
+void StopRunningMacro()
+{
+    // The request first: a sleeper woken below must find it.
+    g_bStopMacro.store(1, std::memory_order_release);
+    if (Clock* clock = GetPorts().clock)
+        clock->WakeSleepers();
 }
 
 void ActionThreadProc(const std::atomic<bool>& stop)

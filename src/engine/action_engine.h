@@ -26,6 +26,11 @@ void RunNextProfile();
 // button does nothing.
 void RunActionPass(uint8_t eventCode);
 
+// The mouse was unplugged: a macro being played stops now, also in the
+// middle of a delay, and releases what it holds; the thread then waits for
+// the next event.
+void StopRunningMacro();
+
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
 // each pass.

@@ -119,6 +119,9 @@ public:
     // call, once Interrupt() has been called (shutdown).
     virtual bool SleepUntil(TimePoint deadline) = 0;
     virtual void Interrupt() = 0;
+    // Ends the sleeps running now early (they return true); later sleeps wait
+    // as usual. Used together with a stop request that the sleeper checks.
+    virtual void WakeSleepers() {}
     // Milliseconds since midnight UTC (wall clock), for measured gaps.
     virtual int64_t MillisecondsOfDay() = 0;
 };

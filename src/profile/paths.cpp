@@ -35,6 +35,11 @@ void LoadStartProfile()
     const std::string text = ReadIniString(g_strConfigPath, "Init", "CurConfig", "", 5);
     g_strCurConfig.Set(text);
     g_strConfigSection.Set("Config" + text);
-    g_nCurConfig = WtoI(text);
+    // Without a readable number (an empty or damaged file) the program starts
+    // on profile 1, the profile the factory file starts on.
+    const std::optional<int> number = NumberIn(text);
+    g_nCurConfig = number.value_or(1);
     LoadProfile(g_strConfigPath, g_nCurConfig, 0);
+    if (!number)
+        g_bProfileRepaired = 1;
 }

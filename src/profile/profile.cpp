@@ -3,6 +3,7 @@
 #include "profile/ini_file.h"
 #include "profile/paths.h"
 
+#include <optional>
 #include <string_view>
 
 std::string SharedText::Get() const
@@ -33,6 +34,7 @@ std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anDpiAction;
 std::atomic<int32_t> g_nCurConfig;
 SharedText g_strCurConfig;
 SharedText g_strConfigSection;
+std::atomic<uint8_t> g_bProfileRepaired;
 
 namespace {
 
@@ -58,12 +60,55 @@ std::string NoteSection(std::string_view prefix, int number)
 
 } // namespace
 
+std::optional<int> NumberIn(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return std::nullopt;
+    return WtoI(text);
+}
+
+namespace {
+
+// Factory value of a profile key, as profile 1 leaves the factory.
+int FactoryValue(std::string_view key)
+{
+    if (key.size() == 2 && key[0] == 'K')
+        return kFactoryButtonFunc[static_cast<size_t>(key[1] - '1')];
+    if (key.starts_with("DPI_SET_EN"))
+        return 1;
+    if (key.starts_with("DPI_SET"))
+        return kFactoryDpiSteps[static_cast<size_t>(key.back() - '1')];
+    if (key == "DPI_SPEED")
+        return kFactoryDpiSpeed;
+    return 0;  // DPI_LEVEL, WHEEL_STATUS, MACRO_MODE2, LED_STATUS
+}
+
+} // namespace
+
 void LoadProfile(const std::string& path, int number, int mode)
 {
     std::lock_guard<std::mutex> guard(g_profileFileMutex);
     const std::string section = NoteSection(mode == LOAD_PRESET ? "CfgReset" : "Config", number);
     const IniFile file = IniFile::Load(path);
-    auto read = [&](const std::string& key, size_t buffer) { return WtoI(file.Get(section, key, "", buffer)); };
+    // A damaged file must not take the primary click or the DPI levels away:
+    // what it lost comes from the factory profile, and the user is told.
+    const std::string preset = "CfgReset" + Num(number);
+    bool repaired = false;
+    auto read = [&](const std::string& key, size_t buffer) {
+        if (const auto value = NumberIn(file.Get(section, key, "", buffer)))
+            return *value;
+        repaired = true;
+        if (mode != LOAD_PRESET) {
+            if (const auto value = NumberIn(file.Get(preset, key, "", buffer)))
+                return *value;
+        }
+        return FactoryValue(key);
+    };
 
     for (int n = 1; n <= BUTTON_COUNT; ++n)
         g_anButtonFunc[n] = read("K" + Num(n), 5);
@@ -79,6 +124,7 @@ void LoadProfile(const std::string& path, int number, int mode)
     }
     g_byLedStatus = Low8(read("LED_STATUS", 5));
     g_byDpiSpeed = Low8(read("DPI_SPEED", 5));
+    g_bProfileRepaired = repaired ? 1 : 0;
 }
 
 bool SaveProfile(const std::string& path, int number)
@@ -178,6 +224,15 @@ void SetDpiSpeed(int speed)
 
 void ToggleMacroMode2() { g_nMacroMode2 = g_nMacroMode2 == 0 ? 1 : 0; }
 
+bool EnsurePrimaryClick()
+{
+    for (int n = 1; n <= BUTTON_COUNT; ++n)
+        if (g_anButtonFunc[n] == FUNC_PRIMARY_CLICK)
+            return false;
+    g_anButtonFunc[1] = FUNC_PRIMARY_CLICK;
+    return true;
+}
+
 int CheckedDpiLevel()
 {
     const int level = g_nDpiLevel;
@@ -219,6 +274,7 @@ void ResetProfileState()
     g_nCurConfig = 0;
     g_strCurConfig.Set("");
     g_strConfigSection.Set("");
+    g_bProfileRepaired = 0;
     g_strAppDir.clear();
     g_strSkinDir.clear();
     g_strConfigPath.clear();

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 constexpr int BUTTON_COUNT = 6;
 constexpr int DPI_LEVEL_COUNT = 4;
@@ -56,13 +58,30 @@ extern std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anDpiAction;  // [1.
 extern std::atomic<int32_t> g_nCurConfig;
 extern SharedText g_strCurConfig;      // "%d" text of the profile number of the last load or save
 extern SharedText g_strConfigSection;  // section name of the last load or save
+// 1 when the last load found keys missing or unreadable and filled them from
+// the factory profile; the status line tells the user.
+extern std::atomic<uint8_t> g_bProfileRepaired;
+
+// The factory state of profile 1 (what reset gives it), also the fallback of
+// every key a damaged file lost.
+inline constexpr std::array<int, BUTTON_COUNT> kFactoryButtonFunc = {1, 2, 3, 5, 4, 6};
+inline constexpr std::array<int, DPI_LEVEL_COUNT> kFactoryDpiSteps = {1, 2, 4, 0};
+constexpr int kFactoryDpiSpeed = 10;
 
 // ---------------------------------------------------------------- file operations
+
+// The number in a stored value, or nullopt when it holds none (blanks, an
+// optional sign, then at least one digit; read as WtoI reads it).
+std::optional<int> NumberIn(std::string_view text);
+
 // Safe to call from two threads: one short lock serialises them (it is never
 // held while a macro plays or an action pass runs).
 
 // Reads section "Config" + number (mode LOAD_PRESET: "CfgReset" + number) of
-// path into the profile variables; missing values read as 0.
+// path into the profile variables. A key that is missing or holds no number
+// (an empty, damaged or unreadable file) takes the factory value: the key of
+// "CfgReset" + number when that one is readable, else the factory profile 1.
+// Sets g_bProfileRepaired to whether any key needed that.
 void LoadProfile(const std::string& path, int number, int mode);
 // Writes every key into "Config" + number with one atomic replace of the file.
 // Returns whether the file was written (callers may ignore it).
@@ -81,6 +100,9 @@ void SetWheelStatus(int status);                    // 0 or 1
 void SetLedStatus(int status);                      // 0 to 3
 void SetDpiSpeed(int speed);                        // 8, 9 or 10
 void ToggleMacroMode2();                            // 1 when it was 0, else 0
+// Apply's guard: when no button has the primary click, button 1 gets it (the
+// factory place of the primary click). True when it changed a button.
+bool EnsurePrimaryClick();
 
 // ---------------------------------------------------------------- checked accessors
 

@@ -149,7 +149,9 @@ private:
     void Texts()
     {
         const int count = m_s.page == 2 ? 28 : 37;
-        const std::string status = StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+        const std::string status = m_s.statusNotice.empty()
+                                       ? StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn)
+                                       : m_s.statusNotice;
         for (int f = 0; f < count; ++f) {
             const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
             if (m_s.page == 0 && f >= 17 && f <= 22) {
@@ -219,6 +221,15 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
         return "驱动运行中...";
     return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" ")) +
            "]键运行驱动";
+}
+
+std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning)
+{
+    if (deviceUnplugged)
+        return "鼠标已断开，请重新插入【岚枢】USB鼠标";
+    if (profileRepaired && driverRunning)
+        return "配置文件已损坏，已恢复默认设置";
+    return {};
 }
 
 int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)

@@ -85,6 +85,8 @@ struct PaintState {
     bool driverRunning = true;
     int runButton = 0;
     bool blinkOn = false;
+    std::string statusNotice;  // when set, the status line shows it instead
+
     bool ledPreviewDark = false;
     int ledPreviewLevel = 0;
 };
@@ -102,6 +104,11 @@ PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure);
 // The status line: "驱动运行中..." or the run prompt with the button number
 // (or a blank in the prompt's off phase).
 std::string StatusText(bool driverRunning, int runButton, bool blinkOn);
+// A notice that takes the status line's place: the mouse unplugged (first,
+// nothing else matters then), or the profile repaired from the factory
+// values, which waits while the run prompt shows so that the user still
+// learns which button starts the driver. Empty when there is none.
+std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning);
 // The DPI shown on the colour page for a DPI step.
 int DpiOfStep(int step);
 

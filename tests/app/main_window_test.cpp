@@ -297,15 +297,35 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     EXPECT_FALSE(w.isMinimized());
 }
 
-TEST_F(MainWindowTest, UnpluggingEndsTheProgramWithoutGoodbye)
+TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedProfile)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
     mouse.SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    const int appliedWheel = g_nWheelStatus.load();
+    SetWheelStatus(1 - appliedWheel);  // an edit not yet applied
+
     mouse.Model().Unplug();
     QCoreApplication::processEvents();
+    EXPECT_EQ(finishedCode, -1);
+    EXPECT_FALSE(w.IsShutDown());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(CapturePaintState().statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+
+    mouse.Model().ClearLog();
+    mouse.Model().Plug();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CapturePaintState().statusNotice.empty());
+    EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
+    EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
+    EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);
+
+    // Closed while the mouse is out, the program still counts as started.
+    mouse.Model().Unplug();
+    QCoreApplication::processEvents();
+    w.ShutDown();
     EXPECT_EQ(finishedCode, 0);
     EXPECT_FALSE(mouse.Model().Goodbye());
 }

@@ -51,17 +51,17 @@ TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
 }
 
 TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
-    SetButtons({6, 17, 18, 11, 25, 26});
+    SetButtons({6, 17, 18, 11, 25, 1});  // some button keeps the primary click
     ApplyProfile();
-    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 31}}));
+    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
     for (int button = 1; button <= 6; ++button) EXPECT_EQ(g_anDpiAction[button].load(), expected[button]) << button;
 }
 
 TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
-    SetButtons({8, 2, 20, 53, -5, 9});
+    SetButtons({8, 1, 20, 53, -5, 9});
     ApplyProfile();
-    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
@@ -126,4 +126,66 @@ TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(m_blinkStarts, 1);
     EXPECT_EQ(m_shell.Actions().back(), "speed 9");
+}
+
+TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
+    struct Case {
+        std::vector<int> buttons;
+        int primaryButton;  // window button that has the primary click afterwards
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0}, 1},     // what an empty file gave before it was repaired
+        {{2, 3, 5, 4, 6, 41}, 1},    // a hand-edited profile without it
+        {{2, 3, 5, 4, 6, 1}, 6},     // one is enough, wherever it is
+    };
+    for (const Case& c : cases) {
+        int button = 1;
+        for (int code : c.buttons) g_anButtonFunc[button++] = code;
+        ApplyProfile();
+        const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
+        EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
+        const std::string key = "K" + std::to_string(c.primaryButton);
+        EXPECT_EQ(Ini("Config6", key), "1");
+        EXPECT_EQ(Ini("Config3", key), "1");
+        int primaries = 0;
+        for (int b = 1; b <= 6; ++b) primaries += g_anButtonFunc[b].load() == 1;
+        EXPECT_EQ(primaries, 1);
+    }
+}
+
+TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
+    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    SetDeviceArrivedHandler([] { ResendAppliedProfile(); });
+    SetButtons({1, 2, 3, 31, 4, 6});
+    g_nWheelStatus = 1;
+    for (auto& step : g_abyDpiSet) step = 0;
+    g_abyDpiSet[2] = 3;
+    g_byLedStatus = 2;
+    ApplyProfile();
+    SendDpiLevel(2);        // a DPI button moved the mouse to level 2 since
+    g_bDriverRunning = 1;   // and the run click was made
+    g_bBlinkStarted = 0;
+
+    // Edits that were neither saved nor applied.
+    SetButtons({1, 2, 3, 5, 36, 6});
+    g_nWheelStatus = 0;
+    g_nDpiLevel = 1;
+    SetDpiStep(2, 4);
+    g_byLedStatus = 3;
+
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    EXPECT_TRUE(IsDeviceUnplugged());
+    Model().ClearLog();
+    ASSERT_EQ(Model().HandleCommand("plug"), "ok");
+    EXPECT_FALSE(IsDeviceUnplugged());
+    EXPECT_EQ(Model().AcceptedReports(),
+              (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
+                                  Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31),
+                                  Report(CMD_WHEEL, 1, 0), Report(CMD_DPI_LED, 2, DpiLedByte(3, 2))}));
+    // The driver waits for the run click of the first button it serves, as after an apply.
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_EQ(g_nRunButton.load(), 4);
+    EXPECT_EQ(m_blinkStarts, 2);
+    // Nothing was written: the edits are still only in memory.
+    EXPECT_EQ(Ini("Config3", "K5"), "4");
+    EXPECT_EQ(g_anButtonFunc[5].load(), 36);
 }

@@ -109,6 +109,53 @@ TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens) {
     EXPECT_TRUE(SendFeatureReport(CMD_WHEEL, 1, 0));
 }
 
+TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
+    int removals = 0;
+    int arrivals = 0;
+    SetDeviceRemovedHandler([&] { ++removals; });
+    SetDeviceArrivedHandler([&] { ++arrivals; });
+    ASSERT_TRUE(OpenDevice());
+    const std::string ours = GetDeviceState()->strDevicePath;
+
+    // Before an unplug another node's arrival is no business of ours.
+    OnDeviceChange("/dev/OtherVendorKeyboard", true);
+    EXPECT_EQ(m_mouse->OpenCount(), 2);
+
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    OnDeviceChange(ours, false);
+    EXPECT_TRUE(IsDeviceUnplugged());
+    EXPECT_FALSE(IsDevicePresent());
+    OnDeviceChange(ours, false);  // the same mouse's other nodes going too
+    EXPECT_EQ(removals, 1);
+
+    // Another device arriving meanwhile: a discovery that finds nothing keeps the mark.
+    OnDeviceChange("/dev/OtherVendorKeyboard", true);
+    EXPECT_TRUE(IsDeviceUnplugged());
+    EXPECT_EQ(arrivals, 0);
+
+    // The mouse comes back under other node names.
+    VirtualMouse::Options elsewhere;
+    elsewhere.pathPrefix = "/dev/Replugged/";
+    VirtualMouse replugged(elsewhere);
+    Ports ports = GetPorts();
+    ports.hid = &replugged;
+    SetPorts(ports);
+    OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true);
+    EXPECT_TRUE(IsDevicePresent());
+    EXPECT_FALSE(IsDeviceUnplugged());
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(GetDeviceState()->strDevicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
+    EXPECT_TRUE(SendFeatureReport(CMD_WHEEL, 1, 0));
+    EXPECT_EQ(replugged.Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_WHEEL, 1, 0)});
+
+    // Its other nodes arriving later change nothing.
+    OnDeviceChange(replugged.PathOf(Slot::InputCollection), true);
+    EXPECT_EQ(arrivals, 1);
+    ResetDeviceState();  // drop the handles before the mouse goes
+    ports.hid = m_mouse.get();
+    SetPorts(ports);
+}
+
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces) {
     ASSERT_TRUE(OpenDevice());
     const std::weak_ptr<HidHandle> oldWrite = GetDeviceState()->hDevWrite;

@@ -103,10 +103,10 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
     EXPECT_EQ(Ini("Config6", "K3"), "42");
     EXPECT_EQ(Model().DeviceFunction(3), 31);
 
-    // A file without the exchange section imports as all zeros.
+    // A file without the exchange section imports the factory profile.
     ImportProfileFrom(g_strConfigPath);
-    EXPECT_EQ(g_anButtonFunc[3].load(), 0);
-    EXPECT_EQ(g_byDpiSpeed.load(), 0);
+    EXPECT_EQ(g_anButtonFunc[3].load(), 3);
+    EXPECT_EQ(g_byDpiSpeed.load(), 10);
 }
 
 TEST_F(TransferTest, ResetWithProfileFourCurrent) {
@@ -150,6 +150,7 @@ TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
     ResetToDefaults();
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");
     EXPECT_EQ(Ini("Config1", "DPI_SPEED"), "8");
-    // A missing preset saves its profile as zeros.
-    EXPECT_EQ(Ini("Config3", "K1"), "0");
+    // A missing preset saves its profile with the factory values of profile 1.
+    EXPECT_EQ(Ini("Config3", "K1"), "1");
+    EXPECT_EQ(Ini("Config3", "K4"), "5");
 }

@@ -126,7 +126,7 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
 {
     {
         std::ofstream ini(g_strConfigPath);
-        ini << "[Config1]\r\nK1=36\r\n[Config4]\r\nK1=38\r\n";
+        ini << "[Config1]\r\nK1=36\r\nK2=1\r\n[Config4]\r\nK1=38\r\nK2=1\r\n";
     }
     struct Case {
         int from;

@@ -2,6 +2,8 @@
 
 #include "device/listener.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -19,6 +21,39 @@ bool Eventually(Pred pred)
     }
     return pred();
 }
+
+// Real waits, ended early by WakeSleepers and for good by Interrupt, as the
+// program's clock does.
+class WakeableClock : public Clock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    bool SleepUntil(TimePoint deadline) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const uint64_t wakes = m_wakes;
+        m_cv.wait_until(lock, deadline, [&] { return m_interrupted || m_wakes != wakes; });
+        return !m_interrupted;
+    }
+    void Interrupt() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+        m_cv.notify_all();
+    }
+    void WakeSleepers() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_wakes;
+        m_cv.notify_all();
+    }
+    int64_t MillisecondsOfDay() override { return 0; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_interrupted = false;
+    uint64_t m_wakes = 0;
+};
 
 }  // namespace
 
@@ -109,4 +144,29 @@ TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
     thread.Start();
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
+}
+
+TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey)
+{
+    WakeableClock clock;
+    Ports ports = GetPorts();
+    ports.clock = &clock;
+    SetPorts(ports);
+    g_nMacroMode2 = 1;  // hold mode: it would repeat until the button is released
+    SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
+    g_anButtonFunc[1] = 41;
+    ActionThread thread;
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
+
+    StopRunningMacro();
+    const bool passEnded = Eventually([] { return g_bButtonEvent.load() == 0; });
+    thread.Stop();
+    EXPECT_TRUE(passEnded) << "the macro went on sleeping";
+    const auto calls = m_input.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].flags & KEYEVENTF_KEYUP, 0u);
+    EXPECT_EQ(calls[1].vk, 'K');
+    EXPECT_NE(calls[1].flags & KEYEVENTF_KEYUP, 0u);
 }

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,6 +54,31 @@ TEST(SystemClock, MillisecondsOfDayFollowsUtcWhateverTheTimeZone)
         // The two reads lie a moment apart; allow for a second boundary.
         EXPECT_TRUE(apart < 2000 || apart > kDayMs - 2000) << "ms apart: " << apart;
     }
+}
+
+// An unplugged mouse stops a macro in the middle of a long delay; the
+// sleeps after that wait as usual, and shutdown still ends them for good.
+TEST(SystemClock, WakeSleepersEndsTheSleepsRunningNowOnly)
+{
+    using namespace std::chrono_literals;
+    SystemClock clock;
+    std::atomic<int> result{-1};
+    std::thread sleeper([&] { result = clock.SleepUntil(clock.Now() + 1h) ? 1 : 0; });
+    // The wake may come before the sleep began; repeat it until it lands.
+    for (int i = 0; i < 500 && result.load() < 0; ++i) {
+        clock.WakeSleepers();
+        std::this_thread::sleep_for(10ms);
+    }
+    const int woken = result.load();
+    clock.Interrupt();
+    sleeper.join();
+    EXPECT_EQ(woken, 1) << "the sleep was not woken (-1) or counted as a shutdown (0)";
+
+    SystemClock later;
+    later.WakeSleepers();
+    const auto deadline = later.Now() + 20ms;
+    EXPECT_TRUE(later.SleepUntil(deadline));
+    EXPECT_GE(later.Now(), deadline);
 }
 
 }  // namespace

@@ -58,24 +58,16 @@ TEST_F(ProfileTest, LoadEdgeCases)
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"no Init section: profile 0, everything 0",
+        {"no Init section: profile 1, the profile the factory file starts on",
          "[Config1]\r\n" + std::string(kFullProfile),
          [] { LoadStartProfile(); },
          [] {
-             EXPECT_EQ(g_nCurConfig, 0);
-             EXPECT_EQ(g_strConfigSection.Get(), "Config0");
-             for (int n = 1; n <= 6; ++n)
-                 EXPECT_EQ(g_anButtonFunc[n], 0);
-             for (int j = 0; j < 4; ++j) {
-                 EXPECT_EQ(g_abyDpiSet[j], 0);
-                 EXPECT_EQ(g_abDpiEnabled[j], 0);
-                 EXPECT_EQ(g_anDpiSlider[j], 45 + 5 * j);
-             }
-             EXPECT_EQ(g_nDpiLevel, 0);
-             EXPECT_EQ(g_byLedStatus, 0);
-             EXPECT_EQ(g_nWheelStatus, 0);
-             EXPECT_EQ(g_nMacroMode2, 0);
-             EXPECT_EQ(g_byDpiSpeed, 0);
+             EXPECT_EQ(g_nCurConfig, 1);
+             EXPECT_EQ(g_strConfigSection.Get(), "Config1");
+             EXPECT_EQ(g_anButtonFunc[4], 5);
+             EXPECT_EQ(g_nDpiLevel, 2);
+             EXPECT_EQ(g_byDpiSpeed, 9);
+             EXPECT_EQ(g_bProfileRepaired, 1);
          }},
         {"start profile from CurConfig",
          "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
@@ -161,10 +153,13 @@ TEST_F(ProfileTest, LoadEdgeCases)
              EXPECT_EQ(ButtonFunctionInfo(0).group, FunctionGroup::None);
              EXPECT_EQ(ButtonFunction(7), 0);
          }},
-        {"missing file reads as zeros",
+        {"missing file reads the factory profile",
          "",
          [] { LoadProfile(g_strAppDir + "/absent.ini", 1, 0); },
-         [] { EXPECT_EQ(g_anButtonFunc[1], 0); }},
+         [] {
+             EXPECT_EQ(g_anButtonFunc[1], 1);
+             EXPECT_EQ(g_bProfileRepaired, 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +172,60 @@ TEST_F(ProfileTest, LoadEdgeCases)
     }
 }
 
+TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
+{
+    // 4 KB of junk bytes, the same on every run.
+    std::string junk(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& c : junk) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    // A complete file as UTF-16 without a byte-order mark: the INI reader
+    // cannot know its encoding, so nothing in it is readable.
+    std::string utf16;
+    for (char c : "[Init]\r\nCurConfig=2\r\n[Config2]\r\n" + std::string(kFullProfile)) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {{"empty file", ""}, {"junk", junk}, {"UTF-16 without BOM", utf16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProfileState();
+        DeriveProgramPaths(m_dir);
+        WriteBytes(g_strConfigPath, c.file);
+        LoadStartProfile();
+        EXPECT_EQ(g_nCurConfig, 1);
+        EXPECT_EQ(Buttons(), (std::array<int, 6>{1, 2, 3, 5, 4, 6}));
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(g_abyDpiSet[j], kFactoryDpiSteps[j]);
+            EXPECT_EQ(g_abDpiEnabled[j], 1);
+            EXPECT_EQ(g_anDpiSlider[j], 45 + 5 * j + kFactoryDpiSteps[j]);
+        }
+        EXPECT_EQ(g_nDpiLevel, 0);
+        EXPECT_EQ(g_byDpiSpeed, 10);
+        EXPECT_EQ(g_bProfileRepaired, 1);
+    }
+
+    // Values without a number take the profile's own preset first, then the
+    // factory profile 1; readable values stay as they are.
+    WriteBytes(g_strConfigPath, "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
+                                "[CfgReset2]\r\nK1=31\r\nDPI_SPEED=9\r\n");
+    LoadProfile(g_strConfigPath, 2, 0);
+    EXPECT_EQ(Buttons(), (std::array<int, 6>{31, 2, 41, 5, 4, 6}));
+    EXPECT_EQ(g_byDpiSpeed, 9);
+    EXPECT_EQ(g_bProfileRepaired, 1);
+
+    // A complete section repairs nothing and clears the notice.
+    WriteBytes(g_strConfigPath, "[Config1]\r\n" + std::string(kFullProfile));
+    LoadProfile(g_strConfigPath, 1, 0);
+    EXPECT_EQ(g_bProfileRepaired, 0);
+    EXPECT_EQ(g_nDpiLevel, 2);
+}
+
 TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
 {
     WriteBytes(g_strConfigPath, "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=7\r\nK1=-5\r\nDPI_LEVEL=9\r\n");
@@ -187,16 +236,17 @@ TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
     g_byDpiSpeed = 10;
     EXPECT_TRUE(SaveProfile(g_strConfigPath, 1));
     EXPECT_TRUE(SaveProfile(g_strConfigPath, 2));
+    // The keys the section lacked were loaded with their factory values.
     const std::string section =
-        "K1=-5\r\nK2=41\r\nK3=0\r\nK4=0\r\nK5=0\r\nK6=0\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
-        "DPI_SET1=4\r\nDPI_SET_EN1=0\r\nDPI_SET2=0\r\nDPI_SET_EN2=0\r\nDPI_SET3=0\r\nDPI_SET_EN3=1\r\n"
-        "DPI_SET4=0\r\nDPI_SET_EN4=0\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
+        "K1=-5\r\nK2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+        "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\nDPI_SET_EN3=1\r\n"
+        "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
     // Keys already in the section keep their places; the others follow in order.
     EXPECT_EQ(ReadBytes(g_strConfigPath),
               "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=1\r\nK1=-5\r\nDPI_LEVEL=9\r\n"
-              "K2=41\r\nK3=0\r\nK4=0\r\nK5=0\r\nK6=0\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
-              "DPI_SET1=4\r\nDPI_SET_EN1=0\r\nDPI_SET2=0\r\nDPI_SET_EN2=0\r\nDPI_SET3=0\r\n"
-              "DPI_SET4=0\r\nDPI_SET_EN4=0\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
+              "K2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+              "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\n"
+              "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
               "[Config2]\r\n" + section);
     EXPECT_EQ(g_strCurConfig.Get(), "2");
     EXPECT_EQ(g_strConfigSection.Get(), "Config2");

@@ -9,8 +9,18 @@ bool SystemClock::SleepUntil(TimePoint deadline)
     std::unique_lock lock(m_mutex);
     // wait_until on a steady_clock time point waits on CLOCK_MONOTONIC, so a
     // change of the wall clock neither shortens nor stretches a delay.
-    m_wake.wait_until(lock, deadline, [this] { return m_interrupted; });
+    const uint64_t wakes = m_wakes;
+    m_wake.wait_until(lock, deadline, [&] { return m_interrupted || m_wakes != wakes; });
     return !m_interrupted;
+}
+
+void SystemClock::WakeSleepers()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_wakes;
+    }
+    m_wake.notify_all();
 }
 
 void SystemClock::Interrupt()
