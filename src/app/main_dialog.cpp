@@ -293,7 +293,11 @@ void CKVO_TarvoDlg::HideToTray()
         }, Qt::QueuedConnection);
     }
     m_tray->show();
-    showMinimized();
+    // Withdrawing the window is all X needs. Minimising it on the way would
+    // keep the minimised state on the hidden window: shown again, it came
+    // back iconic under a window manager (WM_STATE Iconic,
+    // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
+    // clearing the state while unmapped maps it with its old iconic hint.
     hide();
 }
 
@@ -313,8 +317,10 @@ void CKVO_TarvoDlg::ShowAndRestore()
     if (m_shutDown)
         return;
     show();
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    showNormal();
+    // Minimised from the window menu and then asked for: a window manager
+    // needs the request to bring the icon back.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
 }
