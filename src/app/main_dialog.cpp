@@ -11,6 +11,7 @@
 #include "dialogs/picker_hooks.h"
 #include "device/device.h"
 #include "device/driver_state.h"
+#include "device/profile_transfer.h"
 #include "device/reports.h"
 #include "engine/animation.h"
 #include "engine/event_lines.h"
@@ -124,6 +125,13 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuMacro->ChangeToOwnerDraw();
     m_advanced->SetMacroMenu(m_menuMacro.get());
     g_nEventRow = LastEventRow(g_nCurMacro.load());
+    // The factory reset replaces the macro table; the list must follow while it shows.
+    SetMacroListRefresher([this] {
+        if (g_nPage.load() == 1) {
+            RefillMacroList();
+            Invalidate(false);
+        }
+    });
     m_menuTray = std::make_unique<CKvoMenu>();
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
@@ -410,6 +418,7 @@ void CKVO_TarvoDlg::StopWorkers()
     }
     StopAnimationThreads();
     SetDeviceRemovedHandler(nullptr);
+    SetMacroListRefresher(nullptr);
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)

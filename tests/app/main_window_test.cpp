@@ -233,6 +233,28 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
 
+TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMacros)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListMacros(), nullptr);
+    const int shipped = w.ListMacros()->count();
+    ASSERT_GT(shipped, 1) << "the shipped Macro.dat holds more than one macro";
+    Click(m_rcAdvanced[3]);  // delete the selected macro
+    ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
+
+    Click(m_rcMain[16]);
+    QStringList factory;
+    for (int i = 0; i < g_nMacroCount.load(); ++i)
+        factory << QString::fromStdU16String(std::u16string(g_aMacro[i].szName));
+    ASSERT_FALSE(factory.isEmpty());
+    QStringList shown;
+    for (int row = 0; row < w.ListMacros()->count(); ++row)
+        shown << w.ListMacros()->item(row)->text();
+    EXPECT_EQ(shown.join(" | ").toStdString(), factory.join(" | ").toStdString());
+}
+
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)
 {
     mouse.Model().Unplug();
