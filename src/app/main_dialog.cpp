@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/advanced_page.h"
+#include "app/dark_style.h"
 #include "app/qt_ui.h"
 #include "controls/editable_list_box.h"
 #include "controls/kvo_menu.h"
@@ -31,6 +32,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -511,6 +514,23 @@ void CKVO_TarvoDlg::OpenFunctionPickerWindow()
 int CKVO_TarvoDlg::RunWarningDialog()
 {
     return warningDialog ? warningDialog(*this) : IDOK;
+}
+
+bool CKVO_TarvoDlg::ConfirmReset()
+{
+    if (resetQuestion)
+        return resetQuestion();
+    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
+                    QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+                    QMessageBox::NoButton, this);
+    box.setStyleSheet(DarkStyleSheet());
+    QPushButton* proceed = box.addButton(QString::fromUtf8("继续(&C)"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+    // Cancel is the default: Return and Esc keep the user's profiles.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
 }
 
 void CKVO_TarvoDlg::OnAddMacro()

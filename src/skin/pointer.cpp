@@ -191,7 +191,11 @@ void OnLButtonUp(PointerShell& shell, int32_t, int32_t)
         g_nHoverMain = kNoHit;
         shell.HideToTray();
     } else if (e == 16) {
-        ResetToDefaults();
+        // The question takes the pointer away; nothing stays highlighted under it.
+        g_nHoverMain = kNoHit;
+        shell.Invalidate(false);
+        if (shell.ConfirmReset())
+            ResetToDefaults();
     }
 }
 

@@ -244,6 +244,7 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     Click(m_rcAdvanced[3]);  // delete the selected macro
     ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
 
+    w.resetQuestion = [] { return true; };
     Click(m_rcMain[16]);
     QStringList factory;
     for (int i = 0; i < g_nMacroCount.load(); ++i)

@@ -48,6 +48,11 @@ public:
         calls.push_back("warning");
         return warningAnswer;
     }
+    bool ConfirmReset() override
+    {
+        calls.push_back("reset-question");
+        return false;
+    }
     void OnAddMacro() override { calls.push_back("add-macro"); }
     void OnDeleteMacro() override { calls.push_back("delete-macro"); }
     void OnApplyRepeatCount() override { calls.push_back("repeat-count"); }
