@@ -2,6 +2,7 @@
 // work through real Qt events, and the shutdown sequence.
 #include "app/main_dialog.h"
 #include "app/qt_ui.h"
+#include "app/skin_painter.h"
 #include "device/apply.h"
 #include "device/device.h"
 #include "device/driver_state.h"
@@ -14,6 +15,7 @@
 #include "profile/ini_file.h"
 #include "profile/paths.h"
 #include "profile/profile.h"
+#include "skin/paint_plan.h"
 #include "skin/pointer.h"
 #include "skin/skin_files.h"
 #include "skin/window_shape.h"
@@ -254,6 +256,31 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     for (int row = 0; row < w.ListMacros()->count(); ++row)
         shown << w.ListMacros()->item(row)->text();
     EXPECT_EQ(shown.join(" | ").toStdString(), factory.join(" | ").toStdString());
+}
+
+TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    // The counters as the next repaint draws them (advanced entries 14 and 15).
+    auto counters = [] {
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(), [](const std::string&) { return TextSize{}; });
+        std::string shown;
+        for (const TextOp& op : plan.texts)
+            if (op.field == 17 + 14 || op.field == 17 + 15)
+                shown += op.text;
+        return shown;
+    };
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListEvents(), nullptr);
+    ASSERT_GT(w.ListEvents()->count(), 0) << "the shipped first macro has events";
+    ASSERT_NE(counters(), "↓0↑0");
+
+    w.EditMacroName()->setText("new macro");
+    Click(m_rcAdvanced[2]);  // add
+    ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
+    EXPECT_EQ(w.ListEvents()->count(), 0);
+    EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
 }
 
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)
