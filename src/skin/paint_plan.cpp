@@ -121,11 +121,13 @@ private:
         }
     }
 
-    void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb)
+    // measuredAs: the text whose size places this one (the same text when null).
+    void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb,
+              const std::string* measuredAs = nullptr)
     {
         if (!r)
             return;
-        const TextSize size = m_measure ? m_measure(text) : TextSize{};
+        const TextSize size = m_measure ? m_measure(measuredAs ? *measuredAs : text) : TextSize{};
         const int32_t x =
             leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
         const int32_t y = CentredTextStart(r->y, r->height, size.height);
@@ -150,6 +152,9 @@ private:
     {
         const int count = m_s.page == 2 ? 28 : 37;
         const std::string status = StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+        // Both blink phases are placed as the one with the digit: a blank is
+        // narrower, and centring each phase on its own made the line jump.
+        const std::string statusPlace = StatusText(m_s.driverRunning, m_s.runButton, true);
         for (int f = 0; f < count; ++f) {
             const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
             if (m_s.page == 0 && f >= 17 && f <= 22) {
@@ -157,7 +162,7 @@ private:
                 Text(f, FunctionText(code), EntryOf(m_rcMain, f), true, f == m_s.hoverMain ? kTextRed : base);
             } else if (m_s.page == 0 || f < 17) {
                 const std::string& label = f == 1 ? status : m_strMainLabel[static_cast<size_t>(f)];
-                Text(f, label, EntryOf(m_rcMain, f), false, base);
+                Text(f, label, EntryOf(m_rcMain, f), false, base, f == 1 ? &statusPlace : nullptr);
             } else if (m_s.page == 2) {
                 const int k = f - 17;
                 const std::string text =

@@ -45,6 +45,7 @@ struct CopyOp {
 constexpr uint32_t kTextWhite = 0xFFFFFF;
 constexpr uint32_t kTextYellow = 0xFFFF00;
 constexpr uint32_t kTextRed = 0xFF0000;
+constexpr uint32_t kTextAccent = 0x00C8FF;  // the skin's cyan: marks the current choice
 
 struct TextOp {
     int field;         // the text slot (0 to count - 1) that produced it

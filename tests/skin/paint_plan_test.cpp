@@ -146,6 +146,28 @@ TEST_F(PaintPlanTest, RunPromptAlternatesWithItsIndicator)
     EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[71]));
 }
 
+TEST_F(PaintPlanTest, RunPromptStaysInPlaceWhileItBlinks)
+{
+    // As in the real font, a blank is narrower than a digit.
+    const TextMeasure proportional = [](const std::string& s) {
+        int32_t width = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80)
+                width += c == ' ' ? 3 : 7;
+        return TextSize{width, 13};
+    };
+    state.page = 0;
+    state.driverRunning = false;
+    state.runButton = 3;
+    state.blinkOn = true;
+    const PaintPlan on = BuildPaintPlan(state, proportional);
+    state.blinkOn = false;
+    const PaintPlan off = BuildPaintPlan(state, proportional);
+    ASSERT_TRUE(Field(on, 1) && Field(off, 1));
+    EXPECT_EQ(Field(off, 1)->x, Field(on, 1)->x);
+    EXPECT_EQ(Field(off, 1)->y, Field(on, 1)->y);
+}
+
 TEST_F(PaintPlanTest, ButtonFunctionTexts)
 {
     state.page = 0;
