@@ -159,7 +159,11 @@ private:
             const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
             if (m_s.page == 0 && f >= 17 && f <= 22) {
                 const int code = m_s.buttonFunc[static_cast<size_t>(f - 17)];
-                Text(f, FunctionText(code), EntryOf(m_rcMain, f), true, f == m_s.hoverMain ? kTextRed : base);
+                // A long macro name stays inside its box, clear of the arrow.
+                const SkinRect* box = EntryOf(m_rcMain, f);
+                const std::string text =
+                    box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
+                Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
             } else if (m_s.page == 0 || f < 17) {
                 const std::string& label = f == 1 ? status : m_strMainLabel[static_cast<size_t>(f)];
                 Text(f, label, EntryOf(m_rcMain, f), false, base, f == 1 ? &statusPlace : nullptr);
@@ -224,6 +228,24 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
         return "驱动运行中...";
     return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" ")) +
            "]键运行驱动";
+}
+
+std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)
+{
+    if (!measure || measure(utf8).width <= width)
+        return utf8;
+    static const std::string kEllipsis = "…";
+    std::string cut = utf8;
+    while (!cut.empty()) {
+        // Drop one whole UTF-8 character from the end.
+        size_t end = cut.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end;
+        cut.erase(end);
+        if (measure(cut + kEllipsis).width <= width)
+            return cut + kEllipsis;
+    }
+    return kEllipsis;
 }
 
 int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)

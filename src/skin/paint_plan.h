@@ -111,3 +111,10 @@ int DpiOfStep(int step);
 // before the span. Computed wide and clamped, so a hand-edited skin place
 // cannot overflow.
 int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size);
+
+// The text as it fits into width pixels: whole when it fits, else cut after
+// a whole character with "…" appended (just "…" when nothing else fits).
+std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure);
+
+// Room the function labels of the main page leave for the box's drop-down arrow.
+constexpr int32_t kFunctionArrowRoom = 20;

@@ -194,7 +194,9 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
     }
     for (int r = 1; r <= rows; ++r) {
         const SkinRect band{0, Clamp32(int64_t{r - 1} * size.rowHeight), size.width, size.rowHeight};
-        plan.texts.push_back(CentredText(r, labels[static_cast<size_t>(r - 1)], band,
+        // A long macro name stays inside its row, with a few pixels either side.
+        const std::string label = ElideText(labels[static_cast<size_t>(r - 1)], size.width - 8, measure);
+        plan.texts.push_back(CentredText(r, label, band,
                                          r == hoverRow ? kTextRed : r == currentRow ? kTextAccent : kTextWhite,
                                          measure));
     }
