@@ -362,6 +362,7 @@ void CKVO_TarvoDlg::ShowAbout()
 void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
+    menu.setStyleSheet(DarkStyleSheet());
     menu.addAction("&About KVO_Tarvo...", this, &CKVO_TarvoDlg::ShowAbout);
     menu.addSeparator();
     menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
@@ -442,7 +443,7 @@ void CKVO_TarvoDlg::EndWindow(int exitCode)
 void CKVO_TarvoDlg::StyleControl(QWidget* control)
 {
     control->setFont(SkinFont());
-    control->setStyleSheet("color: white; background-color: black; selection-background-color: rgb(0,120,153);");
+    control->setStyleSheet(DarkListStyleSheet());
     control->show();
 }
 

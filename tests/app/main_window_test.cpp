@@ -1,5 +1,6 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
+#include "app/about_dialog.h"
 #include "app/main_dialog.h"
 #include "app/qt_ui.h"
 #include "app/skin_painter.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -281,6 +283,33 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
+}
+
+// Share of light pixels in a widget as it paints itself.
+double LightShare(QWidget* widget)
+{
+    const QImage img = widget->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            light += img.pixelColor(x, y).lightness() > 160;
+    return img.isNull() ? 1.0 : double(light) / (img.width() * img.height());
+}
+
+TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListEvents(), nullptr);
+    for (QAbstractScrollArea* list : {static_cast<QAbstractScrollArea*>(w.ListMacros()),
+                                      static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_LT(LightShare(list->verticalScrollBar()), 0.1) << "a light scroll bar in a dark window";
+    }
+    CAboutDlg about(&w);
+    about.adjustSize();
+    EXPECT_LT(LightShare(&about), 0.1) << "a light About box";
 }
 
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)
