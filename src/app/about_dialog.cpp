@@ -1,5 +1,7 @@
 #include "app/about_dialog.h"
 
+#include "app/dark_style.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +11,7 @@
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("About KVO_Tarvo");
+    setStyleSheet(DarkStyleSheet());
     setWindowIcon(QIcon(":/kvo/icon.png"));
 
     auto* icon = new QLabel(this);

@@ -208,6 +208,11 @@ void CAdvancedPage::OnAddMacro()
     if (added->added) {
         if (m_listEvents)
             m_listEvents->clear();
+        // The counters count the lines of the event list, now empty.
+        g_nKeyDownCount = 0;
+        g_nKeyUpCount = 0;
+        if (m_window)
+            m_window->update();
         // The line shows the name as the record holds it (at most 19 units).
         m_listMacros->addItem(ToQString(GetMacroNameUtf8(added->index)));
     }

@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/advanced_page.h"
+#include "app/dark_style.h"
 #include "app/qt_ui.h"
 #include "controls/editable_list_box.h"
 #include "controls/kvo_menu.h"
@@ -11,6 +12,7 @@
 #include "dialogs/picker_hooks.h"
 #include "device/device.h"
 #include "device/driver_state.h"
+#include "device/profile_transfer.h"
 #include "device/reports.h"
 #include "engine/animation.h"
 #include "engine/event_lines.h"
@@ -30,6 +32,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -124,6 +128,13 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuMacro->ChangeToOwnerDraw();
     m_advanced->SetMacroMenu(m_menuMacro.get());
     g_nEventRow = LastEventRow(g_nCurMacro.load());
+    // The factory reset replaces the macro table; the list must follow while it shows.
+    SetMacroListRefresher([this] {
+        if (g_nPage.load() == 1) {
+            RefillMacroList();
+            Invalidate(false);
+        }
+    });
     m_menuTray = std::make_unique<CKvoMenu>();
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
@@ -294,7 +305,11 @@ void CKVO_TarvoDlg::HideToTray()
         }, Qt::QueuedConnection);
     }
     m_tray->show();
-    showMinimized();
+    // Withdrawing the window is all X needs. Minimising it on the way would
+    // keep the minimised state on the hidden window: shown again, it came
+    // back iconic under a window manager (WM_STATE Iconic,
+    // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
+    // clearing the state while unmapped maps it with its old iconic hint.
     hide();
 }
 
@@ -314,8 +329,10 @@ void CKVO_TarvoDlg::ShowAndRestore()
     if (m_shutDown)
         return;
     show();
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    showNormal();
+    // Minimised from the window menu and then asked for: a window manager
+    // needs the request to bring the icon back.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
 }
@@ -346,6 +363,7 @@ void CKVO_TarvoDlg::ShowAbout()
 void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
+    menu.setStyleSheet(DarkStyleSheet());
     menu.addAction("&About KVO_Tarvo...", this, &CKVO_TarvoDlg::ShowAbout);
     menu.addSeparator();
     menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
@@ -420,6 +438,7 @@ void CKVO_TarvoDlg::StopWorkers()
     StopAnimationThreads();
     SetDeviceRemovedHandler(nullptr);
     SetDeviceArrivedHandler(nullptr);
+    SetMacroListRefresher(nullptr);
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)
@@ -440,7 +459,7 @@ void CKVO_TarvoDlg::EndWindow(int exitCode)
 void CKVO_TarvoDlg::StyleControl(QWidget* control)
 {
     control->setFont(SkinFont());
-    control->setStyleSheet("color: white; background-color: black; selection-background-color: rgb(0,120,153);");
+    control->setStyleSheet(DarkListStyleSheet());
     control->show();
 }
 
@@ -512,6 +531,23 @@ void CKVO_TarvoDlg::OpenFunctionPickerWindow()
 int CKVO_TarvoDlg::RunWarningDialog()
 {
     return warningDialog ? warningDialog(*this) : IDOK;
+}
+
+bool CKVO_TarvoDlg::ConfirmReset()
+{
+    if (resetQuestion)
+        return resetQuestion();
+    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
+                    QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+                    QMessageBox::NoButton, this);
+    box.setStyleSheet(DarkStyleSheet());
+    QPushButton* proceed = box.addButton(QString::fromUtf8("继续(&C)"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+    // Cancel is the default: Return and Esc keep the user's profiles.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
 }
 
 void CKVO_TarvoDlg::OnAddMacro()

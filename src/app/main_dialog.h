@@ -71,6 +71,8 @@ public:
     std::function<void(CKVO_TarvoDlg&)> functionPickerOpener;
     std::function<void()> functionPickerCloser;
     std::function<int(CKVO_TarvoDlg&)> warningDialog;
+    // Tests answer the reset question here instead of the modal box.
+    std::function<bool()> resetQuestion;
     // The advanced page's macro editing.
     CAdvancedPage& AdvancedPage() { return *m_advanced; }
 
@@ -86,6 +88,7 @@ public:
     void CloseFunctionPicker() override;
     void OpenFunctionPickerWindow() override;
     int RunWarningDialog() override;
+    bool ConfirmReset() override;
     void OnAddMacro() override;
     void OnDeleteMacro() override;
     void OnApplyRepeatCount() override;

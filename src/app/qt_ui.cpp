@@ -1,5 +1,7 @@
 #include "app/qt_ui.h"
 
+#include "app/dark_style.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,6 +72,7 @@ void QtUi::MessageBox(const std::string& text)
             return;
         }
         QMessageBox box(QMessageBox::NoIcon, Caption(), message, QMessageBox::Ok, m_window.data());
+        box.setStyleSheet(DarkStyleSheet());
         box.exec();
     });
 }
@@ -84,6 +87,9 @@ std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter
             return;
         }
         QFileDialog dialog(m_window.data(), QString(), m_startFolder, qfilter);
+        // Qt's own dialog, so that the program's dark style reaches it.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setStyleSheet(DarkStyleSheet());
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!defaultExt.empty())

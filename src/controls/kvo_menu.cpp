@@ -10,8 +10,15 @@
 
 namespace {
 
-constexpr int ITEM_CHAR_WIDTH = 8;
-constexpr int ITEM_HEIGHT = 20;
+// Sized for legibility on today's screens: a 13-pixel font in 26-pixel rows,
+// 10 pixels a character, and room for the arrow of an item that opens a
+// sub-menu.
+constexpr int ITEM_CHAR_WIDTH = 10;
+constexpr int ITEM_HEIGHT = 26;
+constexpr int ITEM_FONT_PIXELS = 13;
+constexpr int SUBMENU_ARROW_ROOM = 14;
+// Any command id: the item draws like every command.
+constexpr int SOME_COMMAND_ID = 1;
 constexpr int SEPARATOR_HEIGHT = 1;
 constexpr int SEPARATOR_INDENT = 25;
 constexpr int TEXT_INDENT = 10;
@@ -43,7 +50,9 @@ MenuItemEntry EntryFromOption(const QStyleOptionMenuItem& opt)
 {
     MenuItemEntry e;
     e.strText = opt.text;
-    e.nID = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR : MENU_ID_POPUP;
+    e.nID = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR
+            : opt.menuItemType == QStyleOptionMenuItem::SubMenu ? MENU_ID_POPUP
+                                                                 : SOME_COMMAND_ID;
     return e;
 }
 
@@ -234,7 +243,8 @@ QAction* CKvoMenu::FindCommand(int nID) const
 
 QSize CKvoMenu::MeasureItem(const MenuItemEntry& e)
 {
-    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size());
+    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size()) +
+                      (e.nID == MENU_ID_POPUP ? SUBMENU_ARROW_ROOM : 0);
     const int height = e.nID == MENU_ID_SEPARATOR ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
     return QSize(width, height);
 }
@@ -274,6 +284,15 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
     painter.setBrush(Qt::NoBrush);
     painter.drawText(r.adjusted(TEXT_INDENT, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      e.strText);
+    if (e.nID == MENU_ID_POPUP) {
+        // The arrow that says the item opens a sub-menu.
+        const int cx = r.right() - SUBMENU_ARROW_ROOM / 2;
+        const int cy = r.center().y();
+        const QPoint arrow[] = {QPoint(cx - 3, cy - 5), QPoint(cx + 3, cy), QPoint(cx - 3, cy + 5)};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(KVO_MENU_TEXT);
+        painter.drawPolygon(arrow, 3);
+    }
     painter.restore();
 }
 
@@ -281,8 +300,8 @@ QFont CKvoMenu::ItemFont()
 {
     QFont font;
     font.setFamilies({"SimSun", "NSimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-    // 11 pixels lets two Chinese characters fit the 32-pixel menu of "按下  "
-    // after the 10-pixel indent.
-    font.setPixelSize(11);
+    // Two Chinese characters fit the 40-pixel menu of "按下  " after the
+    // 10-pixel indent.
+    font.setPixelSize(ITEM_FONT_PIXELS);
     return font;
 }

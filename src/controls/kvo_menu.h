@@ -84,8 +84,9 @@ public:
     int ItemCount() const { return m_nItemCount; }
     int CommandCount() const { return m_nCommandCount; }
 
-    // Size of an item: 8 pixels per character of its text, 20 pixels high
-    // (a separator 1 pixel).
+    // Size of an item: 10 pixels per character of its text and 14 more for
+    // the arrow of an item that opens a sub-menu, 26 pixels high (a separator
+    // 1 pixel).
     static QSize MeasureItem(const MenuItemEntry& e);
     // Draws one item into rectangle r.
     static void DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool bSelected);

@@ -50,10 +50,11 @@ void ShapeWindow(QWidget* w, const PickerSize& size)
 }
 
 QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std::vector<std::string>& labels,
-                   int hoverRow, bool pressed)
+                   int hoverRow, bool pressed, int currentRow)
 {
     QImage canvas = FaceCanvas(images.normal, QSize(size.width, size.height));
-    ExecuteDialogPlan(canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText), images);
+    ExecuteDialogPlan(canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText, currentRow),
+                      images);
     return canvas;
 }
 
@@ -114,7 +115,8 @@ QImage CMenuDlg::Render() const
     std::vector<std::string> labels;
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(r));
-    return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed);
+    return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
+                       MenuRowOfCode(EditedButtonFunction(), g_nMacroCount.load()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -275,7 +277,8 @@ QImage CSubMenuDlg::Render() const
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_group, r));
-    return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed);
+    return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
+                       SubMenuRowOfCode(m_group, EditedButtonFunction(), m_rows));
 }
 
 void CSubMenuDlg::paintEvent(QPaintEvent*)

@@ -121,11 +121,13 @@ private:
         }
     }
 
-    void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb)
+    // measuredAs: the text whose size places this one (the same text when null).
+    void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb,
+              const std::string* measuredAs = nullptr)
     {
         if (!r)
             return;
-        const TextSize size = m_measure ? m_measure(text) : TextSize{};
+        const TextSize size = m_measure ? m_measure(measuredAs ? *measuredAs : text) : TextSize{};
         const int32_t x =
             leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
         const int32_t y = CentredTextStart(r->y, r->height, size.height);
@@ -149,17 +151,25 @@ private:
     void Texts()
     {
         const int count = m_s.page == 2 ? 28 : 37;
-        const std::string status = m_s.statusNotice.empty()
-                                       ? StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn)
-                                       : m_s.statusNotice;
+        const bool notice = !m_s.statusNotice.empty();
+        const std::string status =
+            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+        // Both blink phases are placed as the one with the digit: a blank is
+        // narrower, and centring each phase on its own made the line jump.
+        const std::string statusPlace =
+            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
         for (int f = 0; f < count; ++f) {
             const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
             if (m_s.page == 0 && f >= 17 && f <= 22) {
                 const int code = m_s.buttonFunc[static_cast<size_t>(f - 17)];
-                Text(f, FunctionText(code), EntryOf(m_rcMain, f), true, f == m_s.hoverMain ? kTextRed : base);
+                // A long macro name stays inside its box, clear of the arrow.
+                const SkinRect* box = EntryOf(m_rcMain, f);
+                const std::string text =
+                    box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
+                Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
             } else if (m_s.page == 0 || f < 17) {
                 const std::string& label = f == 1 ? status : m_strMainLabel[static_cast<size_t>(f)];
-                Text(f, label, EntryOf(m_rcMain, f), false, base);
+                Text(f, label, EntryOf(m_rcMain, f), false, base, f == 1 ? &statusPlace : nullptr);
             } else if (m_s.page == 2) {
                 const int k = f - 17;
                 const std::string text =
@@ -230,6 +240,24 @@ std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driver
     if (profileRepaired && driverRunning)
         return "配置文件已损坏，已恢复默认设置";
     return {};
+}
+
+std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)
+{
+    if (!measure || measure(utf8).width <= width)
+        return utf8;
+    static const std::string kEllipsis = "…";
+    std::string cut = utf8;
+    while (!cut.empty()) {
+        // Drop one whole UTF-8 character from the end.
+        size_t end = cut.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end;
+        cut.erase(end);
+        if (measure(cut + kEllipsis).width <= width)
+            return cut + kEllipsis;
+    }
+    return kEllipsis;
 }
 
 int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)

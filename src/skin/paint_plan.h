@@ -45,6 +45,7 @@ struct CopyOp {
 constexpr uint32_t kTextWhite = 0xFFFFFF;
 constexpr uint32_t kTextYellow = 0xFFFF00;
 constexpr uint32_t kTextRed = 0xFF0000;
+constexpr uint32_t kTextAccent = 0x00C8FF;  // the skin's cyan: marks the current choice
 
 struct TextOp {
     int field;         // the text slot (0 to count - 1) that produced it
@@ -117,3 +118,10 @@ int DpiOfStep(int step);
 // before the span. Computed wide and clamped, so a hand-edited skin place
 // cannot overflow.
 int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size);
+
+// The text as it fits into width pixels: whole when it fits, else cut after
+// a whole character with "…" appended (just "…" when nothing else fits).
+std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure);
+
+// Room the function labels of the main page leave for the box's drop-down arrow.
+constexpr int32_t kFunctionArrowRoom = 20;

@@ -121,6 +121,32 @@ int SubMenuCode(int group, int row, int rows)
     return base + row;
 }
 
+int SubMenuRowOfCode(int group, int code, int rows)
+{
+    for (int r = 1; r <= rows; ++r) {
+        if (SubMenuCode(group, r, rows) == code)
+            return r;
+    }
+    return 0;
+}
+
+int MenuRowOfCode(int code, int macroCount)
+{
+    if (code >= 1 && MenuRowCode(code) == code)
+        return code;
+    for (int group = 7; group <= 10; ++group) {
+        if (SubMenuRowOfCode(group, code, SubMenuRowCount(group, macroCount)) != 0)
+            return group;
+    }
+    return 0;
+}
+
+int EditedButtonFunction()
+{
+    const int button = EditedButton();
+    return button >= 1 && button <= BUTTON_COUNT ? g_anButtonFunc[static_cast<size_t>(button)].load() : 0;
+}
+
 std::string MenuRowLabel(int row)
 {
     return row >= 1 && row <= kMenuRowCount ? FunctionName(row) : std::string();
@@ -155,7 +181,7 @@ bool ChooseSubMenuRow(int group, int row, int rows)
 }
 
 PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<std::string>& labels, int hoverRow,
-                                     bool pressed, const TextMeasure& measure)
+                                     bool pressed, const TextMeasure& measure, int currentRow)
 {
     PickerPaintPlan plan;
     const int rows = static_cast<int>(labels.size());
@@ -168,8 +194,11 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
     }
     for (int r = 1; r <= rows; ++r) {
         const SkinRect band{0, Clamp32(int64_t{r - 1} * size.rowHeight), size.width, size.rowHeight};
-        plan.texts.push_back(CentredText(r, labels[static_cast<size_t>(r - 1)], band,
-                                         r == hoverRow ? kTextRed : kTextWhite, measure));
+        // A long macro name stays inside its row, with a few pixels either side.
+        const std::string label = ElideText(labels[static_cast<size_t>(r - 1)], size.width - 8, measure);
+        plan.texts.push_back(CentredText(r, label, band,
+                                         r == hoverRow ? kTextRed : r == currentRow ? kTextAccent : kTextWhite,
+                                         measure));
     }
     return plan;
 }

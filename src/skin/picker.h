@@ -73,6 +73,14 @@ int MenuRowCode(int row);
 // of its rows 1..rows (a release before the pointer reached a row included).
 int SubMenuCode(int group, int row, int rows);
 
+// The first-level row that holds function code: its own row (1 to 6) or the
+// row whose second level holds it; 0 for none.
+int MenuRowOfCode(int code, int macroCount);
+// The row of the group's second level that assigns code, 0 for none.
+int SubMenuRowOfCode(int group, int code, int rows);
+// The current function of the button the picker edits, 0 when there is none.
+int EditedButtonFunction();
+
 // Label of first-level row r: the function name of code r.
 std::string MenuRowLabel(int row);
 // Label of row r of the group's second level: a function name, or the name
@@ -93,13 +101,14 @@ bool ChooseSubMenuRow(int group, int row, int rows);
 
 // One repaint of a level onto its normal image: the hovered row's band from
 // the over (or, while pressed, down) image, then every row's label centred,
-// red on the hovered row and white elsewhere.
+// red on the hovered row, in the accent colour on the row of the button's
+// current function (currentRow, 0 for none) and white elsewhere.
 struct PickerPaintPlan {
     std::vector<CopyOp> copies;
     std::vector<TextOp> texts;
 };
 PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<std::string>& labels, int hoverRow,
-                                     bool pressed, const TextMeasure& measure);
+                                     bool pressed, const TextMeasure& measure, int currentRow = 0);
 
 // ---------------------------------------------------------------- warning
 

@@ -191,7 +191,11 @@ void OnLButtonUp(PointerShell& shell, int32_t, int32_t)
         g_nHoverMain = kNoHit;
         shell.HideToTray();
     } else if (e == 16) {
-        ResetToDefaults();
+        // The question takes the pointer away; nothing stays highlighted under it.
+        g_nHoverMain = kNoHit;
+        shell.Invalidate(false);
+        if (shell.ConfirmReset())
+            ResetToDefaults();
     }
 }
 
@@ -240,8 +244,16 @@ void OpenFunctionPicker(PointerShell& shell, int entry)
         if (b != button && g_anButtonFunc[static_cast<size_t>(b)].load() == 1)
             otherPrimary = true;
     }
-    if (!otherPrimary && shell.RunWarningDialog() == IDCANCEL)
-        return;
+    if (!otherPrimary) {
+        const int answer = shell.RunWarningDialog();
+        // The warning took the button's release and the pointer: the label
+        // is neither pressed nor under the pointer any more.
+        g_bPressed = false;
+        g_nHoverMain = kNoHit;
+        shell.Invalidate(false);
+        if (answer == IDCANCEL)
+            return;
+    }
     shell.OpenFunctionPickerWindow();
     g_bMenuDlgOpen = true;
 }

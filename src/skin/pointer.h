@@ -61,6 +61,9 @@ public:
     virtual void OpenFunctionPickerWindow() = 0;
     // The warning before the last primary-click button changes: IDOK, IDCANCEL or another value.
     virtual int RunWarningDialog() = 0;
+    // The question before the factory reset overwrites every profile and the
+    // macro file: true to go on.
+    virtual bool ConfirmReset() = 0;
     // The advanced page's editing commands, which read the child controls.
     virtual void OnAddMacro() = 0;
     virtual void OnDeleteMacro() = 0;

@@ -1,7 +1,9 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
+#include "app/about_dialog.h"
 #include "app/main_dialog.h"
 #include "app/qt_ui.h"
+#include "app/skin_painter.h"
 #include "device/apply.h"
 #include "device/device.h"
 #include "device/driver_state.h"
@@ -14,6 +16,7 @@
 #include "profile/ini_file.h"
 #include "profile/paths.h"
 #include "profile/profile.h"
+#include "skin/paint_plan.h"
 #include "skin/pointer.h"
 #include "skin/skin_files.h"
 #include "skin/window_shape.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -231,6 +235,81 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     Click(m_rcMain[11]);
     EXPECT_EQ(g_nPage.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
+}
+
+TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMacros)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListMacros(), nullptr);
+    const int shipped = w.ListMacros()->count();
+    ASSERT_GT(shipped, 1) << "the shipped Macro.dat holds more than one macro";
+    Click(m_rcAdvanced[3]);  // delete the selected macro
+    ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
+
+    w.resetQuestion = [] { return true; };
+    Click(m_rcMain[16]);
+    QStringList factory;
+    for (int i = 0; i < g_nMacroCount.load(); ++i)
+        factory << QString::fromStdU16String(std::u16string(g_aMacro[i].szName));
+    ASSERT_FALSE(factory.isEmpty());
+    QStringList shown;
+    for (int row = 0; row < w.ListMacros()->count(); ++row)
+        shown << w.ListMacros()->item(row)->text();
+    EXPECT_EQ(shown.join(" | ").toStdString(), factory.join(" | ").toStdString());
+}
+
+TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    // The counters as the next repaint draws them (advanced entries 14 and 15).
+    auto counters = [] {
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(), [](const std::string&) { return TextSize{}; });
+        std::string shown;
+        for (const TextOp& op : plan.texts)
+            if (op.field == 17 + 14 || op.field == 17 + 15)
+                shown += op.text;
+        return shown;
+    };
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListEvents(), nullptr);
+    ASSERT_GT(w.ListEvents()->count(), 0) << "the shipped first macro has events";
+    ASSERT_NE(counters(), "↓0↑0");
+
+    w.EditMacroName()->setText("new macro");
+    Click(m_rcAdvanced[2]);  // add
+    ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
+    EXPECT_EQ(w.ListEvents()->count(), 0);
+    EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
+}
+
+// Share of light pixels in a widget as it paints itself.
+double LightShare(QWidget* widget)
+{
+    const QImage img = widget->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            light += img.pixelColor(x, y).lightness() > 160;
+    return img.isNull() ? 1.0 : double(light) / (img.width() * img.height());
+}
+
+TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    Click(m_rcMain[10]);
+    ASSERT_NE(w.ListEvents(), nullptr);
+    for (QAbstractScrollArea* list : {static_cast<QAbstractScrollArea*>(w.ListMacros()),
+                                      static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_LT(LightShare(list->verticalScrollBar()), 0.1) << "a light scroll bar in a dark window";
+    }
+    CAboutDlg about(&w);
+    about.adjustSize();
+    EXPECT_LT(LightShare(&about), 0.1) << "a light About box";
 }
 
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)

@@ -91,10 +91,10 @@ TEST(MenuResources, UnknownResourceLoadsNothing)
     EXPECT_EQ(menu.TrackPopupMenu(0, QPoint(0, 0)), 0);
 }
 
-// Every item of a menu is as wide as the widest text (8 pixels a character,
-// trailing spaces included) and 20 pixels high; the menu is its items and
-// nothing more.
-TEST_F(KvoMenuTest, ItemsMeasureEightPixelsACharacterAndTwentyHigh)
+// Every item of a menu is as wide as the widest text (10 pixels a character,
+// trailing spaces included, 14 more for the arrow of an item that opens a
+// sub-menu) and 26 pixels high; the menu is its items and nothing more.
+TEST_F(KvoMenuTest, ItemsMeasureTenPixelsACharacterAndTwentySixHighWithRoomForTheArrow)
 {
     CKvoMenu macro, tray;
     QMenu* context = Open(macro, IDR_MENU_MACRO);
@@ -105,18 +105,18 @@ TEST_F(KvoMenuTest, ItemsMeasureEightPixelsACharacterAndTwentyHigh)
         int width;
     };
     const Case cases[] = {
-        {"context menu", context, 72},       // "选项前添加    "
-        {"before", Sub(context, 0), 40},     // "左键   "
-        {"after", Sub(context, 1), 40},
-        {"left button", Sub(Sub(context, 0), 0), 32},  // "按下  "
-        {"middle button", Sub(Sub(context, 1), 2), 32},
-        {"tray", trayMenu, 56},  // "显示界面   "
+        {"context menu", context, 104},      // "选项前添加    " and its arrow
+        {"before", Sub(context, 0), 64},     // "左键   " and its arrow
+        {"after", Sub(context, 1), 64},
+        {"left button", Sub(Sub(context, 0), 0), 40},  // "按下  "
+        {"middle button", Sub(Sub(context, 1), 2), 40},
+        {"tray", trayMenu, 70},  // "显示界面   "
     };
     for (const Case& c : cases) {
         const QList<QAction*> actions = c.menu->actions();
         for (int i = 0; i < actions.size(); ++i)
-            EXPECT_EQ(c.menu->actionGeometry(actions[i]), QRect(0, 20 * i, c.width, 20)) << c.name << " " << i;
-        EXPECT_EQ(c.menu->sizeHint(), QSize(c.width, 20 * static_cast<int>(actions.size()))) << c.name;
+            EXPECT_EQ(c.menu->actionGeometry(actions[i]), QRect(0, 26 * i, c.width, 26)) << c.name << " " << i;
+        EXPECT_EQ(c.menu->sizeHint(), QSize(c.width, 26 * static_cast<int>(actions.size()))) << c.name;
     }
     EXPECT_EQ(context->actions().size(), 4);
 }
@@ -132,13 +132,13 @@ TEST_F(KvoMenuTest, SeparatorIsOnePixelHigh)
     QMenu* shown = menu.GetSubMenu(0);
     shown->popup(QPoint(0, 0));
     const QList<QAction*> actions = shown->actions();
-    EXPECT_EQ(shown->actionGeometry(actions[1]), QRect(0, 20, 24, 1));
-    EXPECT_EQ(shown->actionGeometry(actions[2]), QRect(0, 21, 24, 20));
+    EXPECT_EQ(shown->actionGeometry(actions[1]), QRect(0, 26, 30, 1));
+    EXPECT_EQ(shown->actionGeometry(actions[2]), QRect(0, 27, 30, 26));
     EXPECT_EQ(CKvoMenu::MeasureItem(menu.Entries()[2]), QSize(0, 1));
 }
 
 // The highlighted item: a 1-pixel frame, inside it one line per pixel row
-// from blue to cyan in steps of trunc(255 / 18) = 14 green; the others teal.
+// from blue to cyan in steps of trunc(255 / 24) = 10 green; the others teal.
 // Text is white and starts 10 pixels in on both.
 TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
 {
@@ -147,10 +147,10 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     QAction* hot = shown->actions().at(1);
     shown->setActiveAction(hot);
     const QImage image = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(56, 40));
+    ASSERT_EQ(image.size(), QSize(70, 52));
 
     const QRect r = shown->actionGeometry(hot);
-    ASSERT_EQ(r, QRect(0, 20, 56, 20));
+    ASSERT_EQ(r, QRect(0, 26, 70, 26));
     for (int x = 0; x <= r.right(); ++x) {
         EXPECT_EQ(image.pixel(x, r.top()), qRgb(0, 0, 0)) << x;
         EXPECT_EQ(image.pixel(x, r.bottom()), qRgb(0, 0, 0)) << x;
@@ -160,22 +160,22 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
         EXPECT_EQ(image.pixel(r.right(), y), qRgb(0, 0, 0)) << y;
     }
     // Left of the text every gradient line is one colour.
-    for (int k = 0; k < 18; ++k)
+    for (int k = 0; k < 24; ++k)
         for (int x = 1; x < 10; ++x)
-            EXPECT_EQ(image.pixel(x, r.top() + 1 + k), qRgb(0, 14 * k, 255)) << "line " << k << " x " << x;
+            EXPECT_EQ(image.pixel(x, r.top() + 1 + k), qRgb(0, 10 * k, 255)) << "line " << k << " x " << x;
     EXPECT_EQ(image.pixel(3, r.top() + 1), qRgb(0, 0, 255));      // first line blue
-    EXPECT_EQ(image.pixel(3, r.bottom() - 1), qRgb(0, 238, 255)); // last line nearly cyan
+    EXPECT_EQ(image.pixel(3, r.bottom() - 1), qRgb(0, 230, 255)); // last line nearly cyan
 
     // The other item: teal, text from x = 10.
     bool whiteText[2] = {false, false};
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 56; ++x) {
+    for (int y = 0; y < 52; ++y) {
+        for (int x = 0; x < 70; ++x) {
             const QRgb c = image.pixel(x, y);
-            if (y < 20 && x < 10) {
+            if (y < 26 && x < 10) {
                 EXPECT_EQ(c, qRgb(0, 120, 153)) << x << "," << y;
             }
             if (x >= 10 && IsText(c))
-                whiteText[y / 20] = true;
+                whiteText[y / 26] = true;
         }
     }
     EXPECT_TRUE(whiteText[0]);
@@ -201,12 +201,32 @@ TEST_F(KvoMenuTest, SubMenuItemAndCommandItemAreDrawnAlike)
             EXPECT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
     }
     EXPECT_EQ(a.pixel(5, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(a.pixel(5, 25), qRgb(0, 120, 153));
+    EXPECT_EQ(a.pixel(5, 28), qRgb(0, 120, 153));
 }
 
 // A separator: its rectangle starts 25 pixels in, with red upper and left
 // edges and blue lower and right ones; at 1 pixel high the blue lower edge
 // covers the line. No text.
+// An item that opens a sub-menu shows a white arrow at its right end; a command has none.
+TEST_F(KvoMenuTest, SubMenuItemsShowTheirArrow)
+{
+    CKvoMenu macro;
+    QMenu* context = Open(macro, IDR_MENU_MACRO);
+    const QImage image = context->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto whiteAtRightEnd = [&](int item) {
+        const QRect r = context->actionGeometry(context->actions().at(item));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.right() - 14; x <= r.right(); ++x)
+                if (IsText(image.pixel(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(whiteAtRightEnd(0)) << "选项前添加";
+    EXPECT_TRUE(whiteAtRightEnd(1)) << "选项后添加";
+    EXPECT_FALSE(whiteAtRightEnd(2)) << "修改延迟";
+    EXPECT_FALSE(whiteAtRightEnd(3)) << "删除此项";
+}
+
 TEST(KvoMenuDraw, SeparatorColours)
 {
     EnsureQtApp();

@@ -223,6 +223,48 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
     EXPECT_EQ(g_nMenuHover, 10) << "moving into the second level keeps the group";
 }
 
+TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
+{
+    AddMacro(u"m1");
+    AddMacro(u"m2");
+    const auto accentIn = [](const QImage& im, int row) {
+        for (int y = (row - 1) * kRow + 1; y < row * kRow; ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QColor c = im.pixelColor(x, y);
+                if (c.red() < 80 && c.green() > 150 && c.blue() > 200)
+                    return true;
+            }
+        return false;
+    };
+    struct Case {
+        int entry, code, menuRow, group, subRow;
+    } cases[] = {
+        {18, 2, 2, 0, 0},    // a first-level function
+        {18, 33, 10, 10, 3},  // in a group: the group row and its row in the second level
+        {19, 42, 9, 9, 2},    // the second macro
+        {21, 18, 7, 7, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        g_anButtonFunc[static_cast<size_t>(c.entry - 16)] = c.code;
+        CMenuDlg* menu = OpenPicker(c.entry);
+        const QImage img = menu->Render();
+        for (int r = 1; r <= kMenuRowCount; ++r)
+            EXPECT_EQ(accentIn(img, r), r == c.menuRow) << "first-level row " << r;
+        if (c.group != 0) {
+            Move(menu, RowPoint(c.group));
+            CSubMenuDlg* subLevel = menu->SubMenu();
+            ASSERT_NE(subLevel, nullptr);
+            const QImage subImg = subLevel->Render();
+            for (int r = 1; r <= SubMenuRowCount(c.group, 2); ++r)
+                EXPECT_EQ(accentIn(subImg, r), r == c.subRow) << "second-level row " << r;
+        }
+        menu->close();
+        Settle();
+        g_anButtonFunc[static_cast<size_t>(c.entry - 16)] = c.entry - 16;
+    }
+}
+
 TEST_F(PickerDialogTest, EscapeClosesTheInnermostLevel)
 {
     CMenuDlg* menu = OpenPicker(18);

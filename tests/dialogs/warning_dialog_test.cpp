@@ -145,6 +145,7 @@ public:
     void CloseFunctionPicker() override { CloseMenuDlg(); }
     void OpenFunctionPickerWindow() override { OpenMenuDlg(m_owner, m_skinDir); }
     int RunWarningDialog() override { return RunWarningDlg(m_skinDir); }
+    bool ConfirmReset() override { return false; }
     void OnAddMacro() override {}
     void OnDeleteMacro() override {}
     void OnApplyRepeatCount() override {}

@@ -283,6 +283,38 @@ protected:
         return pid;
     }
 
+    // Starts openbox on the test's display and waits until it manages windows
+    // (it then names itself on the root window). False when it is missing or
+    // did not take the display.
+    bool StartOpenbox()
+    {
+        if (!Installed("openbox") || !Installed("xprop") || StartHelper({"openbox", "--sm-disable"}) <= 0)
+            return false;
+        return WaitUntil([&] {
+            return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        }, 10s);
+    }
+
+    // The program's tray icon: a mapped window of its class other than the main window.
+    std::string ProgramTrayIcon()
+    {
+        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
+            if (id != window)
+                return id;
+        return {};
+    }
+
+    // A window's centre on the screen.
+    std::pair<int, int> WindowCentre(const std::string& id)
+    {
+        const std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", id});
+        auto value = [&](const std::string& key) {
+            const size_t at = shell.find(key + "=");
+            return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
+        };
+        return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
+    }
+
     // Runs a tool on the test's display, without a shell; its standard output
     // (empty when it failed or took longer than ten seconds).
     std::string Tool(const std::vector<std::string>& args)

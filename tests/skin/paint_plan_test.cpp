@@ -176,10 +176,34 @@ TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
     }
 }
 
+TEST_F(PaintPlanTest, RunPromptStaysInPlaceWhileItBlinks)
+{
+    // As in the real font, a blank is narrower than a digit.
+    const TextMeasure proportional = [](const std::string& s) {
+        int32_t width = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80)
+                width += c == ' ' ? 3 : 7;
+        return TextSize{width, 13};
+    };
+    state.page = 0;
+    state.driverRunning = false;
+    state.runButton = 3;
+    state.blinkOn = true;
+    const PaintPlan on = BuildPaintPlan(state, proportional);
+    state.blinkOn = false;
+    const PaintPlan off = BuildPaintPlan(state, proportional);
+    ASSERT_TRUE(Field(on, 1) && Field(off, 1));
+    EXPECT_EQ(Field(off, 1)->x, Field(on, 1)->x);
+    EXPECT_EQ(Field(off, 1)->y, Field(on, 1)->y);
+}
+
 TEST_F(PaintPlanTest, ButtonFunctionTexts)
 {
     state.page = 0;
     state.buttonFunc = {1, 45, 26, 0, 55, 53};
+    for (int f = 17; f <= 22; ++f)
+        m_rcMain[f].width = 120;  // room for every name
     const PaintPlan plan = Plan();
     struct Case {
         int field;
@@ -199,6 +223,23 @@ TEST_F(PaintPlanTest, ButtonFunctionTexts)
         EXPECT_EQ(t->x, m_rcMain[c.field].x + 5) << "function names are left-aligned";
         EXPECT_EQ(t->y, m_rcMain[c.field].y + (20 - 13) / 2);
     }
+}
+
+TEST_F(PaintPlanTest, LongMacroNamesAreElidedInsideTheirFunctionBox)
+{
+    state.page = 0;
+    state.buttonFunc = {41, 42, 1, 2, 3, 4};
+    state.macroNames = {"abcdefghijklmnopqrs", "宏名称很长的一个宏名称很长的一个宏名称"};  // 19 characters each
+    m_rcMain[17].width = 100;
+    m_rcMain[18].width = 120;
+    const PaintPlan plan = Plan();
+    // 100 - 5 - 20 = 75 px: ten characters of 7 px, the last one "…".
+    EXPECT_EQ(Field(plan, 17)->text, "abcdefghi…");
+    EXPECT_EQ(Field(plan, 18)->text, "宏名称很长的一个宏名称很…");  // 95 px: twelve characters and "…"
+    EXPECT_EQ(Field(plan, 18)->x, m_rcMain[18].x + 5);
+    // A name that fits is left whole; a box too narrow for anything shows "…".
+    EXPECT_EQ(ElideText("abc", 21, &Measure), "abc");
+    EXPECT_EQ(ElideText("abc", 3, &Measure), "…");
 }
 
 TEST_F(PaintPlanTest, HoveredFunctionLabelTurnsRedButStripLabelsNever)

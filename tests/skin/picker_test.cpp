@@ -194,6 +194,15 @@ TEST_F(PickerTest, PaintPlanHighlightsTheHoveredRow)
     for (const TextOp& t : plan.texts)
         EXPECT_EQ(t.rgb, kTextWhite);
 
+    // A long macro name is cut with "…" to fit the row with 4 px either side.
+    const std::string name(19, 'm');  // 133 px
+    const PickerSize narrow{120, 30, 301};
+    plan = BuildPickerPaintPlan(narrow, {name, "ok"}, 255, false, measure);
+    // This measure counts bytes, so "…" is 21 px: 13 x 7 + 21 = 112 = 120 - 8.
+    EXPECT_EQ(plan.texts[0].text, std::string(13, 'm') + "…");
+    EXPECT_EQ(plan.texts[0].x, (120 - 112) / 2);
+    EXPECT_EQ(plan.texts[1].text, "ok");
+
     // A label wider than the row starts left of it, truncating toward zero.
     const TextMeasure wide = [](const std::string&) { return TextSize{155, 13}; };
     EXPECT_EQ(BuildPickerPaintPlan(s, {"x"}, 255, false, wide).texts[0].x, -2);

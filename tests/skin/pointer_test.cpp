@@ -48,6 +48,11 @@ public:
         calls.push_back("warning");
         return warningAnswer;
     }
+    bool ConfirmReset() override
+    {
+        calls.push_back("reset-question");
+        return false;
+    }
     void OnAddMacro() override { calls.push_back("add-macro"); }
     void OnDeleteMacro() override { calls.push_back("delete-macro"); }
     void OnApplyRepeatCount() override { calls.push_back("repeat-count"); }
@@ -449,6 +454,19 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         EXPECT_EQ(g_bMenuDlgOpen, c.opens);
         EXPECT_EQ(g_nEditButton, c.entry);
     }
+
+    // The warning takes the button's release, so the label it came from must
+    // not stay pressed, whichever way the warning ended.
+    for (int answer : {IDCANCEL, IDOK}) {
+        ResetPointerState();
+        for (int b = 1; b <= 6; ++b)
+            g_anButtonFunc[b] = b;
+        shell.warningAnswer = answer;
+        Press(MainSpot(17));
+        EXPECT_FALSE(g_bPressed) << "answer " << answer;
+        EXPECT_NE(g_nHoverMain, 17) << "answer " << answer;
+    }
+    g_bMenuDlgOpen = false;
 
     // A click anywhere on the main page closes an open picker first.
     g_anButtonFunc[1] = 1;
