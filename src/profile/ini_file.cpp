@@ -306,7 +306,10 @@ std::string_view CutToUnits(std::string_view s, size_t maxUnits)
     return s.substr(0, i);
 }
 
-enum class LineKind : uint8_t { Other, Comment, Section, Key };
+// Bare is a line that holds only a name, without '=': it reads as no value
+// (the default), but a write of that name replaces it, as the Windows
+// functions do.
+enum class LineKind : uint8_t { Other, Comment, Section, Key, Bare };
 
 struct Line {
     std::string raw;   // the line's bytes in the file's encoding, without the line end
@@ -347,8 +350,11 @@ void Classify(Line& line)
         }
     }
     size_t eq = t.find('=', p);
-    if (eq == std::string_view::npos)
+    if (eq == std::string_view::npos) {
+        line.kind = LineKind::Bare;
+        setName(p, t.size());
         return;
+    }
     line.kind = LineKind::Key;
     setName(p, eq);
     std::string_view v = Trim(t.substr(eq + 1));
@@ -518,7 +524,8 @@ size_t IniFile::Impl::FindKey(const SectionRange& range, std::string_view key) c
     if (!range.found)
         return std::string::npos;
     for (size_t i = range.first; i < range.end; ++i)
-        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].Name(), key))
+        if ((lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Bare) &&
+            EqualsNoCase(lines[i].Name(), key))
             return i;
     return std::string::npos;
 }
@@ -572,8 +579,11 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     std::string_view value;
     SectionRange range = m_impl->FindSection(Trim(section));
     size_t k = m_impl->FindKey(range, Trim(key));
-    if (k != std::string::npos) {
+    if (k != std::string::npos && m_impl->lines[k].kind == LineKind::Key) {
         value = Unquote(m_impl->lines[k].Value());
+        // A NUL ends the value, as it ends the string the Windows call returns.
+        if (auto nul = value.find('\0'); nul != std::string_view::npos)
+            value = value.substr(0, nul);
     } else {
         // Trailing blanks of the default are dropped, as the Windows call does.
         value = defaultValue;
@@ -615,7 +625,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::optional<
     const std::string text = OneLine(*value);
     if (k != std::string::npos) {
         Line& line = d.lines[k];
-        if (line.Value() == text)
+        if (line.kind == LineKind::Key && line.Value() == text)
             return;
         d.SetText(line, std::string(line.Name()) + "=" + text);
         d.changed = true;
