@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -385,6 +386,7 @@ struct IniFile::Impl {
     // False when the file exists but could not be read: writing our view of
     // it would destroy what it holds.
     bool writable = true;
+    int readError = 0;  // why it could not be read
 
     void Decode(const std::string& bytes);
     SectionRange FindSection(std::string_view name) const;
@@ -563,8 +565,9 @@ IniFile IniFile::Load(const std::string& path)
     if (auto bytes = ReadWholeFile(path)) {
         file.m_impl->Decode(*bytes);
     } else {
+        file.m_impl->readError = errno != 0 ? errno : EIO;
         std::error_code ec;
-        auto status = std::filesystem::symlink_status(path, ec);
+        auto status = std::filesystem::status(path, ec);
         // Only a file that is not there may be created from scratch.
         file.m_impl->writable = status.type() == std::filesystem::file_type::not_found;
     }
@@ -666,20 +669,25 @@ void IniFile::DeleteSection(std::string_view section)
 
 bool IniFile::Changed() const { return m_impl->changed; }
 
-bool IniFile::Save()
+bool IniFile::Save(int* error)
 {
     Impl& d = *m_impl;
+    if (error)
+        *error = 0;
     if (!d.changed)
         return true;
-    if (!d.writable)
+    if (!d.writable) {
+        if (error)
+            *error = d.readError;
         return false;
+    }
     std::string bytes = d.bom;
     for (const Line& line : d.lines) {
         bytes += line.raw;
         bytes += line.eol;
     }
     bytes += d.tail;
-    if (!ReplaceFileAtomically(d.path, bytes))
+    if (!ReplaceFileAtomically(d.path, bytes, error))
         return false;
     d.changed = false;
     return true;
@@ -714,15 +722,15 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
 }
 
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value)
+                    std::optional<std::string_view> value, int* error)
 {
-    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); });
+    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); }, error);
 }
 
-bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit)
+bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
 {
     std::lock_guard<std::mutex> guard(LockOf(path));
     IniFile file = IniFile::Load(path);
     edit(file);
-    return file.Save();
+    return file.Save(error);
 }
