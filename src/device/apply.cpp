@@ -7,6 +7,7 @@
 #include "profile/ini_file.h"
 #include "profile/paths.h"
 #include "profile/profile.h"
+#include "profile/save_report.h"
 
 #include <mutex>
 #include <string>
@@ -34,9 +35,12 @@ DeviceMapping MapFunctionCode(int code) {
 }
 
 void ApplyProfile() {
+    SaveReportScope saveReport;  // the apply's three writes fail as one save
     g_bDriverRunning = 1;
     const int profile = g_nCurConfig.load();
-    WriteIniString(g_strConfigPath, "Init", "CurConfig", std::to_string(profile));
+    int error = 0;
+    if (!WriteIniString(g_strConfigPath, "Init", "CurConfig", std::to_string(profile), &error))
+        ReportSaveFailure(g_strConfigPath, error);
     // The applied copy is written before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
     SaveProfile(g_strConfigPath, PROFILE_APPLIED);

@@ -65,9 +65,10 @@ extern SharedText g_strConfigSection;  // section name of the last load or save
 // path into the profile variables; missing values read as 0.
 void LoadProfile(const std::string& path, int number, int mode);
 // Writes every key into "Config" + number with one atomic replace of the file.
-// Returns whether the file was written (callers may ignore it).
+// Returns whether the file was written; a failure has been reported to the
+// user (ReportSaveFailure) and the old file is left as it was.
 bool SaveProfile(const std::string& path, int number);
-// Writes only "DPI_LEVEL" into "Config" + number.
+// Writes only "DPI_LEVEL" into "Config" + number; failures as SaveProfile.
 bool SaveDpiLevel(const std::string& path, int number);
 
 // ---------------------------------------------------------------- edits (memory only)
