@@ -20,8 +20,9 @@ void DeriveProgramPaths(std::string_view programFolder);
 
 // Removes the temporary files that saves of config.ini and Macro.dat left in
 // folder when the program was killed between writing and renaming them:
-// regular files of this user named exactly "config.ini." or "Macro.dat."
-// followed by the six letters or digits of a temporary name. Call it at
+// regular files of this user named exactly "config.ini.kvo-tmp-" or
+// "Macro.dat.kvo-tmp-" followed by the six letters or digits of a temporary
+// name. Call it at
 // start-up, before anything saves (a second instance never gets this far).
 void RemoveStaleSaveFiles(const std::string& folder);
 

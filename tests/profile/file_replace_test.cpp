@@ -104,24 +104,34 @@ TEST_F(FileReplaceTest, ModeOfTheResult)
 
 TEST_F(FileReplaceTest, StaleTemporaryFilesAreRemovedAndNothingElse)
 {
-    const char* stale[] = {"config.ini.Ab3xZ9", "Macro.dat.000000", "config.ini.zzzzzz"};
-    const char* kept[] = {"config.ini",        "Macro.dat",          "config.ini.bak",
-                          "config.ini.Ab3xZ",  "config.ini.Ab3xZ99", "config.ini.Ab-xZ9",
-                          "Config.ini.Ab3xZ9", "macro.dat.Ab3xZ9",   "xconfig.ini.Ab3xZ9",
-                          "my.ini.Ab3xZ9",     "Macro.dat.Ab3xZ9~",  "config.ini.Ab3xZ9.old"};
+    const char* stale[] = {"config.ini.kvo-tmp-Ab3xZ9", "Macro.dat.kvo-tmp-000000", "config.ini.kvo-tmp-zzzzzz"};
+    // Names a user may give a copy, and near misses of the temporary names.
+    const char* kept[] = {"config.ini",
+                          "Macro.dat",
+                          "config.ini.bak",
+                          "Macro.dat.backup",
+                          "config.ini.Ab3xZ9",
+                          "config.ini.kvo-tmp-Ab3xZ",
+                          "config.ini.kvo-tmp-Ab3xZ99",
+                          "config.ini.kvo-tmp-Ab-xZ9",
+                          "Config.ini.kvo-tmp-Ab3xZ9",
+                          "macro.dat.kvo-tmp-Ab3xZ9",
+                          "xconfig.ini.kvo-tmp-Ab3xZ9",
+                          "my.ini.kvo-tmp-Ab3xZ9",
+                          "config.ini.kvo-tmp-Ab3xZ9.old"};
     for (const char* name : stale)
         WriteBytes(PathOf(name), "t");
     for (const char* name : kept)
         WriteBytes(PathOf(name), "k");
     // A folder and a link of a temporary name are not files the program made.
-    std::filesystem::create_directory(PathOf("Macro.dat.Dir123"));
-    std::filesystem::create_symlink("config.ini", PathOf("config.ini.Link12"));
+    std::filesystem::create_directory(PathOf("Macro.dat.kvo-tmp-Dir123"));
+    std::filesystem::create_symlink("config.ini", PathOf("config.ini.kvo-tmp-Link12"));
 
     RemoveStaleSaveFiles(m_dir);
 
     std::set<std::string> expected(std::begin(kept), std::end(kept));
-    expected.insert("Macro.dat.Dir123");
-    expected.insert("config.ini.Link12");
+    expected.insert("Macro.dat.kvo-tmp-Dir123");
+    expected.insert("config.ini.kvo-tmp-Link12");
     EXPECT_EQ(Names(m_dir), expected);
 }
 

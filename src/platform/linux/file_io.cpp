@@ -14,6 +14,11 @@
 
 namespace {
 
+// Temporary files are named <file>.kvo-tmp-XXXXXX: a plain <file>.XXXXXX could
+// not be told from a user's own "config.ini.backup", and the start-up clean-up
+// must never remove one of those.
+constexpr const char* kTemporaryMark = ".kvo-tmp-";
+
 // Closes fd without letting close() change the errno a caller reports.
 void CloseKeepingErrno(int fd)
 {
@@ -140,7 +145,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int*
             return Fail(error, EACCES);
     }
 
-    std::string tmpl = target + ".XXXXXX";
+    std::string tmpl = target + kTemporaryMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -198,9 +203,11 @@ namespace {
 bool IsTemporaryNameOf(std::string_view name, std::string_view base)
 {
     // mkstemp fills its six X with letters and digits only.
-    if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base || name[base.size()] != '.')
+    const std::string_view mark = kTemporaryMark;
+    if (name.size() != base.size() + mark.size() + 6 || name.substr(0, base.size()) != base ||
+        name.substr(base.size(), mark.size()) != mark)
         return false;
-    for (char c : name.substr(base.size() + 1))
+    for (char c : name.substr(base.size() + mark.size()))
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
     return true;
