@@ -1,7 +1,8 @@
 // The program's own files as a user meets them: temporary files that a kill
 // during a save left behind are gone after the next start (and nothing else
-// is), and a save onto a read-only config.ini shows a message while the file
-// stays as it was.
+// is), a save onto a read-only config.ini shows a message while the file
+// stays as it was, and a badly written skin file gives one message, not one
+// per value.
 #include "e2e_fixture.h"
 
 #include "platform/file_io.h"
@@ -75,6 +76,42 @@ TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)
 
     CloseThroughWindowMenu();
     EXPECT_EQ(WaitForProgramEnd(), 0);
+}
+
+TEST_F(SaveFilesE2E, BadlyWrittenSkinFileGivesOneMessage)
+{
+    // Every hot spot of the colour page gets a seventh comma: the values still
+    // split as before, and each is badly written.
+    const std::string colour = (dir / "skins" / "skin_color.ini").string();
+    ASSERT_TRUE(UpdateIniFile(colour, [](IniFile& file) {
+        for (int i = 0; i < 12; ++i) {
+            const std::string key = std::to_string(i);
+            file.Set("BUTTONPOS", key, file.Get("BUTTONPOS", key) + ",extra");
+        }
+    }));
+
+    program = Spawn(ProgramArgs(), env);
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitUntil([&] { return MessageBoxes().size() == 1; }, 10s)) << "no message about the skin file";
+    Screenshot("skin_values_message.png");
+    const std::string box = MessageBoxes().front();
+    Tool({"xdotool", "windowfocus", "--sync", box});
+    Tool({"xdotool", "key", "--window", box, "Return"});
+
+    // Start-up goes on to the window without a second message.
+    bool secondMessage = false;
+    const bool shown = WaitUntil([&] {
+        secondMessage = secondMessage || (!MessageBoxes().empty() && MessageBoxes().front() != box);
+        return MainWindowVisible();
+    }, 15s);
+    EXPECT_TRUE(shown) << "the main window never showed";
+    EXPECT_FALSE(secondMessage) << "one message per value";
+    EXPECT_TRUE(MessageBoxes().empty());
+    if (shown) {
+        window = VisibleWindows("--name", kWindowTitle).front();
+        CloseThroughWindowMenu();
+        EXPECT_EQ(WaitForProgramEnd(), 0);
+    }
 }
 
 }  // namespace
