@@ -114,6 +114,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
         ShutDown();
         return false;
     }
+    RemoveStaleSaveFiles(g_strAppDir);  // left by a save that a kill interrupted
     LoadStartProfile();
     MakeControlRects();
     if (!LoadWarningLayout(g_strSkinDir) || !LoadWindowShape()) {

@@ -7,6 +7,7 @@
 #include "profile/ini_file.h"
 #include "profile/paths.h"
 #include "profile/profile.h"
+#include "profile/save_report.h"
 
 #include <array>
 #include <mutex>
@@ -61,9 +62,12 @@ DeviceMapping MapFunctionCode(int code) {
 }
 
 void ApplyProfile() {
+    SaveReportScope saveReport;  // the apply's three writes fail as one save
     g_bDriverRunning = 1;
     const int profile = g_nCurConfig.load();
-    WriteIniString(g_strConfigPath, "Init", "CurConfig", std::to_string(profile));
+    int error = 0;
+    if (!WriteIniString(g_strConfigPath, "Init", "CurConfig", std::to_string(profile), &error))
+        ReportSaveFailure(g_strConfigPath, error);
     // No profile leaves the mouse without a primary click, whatever the file
     // or the edits held: the same rule the function picker keeps.
     EnsurePrimaryClick();

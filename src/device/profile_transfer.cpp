@@ -5,6 +5,7 @@
 #include "platform/ports.h"
 #include "profile/paths.h"
 #include "profile/profile.h"
+#include "profile/save_report.h"
 
 #include <mutex>
 
@@ -39,6 +40,7 @@ bool ImportProfile() {
 }
 
 void ResetToDefaults() {
+    SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
     for (int button = 1; button <= BUTTON_COUNT; ++button) g_anButtonFunc[button] = DEFAULT_BUTTON_FUNC[button - 1];

@@ -149,7 +149,8 @@ void ResetMacroForRecording(int m, std::u16string_view name);
 void LoadMacros(const std::string& path);
 
 // Writes "macroNum" and records 0..g_nMacroCount-1 in one atomic replace.
-// Returns false when the file could not be written.
+// Returns false when the file could not be written; the user has then been
+// told (ReportSaveFailure) and the old file is left as it was.
 bool SaveMacros(const std::string& path);
 
 // One record as the 3192 decimal digits of the files, and back (missing or

@@ -4,6 +4,7 @@
 
 #include "platform/ports.h"
 #include "profile/ini_file.h"
+#include "profile/save_report.h"
 
 #include <algorithm>
 #include <array>
@@ -103,8 +104,11 @@ bool SaveMacros(const std::string& path) {
     int n = std::clamp<int>(g_nMacroCount.load(), 0, MAX_MACROS);
     std::array<std::string, MAX_MACROS> values;
     for (int i = 0; i < n; ++i) values[i] = EncodeMacroRecord(CopyMacro(i));
-    return UpdateIniFile(path, [&](IniFile& file) {
+    int error = 0;
+    const bool ok = UpdateIniFile(path, [&](IniFile& file) {
         file.Set(kSection, kCountKey, std::to_string(n));
         for (int i = 0; i < n; ++i) file.Set(kSection, std::to_string(i), values[i]);
-    });
+    }, &error);
+    if (!ok) ReportSaveFailure(path, error);
+    return ok;
 }

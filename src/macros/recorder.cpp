@@ -37,6 +37,14 @@ RecordStep RecordKeyMessage(uint32_t message, uintptr_t wParam, const AddEventLi
     // A bad macro index would write outside the table.
     if (!duplicate && c < MAX_RECORDED_EVENTS && m >= 0 && m < MAX_MACROS) {
         if (IsKeyDown(message) && g_nKeyDownCount >= MAX_RECORDED_PRESSES) return RecordStep::ReturnBase;
+        // The key byte goes into the slot before the press or release is
+        // looked at, so a release without its press (or a press that does not
+        // fit) leaves its key behind the last event, as the Windows program's
+        // files show; the next event overwrites it.
+        {
+            std::lock_guard lock(g_macroTableLock);
+            g_aMacro[m].aEvent[c].byKey = key;
+        }
         uint8_t action;
         if (IsKeyDown(message)) {
             // A tenth held key does not fit: its press is not recorded, and
@@ -52,8 +60,8 @@ RecordStep RecordKeyMessage(uint32_t message, uintptr_t wParam, const AddEventLi
             int j = 0;
             while (j < g_nHeldKeyCount && g_abyHeldKey[j] != key) ++j;
             if (j == g_nHeldKeyCount) return RecordStep::ReturnBase;
+            // Bytes j + 1 to 8 move down one place; byte 8 keeps its value.
             std::memmove(g_abyHeldKey + j, g_abyHeldKey + j + 1, static_cast<size_t>(MAX_HELD_KEYS - 1 - j));
-            g_abyHeldKey[MAX_HELD_KEYS - 1] = 0;
             --g_nHeldKeyCount;
             action = MACRO_ACTION_RELEASE;
         }
@@ -61,7 +69,7 @@ RecordStep RecordKeyMessage(uint32_t message, uintptr_t wParam, const AddEventLi
         {
             std::lock_guard lock(g_macroTableLock);
             MacroRecord& r = g_aMacro[m];
-            r.aEvent[c] = MacroEvent{key, action};
+            r.aEvent[c].byAction = action;
             if (c > 0) {
                 r.awDelay[c - 1] = static_cast<uint16_t>(gap);
                 r.awDelay[c] = DEFAULT_EVENT_DELAY;

@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -306,7 +307,10 @@ std::string_view CutToUnits(std::string_view s, size_t maxUnits)
     return s.substr(0, i);
 }
 
-enum class LineKind : uint8_t { Other, Comment, Section, Key };
+// Bare is a line that holds only a name, without '=': it reads as no value
+// (the default), but a write of that name replaces it, as the Windows
+// functions do.
+enum class LineKind : uint8_t { Other, Comment, Section, Key, Bare };
 
 struct Line {
     std::string raw;   // the line's bytes in the file's encoding, without the line end
@@ -347,8 +351,11 @@ void Classify(Line& line)
         }
     }
     size_t eq = t.find('=', p);
-    if (eq == std::string_view::npos)
+    if (eq == std::string_view::npos) {
+        line.kind = LineKind::Bare;
+        setName(p, t.size());
         return;
+    }
     line.kind = LineKind::Key;
     setName(p, eq);
     std::string_view v = Trim(t.substr(eq + 1));
@@ -379,6 +386,7 @@ struct IniFile::Impl {
     // False when the file exists but could not be read: writing our view of
     // it would destroy what it holds.
     bool writable = true;
+    int readError = 0;  // why it could not be read
 
     void Decode(const std::string& bytes);
     SectionRange FindSection(std::string_view name) const;
@@ -518,7 +526,8 @@ size_t IniFile::Impl::FindKey(const SectionRange& range, std::string_view key) c
     if (!range.found)
         return std::string::npos;
     for (size_t i = range.first; i < range.end; ++i)
-        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].Name(), key))
+        if ((lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Bare) &&
+            EqualsNoCase(lines[i].Name(), key))
             return i;
     return std::string::npos;
 }
@@ -556,8 +565,9 @@ IniFile IniFile::Load(const std::string& path)
     if (auto bytes = ReadWholeFile(path)) {
         file.m_impl->Decode(*bytes);
     } else {
+        file.m_impl->readError = errno != 0 ? errno : EIO;
         std::error_code ec;
-        auto status = std::filesystem::symlink_status(path, ec);
+        auto status = std::filesystem::status(path, ec);
         // Only a file that is not there may be created from scratch.
         file.m_impl->writable = status.type() == std::filesystem::file_type::not_found;
     }
@@ -572,8 +582,11 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     std::string_view value;
     SectionRange range = m_impl->FindSection(Trim(section));
     size_t k = m_impl->FindKey(range, Trim(key));
-    if (k != std::string::npos) {
+    if (k != std::string::npos && m_impl->lines[k].kind == LineKind::Key) {
         value = Unquote(m_impl->lines[k].Value());
+        // A NUL ends the value, as it ends the string the Windows call returns.
+        if (auto nul = value.find('\0'); nul != std::string_view::npos)
+            value = value.substr(0, nul);
     } else {
         // Trailing blanks of the default are dropped, as the Windows call does.
         value = defaultValue;
@@ -615,7 +628,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::optional<
     const std::string text = OneLine(*value);
     if (k != std::string::npos) {
         Line& line = d.lines[k];
-        if (line.Value() == text)
+        if (line.kind == LineKind::Key && line.Value() == text)
             return;
         d.SetText(line, std::string(line.Name()) + "=" + text);
         d.changed = true;
@@ -656,20 +669,25 @@ void IniFile::DeleteSection(std::string_view section)
 
 bool IniFile::Changed() const { return m_impl->changed; }
 
-bool IniFile::Save()
+bool IniFile::Save(int* error)
 {
     Impl& d = *m_impl;
+    if (error)
+        *error = 0;
     if (!d.changed)
         return true;
-    if (!d.writable)
+    if (!d.writable) {
+        if (error)
+            *error = d.readError;
         return false;
+    }
     std::string bytes = d.bom;
     for (const Line& line : d.lines) {
         bytes += line.raw;
         bytes += line.eol;
     }
     bytes += d.tail;
-    if (!ReplaceFileAtomically(d.path, bytes))
+    if (!ReplaceFileAtomically(d.path, bytes, error))
         return false;
     d.changed = false;
     return true;
@@ -704,15 +722,15 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
 }
 
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value)
+                    std::optional<std::string_view> value, int* error)
 {
-    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); });
+    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); }, error);
 }
 
-bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit)
+bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
 {
     std::lock_guard<std::mutex> guard(LockOf(path));
     IniFile file = IniFile::Load(path);
     edit(file);
-    return file.Save();
+    return file.Save(error);
 }

@@ -38,8 +38,8 @@ public:
     bool Changed() const;
     // Writes the file back in its encoding; a new file is UTF-8 without BOM
     // with CRLF line ends. Returns false when the file could not be written
-    // (the old file is then left as it was).
-    bool Save();
+    // (the old file is then left as it was); *error then holds the errno value.
+    bool Save(int* error = nullptr);
 
     const std::string& Path() const;
 
@@ -57,8 +57,8 @@ private:
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view defaultValue = "", size_t bufferChars = 4096);
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value);
+                    std::optional<std::string_view> value, int* error = nullptr);
 
 // Read-modify-write of one file under the file's lock: one read, one atomic
 // replace however many keys the function sets. Returns Save()'s result.
-bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit);
+bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "profile/ini_file.h"
 #include "profile/profile.h"
+#include "platform/file_io.h"
 
 std::string g_strAppDir;
 std::string g_strSkinDir;
@@ -26,6 +27,12 @@ void DeriveProgramPaths(std::string_view programFolder)
     g_strSkinDir = g_strAppDir + "/skins";
     g_strConfigPath = g_strAppDir + "/config.ini";
     g_strMacroFile = g_strAppDir + "/Macro.dat";
+}
+
+void RemoveStaleSaveFiles(const std::string& folder)
+{
+    RemoveTemporaryFilesOf(folder, "config.ini");
+    RemoveTemporaryFilesOf(folder, "Macro.dat");
 }
 
 void LoadStartProfile()

@@ -18,6 +18,14 @@ std::string ProgramFolderOf(std::string_view executablePath);
 // Sets the four paths from the program folder (a trailing '/' is dropped).
 void DeriveProgramPaths(std::string_view programFolder);
 
+// Removes the temporary files that saves of config.ini and Macro.dat left in
+// folder when the program was killed between writing and renaming them:
+// regular files of this user named exactly "config.ini.kvo-tmp-" or
+// "Macro.dat.kvo-tmp-" followed by the six letters or digits of a temporary
+// name. Call it at
+// start-up, before anything saves (a second instance never gets this far).
+void RemoveStaleSaveFiles(const std::string& folder);
+
 // Reads "CurConfig" of section "Init" (at most 4 characters) into
 // g_strCurConfig, its number into g_nCurConfig, and loads that profile.
 void LoadStartProfile();

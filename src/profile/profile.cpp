@@ -2,6 +2,7 @@
 
 #include "profile/ini_file.h"
 #include "profile/paths.h"
+#include "profile/save_report.h"
 
 #include <optional>
 #include <string_view>
@@ -127,7 +128,9 @@ void LoadProfile(const std::string& path, int number, int mode)
     g_bProfileRepaired = repaired ? 1 : 0;
 }
 
-bool SaveProfile(const std::string& path, int number)
+namespace {
+
+bool SaveProfileLocked(const std::string& path, int number, int* error)
 {
     std::lock_guard<std::mutex> guard(g_profileFileMutex);
     const std::string section = NoteSection("Config", number);
@@ -144,14 +147,33 @@ bool SaveProfile(const std::string& path, int number)
         }
         write("LED_STATUS", g_byLedStatus);
         write("DPI_SPEED", g_byDpiSpeed);
-    });
+    }, error);
+}
+
+} // namespace
+
+bool SaveProfile(const std::string& path, int number)
+{
+    int error = 0;
+    if (SaveProfileLocked(path, number, &error))
+        return true;
+    // Told after the lock is gone: the message waits for the user.
+    ReportSaveFailure(path, error);
+    return false;
 }
 
 bool SaveDpiLevel(const std::string& path, int number)
 {
-    std::lock_guard<std::mutex> guard(g_profileFileMutex);
-    const std::string section = NoteSection("Config", number);
-    return WriteIniString(path, section, "DPI_LEVEL", Num(g_nDpiLevel));
+    int error = 0;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> guard(g_profileFileMutex);
+        const std::string section = NoteSection("Config", number);
+        ok = WriteIniString(path, section, "DPI_LEVEL", Num(g_nDpiLevel), &error);
+    }
+    if (!ok)
+        ReportSaveFailure(path, error);
+    return ok;
 }
 
 void SelectDpiLevel(int level)

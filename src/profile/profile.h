@@ -84,9 +84,10 @@ std::optional<int> NumberIn(std::string_view text);
 // Sets g_bProfileRepaired to whether any key needed that.
 void LoadProfile(const std::string& path, int number, int mode);
 // Writes every key into "Config" + number with one atomic replace of the file.
-// Returns whether the file was written (callers may ignore it).
+// Returns whether the file was written; a failure has been reported to the
+// user (ReportSaveFailure) and the old file is left as it was.
 bool SaveProfile(const std::string& path, int number);
-// Writes only "DPI_LEVEL" into "Config" + number.
+// Writes only "DPI_LEVEL" into "Config" + number; failures as SaveProfile.
 bool SaveDpiLevel(const std::string& path, int number);
 
 // ---------------------------------------------------------------- edits (memory only)

@@ -33,7 +33,7 @@ namespace {
 // The value buffer of the reader holds 260 characters with the terminator.
 constexpr size_t kValueBufferChars = 260;
 
-void ShowMessage(const char* text) {
+void ShowMessage(const std::string& text) {
     if (Ui* ui = GetPorts().ui) {
         ui->MessageBox(text);
     }
@@ -48,7 +48,7 @@ public:
     std::optional<SkinFields> Read(std::string_view section, int index) {
         if (!m_ini) {
             if (!ReadWholeFile(m_path)) {
-                ShowMessage(kSkinFileMissingText);
+                ShowMessage(SkinFileMissingMessage(m_path));
                 return std::nullopt;
             }
             m_ini = IniFile::Load(m_path);
@@ -58,14 +58,24 @@ public:
         bool tooMany = false;
         SkinFields fields = SplitSkinValue(value, &tooMany);
         if (tooMany) {
-            ShowMessage(kSkinIniErrorText);
+            ++m_refused;
         }
         return fields;
+    }
+
+    // Called once the file's keys are read: one message for all its badly
+    // written values (a broken skin gave a hundred boxes, one per value).
+    void Finish() {
+        if (m_refused > 0) {
+            ShowMessage(SkinValuesRefusedMessage(m_path, m_refused));
+        }
+        m_refused = 0;
     }
 
 private:
     std::string m_path;
     std::optional<IniFile> m_ini;
+    int m_refused = 0;
 };
 
 template <size_t N>
@@ -125,9 +135,19 @@ SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas) {
     return fields;
 }
 
+std::string SkinFileMissingMessage(const std::string& path) {
+    return std::string(kSkinFileMissingText) + "：" + path;
+}
+
+std::string SkinValuesRefusedMessage(const std::string& path, int count) {
+    return std::string(kSkinIniErrorText) + path + "\n" + std::to_string(count) + " 个值格式错误（逗号多于六个）";
+}
+
 std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index) {
     SkinFile reader(file);
-    return reader.Read(section, index);
+    auto fields = reader.Read(section, index);
+    reader.Finish();
+    return fields;
 }
 
 SkinRect SkinRectFromFields(const SkinFields& fields) {
@@ -146,18 +166,22 @@ bool LoadSkinLayout(const std::string& skinDir) {
         }
         g_strFunName[code - 1] = (*fields)[0];
     }
+    mainFile.Finish();
 
     SkinFile colorFile(skinDir + kSkinColorIni);
     if (!ReadEntries(colorFile, m_rcColor, m_strColorLabel)) {
         return false;
     }
+    colorFile.Finish();
 
     SkinFile advanceFile(skinDir + kSkinAdvanceIni);
-    return ReadEntries(advanceFile, m_rcAdvanced, m_strAdvancedLabel) &&
-           ReadPlace(advanceFile, "EDIT", 3, g_rcEditRepeatPlace) &&
-           ReadPlace(advanceFile, "EDIT", 4, g_rcEditMacroNamePlace) &&
-           ReadPlace(advanceFile, "MACRODISPLAY", 1, g_rcListMacrosPlace) &&
-           ReadPlace(advanceFile, "MACRODISPLAY", 2, g_rcListEventsPlace);
+    const bool read = ReadEntries(advanceFile, m_rcAdvanced, m_strAdvancedLabel) &&
+                      ReadPlace(advanceFile, "EDIT", 3, g_rcEditRepeatPlace) &&
+                      ReadPlace(advanceFile, "EDIT", 4, g_rcEditMacroNamePlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 1, g_rcListMacrosPlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 2, g_rcListEventsPlace);
+    advanceFile.Finish();
+    return read;
 }
 
 void MakeControlRects() {
@@ -169,7 +193,9 @@ void MakeControlRects() {
 
 bool LoadWarningLayout(const std::string& skinDir) {
     SkinFile warningFile(skinDir + kSkinWarningIni);
-    return ReadEntries(warningFile, g_rcWarn, g_strWarnLabel);
+    const bool read = ReadEntries(warningFile, g_rcWarn, g_strWarnLabel);
+    warningFile.Finish();
+    return read;
 }
 
 void ResetSkinState() {

@@ -49,9 +49,13 @@ inline constexpr const char* kSkinAdvanceIni = "/skin_advance.ini";
 inline constexpr const char* kSkinWarningIni = "/LBWarning.ini";
 inline constexpr const char* kSkinMaskImage = "/main_mask.jpg";
 
-// Texts the skin reader shows through the Ui port.
+// Texts the skin reader shows through the Ui port: each names the file, and
+// a file with badly written values gets one message with their count instead
+// of one per value.
 inline constexpr const char* kSkinFileMissingText = "找不到配置文件";
 inline constexpr const char* kSkinIniErrorText = "加载ini错误！";
+std::string SkinFileMissingMessage(const std::string& path);          // "找不到配置文件：<path>"
+std::string SkinValuesRefusedMessage(const std::string& path, int count);  // "加载ini错误！<path>\n…"
 
 // ---------------------------------------------------------------- tables
 // Written by the loaders on the window thread at start-up; afterwards read by
@@ -91,17 +95,18 @@ using SkinFields = std::array<std::string, 7>;
 SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas = nullptr);
 
 // Reads key "%d" of index from section of file, cut at 259 characters, and
-// splits it. A missing file shows "找不到配置文件" and gives nullopt: start-up
-// must stop (the caller runs ShutDown). More than six commas show
-// "加载ini错误！" and the value is used as split.
+// splits it. A missing file shows SkinFileMissingMessage and gives nullopt:
+// start-up must stop (the caller runs ShutDown). More than six commas show
+// SkinValuesRefusedMessage and the value is used as split.
 std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index);
 
 // Fields 1 to 4 as numbers, the way the INI values are read.
 SkinRect SkinRectFromFields(const SkinFields& fields);
 
 // Start-up steps. skinDir is the skins folder without a trailing '/'. Each
-// returns false after the one "找不到配置文件" message when a file is missing;
-// the caller then shuts down and loads nothing more.
+// returns false after the one missing-file message when a file is missing;
+// the caller then shuts down and loads nothing more. A file with values of
+// more than six commas gets one message with their count once it is read.
 bool LoadSkinLayout(const std::string& skinDir);  // pages, function names, control places
 void MakeControlRects();                          // places -> edge rectangles
 bool LoadWarningLayout(const std::string& skinDir);

@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, MissingSkinFileStopsStartUp)
     fs::remove(dir / "skins" / "skin_color.ini");
     Start();
     EXPECT_FALSE(started);
-    EXPECT_EQ(messages, (std::vector<std::string>{"找不到配置文件"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"找不到配置文件：" + (dir / "skins" / "skin_color.ini").string()}));
 }
 
 TEST_F(MainWindowTest, ShutDownSaysGoodbyeInOrder)

@@ -172,6 +172,18 @@ TEST_F(MacroFile, ShortValuesAndOddGroups) {
     EXPECT_EQ(b.aEvent[0].byAction, 0);
 }
 
+TEST_F(MacroFile, DigitsAfterANulAreNotLoaded) {
+    using namespace std::string_literals;
+    std::string path = WriteFile("nul.dat", "[Macros]\nmacroNum=1\n0=065066\0"s + "067001002003\n");
+    MarkAllSlots();
+    LoadMacros(path);
+    ASSERT_EQ(g_nMacroCount, 1);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&g_aMacro[0]);
+    EXPECT_EQ(bytes[0], 65);
+    EXPECT_EQ(bytes[1], 66);
+    for (size_t i = 2; i < sizeof(MacroRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
+}
+
 TEST_F(MacroFile, CountOutsideTheTable) {
     struct Case {
         const char* text;

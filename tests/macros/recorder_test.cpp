@@ -154,8 +154,72 @@ TEST_F(Recorder, TenthHeldKeyIsNotRecorded) {
     Key(WM_KEYUP, 'E');
     EXPECT_EQ(g_nRecEventCount, 10);
     EXPECT_EQ(g_nHeldKeyCount, 8);
-    const uint8_t held[] = {'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 0};
+    const uint8_t held[] = {'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 'I'};
     EXPECT_EQ(std::vector<uint8_t>(g_abyHeldKey, g_abyHeldKey + 9), std::vector<uint8_t>(held, held + 9));
+}
+
+// The bytes a recording leaves in the event slots and in the held-key list:
+// the key byte is stored before the release is matched, so an unmatched
+// release stays in the slot after the last event; removing a held key leaves
+// the last byte of the list as it was.
+TEST_F(Recorder, SlotAndHeldKeyBytes) {
+    struct Msg {
+        uint32_t msg;
+        uint8_t vk;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Msg> keys;
+        int events;
+        std::vector<uint8_t> slots;  // byKey, byAction of slots 0 .. n
+        std::vector<uint8_t> held;   // all nine bytes
+    };
+    const Case cases[] = {
+        {"unmatched release after the last event",
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, 'Q'}},
+         2,
+         {'A', 1, 'A', 2, 'Q', 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"unmatched release overwritten by the next event",
+         {{WM_KEYUP, 'Q'}, {WM_KEYDOWN, 'B'}},
+         1,
+         {'B', 1, 0, 0},
+         {'B', 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"unmatched release keeps the action of the slot it lands in",
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'Q'}, {WM_KEYUP, 'A'}, {WM_KEYUP, 'R'}},
+         2,
+         {'A', 1, 'A', 2, 'R', 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"removing the first of three held keys",
+         {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'B'}, {WM_KEYDOWN, 'C'}, {WM_KEYUP, 'A'}},
+         4,
+         {'A', 1, 'B', 1, 'C', 1, 'A', 2, 0, 0},
+         {'B', 'C', 0, 0, 0, 0, 0, 0, 0}},
+        {"a full list keeps its last byte",
+         {{WM_KEYDOWN, '1'}, {WM_KEYDOWN, '2'}, {WM_KEYDOWN, '3'}, {WM_KEYDOWN, '4'}, {WM_KEYDOWN, '5'},
+          {WM_KEYDOWN, '6'}, {WM_KEYDOWN, '7'}, {WM_KEYDOWN, '8'}, {WM_KEYDOWN, '9'}, {WM_KEYUP, '1'},
+          {WM_KEYUP, '9'}},
+         11,
+         {'1', 1, '2', 1, '3', 1, '4', 1, '5', 1, '6', 1, '7', 1, '8', 1, '9', 1, '1', 2, '9', 2, 0, 0},
+         {'2', '3', '4', '5', '6', '7', '8', '9', '9'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        for (const Msg& k : c.keys) Key(k.msg, k.vk);
+        Stop();
+        EXPECT_EQ(Rec().byEventCount, c.events);
+        std::vector<uint8_t> slots;
+        for (size_t j = 0; j < c.slots.size() / 2; ++j) {
+            slots.push_back(Rec().aEvent[j].byKey);
+            slots.push_back(Rec().aEvent[j].byAction);
+        }
+        EXPECT_EQ(slots, c.slots);
+        EXPECT_EQ(std::vector<uint8_t>(g_abyHeldKey, g_abyHeldKey + MAX_HELD_KEYS), c.held);
+        // The next case starts from a different last message.
+        g_nLastRecMsg = 0;
+        g_nLastRecKey = 0;
+    }
 }
 
 TEST_F(Recorder, SameKeyHeldAcrossTwoRecordings) {

@@ -202,6 +202,46 @@ TEST_F(IniTest, LineBreaksInAValueCannotAddKeys)
     EXPECT_EQ(ReadIniString(path, "Init", "CurConfig", "none"), "none");
 }
 
+TEST_F(IniTest, NulEndsAValue)
+{
+    const std::string path = PathOf("nul.ini");
+    WriteBytes(path, "[S]\r\nA=x\0y\r\nB=\0z\r\nC=\"q\0r\"\r\nD=7\r\n"s);
+    struct Case {
+        const char* key;
+        const char* expected;
+    } cases[] = {{"A", "x"}, {"B", ""}, {"C", "q"}, {"D", "7"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadIniString(path, "S", c.key, "d"), c.expected) << c.key;
+}
+
+TEST_F(IniTest, WriteReplacesALineThatHoldsOnlyTheKey)
+{
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+        std::optional<std::string_view> value;
+        const char* after;
+    } cases[] = {
+        {"[Config1]\r\nK1\r\nK2=2\r\n", "Config1", "k1", "5", "[Config1]\r\nK1=5\r\nK2=2\r\n"},
+        {"[Config1]\r\n  K1  \r\nK2=2\r\n", "Config1", "K1", "", "[Config1]\r\nK1=\r\nK2=2\r\n"},
+        // The first entry of the name wins, bare or not.
+        {"[S]\r\nK1\r\nK1=3\r\n", "S", "K1", "4", "[S]\r\nK1=4\r\nK1=3\r\n"},
+        {"[S]\r\nK1\r\nK2=2\r\n", "S", "K1", std::nullopt, "[S]\r\nK2=2\r\n"},
+        // A bare line of another section is left alone.
+        {"[S]\r\nK1\r\n[T]\r\n", "T", "K1", "1", "[S]\r\nK1\r\n[T]\r\nK1=1\r\n"},
+    };
+    const std::string path = PathOf("bare.ini");
+    for (const Case& c : cases) {
+        WriteBytes(path, c.before);
+        EXPECT_TRUE(WriteIniString(path, c.section, c.key, c.value));
+        EXPECT_EQ(ReadBytes(path), c.after) << c.before;
+    }
+    // Until it is written, the bare line reads as the default.
+    WriteBytes(path, "[S]\r\nK1\r\nK1=3\r\n");
+    EXPECT_EQ(ReadIniString(path, "S", "K1", "d"), "d");
+}
+
 std::string Utf16(std::string_view utf8, bool bigEndian)
 {
     std::string out;

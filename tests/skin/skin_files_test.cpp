@@ -74,7 +74,7 @@ TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields) {
         EXPECT_EQ((*fields)[6], c.field6);
         EXPECT_EQ(ui.Messages().size() - before, c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(ui.Messages().back(), kSkinIniErrorText);
+            EXPECT_EQ(ui.Messages().back(), "加载ini错误！" + file + "\n1 个值格式错误（逗号多于六个）");
         }
     }
 }
@@ -97,7 +97,7 @@ TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage) {
 
 TEST_F(SkinFilesTest, MissingFileShowsMessageAndStops) {
     EXPECT_FALSE(ReadSkinFields((dir / "none.ini").string(), "BUTTONPOS", 0));
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kSkinFileMissingText});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "none.ini").string()});
 }
 
 TEST_F(SkinFilesTest, SkinRectContainmentIsHalfOpenAndOverflowSafe) {
@@ -163,21 +163,29 @@ TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage) {
     WriteAll();
     fs::remove(dir / "skin_color.ini");
     EXPECT_FALSE(LoadSkinLayout(dir.string()));
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kSkinFileMissingText});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "skin_color.ini").string()});
     EXPECT_EQ(m_strMainLabel[0], "保存");       // read before the missing file
     EXPECT_EQ(m_strAdvancedLabel[4], "");       // never reached
 
     fs::remove(dir / "LBWarning.ini");
     EXPECT_FALSE(LoadWarningLayout(dir.string()));
-    EXPECT_EQ(ui.Messages().size(), 2u);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages().back(), "找不到配置文件：" + (dir / "LBWarning.ini").string());
 }
 
-TEST_F(SkinLayoutTest, BadlyWrittenKeyWarnsOncePerKey) {
+TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile) {
     WriteAll();
-    Write("skin_color.ini", "[BUTTONPOS]\n0=0,1,2,3,4,a,b,c\n1=1,1,2,3,4,a,b,c,d\n");
+    std::string color = "[BUTTONPOS]\n";
+    for (int i = 0; i < 12; ++i) color += std::to_string(i) + "=" + std::to_string(i) + ",1,2,3,4,a,b,c\n";
+    Write("skin_color.ini", color);
+    Write("LBWarning.ini", "[BUTTONPOS]\n0=0,1,2,3,4,继续,,,\n1=1,5,6,7,8,取消,\n");
     ASSERT_TRUE(LoadSkinLayout(dir.string()));
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{kSkinIniErrorText, kSkinIniErrorText}));
-    EXPECT_EQ(m_rcColor[1], (SkinRect{1, 2, 3, 4}));
+    ASSERT_TRUE(LoadWarningLayout(dir.string()));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  "加载ini错误！" + (dir / "skin_color.ini").string() + "\n12 个值格式错误（逗号多于六个）",
+                  "加载ini错误！" + (dir / "LBWarning.ini").string() + "\n1 个值格式错误（逗号多于六个）"}));
+    EXPECT_EQ(m_rcColor[1], (SkinRect{1, 2, 3, 4}));  // still used as split
 }
 
 TEST_F(SkinLayoutTest, ResetClearsTables) {
