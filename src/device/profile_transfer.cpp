@@ -11,8 +11,6 @@
 
 namespace {
 const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
-constexpr uint8_t DEFAULT_BUTTON_FUNC[BUTTON_COUNT] = {1, 2, 3, 5, 4, 6};
-constexpr uint8_t DEFAULT_DPI_STEPS[DPI_LEVEL_COUNT] = {1, 2, 4, 0};
 
 std::mutex g_refresherMutex;
 std::function<void()> g_macroListRefresher;
@@ -43,14 +41,15 @@ void ResetToDefaults() {
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
-    for (int button = 1; button <= BUTTON_COUNT; ++button) g_anButtonFunc[button] = DEFAULT_BUTTON_FUNC[button - 1];
+    for (int button = 1; button <= BUTTON_COUNT; ++button) g_anButtonFunc[button] = kFactoryButtonFunc[static_cast<size_t>(button - 1)];
     g_nWheelStatus = 0;
     g_nDpiLevel = 0;
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level) {
-        g_abyDpiValue[level] = DEFAULT_DPI_STEPS[level];
+        const int step = kFactoryDpiSteps[static_cast<size_t>(level)];
+        g_abyDpiValue[level] = static_cast<uint8_t>(step);
         g_abDpiEnabled[level] = 1;
-        g_abyDpiSet[level] = DEFAULT_DPI_STEPS[level];
-        g_anDpiSlider[level] = DPI_SLIDER_BASE + 5 * level + DEFAULT_DPI_STEPS[level];
+        g_abyDpiSet[level] = static_cast<uint8_t>(step);
+        g_anDpiSlider[level] = DPI_SLIDER_BASE + 5 * level + step;
     }
     g_byLedStatus = 0;
     SaveProfile(g_strConfigPath, 1);
