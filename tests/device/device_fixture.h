@@ -2,16 +2,16 @@
 // ports, and every process-wide state reset before and after each test.
 #pragma once
 
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/profile_transfer.h"
-#include "device/reports.h"
-#include "macros/macro.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/profile_transfer.h"
+#include "core/device/reports.h"
+#include "core/macros/macro.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

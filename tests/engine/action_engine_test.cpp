@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "engine/system_actions.h"
+#include "core/engine/system_actions.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "device/listener.h"
+#include "core/device/listener.h"
 
 #include <condition_variable>
 #include <mutex>

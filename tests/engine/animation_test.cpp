@@ -1,8 +1,8 @@
-#include "engine/animation.h"
+#include "core/engine/animation.h"
 
-#include "device/apply.h"
-#include "device/driver_state.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/driver_state.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
-#include "platform/file_io.h"
-#include "platform/ports.h"
-#include "profile/ini_file.h"
+#include "adapters/linux/file_io.h"
+#include "core/ports.h"
+#include "core/profile/ini_file.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

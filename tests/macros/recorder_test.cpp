@@ -1,7 +1,7 @@
-#include "macros/recorder.h"
+#include "core/macros/recorder.h"
 
-#include "macros/macro_edit.h"
-#include "platform/ports.h"
+#include "core/macros/macro_edit.h"
+#include "core/ports.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

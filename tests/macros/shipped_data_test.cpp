@@ -1,6 +1,6 @@
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
-#include "platform/ports.h"
+#include "core/ports.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

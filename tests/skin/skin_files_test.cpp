@@ -1,7 +1,7 @@
 // The skin INI reader: value splitting, the two messages, the tables and the
 // control places.
-#include "skin/skin_files.h"
-#include "skin/window_shape.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

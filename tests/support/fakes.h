@@ -2,7 +2,7 @@
 // and answer from plain fields the test sets.
 #pragma once
 
-#include "platform/ports.h"
+#include "core/ports.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -6,8 +6,8 @@
 //   gen-config OUTPUT_FILE
 //   gen-config --check FILE   loads every section back and compares
 
-#include "profile/ini_file.h"
-#include "profile/profile.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/profile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Builds the factory macro set with the table operations and writes it to
 // every file named on the command line.
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -8,8 +8,8 @@
 //
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
-#include "platform/ports.h"
-#include "skin/skin_files.h"
+#include "core/ports.h"
+#include "core/skin/skin_files.h"
 #include "skingen/elements.h"
 #include "skingen/layout.h"
 #include "skingen/pages.h"

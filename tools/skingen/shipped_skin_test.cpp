@@ -2,8 +2,8 @@
 // opens exists with the right size, every role has a usable spot inside the
 // outline, spots do not overlap, labels fit at the 10-point font, and the
 // mask gives one clean outline.
-#include "skin/skin_files.h"
-#include "skin/window_shape.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
