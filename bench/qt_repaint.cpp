@@ -9,6 +9,7 @@
 #include "core/device/device.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
+#include "adapters/linux/file_io.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
@@ -83,10 +84,11 @@ struct World {
     QuietShell shell;
     SystemClock clock;
     QtUi ui;
+    LinuxFileSystem files;
     World()
     {
         ui.messageHook = [](const QString&) {};
-        SetPorts({&mouse, &input, &shell, &clock, &ui});
+        SetPorts({&mouse, &input, &shell, &clock, &ui, &files});
     }
     ~World() { SetPorts({}); }
 };

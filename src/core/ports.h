@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------- HID
@@ -126,6 +127,37 @@ public:
     virtual int64_t MillisecondsOfDay() = 0;
 };
 
+// ---------------------------------------------------------------- files
+
+// What is found at a path (links followed).
+enum class PathState {
+    Missing,     // nothing there: a file may be created
+    Present,     // a file, folder or other entry
+    Unreadable,  // the path cannot be examined (a folder on the way denies it)
+};
+
+// Whole-file reads and atomic replaces, and the text encoding of older INI
+// files. Errors are errno values.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The whole file, or nullopt with *error set when it cannot be opened or
+    // read; a file over maxBytes is refused with EFBIG.
+    virtual std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) = 0;
+    // Writes bytes to a temporary file beside the file, flushes it to disk and
+    // renames it over the file, so that a reader sees the old or the new file,
+    // never part of one. On failure the old file is left untouched.
+    virtual bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) = 0;
+    // Removes the temporary files of the file named base in folder that a kill
+    // between writing and renaming left behind.
+    virtual void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) = 0;
+    virtual PathState StateOf(const std::string& path) = 0;
+    // GB18030 <-> UTF-8: nullopt when the input is not valid in the source
+    // encoding (or a character has no form in the target).
+    virtual std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) = 0;
+    virtual std::optional<std::string> Utf8ToGb18030(std::string_view text) = 0;
+};
+
 // ---------------------------------------------------------------- user interface
 
 class Ui {
@@ -154,6 +186,7 @@ struct Ports {
     SystemShell* shell = nullptr;
     Clock* clock = nullptr;
     Ui* ui = nullptr;
+    FileSystem* files = nullptr;
 };
 
 Ports& GetPorts();

@@ -49,11 +49,11 @@ protected:
         EnsureAdvancedTestApp();
         ResetMacroState();
         ResetRecorderState();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         Ports ports;
         ports.ui = &m_ui;
         ports.clock = &m_clock;
-        SetPorts(ports);
+        SetTestPorts(ports);
         ASSERT_TRUE(m_dir.isValid());
         m_savedMacroFile = g_strMacroFile;
         g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
@@ -87,7 +87,7 @@ protected:
         g_nPage = 0;
         ResetMacroState();
         ResetRecorderState();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
     }
 
     // Fills the macro table; every delay is 100 * (event index + 1).

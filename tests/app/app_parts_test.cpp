@@ -1,7 +1,7 @@
 // The shell's small parts: options, the single-instance guard, the font.
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
-#include "shell/app/skin_painter.h"
+#include "shell/painting/skin_painter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "shell/app/about_dialog.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
-#include "shell/app/skin_painter.h"
+#include "shell/painting/skin_painter.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -87,12 +87,12 @@ protected:
         }
         DeriveProgramPaths(dir.string());
         ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        SetPorts({&mouse, &input, &system, &clock, &ui});
+        SetTestPorts({&mouse, &input, &system, &clock, &ui});
     }
     void TearDown() override
     {
         dialog.reset();
-        SetPorts({});
+        SetTestPorts({});
         ResetAll();
         if (!dir.empty())
             fs::remove_all(dir);

@@ -38,7 +38,7 @@ protected:
 
     void TearDown() override {
         ResetAll();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         m_mouse.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
@@ -61,7 +61,7 @@ protected:
         ports.hid = m_mouse.get();
         ports.ui = &m_ui;
         ports.shell = &m_shell;
-        SetPorts(ports);
+        SetTestPorts(ports);
     }
 
     VirtualMouseModel& Model() { return m_mouse->Model(); }

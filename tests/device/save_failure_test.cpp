@@ -2,7 +2,7 @@
 // the reason, and leaves the file as it was.
 #include "device_fixture.h"
 
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "core/profile/save_report.h"
 
 #include <sys/stat.h>

@@ -25,6 +25,7 @@
 
 // Xlib after Qt: its macros would change Qt's headers.
 #include "record_x_client.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     Ports ports;
     ports.clock = &clock;
     ports.input = &sink;
-    SetPorts(ports);
+    SetTestPorts(ports);
     ResetMacroState();
     ResetRecorderState();
     g_nPage = 1;
@@ -191,7 +192,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     page.ToggleRecording();
     EXPECT_FALSE(page.Recorder().HasGrab());
 
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
     g_strMacroFile = savedMacroFile;
     g_nPage = 0;
     ResetMacroState();

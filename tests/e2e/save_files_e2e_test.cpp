@@ -5,7 +5,7 @@
 // per value.
 #include "e2e_fixture.h"
 
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "core/profile/ini_file.h"
 
 #include <sys/stat.h>

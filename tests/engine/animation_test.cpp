@@ -64,13 +64,13 @@ protected:
         ResetDriverState();
         ResetProfileState();
         ResetApplyState();
-        SetPorts({.clock = &clock, .ui = &ui});
+        SetTestPorts({.clock = &clock, .ui = &ui});
     }
     void TearDown() override
     {
         ResetAnimationState();
         ResetApplyState();
-        SetPorts({});
+        SetTestPorts({});
     }
 
     struct Frame {
@@ -231,7 +231,7 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 TEST_F(AnimationTest, StartRuleAndShutdownJoin)
 {
     BlockingClock blocking;
-    SetPorts({.clock = &blocking, .ui = &ui});
+    SetTestPorts({.clock = &blocking, .ui = &ui});
     g_nPage = 0;
     g_bDriverRunning = 0;
 

@@ -60,14 +60,14 @@ protected:
         ports.shell = &m_shell;
         ports.clock = &m_clock;
         ports.ui = &m_ui;
-        SetPorts(ports);
+        SetTestPorts(ports);
         m_start = m_clock.Now();
     }
 
     void TearDown() override
     {
         ResetAll();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         m_mouse.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);

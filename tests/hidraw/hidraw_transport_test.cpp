@@ -9,6 +9,7 @@
 #include "adapters/linux/hidraw_transport.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ protected:
         if (m_transport) {
             m_transport->SetChangeCallback(nullptr);
         }
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
@@ -163,7 +164,7 @@ protected:
         DeriveProgramPaths(m_appDir);
         Ports ports;
         ports.hid = m_transport.get();
-        SetPorts(ports);
+        SetTestPorts(ports);
         ASSERT_TRUE(OpenDevice());
     }
 

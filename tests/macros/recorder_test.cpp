@@ -19,7 +19,7 @@ protected:
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.clock = &m_clock;
-        SetPorts(ports);
+        SetTestPorts(ports);
         AddMacro(u"first");
         AddMacro(u"rec");
         // The shell's AddEventLine: counts the lines the way the event list does.
@@ -31,7 +31,7 @@ protected:
         };
     }
     void TearDown() override {
-        SetPorts(m_saved);
+        SetTestPorts(m_saved);
         ResetMacroState();
     }
 

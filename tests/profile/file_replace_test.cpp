@@ -1,6 +1,6 @@
 // The atomic replace of config.ini and Macro.dat: links, read-only files,
 // the mode of the result and the clean-up of temporary files left by a kill.
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "test_files.h"

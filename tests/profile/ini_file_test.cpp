@@ -1,6 +1,6 @@
 #include "core/profile/ini_file.h"
 
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "test_files.h"
 
 #include <climits>

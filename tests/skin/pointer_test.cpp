@@ -6,7 +6,7 @@
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
@@ -100,12 +100,12 @@ protected:
         fs::create_directories(dir);
         DeriveProgramPaths(dir.string());
         // No clock: an animation thread started by a page switch ends at once.
-        SetPorts({.shell = &system, .ui = &ui});
+        SetTestPorts({.shell = &system, .ui = &ui});
     }
     void TearDown() override
     {
         ResetAnimationState();
-        SetPorts({});
+        SetTestPorts({});
         ResetSkinState();
         ResetProfileState();
         fs::remove_all(dir);

@@ -191,12 +191,12 @@ TEST(WindowShape, InstallStoresSizeAndRegions) {
 TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile) {
     ResetSkinState();
     FakeUi ui;
-    SetPorts(Ports{.ui = &ui});
+    SetTestPorts(Ports{.ui = &ui});
     EXPECT_FALSE(InstallWindowShape(nullptr, "/p/skins/main_mask.jpg"));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("/p/skins/main_mask.jpg"), std::string::npos);
     EXPECT_EQ(g_nSkinWidth, 0);
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
 }
 
 }  // namespace

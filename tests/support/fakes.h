@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ports.h"
+#include "support/test_ports.h"
 
 #include <condition_variable>
 #include <mutex>

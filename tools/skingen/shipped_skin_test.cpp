@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         ResetSkinState();
-        SetPorts(Ports{.ui = &ui});
+        SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(LoadSkinLayout(SkinDir()));
         MakeControlRects();
         ASSERT_TRUE(LoadWarningLayout(SkinDir()));
@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(ui.Messages().empty());
     }
     void TearDown() override {
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         ResetSkinState();
     }
 

@@ -73,21 +73,8 @@ bool ResolveLinks(const std::string& path, std::string& target, int* error)
     return Fail(error, ELOOP);
 }
 
-// The process's file-creation mask, read without changing it (umask() would
-// change it for every thread for a moment).
-mode_t CurrentUmask()
-{
-    if (auto status = ReadWholeFile("/proc/self/status", 1 << 16)) {
-        const auto at = status->find("\nUmask:");
-        if (at != std::string::npos)
-            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8) & 0777);
-    }
-    return 022;
-}
-
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes)
+// The whole file, or nullopt with errno telling why.
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -125,7 +112,29 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
     return out;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error)
+// The process's file-creation mask, read without changing it (umask() would
+// change it for every thread for a moment).
+mode_t CurrentUmask()
+{
+    if (auto status = ReadFile("/proc/self/status", 1 << 16)) {
+        const auto at = status->find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxFileSystem::ReadWholeFile(const std::string& path, size_t maxBytes, int* error)
+{
+    auto bytes = ReadFile(path, maxBytes);
+    if (error)
+        *error = bytes ? 0 : errno;
+    return bytes;
+}
+
+bool LinuxFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error)
 {
     std::string target;
     if (!ResolveLinks(path, target, error))
@@ -215,7 +224,7 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view base)
 
 }  // namespace
 
-void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base)
+void LinuxFileSystem::RemoveTemporaryFilesOf(const std::string& folder, std::string_view base)
 {
     DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
     if (!dir)
@@ -266,5 +275,22 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 } // namespace
 
-std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) { return Convert("UTF-8", "GB18030", bytes); }
-std::optional<std::string> Utf8ToGb18030(std::string_view text) { return Convert("GB18030", "UTF-8", text); }
+PathState LinuxFileSystem::StateOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return PathState::Present;
+    // A dangling link, or a file where a folder should be on the way, leaves
+    // nothing there to keep.
+    return errno == ENOENT || errno == ENOTDIR ? PathState::Missing : PathState::Unreadable;
+}
+
+std::optional<std::string> LinuxFileSystem::Gb18030ToUtf8(std::string_view bytes)
+{
+    return Convert("UTF-8", "GB18030", bytes);
+}
+
+std::optional<std::string> LinuxFileSystem::Utf8ToGb18030(std::string_view text)
+{
+    return Convert("GB18030", "UTF-8", text);
+}

@@ -2,6 +2,7 @@
 // holding its whole record as three decimal digits per byte.
 #include "core/macros/macro.h"
 
+#include "core/files.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/save_report.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -76,8 +75,7 @@ void DecodeMacroRecord(std::string_view digits, MacroRecord* record) {
 }
 
 void LoadMacros(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (StateOf(path) != PathState::Present) {
         if (Ui* ui = GetPorts().ui) ui->MessageBox("找不到配置文件");
     }
     IniFile file = IniFile::Load(path);

@@ -1,6 +1,6 @@
 #include "core/profile/ini_file.h"
 
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -562,14 +562,13 @@ IniFile IniFile::Load(const std::string& path)
 {
     IniFile file;
     file.m_impl->path = path;
-    if (auto bytes = ReadWholeFile(path)) {
+    int error = 0;
+    if (auto bytes = ReadWholeFile(path, 64u << 20, &error)) {
         file.m_impl->Decode(*bytes);
     } else {
-        file.m_impl->readError = errno != 0 ? errno : EIO;
-        std::error_code ec;
-        auto status = std::filesystem::status(path, ec);
+        file.m_impl->readError = error;
         // Only a file that is not there may be created from scratch.
-        file.m_impl->writable = status.type() == std::filesystem::file_type::not_found;
+        file.m_impl->writable = StateOf(path) == PathState::Missing;
     }
     return file;
 }

@@ -2,7 +2,7 @@
 
 #include "core/profile/ini_file.h"
 #include "core/profile/profile.h"
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 
 std::string g_strAppDir;
 std::string g_strSkinDir;

@@ -15,7 +15,7 @@
 constexpr int kNoHit = 255;
 
 // UI state, touched only by the window's thread (the page itself, which the
-// animation threads read, is g_nPage in engine/animation.h).
+// animation threads read, is g_nPage in core/engine/animation.h).
 extern int g_nHoverMain;
 extern int g_nHoverColor;
 extern int g_nHoverAdvanced;

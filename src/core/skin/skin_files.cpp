@@ -1,6 +1,6 @@
 #include "core/skin/skin_files.h"
 
-#include "adapters/linux/file_io.h"
+#include "core/files.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/skin/window_shape.h"

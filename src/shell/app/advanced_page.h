@@ -2,7 +2,7 @@
 // in step with the macro table, the page's macro buttons (add, delete, repeat
 // count, repeat mode, record), and the event list's context menu with its
 // insert, delete and modify-delay commands. The rules are the core's
-// (macros/macro_edit.h, macros/recorder.h); this drives the Qt controls.
+// (core/macros/macro_edit.h, core/macros/recorder.h); this drives the Qt controls.
 //
 // The main window owns the four child controls and creates them when the
 // page is entered; it hands them over with AttachControls and calls the

@@ -7,6 +7,7 @@
 #include "shell/app/single_instance.h"
 #include "shell/app/vm_control.h"
 #include "core/device/device.h"
+#include "adapters/linux/file_io.h"
 #include "adapters/linux/hidraw_transport.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/system_shell.h"
@@ -68,7 +69,8 @@ int CKVO_TarvoApp::InitInstance()
     LinuxSystemShell shell;
     SystemClock clock;
     QtUi ui;
-    SetPorts({transport.get(), &input, &shell, &clock, &ui});
+    LinuxFileSystem files;
+    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
 
     int exitCode = 0;
     {

@@ -9,7 +9,7 @@
 #include "shell/controls/menus.h"
 #include "core/device/apply.h"
 #include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/picker_hooks.h"
+#include "shell/app/picker_hooks.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"

@@ -3,7 +3,7 @@
 // ShutDown, which says goodbye to the mouse.
 #pragma once
 
-#include "shell/app/skin_painter.h"
+#include "shell/painting/skin_painter.h"
 #include "core/device/listener.h"
 #include "core/engine/action_engine.h"
 #include "core/skin/pointer.h"

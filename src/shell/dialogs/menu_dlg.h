@@ -4,7 +4,7 @@
 // beside it. A choice goes into the profile in memory and closes both.
 #pragma once
 
-#include "shell/dialogs/dialog_paint.h"
+#include "shell/painting/dialog_paint.h"
 #include "core/skin/picker.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // continue entry ends it with IDOK, over the cancel entry with IDCANCEL.
 #pragma once
 
-#include "shell/dialogs/dialog_paint.h"
+#include "shell/painting/dialog_paint.h"
 
 #include <QDialog>
 #include <QImage>

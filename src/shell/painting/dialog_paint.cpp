@@ -1,6 +1,6 @@
-#include "shell/dialogs/dialog_paint.h"
+#include "shell/painting/dialog_paint.h"
 
-#include "shell/app/skin_painter.h"
+#include "shell/painting/skin_painter.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>

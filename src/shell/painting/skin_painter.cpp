@@ -1,4 +1,4 @@
-#include "shell/app/skin_painter.h"
+#include "shell/painting/skin_painter.h"
 
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

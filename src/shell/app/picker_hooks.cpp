@@ -1,4 +1,4 @@
-#include "shell/dialogs/picker_hooks.h"
+#include "shell/app/picker_hooks.h"
 
 #include "shell/app/main_dialog.h"
 #include "shell/dialogs/menu_dlg.h"
