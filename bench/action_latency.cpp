@@ -1,15 +1,15 @@
 // Press-to-action latency: from the virtual mouse emitting a button's input
 // report to the first InputSink call the action thread makes for it, through
 // the real listener thread, hand-over and action thread.
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/listener.h"
-#include "engine/action_engine.h"
-#include "platform/linux/system_clock.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/listener.h"
+#include "core/engine/action_engine.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
 
 #include <benchmark/benchmark.h>
 

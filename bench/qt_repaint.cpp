@@ -3,18 +3,19 @@
 // Run with QT_QPA_PLATFORM=offscreen; the skin and data files come from the
 // build's program folder (KVO_PROGRAM_DIR, default ./bin), copied to a
 // temporary folder first because start-up and shutdown write config.ini.
-#include "app/main_dialog.h"
-#include "app/qt_ui.h"
-#include "device/apply.h"
-#include "device/device.h"
-#include "engine/animation.h"
-#include "macros/macro.h"
-#include "platform/linux/system_clock.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
-#include "skin/pointer.h"
-#include "skin/skin_files.h"
+#include "shell/app/main_dialog.h"
+#include "shell/app/qt_ui.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "adapters/linux/file_io.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+#include "core/skin/pointer.h"
+#include "core/skin/skin_files.h"
 
 #include <QApplication>
 
@@ -83,10 +84,11 @@ struct World {
     QuietShell shell;
     SystemClock clock;
     QtUi ui;
+    LinuxFileSystem files;
     World()
     {
         ui.messageHook = [](const QString&) {};
-        SetPorts({&mouse, &input, &shell, &clock, &ui});
+        SetPorts({&mouse, &input, &shell, &clock, &ui, &files});
     }
     ~World() { SetPorts({}); }
 };

@@ -2,13 +2,13 @@
 // page wired to them, fake ports and a macro file in a temporary folder.
 #pragma once
 
-#include "app/advanced_page.h"
-#include "app/key_recorder.h"
-#include "controls/editable_list_box.h"
-#include "engine/animation.h"
-#include "macros/macro.h"
-#include "macros/recorder.h"
-#include "profile/paths.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/macros/recorder.h"
+#include "core/profile/paths.h"
 #include "support/fakes.h"
 
 #include <QApplication>
@@ -49,11 +49,11 @@ protected:
         EnsureAdvancedTestApp();
         ResetMacroState();
         ResetRecorderState();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         Ports ports;
         ports.ui = &m_ui;
         ports.clock = &m_clock;
-        SetPorts(ports);
+        SetTestPorts(ports);
         ASSERT_TRUE(m_dir.isValid());
         m_savedMacroFile = g_strMacroFile;
         g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
@@ -87,7 +87,7 @@ protected:
         g_nPage = 0;
         ResetMacroState();
         ResetRecorderState();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
     }
 
     // Fills the macro table; every delay is 100 * (event index + 1).

@@ -3,8 +3,8 @@
 // list's context menu with its commands and the in-place delay edit.
 #include "advanced_fixture.h"
 
-#include "controls/menus.h"
-#include "engine/event_lines.h"
+#include "shell/controls/menus.h"
+#include "core/engine/event_lines.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>

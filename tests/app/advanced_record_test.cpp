@@ -4,7 +4,7 @@
 // the window still receives.
 #include "advanced_fixture.h"
 
-#include "platform/linux/vk_keymap.h"
+#include "adapters/linux/vk_keymap.h"
 
 #include <QTest>
 

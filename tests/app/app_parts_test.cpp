@@ -1,7 +1,7 @@
 // The shell's small parts: options, the single-instance guard, the font.
-#include "app/options.h"
-#include "app/single_instance.h"
-#include "app/skin_painter.h"
+#include "shell/app/options.h"
+#include "shell/app/single_instance.h"
+#include "shell/painting/skin_painter.h"
 
 #include <QApplication>
 #include <QDir>

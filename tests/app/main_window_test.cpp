@@ -1,25 +1,25 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
-#include "app/about_dialog.h"
-#include "app/main_dialog.h"
-#include "app/qt_ui.h"
-#include "app/skin_painter.h"
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/profile_transfer.h"
-#include "engine/animation.h"
-#include "macros/macro.h"
-#include "macros/macro_edit.h"
-#include "platform/linux/system_clock.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
-#include "skin/paint_plan.h"
-#include "skin/pointer.h"
-#include "skin/skin_files.h"
-#include "skin/window_shape.h"
+#include "shell/app/about_dialog.h"
+#include "shell/app/main_dialog.h"
+#include "shell/app/qt_ui.h"
+#include "shell/painting/skin_painter.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/profile_transfer.h"
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/macros/macro_edit.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+#include "core/skin/paint_plan.h"
+#include "core/skin/pointer.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <QApplication>
@@ -87,12 +87,12 @@ protected:
         }
         DeriveProgramPaths(dir.string());
         ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        SetPorts({&mouse, &input, &system, &clock, &ui});
+        SetTestPorts({&mouse, &input, &system, &clock, &ui});
     }
     void TearDown() override
     {
         dialog.reset();
-        SetPorts({});
+        SetTestPorts({});
         ResetAll();
         if (!dir.empty())
             fs::remove_all(dir);

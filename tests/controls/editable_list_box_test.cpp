@@ -1,4 +1,4 @@
-#include "controls/editable_list_box.h"
+#include "shell/controls/editable_list_box.h"
 #include "qt_app.h"
 
 #include <QDialog>

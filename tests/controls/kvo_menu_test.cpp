@@ -1,4 +1,4 @@
-#include "controls/kvo_menu.h"
+#include "shell/controls/kvo_menu.h"
 #include "qt_app.h"
 
 #include <QAction>

@@ -2,16 +2,16 @@
 // ports, and every process-wide state reset before and after each test.
 #pragma once
 
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/profile_transfer.h"
-#include "device/reports.h"
-#include "macros/macro.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/profile_transfer.h"
+#include "core/device/reports.h"
+#include "core/macros/macro.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
 
     void TearDown() override {
         ResetAll();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         m_mouse.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
@@ -61,7 +61,7 @@ protected:
         ports.hid = m_mouse.get();
         ports.ui = &m_ui;
         ports.shell = &m_shell;
-        SetPorts(ports);
+        SetTestPorts(ports);
     }
 
     VirtualMouseModel& Model() { return m_mouse->Model(); }

@@ -139,7 +139,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
     VirtualMouse replugged(elsewhere);
     Ports ports = GetPorts();
     ports.hid = &replugged;
-    SetPorts(ports);
+    SetTestPorts(ports);
     OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true);
     EXPECT_TRUE(IsDevicePresent());
     EXPECT_FALSE(IsDeviceUnplugged());
@@ -153,7 +153,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
     EXPECT_EQ(arrivals, 1);
     ResetDeviceState();  // drop the handles before the mouse goes
     ports.hid = m_mouse.get();
-    SetPorts(ports);
+    SetTestPorts(ports);
 }
 
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces) {
@@ -179,7 +179,7 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection) {
 }
 
 TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent) {
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
     EXPECT_FALSE(OpenDevice());
     EXPECT_FALSE(SendFeatureReport(CMD_WHEEL, 0, 0));
 }

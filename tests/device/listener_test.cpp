@@ -1,6 +1,6 @@
 #include "device_fixture.h"
 
-#include "device/listener.h"
+#include "core/device/listener.h"
 
 #include <chrono>
 #include <thread>

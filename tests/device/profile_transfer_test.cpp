@@ -1,6 +1,6 @@
 #include "device_fixture.h"
 
-#include "platform/file_io.h"
+#include "core/files.h"
 
 class TransferTest : public DeviceTest {
 protected:

@@ -1,6 +1,6 @@
 #include "device_fixture.h"
 
-#include "device/reports.h"
+#include "core/device/reports.h"
 
 TEST(ReportsTest, FeatureReportLayout) {
     EXPECT_EQ(MakeFeatureReport(CMD_BUTTON, 2, 31, 8), (Bytes{0x07, 0x10, 0x02, 0x1F, 0, 0, 0, 0}));

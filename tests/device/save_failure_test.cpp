@@ -2,8 +2,8 @@
 // the reason, and leaves the file as it was.
 #include "device_fixture.h"
 
-#include "platform/file_io.h"
-#include "profile/save_report.h"
+#include "core/files.h"
+#include "core/profile/save_report.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // reports and two threads applying profiles at once.
 #include "device_fixture.h"
 
-#include "device/listener.h"
+#include "core/device/listener.h"
 
 #include <thread>
 

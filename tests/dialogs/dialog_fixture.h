@@ -3,14 +3,14 @@
 // row shows, and helpers that send pointer events straight to a window.
 #pragma once
 
-#include "dialogs/menu_dlg.h"
-#include "dialogs/warning_dlg.h"
-#include "macros/macro.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
-#include "skin/picker.h"
-#include "skin/pointer.h"
-#include "skin/skin_files.h"
+#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/warning_dlg.h"
+#include "core/macros/macro.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+#include "core/skin/picker.h"
+#include "core/skin/pointer.h"
+#include "core/skin/skin_files.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "hidraw/emulated_mouse.h"
-#include "skin/skin_files.h"
+#include "core/skin/skin_files.h"
 
 #include <gtest/gtest.h>
 

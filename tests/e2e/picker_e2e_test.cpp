@@ -4,8 +4,8 @@
 // (the button reports to the host) for device button 2. Driven with xdotool;
 // skips when Xvfb, xdotool or the built program is missing.
 #include "e2e_fixture.h"
-#include "profile/ini_file.h"
-#include "skin/skin_files.h"
+#include "core/profile/ini_file.h"
+#include "core/skin/skin_files.h"
 
 #include <cstdlib>
 #include <string>

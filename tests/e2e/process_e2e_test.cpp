@@ -5,8 +5,8 @@
 // socket path of --virtual-mouse=PATH only ever replaces a stale socket,
 // never a file or a socket another program listens on.
 #include "e2e_fixture.h"
-#include "macros/macro.h"
-#include "profile/ini_file.h"
+#include "core/macros/macro.h"
+#include "core/profile/ini_file.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

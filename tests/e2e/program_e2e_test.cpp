@@ -5,7 +5,7 @@
 // built program is missing.
 #include "e2e_fixture.h"
 
-#include "profile/ini_file.h"
+#include "core/profile/ini_file.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 // receives none of them, the events and delays show in the list, the macro is
 // saved and loaded back, and played through XTest into the other client.
 // Skips when Xvfb or xdotool is missing.
-#include "app/advanced_page.h"
-#include "app/key_recorder.h"
-#include "controls/editable_list_box.h"
-#include "engine/animation.h"
-#include "engine/macro_player.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
+#include "core/engine/animation.h"
+#include "core/engine/macro_player.h"
 #include "linux_input/xvfb_fixture.h"
-#include "macros/macro.h"
-#include "macros/recorder.h"
-#include "platform/linux/system_clock.h"
-#include "platform/linux/xtest_input.h"
-#include "platform/ports.h"
-#include "profile/paths.h"
+#include "core/macros/macro.h"
+#include "core/macros/recorder.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/linux/xtest_input.h"
+#include "core/ports.h"
+#include "core/profile/paths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,6 +25,7 @@
 
 // Xlib after Qt: its macros would change Qt's headers.
 #include "record_x_client.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     Ports ports;
     ports.clock = &clock;
     ports.input = &sink;
-    SetPorts(ports);
+    SetTestPorts(ports);
     ResetMacroState();
     ResetRecorderState();
     g_nPage = 1;
@@ -191,7 +192,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     page.ToggleRecording();
     EXPECT_FALSE(page.Recorder().HasGrab());
 
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
     g_strMacroFile = savedMacroFile;
     g_nPage = 0;
     ResetMacroState();

@@ -5,9 +5,9 @@
 // and none of the typed ones. Skips when Xvfb, xdotool or the built program
 // is missing.
 #include "e2e_fixture.h"
-#include "macros/macro.h"
-#include "profile/ini_file.h"
-#include "skin/skin_files.h"
+#include "core/macros/macro.h"
+#include "core/profile/ini_file.h"
+#include "core/skin/skin_files.h"
 
 #include "record_x_client.h"
 

@@ -4,7 +4,7 @@
 // window and its unsaved edits stay, the returning mouse gets the profile
 // last applied, and no profile reaches the mouse without a primary click.
 #include "e2e_fixture.h"
-#include "profile/ini_file.h"
+#include "core/profile/ini_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // were and sends nothing to the mouse; continue resets them.
 #include "e2e_fixture.h"
 
-#include "profile/ini_file.h"
+#include "core/profile/ini_file.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,8 +5,8 @@
 // per value.
 #include "e2e_fixture.h"
 
-#include "platform/file_io.h"
-#include "profile/ini_file.h"
+#include "core/files.h"
+#include "core/profile/ini_file.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "engine/system_actions.h"
+#include "core/engine/system_actions.h"
 
 #include <fstream>
 
@@ -43,7 +43,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         FakeSystemShell shell;
         Ports ports = GetPorts();
         ports.shell = &shell;
-        SetPorts(ports);
+        SetTestPorts(ports);
         RunActionPass(c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
@@ -191,7 +191,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         ports.input = &input;
         ports.shell = &shell;
         ports.clock = &clock;
-        SetPorts(ports);
+        SetTestPorts(ports);
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
         RunActionPass(0xF2);
@@ -218,7 +218,7 @@ TEST_F(ActionEngineTest, ShutdownSendsSixAltKeyUps)
 
 TEST_F(ActionEngineTest, MissingPortsDoNothing)
 {
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
     SetButtons({31, 36, 26, 4, 5, 6});
     RunActionPass(0xF1);
     RunActionPass(0xF2);

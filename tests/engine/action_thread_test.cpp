@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "device/listener.h"
+#include "core/device/listener.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -151,7 +151,7 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     WakeableClock clock;
     Ports ports = GetPorts();
     ports.clock = &clock;
-    SetPorts(ports);
+    SetTestPorts(ports);
     g_nMacroMode2 = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     g_anButtonFunc[1] = 41;

@@ -1,8 +1,8 @@
-#include "engine/animation.h"
+#include "core/engine/animation.h"
 
-#include "device/apply.h"
-#include "device/driver_state.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/driver_state.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -64,13 +64,13 @@ protected:
         ResetDriverState();
         ResetProfileState();
         ResetApplyState();
-        SetPorts({.clock = &clock, .ui = &ui});
+        SetTestPorts({.clock = &clock, .ui = &ui});
     }
     void TearDown() override
     {
         ResetAnimationState();
         ResetApplyState();
-        SetPorts({});
+        SetTestPorts({});
     }
 
     struct Frame {
@@ -231,7 +231,7 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 TEST_F(AnimationTest, StartRuleAndShutdownJoin)
 {
     BlockingClock blocking;
-    SetPorts({.clock = &blocking, .ui = &ui});
+    SetTestPorts({.clock = &blocking, .ui = &ui});
     g_nPage = 0;
     g_bDriverRunning = 0;
 

@@ -4,17 +4,17 @@
 // before and after each test.
 #pragma once
 
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/reports.h"
-#include "engine/action_engine.h"
-#include "engine/macro_player.h"
-#include "macros/macro.h"
-#include "platform/sim/virtual_mouse.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/reports.h"
+#include "core/engine/action_engine.h"
+#include "core/engine/macro_player.h"
+#include "core/macros/macro.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +60,14 @@ protected:
         ports.shell = &m_shell;
         ports.clock = &m_clock;
         ports.ui = &m_ui;
-        SetPorts(ports);
+        SetTestPorts(ports);
         m_start = m_clock.Now();
     }
 
     void TearDown() override
     {
         ResetAll();
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         m_mouse.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);

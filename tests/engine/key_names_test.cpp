@@ -1,5 +1,5 @@
-#include "engine/event_lines.h"
-#include "engine/key_names.h"
+#include "core/engine/event_lines.h"
+#include "core/engine/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -124,7 +124,7 @@ TEST_F(MacroPlayerTest, DelaysAreKeptAgainstDeadlinesSoInputTimeDoesNotAddUp)
     SlowInputSink slow(m_clock);
     Ports ports = GetPorts();
     ports.input = &slow;
-    SetPorts(ports);
+    SetTestPorts(ports);
     SetMacro(0, {{'A', 1, 5}, {'A', 2, 5}}, 1, 100);
     PlayMacro(0);
     EXPECT_EQ(slow.Calls().size(), 200u);

@@ -1,6 +1,6 @@
 // The report-descriptor parser: what it makes of real descriptors, and that
 // broken ones give an error instead of a crash or a read past the end.
-#include "device/hid_descriptor.h"
+#include "core/device/hid_descriptor.h"
 #include "hidraw-emu/emulated_descriptor.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,15 @@
 // The hidraw transport and the device monitor against the emulated mouse:
 // enumeration, the bytes of an apply, input reads, waking, unplug and plug.
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/listener.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/listener.h"
 #include "emulated_mouse.h"
-#include "platform/linux/device_monitor.h"
-#include "platform/linux/hidraw_transport.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "adapters/linux/device_monitor.h"
+#include "adapters/linux/hidraw_transport.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ protected:
         if (m_transport) {
             m_transport->SetChangeCallback(nullptr);
         }
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
@@ -163,7 +164,7 @@ protected:
         DeriveProgramPaths(m_appDir);
         Ports ports;
         ports.hid = m_transport.get();
-        SetPorts(ports);
+        SetTestPorts(ports);
         ASSERT_TRUE(OpenDevice());
     }
 

@@ -1,5 +1,5 @@
-#include "platform/linux/spawn.h"
-#include "platform/linux/system_shell.h"
+#include "adapters/linux/spawn.h"
+#include "adapters/linux/system_shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/system_clock.h"
+#include "adapters/linux/system_clock.h"
 
 #include <gtest/gtest.h>
 

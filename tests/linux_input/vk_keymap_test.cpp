@@ -1,5 +1,5 @@
-#include "engine/key_names.h"
-#include "platform/linux/vk_keymap.h"
+#include "core/engine/key_names.h"
+#include "adapters/linux/vk_keymap.h"
 
 #include <gtest/gtest.h>
 

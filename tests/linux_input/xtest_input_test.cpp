@@ -1,6 +1,6 @@
-#include "platform/linux/system_shell.h"
-#include "platform/linux/vk_keymap.h"
-#include "platform/linux/xtest_input.h"
+#include "adapters/linux/system_shell.h"
+#include "adapters/linux/vk_keymap.h"
+#include "adapters/linux/xtest_input.h"
 #include "xvfb_fixture.h"
 
 #include <X11/XKBlib.h>

@@ -1,4 +1,4 @@
-#include "macros/macro_edit.h"
+#include "core/macros/macro_edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
-#include "platform/file_io.h"
-#include "platform/ports.h"
-#include "profile/ini_file.h"
+#include "core/files.h"
+#include "core/ports.h"
+#include "core/profile/ini_file.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ protected:
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
-        SetPorts(ports);
+        SetTestPorts(ports);
         m_dir = fs::temp_directory_path() /
                 ("kvo-macros-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -44,7 +44,7 @@ protected:
         fs::create_directories(m_dir);
     }
     void TearDown() override {
-        SetPorts(m_saved);
+        SetTestPorts(m_saved);
         ResetMacroState();
         fs::remove_all(m_dir);
     }
@@ -224,7 +224,7 @@ TEST_F(MacroFile, MissingCountOrFile) {
     // Without a user interface (tests, early start) the message is skipped.
     Ports ports = GetPorts();
     ports.ui = nullptr;
-    SetPorts(ports);
+    SetTestPorts(ports);
     LoadMacros(PathOf("absent.dat"));
     EXPECT_EQ(g_nMacroCount, 0);
 }

@@ -1,4 +1,4 @@
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "macros/recorder.h"
+#include "core/macros/recorder.h"
 
-#include "macros/macro_edit.h"
-#include "platform/ports.h"
+#include "core/macros/macro_edit.h"
+#include "core/ports.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.clock = &m_clock;
-        SetPorts(ports);
+        SetTestPorts(ports);
         AddMacro(u"first");
         AddMacro(u"rec");
         // The shell's AddEventLine: counts the lines the way the event list does.
@@ -31,7 +31,7 @@ protected:
         };
     }
     void TearDown() override {
-        SetPorts(m_saved);
+        SetTestPorts(m_saved);
         ResetMacroState();
     }
 

@@ -1,6 +1,6 @@
-#include "macros/macro.h"
+#include "core/macros/macro.h"
 
-#include "platform/ports.h"
+#include "core/ports.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ protected:
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
-        SetPorts(ports);
+        SetTestPorts(ports);
     }
     void TearDown() override {
-        SetPorts(m_saved);
+        SetTestPorts(m_saved);
         ResetMacroState();
     }
     FakeUi m_ui;

@@ -1,8 +1,8 @@
 // The atomic replace of config.ini and Macro.dat: links, read-only files,
 // the mode of the result and the clean-up of temporary files left by a kill.
-#include "platform/file_io.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
+#include "core/files.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
 #include "test_files.h"
 
 #include <cerrno>

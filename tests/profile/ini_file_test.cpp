@@ -1,6 +1,6 @@
-#include "profile/ini_file.h"
+#include "core/profile/ini_file.h"
 
-#include "platform/file_io.h"
+#include "core/files.h"
 #include "test_files.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
-#include "profile/profile.h"
+#include "core/profile/profile.h"
 
-#include "profile/ini_file.h"
-#include "profile/paths.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
 #include "test_files.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "skin/paint_plan.h"
+#include "core/skin/paint_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "skin/picker.h"
+#include "core/skin/picker.h"
 
-#include "macros/macro.h"
-#include "profile/profile.h"
-#include "skin/pointer.h"
+#include "core/macros/macro.h"
+#include "core/profile/profile.h"
+#include "core/skin/pointer.h"
 
 #include <gtest/gtest.h>
 

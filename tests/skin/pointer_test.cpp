@@ -1,15 +1,15 @@
-#include "skin/pointer.h"
+#include "core/skin/pointer.h"
 
-#include "device/apply.h"
-#include "device/device.h"
-#include "device/driver_state.h"
-#include "device/profile_transfer.h"
-#include "engine/animation.h"
-#include "macros/macro.h"
-#include "platform/file_io.h"
-#include "profile/ini_file.h"
-#include "profile/paths.h"
-#include "profile/profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/profile_transfer.h"
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/files.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -100,12 +100,12 @@ protected:
         fs::create_directories(dir);
         DeriveProgramPaths(dir.string());
         // No clock: an animation thread started by a page switch ends at once.
-        SetPorts({.shell = &system, .ui = &ui});
+        SetTestPorts({.shell = &system, .ui = &ui});
     }
     void TearDown() override
     {
         ResetAnimationState();
-        SetPorts({});
+        SetTestPorts({});
         ResetSkinState();
         ResetProfileState();
         fs::remove_all(dir);

@@ -1,7 +1,7 @@
 // The skin INI reader: value splitting, the two messages, the tables and the
 // control places.
-#include "skin/skin_files.h"
-#include "skin/window_shape.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ class SkinFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSkinState();
-        SetPorts(Ports{.ui = &ui});
+        SetTestPorts(Ports{.ui = &ui});
         dir = fs::temp_directory_path() /
               ("kvo-skin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -26,7 +26,7 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         ResetSkinState();
         fs::remove_all(dir);
     }

@@ -1,7 +1,7 @@
 // The outline and the paint region against a direct per-pixel evaluation of
 // the rule: start from the full skin rectangle, toggle every light pixel and
 // then every control rectangle.
-#include "skin/window_shape.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -191,12 +191,12 @@ TEST(WindowShape, InstallStoresSizeAndRegions) {
 TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile) {
     ResetSkinState();
     FakeUi ui;
-    SetPorts(Ports{.ui = &ui});
+    SetTestPorts(Ports{.ui = &ui});
     EXPECT_FALSE(InstallWindowShape(nullptr, "/p/skins/main_mask.jpg"));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("/p/skins/main_mask.jpg"), std::string::npos);
     EXPECT_EQ(g_nSkinWidth, 0);
-    SetPorts(Ports{});
+    SetTestPorts(Ports{});
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and answer from plain fields the test sets.
 #pragma once
 
-#include "platform/ports.h"
+#include "core/ports.h"
+#include "support/test_ports.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the report-descriptor parser: it must never crash,
 // read out of bounds or hang, and what it accepts must be self-consistent.
-#include "device/hid_descriptor.h"
+#include "core/device/hid_descriptor.h"
 
 #include <cstdlib>
 

@@ -6,8 +6,10 @@
 //   gen-config OUTPUT_FILE
 //   gen-config --check FILE   loads every section back and compares
 
-#include "profile/ini_file.h"
-#include "profile/profile.h"
+#include "adapters/linux/file_io.h"
+#include "core/ports.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/profile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +95,8 @@ int Check(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LinuxFileSystem files;
+    SetPorts(Ports{.files = &files});
     if (argc == 3 && std::string(argv[1]) == "--check") {
         return Check(argv[2]);
     }

@@ -1,6 +1,8 @@
 // Builds the factory macro set with the table operations and writes it to
 // every file named on the command line.
-#include "macros/macro.h"
+#include "adapters/linux/file_io.h"
+#include "core/macros/macro.h"
+#include "core/ports.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +60,8 @@ bool BuildFactorySet() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LinuxFileSystem files;
+    SetPorts(Ports{.files = &files});
     if (argc < 2) {
         std::fprintf(stderr, "usage: gen-macros FILE...\n");
         return 2;

@@ -3,7 +3,7 @@
 #define FUSE_USE_VERSION 35
 
 #include "hidraw-emu/options.h"
-#include "platform/sim/virtual_mouse_model.h"
+#include "adapters/sim/virtual_mouse_model.h"
 
 #include <fuse_lowlevel.h>
 #include <sys/stat.h>

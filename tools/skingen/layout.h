@@ -1,7 +1,7 @@
 // The skin's entries and panels as read from its INI files, in Qt's terms.
 #pragma once
 
-#include "skin/skin_files.h"
+#include "core/skin/skin_files.h"
 
 #include <QRect>
 #include <QSize>

@@ -8,8 +8,9 @@
 //
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
-#include "platform/ports.h"
-#include "skin/skin_files.h"
+#include "adapters/linux/file_io.h"
+#include "core/ports.h"
+#include "core/skin/skin_files.h"
 #include "skingen/elements.h"
 #include "skingen/layout.h"
 #include "skingen/pages.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     const std::string src = source.toStdString();
 
     ToolUi ui;
-    SetPorts(Ports{.ui = &ui});
+    LinuxFileSystem files;
+    SetPorts(Ports{.ui = &ui, .files = &files});
     if (!LoadSkinLayout(src) || !LoadWarningLayout(src) || ui.failed) {
         return 1;
     }

@@ -2,8 +2,8 @@
 // opens exists with the right size, every role has a usable spot inside the
 // outline, spots do not overlap, labels fit at the 10-point font, and the
 // mask gives one clean outline.
-#include "skin/skin_files.h"
-#include "skin/window_shape.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         ResetSkinState();
-        SetPorts(Ports{.ui = &ui});
+        SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(LoadSkinLayout(SkinDir()));
         MakeControlRects();
         ASSERT_TRUE(LoadWarningLayout(SkinDir()));
@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(ui.Messages().empty());
     }
     void TearDown() override {
-        SetPorts(Ports{});
+        SetTestPorts(Ports{});
         ResetSkinState();
     }
 

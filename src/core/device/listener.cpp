@@ -1,0 +1,103 @@
+#include "core/device/listener.h"
+
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/reports.h"
+#include "core/profile/profile.h"
+
+#include <vector>
+
+namespace {
+constexpr uint8_t EVENT_RELEASE = 0x00;
+constexpr uint8_t EVENT_PRESS_BASE = 0xF0;
+}  // namespace
+
+ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool driverRunning,
+                                    bool eventPending, int macroMode) {
+    if (!report || length < 2) return ListenerAction::None;
+    const uint8_t event = report[1];
+    if (!driverRunning) {
+        // Only the release report of the run click starts the driver.
+        return report[0] == INPUT_REPORT_ID && event == EVENT_RELEASE ? ListenerAction::StartDriver
+                                                                      : ListenerAction::None;
+    }
+    if (event > EVENT_PRESS_BASE) {
+        if (!eventPending) return ListenerAction::RaiseEvent;
+        return macroMode == 0 ? ListenerAction::StopMacro : ListenerAction::None;
+    }
+    if (event == EVENT_RELEASE) return macroMode != 0 ? ListenerAction::StopMacro : ListenerAction::None;
+    return ListenerAction::None;
+}
+
+ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
+    const ListenerAction action =
+        DecideListenerAction(report, length, g_bDriverRunning.load() != 0,
+                             g_bButtonEvent.load(std::memory_order_acquire) != 0, g_nMacroMode2.load());
+    switch (action) {
+    case ListenerAction::None:
+        break;
+    case ListenerAction::RaiseEvent:
+        // No pass runs now, so a stop request still standing is stale (a
+        // hold-mode release after a short action); it must not stop the
+        // macro this event starts. A release that follows this press still
+        // counts, however soon the action thread wakes.
+        g_bStopMacro.store(0, std::memory_order_relaxed);
+        g_byButtonEventCode.store(report[1], std::memory_order_relaxed);
+        g_bButtonEvent.store(1, std::memory_order_release);
+        NotifyButtonEvent();
+        break;
+    case ListenerAction::StopMacro:
+        g_bStopMacro.store(1, std::memory_order_release);
+        break;
+    case ListenerAction::StartDriver:
+        g_bDriverRunning = 1;
+        g_bBlinkStarted = 0;
+        g_bBlinkOn = 0;
+        if (Ui* ui = GetPorts().ui) ui->Invalidate();
+        break;
+    }
+    return action;
+}
+
+void ListenerThreadProc(const std::atomic<bool>& stop) {
+    std::vector<uint8_t> buffer;
+    while (!stop.load()) {
+        const auto state = GetDeviceState();
+        const size_t length = state->capsInput.inputReportByteLength;
+        if (!state->hDevRead || length == 0) {
+            // No mouse: sleep until a discovery publishes a new state.
+            WaitForDeviceChange(state->generation, stop);
+            continue;
+        }
+        buffer.assign(length, 0);
+        const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
+        switch (result.status) {
+        case HidReadStatus::Ok:
+            HandleInputReport(buffer.data(), result.length);
+            break;
+        case HidReadStatus::Woken:
+            break;  // a new state or a stop request: look again
+        case HidReadStatus::Gone:
+        case HidReadStatus::Error:
+            // The handle is of no more use; wait for the next discovery
+            // instead of failing the same read again and again.
+            WaitForDeviceChange(state->generation, stop);
+            break;
+        }
+    }
+}
+
+ListenerThread::~ListenerThread() { Stop(); }
+
+void ListenerThread::Start() {
+    if (m_thread.joinable()) return;
+    m_stop = false;
+    m_thread = std::thread([this] { ListenerThreadProc(m_stop); });
+}
+
+void ListenerThread::Stop() {
+    if (!m_thread.joinable()) return;
+    m_stop = true;
+    WakeDeviceWaiters();
+    m_thread.join();
+}

@@ -1,0 +1,178 @@
+#include "core/engine/animation.h"
+
+#include "core/device/apply.h"
+#include "core/device/driver_state.h"
+#include "core/ports.h"
+#include "core/profile/profile.h"
+
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+std::atomic<int> g_nPage{0};
+std::atomic<uint8_t> g_bBlinkThreadRunning{0};
+std::atomic<uint8_t> g_bLedThreadRunning{0};
+std::atomic<uint8_t> g_bLedPreviewDark{0};
+std::atomic<int> g_nLedPreviewLevel{0};
+
+namespace {
+
+std::mutex g_threadsMutex;
+std::thread g_blinkThread;
+std::thread g_ledThread;
+bool g_stopping = false;
+
+void Invalidate()
+{
+    if (Ui* ui = GetPorts().ui)
+        ui->Invalidate();
+}
+
+// A phase of the animation. False when the clock was interrupted: the thread
+// must end.
+class PhaseTimer {
+public:
+    PhaseTimer()
+    {
+        if (Clock* clock = GetPorts().clock)
+            m_next = clock->Now();
+    }
+    bool Sleep(int ms)
+    {
+        Clock* clock = GetPorts().clock;
+        if (!clock)
+            return false;
+        // Deadlines follow one another, so the phases do not drift.
+        m_next += std::chrono::milliseconds(ms);
+        return clock->SleepUntil(m_next);
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_next{};
+};
+
+void Start(std::thread& slot, std::atomic<uint8_t>& running, void (*body)())
+{
+    std::lock_guard<std::mutex> lock(g_threadsMutex);
+    if (g_stopping)
+        return;
+    uint8_t idle = 0;
+    if (!running.compare_exchange_strong(idle, 1))
+        return;
+    // The flag was 0, so an earlier thread in this slot has finished or is
+    // returning after clearing it: joining it is quick.
+    if (slot.joinable())
+        slot.join();
+    try {
+        slot = std::thread(body);
+    } catch (const std::system_error&) {
+        // Not reported, as any failed thread start; the next starter may try again.
+        running.store(0);
+    }
+}
+
+void JoinAll()
+{
+    std::thread blink;
+    std::thread led;
+    {
+        std::lock_guard<std::mutex> lock(g_threadsMutex);
+        blink = std::move(g_blinkThread);
+        led = std::move(g_ledThread);
+    }
+    if (blink.joinable())
+        blink.join();
+    if (led.joinable())
+        led.join();
+}
+
+}  // namespace
+
+void BlinkThreadProc()
+{
+    PhaseTimer timer;
+    bool alive = true;
+    while (alive && g_nPage.load() == 0 && g_bDriverRunning.load() == 0) {
+        for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
+            g_bBlinkOn.store(g_bBlinkOn.load() == 0 ? 1 : 0);
+            Invalidate();
+            alive = timer.Sleep(kBlinkPhaseMs);
+        }
+    }
+    g_bBlinkOn.store(1);
+    g_bBlinkThreadRunning.store(0);
+}
+
+void LedPreviewThreadProc()
+{
+    PhaseTimer timer;
+    int lastLevel = g_nDpiLevel.load();
+    g_nLedPreviewLevel.store(lastLevel);
+    bool alive = true;
+    while (alive && g_nPage.load() == 2) {
+        const int applied = g_byLedApplied.load();
+        const int level = g_nDpiLevel.load();
+        if (applied == 3) {
+            g_bLedPreviewDark.store(1);
+            g_nLedPreviewLevel.store(level);
+        } else if (applied == 2) {
+            g_bLedPreviewDark.store(0);
+            g_nLedPreviewLevel.store(level);
+        } else if (level != lastLevel) {
+            // A new level's colour is held lit for a while before the cycle
+            // goes on from it.
+            g_nLedPreviewLevel.store(level);
+            g_bLedPreviewDark.store(0);
+            lastLevel = level;
+            Invalidate();
+            alive = timer.Sleep(kLedLevelHoldMs);
+            if (!alive)
+                break;
+        } else if (g_bLedPreviewDark.load() != 0) {
+            g_bLedPreviewDark.store(0);
+        } else {
+            g_bLedPreviewDark.store(1);
+            g_nLedPreviewLevel.store(g_nLedPreviewLevel.load() >= 3 ? 0 : g_nLedPreviewLevel.load() + 1);
+        }
+        Invalidate();
+        alive = timer.Sleep(g_byLedApplied.load() == 1 ? kLedTickStatus1Ms : kLedTickMs);
+    }
+    g_bLedThreadRunning.store(0);
+}
+
+void StartBlinkThread()
+{
+    Start(g_blinkThread, g_bBlinkThreadRunning, &BlinkThreadProc);
+}
+
+void StartLedPreviewThread()
+{
+    Start(g_ledThread, g_bLedThreadRunning, &LedPreviewThreadProc);
+}
+
+void InstallAnimationStarters()
+{
+    SetBlinkThreadStarter(&StartBlinkThread);
+}
+
+void StopAnimationThreads()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_threadsMutex);
+        g_stopping = true;
+    }
+    JoinAll();
+}
+
+void ResetAnimationState()
+{
+    JoinAll();
+    std::lock_guard<std::mutex> lock(g_threadsMutex);
+    g_stopping = false;
+    g_nPage.store(0);
+    g_bBlinkThreadRunning.store(0);
+    g_bLedThreadRunning.store(0);
+    g_bLedPreviewDark.store(0);
+    g_nLedPreviewLevel.store(0);
+}

@@ -1,0 +1,159 @@
+#include "core/engine/macro_player.h"
+
+#include "core/device/driver_state.h"
+#include "core/engine/wait.h"
+#include "core/macros/macro.h"
+#include "core/ports.h"
+#include "core/profile/profile.h"
+
+#include <bitset>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t VK_SNAPSHOT = 0x2C;
+constexpr uint8_t VK_PAUSE = 0x13;
+constexpr uint8_t VK_LWIN = 0x5B;
+
+bool StopRequested() { return g_bStopMacro.load(std::memory_order_acquire) != 0; }
+
+// The keys and buttons this playback holds down, in the order pressed.
+class HeldInput {
+public:
+    void Press(uint8_t key)
+    {
+        if (!m_held.test(key)) {
+            m_held.set(key);
+            m_order.push_back(key);
+        }
+    }
+    void Release(uint8_t key)
+    {
+        if (!m_held.test(key))
+            return;
+        m_held.reset(key);
+        std::erase(m_order, key);
+    }
+    // Releases what is still held, last pressed first.
+    void ReleaseAll(InputSink* sink)
+    {
+        for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
+            SendRelease(sink, *it);
+        m_order.clear();
+        m_held.reset();
+    }
+    static void SendRelease(InputSink* sink, uint8_t key)
+    {
+        if (!sink)
+            return;
+        if (key < MACRO_KEY_LBUTTON) {
+            const uint8_t scan = MacroKeyScanCode(key, sink->ScanCodeOf(key));
+            sink->KeyEvent(key, scan, MacroKeyExtendedFlag(key) | KEYEVENTF_KEYUP);
+        } else {
+            sink->MouseEvent(MacroMouseFlag(key, false));
+        }
+    }
+
+private:
+    std::bitset<256> m_held;
+    std::vector<uint8_t> m_order;
+};
+
+// Mouse codes 0xF2 to 0xFF are all the middle button, so they share one slot.
+uint8_t HeldSlotOf(uint8_t key) { return key > MACRO_KEY_MBUTTON ? MACRO_KEY_MBUTTON : key; }
+
+}  // namespace
+
+uint32_t MacroKeyExtendedFlag(uint8_t vk)
+{
+    switch (vk) {
+    case 0x5B: case 0xA5: case 0xA3: case 0xA1: case 0x5D: case 0x25:
+    case 0x27: case 0x26: case 0x28: case 0x2C: case 0x2D: case 0x24:
+    case 0x21: case 0x22: case 0x23: case 0x2E: case 0x90: case 0x6F:
+        return KEYEVENTF_EXTENDEDKEY;
+    default:
+        return 0;
+    }
+}
+
+uint8_t MacroKeyScanCode(uint8_t vk, uint8_t mapped)
+{
+    switch (vk) {
+    case VK_SNAPSHOT:
+        return 0x37;
+    case VK_PAUSE:
+        return 0x45;
+    case VK_LWIN:
+        return 0x5B;
+    default:
+        return mapped;
+    }
+}
+
+uint32_t MacroMouseFlag(uint8_t key, bool press)
+{
+    if (key == MACRO_KEY_LBUTTON)
+        return press ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    if (key == MACRO_KEY_RBUTTON)
+        return press ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+    return press ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+}
+
+void PlayMacro(int m)
+{
+    const MacroRecord record = CopyMacro(m);
+    const int n = record.byEventCount;
+    int passes = 1;
+    if (g_nMacroMode2.load() != 0)
+        passes = HOLD_MODE_PASSES;
+    else if (record.byRepeatMode != 0)
+        passes = GetMacroRepeatCount(record);
+    if (passes == 0)
+        return;
+
+    InputSink* sink = GetPorts().input;
+    HeldInput held;
+    // Delays are kept against absolute deadlines, so the time the input calls
+    // take does not add up over a long macro.
+    Clock::TimePoint deadline = EngineNow();
+
+    for (int p = 0; p < passes; ++p) {
+        const bool lastPass = p + 1 == passes;
+        for (int k = 0; k < n; ++k) {
+            MacroEvent event{0, 0};
+            uint16_t delay = 0;
+            if (!ReadMacroEvent(m, k, &event, &delay))
+                event = MacroEvent{0, 0};
+            const uint8_t c = event.byKey;
+            const bool press = event.byAction == MACRO_ACTION_PRESS;
+            const bool release = event.byAction == MACRO_ACTION_RELEASE;
+            if ((press || release) && sink) {
+                if (c < MACRO_KEY_LBUTTON) {
+                    const uint8_t scan = MacroKeyScanCode(c, sink->ScanCodeOf(c));
+                    sink->KeyEvent(c, scan, MacroKeyExtendedFlag(c) | (release ? KEYEVENTF_KEYUP : 0));
+                } else {
+                    sink->MouseEvent(MacroMouseFlag(c, press));
+                }
+            }
+            if (press)
+                held.Press(HeldSlotOf(c));
+            else if (release)
+                held.Release(HeldSlotOf(c));
+
+            deadline += std::chrono::milliseconds(delay);
+            const bool waited = EngineSleepUntil(deadline);
+            const bool finished = lastPass && k + 1 == n;
+            if (!waited || (StopRequested() && !finished)) {
+                held.ReleaseAll(sink);
+                return;
+            }
+            if (StopRequested())
+                return;  // stop seen after the very last event: the playback had finished
+        }
+        if (StopRequested()) {
+            if (!lastPass)
+                held.ReleaseAll(sink);
+            return;
+        }
+    }
+}

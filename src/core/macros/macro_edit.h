@@ -1,0 +1,93 @@
+// The rules of the macro editing commands of the advanced page: which event a
+// right-click points at, what the context menu's commands do to the record,
+// and how the repeat and delay texts are read. The list boxes, the menu and
+// the message boxes are the shell's; it calls these and then refreshes.
+#pragma once
+
+#include "core/macros/macro.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Editor state; window thread only.
+extern int g_nEventRow;        // event-list line selected after a refill and used by the commands
+extern int g_nEventScrollPos;  // the event list's top line at the last right-click
+extern int g_nCtxRowCount;     // event-list lines at the last right-click
+extern int g_nCtxSel;          // event-list selection after the context menu closed
+extern int g_nCtxMacro;        // macro the context commands act on (at most 11)
+extern int g_nCtxEvent;        // event the context commands act on (g_nCtxSel / 2)
+extern int g_nKeyDownCount;    // press lines added since the event list was refilled
+extern int g_nKeyUpCount;      // release lines added since then
+
+// Back to the start values (tests).
+void ResetMacroEditState();
+
+// g_nEventRow for a macro shown afresh: its last event line, 2n - 2, or 0.
+int LastEventRow(int m);
+
+// Line under a right-click: (h * scroll + y - top) / h, truncated; 0 when
+// the line height is 0.
+int EventRowAt(int lineHeight, int scrollPos, int pointY, int listTop);
+
+// Right-click on the event list. Sets g_nEventScrollPos, g_nEventRow and
+// g_nCtxRowCount; true when the context menu is to be shown (the pointer is
+// inside the list, on a line or over an empty list).
+bool BeginEventContextMenu(int lineHeight, int scrollPos, int pointY, int listTop, bool pointInList,
+                           int eventLineCount);
+
+// After the menu closed: the event list's and the macro list's selections
+// (-1 for none) become g_nCtxSel, g_nCtxMacro and g_nCtxEvent.
+void EndEventContextMenu(int eventListSelection, int macroListSelection);
+
+enum class InsertWhere { Before, After };
+struct InsertCommand {
+    uint8_t key;
+    uint8_t action;
+    InsertWhere where;
+};
+// The twelve insert commands 32802..32807 (before) and 32809..32814 (after).
+std::optional<InsertCommand> InsertCommandOf(int commandId);
+constexpr int CMD_MODIFY_DELAY = 32780;
+constexpr int CMD_DELETE_EVENT = 32781;
+
+enum class EditOutcome {
+    Ignored,   // recording, or no macro selected: nothing changed
+    Done,      // the record changed; show g_nCtxMacro's events again
+    Overflow,  // the macro is full: show "Overflow!!!", nothing changed
+};
+
+// Inserts a mouse-button event before or after g_nCtxEvent of g_nCtxMacro
+// and moves g_nEventRow to follow it.
+EditOutcome InsertContextEvent(const InsertCommand& command, bool recording, bool macroSelected,
+                               int eventLineCount);
+// Deletes g_nCtxEvent of g_nCtxMacro with its delay.
+EditOutcome DeleteContextEvent(bool recording, bool macroSelected);
+// True when the modify-delay command may open the line editor: not
+// recording, the list had lines and g_nEventRow is a delay line.
+bool CanModifyDelay(bool recording);
+// Text of the edited delay line ("250", "    250ms", ...) read up to "ms"
+// into delay slot g_nCtxEvent of g_nCtxMacro. A negative number leaves the
+// delay as it was.
+void ApplyEditedDelay(std::string_view lineText);
+
+// The repeat box: the number read from its text, clamped to 1..65535, and
+// the text the box must show when it was corrected.
+struct RepeatInput {
+    int value;
+    std::optional<std::string> correctedText;
+};
+RepeatInput ParseRepeatCount(std::string_view text);
+
+// What the repeat box shows for macro m: its count, enabled, in repeat
+// mode; "1", disabled, otherwise.
+struct RepeatBox {
+    std::string text;
+    bool enabled;
+};
+RepeatBox RepeatBoxOf(int m);
+
+// The macro selected after deleting macro j: the one above, or 0.
+int SelectionAfterDelete(int j);
+// g_nCurMacro kept inside a refilled macro list of lineCount lines.
+int ClampCurrentMacro(int current, int lineCount);

@@ -1,0 +1,193 @@
+// The program reaches the world only through these small interfaces, so that
+// everything above them runs the same against the real mouse, the virtual
+// mouse and the fakes of the tests.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------- HID
+
+// One top-level collection of a HID device. On Linux one hidraw node may
+// carry several collections, so two entries may share a path.
+struct HidInterfaceInfo {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t usagePage = 0;
+    uint16_t usage = 0;
+    // Windows-style byte lengths: the largest report of the kind in the
+    // collection plus the report-ID byte (0 when the collection has none).
+    uint16_t inputReportByteLength = 0;
+    uint16_t outputReportByteLength = 0;
+    uint16_t featureReportByteLength = 0;
+};
+
+enum class HidAccess { Probe, Read, Write };
+
+enum class HidReadStatus {
+    Ok,     // a report arrived; length is its byte count
+    Woken,  // Wake() was called
+    Gone,   // the device went away (unplugged)
+    Error,  // any other failure
+};
+
+struct HidReadResult {
+    HidReadStatus status = HidReadStatus::Error;
+    size_t length = 0;
+};
+
+class HidHandle {
+public:
+    virtual ~HidHandle() = default;
+    // Sends one feature report; data[0] is the report ID.
+    virtual bool SendFeatureReport(const uint8_t* data, size_t length) = 0;
+    // Blocks until an input report arrives, Wake() is called or the device
+    // is gone. data[0] of the result is the report ID.
+    virtual HidReadResult ReadInputReport(uint8_t* buffer, size_t length) = 0;
+    // Ends a blocked ReadInputReport from another thread (and the next one).
+    virtual void Wake() = 0;
+};
+
+class HidTransport {
+public:
+    virtual ~HidTransport() = default;
+    // The interfaces present now, one slot per enumeration index; an empty
+    // slot is a gap in the enumeration.
+    virtual std::vector<std::optional<HidInterfaceInfo>> Enumerate() = 0;
+    // Null when the interface cannot be opened.
+    virtual std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) = 0;
+    // Called from any thread when a device node arrives or leaves; the shell
+    // forwards it to the window thread.
+    using ChangeCallback = std::function<void(const std::string& path, bool arrived)>;
+    virtual void SetChangeCallback(ChangeCallback callback) = 0;
+};
+
+// ---------------------------------------------------------------- input
+
+// Keyboard and mouse-button events in Windows terms.
+constexpr uint32_t KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr uint32_t KEYEVENTF_KEYUP = 0x0002;
+constexpr uint32_t MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr uint32_t MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr uint32_t MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr uint32_t MOUSEEVENTF_RIGHTUP = 0x0010;
+constexpr uint32_t MOUSEEVENTF_MIDDLEDOWN = 0x0020;
+constexpr uint32_t MOUSEEVENTF_MIDDLEUP = 0x0040;
+
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // keybd_event(vk, scan, flags, 0)
+    virtual void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) = 0;
+    // mouse_event(flags, 0, 0, 0, 0)
+    virtual void MouseEvent(uint32_t flags) = 0;
+    // MapVirtualKey(vk, MAPVK_VK_TO_VSC): the keyboard map's scan code, 0 if none.
+    virtual uint8_t ScanCodeOf(uint8_t virtualKey) = 0;
+};
+
+// ---------------------------------------------------------------- system
+
+class SystemShell {
+public:
+    virtual ~SystemShell() = default;
+    virtual void OpenComputerFolder() = 0;
+    virtual void StartCalculator() = 0;
+    virtual void StartTerminal() = 0;
+    virtual void LockSession() = 0;
+    // Windows pointer speed 1..20 (10 = default). Get gives nullopt when the
+    // speed cannot be read; Set refuses speeds outside 1..20.
+    virtual std::optional<int> GetPointerSpeed() = 0;
+    virtual bool SetPointerSpeed(int speed) = 0;
+};
+
+// ---------------------------------------------------------------- clock
+
+class Clock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~Clock() = default;
+    virtual TimePoint Now() = 0;
+    // Waits until the deadline. Returns false at once, and for every later
+    // call, once Interrupt() has been called (shutdown).
+    virtual bool SleepUntil(TimePoint deadline) = 0;
+    virtual void Interrupt() = 0;
+    // Ends the sleeps running now early (they return true); later sleeps wait
+    // as usual. Used together with a stop request that the sleeper checks.
+    virtual void WakeSleepers() {}
+    // Milliseconds since midnight UTC (wall clock), for measured gaps.
+    virtual int64_t MillisecondsOfDay() = 0;
+};
+
+// ---------------------------------------------------------------- files
+
+// What is found at a path (links followed).
+enum class PathState {
+    Missing,     // nothing there: a file may be created
+    Present,     // a file, folder or other entry
+    Unreadable,  // the path cannot be examined (a folder on the way denies it)
+};
+
+// Whole-file reads and atomic replaces, and the text encoding of older INI
+// files. Errors are errno values.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The whole file, or nullopt with *error set when it cannot be opened or
+    // read; a file over maxBytes is refused with EFBIG.
+    virtual std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) = 0;
+    // Writes bytes to a temporary file beside the file, flushes it to disk and
+    // renames it over the file, so that a reader sees the old or the new file,
+    // never part of one. On failure the old file is left untouched.
+    virtual bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) = 0;
+    // Removes the temporary files of the file named base in folder that a kill
+    // between writing and renaming left behind.
+    virtual void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) = 0;
+    virtual PathState StateOf(const std::string& path) = 0;
+    // GB18030 <-> UTF-8: nullopt when the input is not valid in the source
+    // encoding (or a character has no form in the target).
+    virtual std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) = 0;
+    virtual std::optional<std::string> Utf8ToGb18030(std::string_view text) = 0;
+};
+
+// ---------------------------------------------------------------- user interface
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // Modal message box with an OK button only, owned by the main window.
+    // Safe to call from any thread (the shell runs it on the window thread).
+    virtual void MessageBox(const std::string& text) = 0;
+    // File dialogs: nullopt when the user cancels. filter is a Qt-style
+    // filter such as "配置文件 (*.ini)".
+    virtual std::optional<std::string> OpenFileDialog(const std::string& filter,
+                                                      const std::string& defaultExt) = 0;
+    virtual std::optional<std::string> SaveFileDialog(const std::string& filter,
+                                                      const std::string& defaultExt) = 0;
+    // Queues a repaint of the main window; safe from any thread.
+    virtual void Invalidate() = 0;
+};
+
+// ---------------------------------------------------------------- wiring
+
+// The ports in use. The program sets them once at start-up; tests set fakes
+// and reset them afterwards. A null port means "not available".
+struct Ports {
+    HidTransport* hid = nullptr;
+    InputSink* input = nullptr;
+    SystemShell* shell = nullptr;
+    Clock* clock = nullptr;
+    Ui* ui = nullptr;
+    FileSystem* files = nullptr;
+};
+
+Ports& GetPorts();
+void SetPorts(const Ports& ports);

@@ -1,0 +1,735 @@
+#include "core/profile/ini_file.h"
+
+#include "core/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+// ---------------------------------------------------------------- numbers
+
+int WtoI(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate towards the sign's limit so that INT_MIN is reachable.
+    long long value = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit)
+            value = limit;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// ---------------------------------------------------------------- text helpers
+
+namespace {
+
+enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Gb18030 };
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view Unquote(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the
+// bytes there are not a well-formed sequence (overlong, surrogate, cut).
+size_t DecodeUtf8At(std::string_view s, size_t i, uint32_t& cp)
+{
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t len;
+    uint32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        min = 0x80;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        min = 0x800;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        min = 0x10000;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() - i < len)
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    uint32_t cp;
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = DecodeUtf8At(s, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Valid UTF-8 with every malformed byte replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view s)
+{
+    if (IsValidUtf8(s))
+        return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 16);
+    uint32_t cp;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = DecodeUtf8At(s, i, cp);
+        if (n == 0) {
+            AppendUtf8(out, kReplacement);
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+uint16_t Unit(std::string_view bytes, size_t index, bool bigEndian)
+{
+    const auto a = static_cast<unsigned char>(bytes[2 * index]);
+    const auto b = static_cast<unsigned char>(bytes[2 * index + 1]);
+    return bigEndian ? static_cast<uint16_t>((a << 8) | b) : static_cast<uint16_t>((b << 8) | a);
+}
+
+// UTF-16 code units [begin, end) of bytes to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, size_t begin, size_t end, bool bigEndian)
+{
+    std::string out;
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        uint32_t u = Unit(bytes, i, bigEndian);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end) {
+            uint32_t lo = Unit(bytes, i + 1, bigEndian);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+    }
+    return out;
+}
+
+void AppendUnit(std::string& out, uint16_t u, bool bigEndian)
+{
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    if (bigEndian) {
+        out += hi;
+        out += lo;
+    } else {
+        out += lo;
+        out += hi;
+    }
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian)
+{
+    const std::string clean = SanitizeUtf8(text);
+    std::string out;
+    out.reserve(clean.size() * 2);
+    uint32_t cp;
+    for (size_t i = 0; i < clean.size();) {
+        i += DecodeUtf8At(clean, i, cp);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            AppendUnit(out, static_cast<uint16_t>(0xD800 + (cp >> 10)), bigEndian);
+            AppendUnit(out, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), bigEndian);
+        } else {
+            AppendUnit(out, static_cast<uint16_t>(cp), bigEndian);
+        }
+    }
+    return out;
+}
+
+// A GB18030 line that iconv refuses keeps its ASCII and shows the rest as
+// U+FFFD; its bytes are still written back unchanged.
+std::string DecodeGbLine(std::string_view raw)
+{
+    if (IsAscii(raw))
+        return std::string(raw);
+    if (auto text = Gb18030ToUtf8(raw))
+        return std::move(*text);
+    std::string out;
+    for (char c : raw) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            out += c;
+        else
+            AppendUtf8(out, kReplacement);
+    }
+    return out;
+}
+
+std::string EncodeText(std::string_view text, Encoding enc)
+{
+    switch (enc) {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return SanitizeUtf8(text);
+    case Encoding::Utf16LE:
+        return Utf8ToUtf16(text, false);
+    case Encoding::Utf16BE:
+        return Utf8ToUtf16(text, true);
+    case Encoding::Gb18030: {
+        const std::string clean = SanitizeUtf8(text);
+        if (IsAscii(clean))
+            return clean;
+        if (auto bytes = Utf8ToGb18030(clean))
+            return std::move(*bytes);
+        std::string out;
+        for (char c : clean)
+            out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        return out;
+    }
+    }
+    return std::string(text);
+}
+
+// A value or name must stay on its own line: a line break inside it would
+// start new keys in the file, and a NUL ends it as it does for the C calls.
+std::string OneLine(std::string_view s)
+{
+    if (auto nul = s.find('\0'); nul != std::string_view::npos)
+        s = s.substr(0, nul);
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return out;
+}
+
+// Cuts text to at most maxUnits UTF-16 code units without splitting a character.
+std::string_view CutToUnits(std::string_view s, size_t maxUnits)
+{
+    size_t units = 0, i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        size_t need = len == 4 ? 2 : 1;
+        if (units + need > maxUnits)
+            break;
+        units += need;
+        i += std::min(len, s.size() - i);
+    }
+    return s.substr(0, i);
+}
+
+// Bare is a line that holds only a name, without '=': it reads as no value
+// (the default), but a write of that name replaces it, as the Windows
+// functions do.
+enum class LineKind : uint8_t { Other, Comment, Section, Key, Bare };
+
+struct Line {
+    std::string raw;   // the line's bytes in the file's encoding, without the line end
+    std::string eol;   // its line end in the file's encoding ("" for a last line without one)
+    std::string text;  // the line as UTF-8
+    LineKind kind = LineKind::Other;
+    // Name (section or key) and raw value (trimmed, still quoted) within text.
+    size_t nameBegin = 0, nameLen = 0, valueBegin = 0, valueLen = 0;
+
+    std::string_view Name() const { return std::string_view(text).substr(nameBegin, nameLen); }
+    std::string_view Value() const { return std::string_view(text).substr(valueBegin, valueLen); }
+};
+
+void Classify(Line& line)
+{
+    std::string_view t = line.text;
+    size_t p = 0;
+    while (p < t.size() && IsBlank(t[p]))
+        ++p;
+    line.kind = LineKind::Other;
+    if (p == t.size())
+        return;
+    if (t[p] == ';') {
+        line.kind = LineKind::Comment;
+        return;
+    }
+    auto setName = [&](size_t b, size_t e) {
+        std::string_view n = Trim(t.substr(b, e - b));
+        line.nameBegin = static_cast<size_t>(n.data() - t.data());
+        line.nameLen = n.size();
+    };
+    if (t[p] == '[') {
+        size_t close = t.rfind(']');
+        if (close != std::string_view::npos && close > p) {
+            line.kind = LineKind::Section;
+            setName(p + 1, close);
+            return;
+        }
+    }
+    size_t eq = t.find('=', p);
+    if (eq == std::string_view::npos) {
+        line.kind = LineKind::Bare;
+        setName(p, t.size());
+        return;
+    }
+    line.kind = LineKind::Key;
+    setName(p, eq);
+    std::string_view v = Trim(t.substr(eq + 1));
+    line.valueBegin = static_cast<size_t>(v.data() - t.data());
+    line.valueLen = v.size();
+}
+
+struct SectionRange {
+    bool found = false;
+    size_t header = 0;  // index of the header line (meaningless for the top section)
+    bool hasHeader = false;
+    size_t first = 0;   // first line after the header
+    size_t end = 0;     // next header or the end of the file
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- IniFile
+
+struct IniFile::Impl {
+    std::string path;
+    Encoding encoding = Encoding::Utf8;
+    std::string bom;         // byte-order mark as read
+    std::string tail;        // an odd last byte of a UTF-16 file, kept as it was
+    std::string eolText = "\r\n";  // line end for new lines, as text
+    std::vector<Line> lines;
+    bool changed = false;
+    // False when the file exists but could not be read: writing our view of
+    // it would destroy what it holds.
+    bool writable = true;
+    int readError = 0;  // why it could not be read
+
+    void Decode(const std::string& bytes);
+    SectionRange FindSection(std::string_view name) const;
+    size_t FindKey(const SectionRange& range, std::string_view key) const;
+    void SetText(Line& line, std::string text) const;
+    Line MakeLine(std::string text) const;
+    void EnsureEol(size_t index);
+};
+
+void IniFile::Impl::Decode(const std::string& bytes)
+{
+    std::string_view body = bytes;
+    auto starts = [&](std::string_view prefix) { return body.substr(0, prefix.size()) == prefix; };
+    if (starts("\xFF\xFE")) {
+        encoding = Encoding::Utf16LE;
+        bom = "\xFF\xFE";
+    } else if (starts("\xFE\xFF")) {
+        encoding = Encoding::Utf16BE;
+        bom = "\xFE\xFF";
+    } else if (starts("\xEF\xBB\xBF")) {
+        encoding = Encoding::Utf8Bom;
+        bom = "\xEF\xBB\xBF";
+    } else {
+        encoding = IsValidUtf8(body) ? Encoding::Utf8 : Encoding::Gb18030;
+    }
+    body.remove_prefix(bom.size());
+
+    bool firstEol = true;
+    auto noteEol = [&](std::string_view eol) {
+        if (firstEol) {
+            eolText = std::string(eol);
+            firstEol = false;
+        }
+    };
+
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        const bool be = encoding == Encoding::Utf16BE;
+        const size_t units = body.size() / 2;
+        if (body.size() % 2)
+            tail = std::string(body.substr(body.size() - 1));
+        size_t start = 0;
+        for (size_t i = 0; i <= units; ++i) {
+            uint16_t u = i < units ? Unit(body, i, be) : 0;
+            if (i < units && u != 0x0D && u != 0x0A)
+                continue;
+            Line line;
+            line.raw = std::string(body.substr(2 * start, 2 * (i - start)));
+            line.text = Utf16ToUtf8(body, start, i, be);
+            if (i == units) {
+                if (i > start)
+                    lines.push_back(std::move(line));
+                break;
+            }
+            size_t eolUnits = (u == 0x0D && i + 1 < units && Unit(body, i + 1, be) == 0x0A) ? 2 : 1;
+            line.eol = std::string(body.substr(2 * i, 2 * eolUnits));
+            noteEol(eolUnits == 2 ? "\r\n" : (u == 0x0D ? "\r" : "\n"));
+            lines.push_back(std::move(line));
+            i += eolUnits - 1;
+            start = i + 1;
+        }
+    } else {
+        // GB18030 never uses the bytes of CR and LF inside a character, so
+        // the decoded text splits into the same lines as the raw bytes.
+        std::optional<std::string> decoded;
+        if (encoding == Encoding::Gb18030 && !IsAscii(body))
+            decoded = Gb18030ToUtf8(body);
+        size_t start = 0, decodedStart = 0;
+        for (size_t i = 0; i <= body.size(); ++i) {
+            char c = i < body.size() ? body[i] : '\0';
+            if (i < body.size() && c != '\r' && c != '\n')
+                continue;
+            Line line;
+            line.raw = std::string(body.substr(start, i - start));
+            if (encoding != Encoding::Gb18030) {
+                line.text = SanitizeUtf8(line.raw);
+            } else if (decoded) {
+                size_t e = decoded->find_first_of("\r\n", decodedStart);
+                if (e == std::string::npos)
+                    e = decoded->size();
+                line.text = decoded->substr(decodedStart, e - decodedStart);
+                decodedStart = e;
+                if (decodedStart < decoded->size())
+                    decodedStart += (decoded->compare(decodedStart, 2, "\r\n") == 0) ? 2 : 1;
+            } else {
+                line.text = DecodeGbLine(line.raw);
+            }
+            if (i == body.size()) {
+                if (i > start)
+                    lines.push_back(std::move(line));
+                break;
+            }
+            size_t eolLen = (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ? 2 : 1;
+            line.eol = std::string(body.substr(i, eolLen));
+            noteEol(line.eol);
+            lines.push_back(std::move(line));
+            i += eolLen - 1;
+            start = i + 1;
+        }
+    }
+    for (Line& line : lines)
+        Classify(line);
+}
+
+SectionRange IniFile::Impl::FindSection(std::string_view name) const
+{
+    SectionRange r;
+    size_t firstHeader = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == LineKind::Section) {
+            firstHeader = i;
+            break;
+        }
+    // Keys before any header form the section named "", and it comes first.
+    if (name.empty()) {
+        r.found = true;
+        r.first = 0;
+        r.end = firstHeader;
+        return r;
+    }
+    for (size_t i = firstHeader; i < lines.size(); ++i) {
+        if (lines[i].kind != LineKind::Section || !EqualsNoCase(lines[i].Name(), name))
+            continue;
+        r.found = true;
+        r.hasHeader = true;
+        r.header = i;
+        r.first = i + 1;
+        r.end = r.first;
+        while (r.end < lines.size() && lines[r.end].kind != LineKind::Section)
+            ++r.end;
+        return r;
+    }
+    return r;
+}
+
+size_t IniFile::Impl::FindKey(const SectionRange& range, std::string_view key) const
+{
+    if (!range.found)
+        return std::string::npos;
+    for (size_t i = range.first; i < range.end; ++i)
+        if ((lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Bare) &&
+            EqualsNoCase(lines[i].Name(), key))
+            return i;
+    return std::string::npos;
+}
+
+void IniFile::Impl::SetText(Line& line, std::string text) const
+{
+    line.raw = EncodeText(text, encoding);
+    line.text = std::move(text);
+    Classify(line);
+}
+
+Line IniFile::Impl::MakeLine(std::string text) const
+{
+    Line line;
+    SetText(line, std::move(text));
+    line.eol = EncodeText(eolText, encoding);
+    return line;
+}
+
+void IniFile::Impl::EnsureEol(size_t index)
+{
+    if (index < lines.size() && lines[index].eol.empty())
+        lines[index].eol = EncodeText(eolText, encoding);
+}
+
+IniFile::IniFile() : m_impl(std::make_unique<Impl>()) {}
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+IniFile::~IniFile() = default;
+
+IniFile IniFile::Load(const std::string& path)
+{
+    IniFile file;
+    file.m_impl->path = path;
+    int error = 0;
+    if (auto bytes = ReadWholeFile(path, 64u << 20, &error)) {
+        file.m_impl->Decode(*bytes);
+    } else {
+        file.m_impl->readError = error;
+        // Only a file that is not there may be created from scratch.
+        file.m_impl->writable = StateOf(path) == PathState::Missing;
+    }
+    return file;
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                         size_t bufferChars) const
+{
+    if (bufferChars == 0)
+        return {};
+    std::string_view value;
+    SectionRange range = m_impl->FindSection(Trim(section));
+    size_t k = m_impl->FindKey(range, Trim(key));
+    if (k != std::string::npos && m_impl->lines[k].kind == LineKind::Key) {
+        value = Unquote(m_impl->lines[k].Value());
+        // A NUL ends the value, as it ends the string the Windows call returns.
+        if (auto nul = value.find('\0'); nul != std::string_view::npos)
+            value = value.substr(0, nul);
+    } else {
+        // Trailing blanks of the default are dropped, as the Windows call does.
+        value = defaultValue;
+        while (!value.empty() && IsBlank(value.back()))
+            value.remove_suffix(1);
+    }
+    return std::string(CutToUnits(value, bufferChars - 1));
+}
+
+bool IniFile::HasSection(std::string_view section) const
+{
+    SectionRange range = m_impl->FindSection(Trim(section));
+    if (!range.found)
+        return false;
+    if (range.hasHeader)
+        return true;
+    for (size_t i = range.first; i < range.end; ++i)
+        if (m_impl->lines[i].kind == LineKind::Key)
+            return true;
+    return false;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+{
+    Impl& d = *m_impl;
+    const std::string sec(Trim(OneLine(section)));
+    const std::string name(Trim(OneLine(key)));
+    SectionRange range = d.FindSection(sec);
+    size_t k = d.FindKey(range, name);
+
+    if (!value) {
+        if (k != std::string::npos) {
+            d.lines.erase(d.lines.begin() + static_cast<ptrdiff_t>(k));
+            d.changed = true;
+        }
+        return;
+    }
+
+    const std::string text = OneLine(*value);
+    if (k != std::string::npos) {
+        Line& line = d.lines[k];
+        if (line.kind == LineKind::Key && line.Value() == text)
+            return;
+        d.SetText(line, std::string(line.Name()) + "=" + text);
+        d.changed = true;
+        return;
+    }
+
+    if (range.found) {
+        // After the last non-blank line of the section, so that a blank line
+        // that separates it from the next section stays behind the new key.
+        size_t at = range.hasHeader ? range.header + 1 : 0;
+        for (size_t i = range.first; i < range.end; ++i)
+            if (d.lines[i].kind != LineKind::Other || !Trim(d.lines[i].text).empty())
+                at = i + 1;
+        if (at > 0)
+            d.EnsureEol(at - 1);
+        d.lines.insert(d.lines.begin() + static_cast<ptrdiff_t>(at), d.MakeLine(name + "=" + text));
+    } else {
+        if (!d.lines.empty())
+            d.EnsureEol(d.lines.size() - 1);
+        d.lines.push_back(d.MakeLine("[" + sec + "]"));
+        d.lines.push_back(d.MakeLine(name + "=" + text));
+    }
+    d.changed = true;
+}
+
+void IniFile::DeleteSection(std::string_view section)
+{
+    Impl& d = *m_impl;
+    SectionRange range = d.FindSection(Trim(OneLine(section)));
+    if (!range.found)
+        return;
+    size_t begin = range.hasHeader ? range.header : range.first;
+    if (begin == range.end)
+        return;
+    d.lines.erase(d.lines.begin() + static_cast<ptrdiff_t>(begin), d.lines.begin() + static_cast<ptrdiff_t>(range.end));
+    d.changed = true;
+}
+
+bool IniFile::Changed() const { return m_impl->changed; }
+
+bool IniFile::Save(int* error)
+{
+    Impl& d = *m_impl;
+    if (error)
+        *error = 0;
+    if (!d.changed)
+        return true;
+    if (!d.writable) {
+        if (error)
+            *error = d.readError;
+        return false;
+    }
+    std::string bytes = d.bom;
+    for (const Line& line : d.lines) {
+        bytes += line.raw;
+        bytes += line.eol;
+    }
+    bytes += d.tail;
+    if (!ReplaceFileAtomically(d.path, bytes, error))
+        return false;
+    d.changed = false;
+    return true;
+}
+
+const std::string& IniFile::Path() const { return m_impl->path; }
+
+// ---------------------------------------------------------------- one-shot forms
+
+namespace {
+
+// One lock per file: two threads that update the same file one key each
+// must not both start from the old content.
+std::mutex& LockOf(const std::string& path)
+{
+    static std::mutex mapMutex;
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    const std::string key = std::filesystem::path(path).lexically_normal().string();
+    std::lock_guard<std::mutex> guard(mapMutex);
+    auto& slot = locks[key];
+    if (!slot)
+        slot = std::make_unique<std::mutex>();
+    return *slot;
+}
+
+} // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view defaultValue, size_t bufferChars)
+{
+    return IniFile::Load(path).Get(section, key, defaultValue, bufferChars);
+}
+
+bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::optional<std::string_view> value, int* error)
+{
+    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); }, error);
+}
+
+bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
+{
+    std::lock_guard<std::mutex> guard(LockOf(path));
+    IniFile file = IniFile::Load(path);
+    edit(file);
+    return file.Save(error);
+}

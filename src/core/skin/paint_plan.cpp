@@ -1,0 +1,282 @@
+#include "core/skin/paint_plan.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+constexpr int kNoHit = 255;
+
+template <size_t N>
+const SkinRect* EntryOf(const std::array<SkinRect, N>& table, int index)
+{
+    if (index < 0 || index >= static_cast<int>(N))
+        return nullptr;
+    return &table[static_cast<size_t>(index)];
+}
+
+class Planner {
+public:
+    Planner(const PaintState& s, const TextMeasure& measure) : m_s(s), m_measure(measure)
+    {
+        m_plan.page = s.page;
+    }
+
+    PaintPlan Build()
+    {
+        PageLayer();
+        Strip();
+        Texts();
+        return std::move(m_plan);
+    }
+
+private:
+    // Copy of a table entry from the same place of another image.
+    void Copy(PaintImage source, const SkinRect* r)
+    {
+        if (!r || r->Empty())
+            return;
+        m_plan.copies.push_back({source, r->x, r->y, r->x, r->y, r->width, r->height});
+    }
+    void CopyMain(PaintImage source, int entry) { Copy(source, EntryOf(m_rcMain, entry)); }
+
+    void PageLayer()
+    {
+        const int hover = m_s.page == 0 ? m_s.hoverMain : m_s.page == 1 ? m_s.hoverAdvanced : m_s.hoverColor;
+        if (hover != kNoHit) {
+            const PaintImage look = m_s.pressed ? PaintImage::Down : PaintImage::Over;
+            if (m_s.page == 0)
+                CopyMain(look, hover);
+            else if (m_s.page == 1)
+                Copy(look, EntryOf(m_rcAdvanced, hover));
+            else
+                Copy(look, EntryOf(m_rcColor, hover));
+        }
+        if (m_s.page == 0)
+            MainPage();
+        else if (m_s.page == 1)
+            AdvancedPage();
+        else if (m_s.page == 2)
+            ColorPage();
+    }
+
+    void MainPage()
+    {
+        CopyMain(PaintImage::Down, 65 + m_s.dpiLevel);
+        for (int i = 0; i < 4; ++i) {
+            // The knob is the slider image's top-left block, as big as the entry.
+            if (const SkinRect* e = EntryOf(m_rcMain, m_s.dpiSlider[i]); e && !e->Empty())
+                m_plan.copies.push_back({PaintImage::Slider, 0, 0, e->x, e->y, e->width, e->height});
+            if (m_s.dpiEnabled[i] == 1)
+                CopyMain(PaintImage::Down, 27 + i);
+        }
+        CopyMain(PaintImage::Down, m_s.wheelStatus == 0 ? 32 : 33);
+        if (!m_s.driverRunning)
+            CopyMain(m_s.blinkOn ? PaintImage::Over : PaintImage::Down, 68 + m_s.runButton);
+    }
+
+    void AdvancedPage()
+    {
+        if (m_s.recording)
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 4));
+        Copy(PaintImage::Down, EntryOf(m_rcAdvanced, m_s.dpiSpeed));
+        if (m_s.macroMode2 != 0)
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 7));
+        if (m_s.curMacroRepeatMode == 1)
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 6));
+    }
+
+    void ColorPage()
+    {
+        Copy(PaintImage::Down, EntryOf(m_rcColor, m_s.ledStatus));
+        const SkinRect* swatch = EntryOf(m_rcColor, 11);
+        if (m_s.ledPreviewDark) {
+            Copy(PaintImage::Gray, swatch);
+            return;
+        }
+        switch (m_s.ledPreviewLevel) {
+        case 0: Copy(PaintImage::Blue, swatch); break;
+        case 2: Copy(PaintImage::Over, swatch); break;
+        case 3: Copy(PaintImage::Down, swatch); break;
+        default: break;  // 1 is the resting image's own pink
+        }
+    }
+
+    void Strip()
+    {
+        const int tab = m_s.page == 0 ? 9 : m_s.page == 1 ? 10 : 11;
+        for (int i = 0; i <= 16; ++i) {
+            if (i == m_s.curConfig + 3)
+                CopyMain(PaintImage::Down, i);
+            else if (i == m_s.hoverMain)
+                CopyMain(m_s.pressed ? PaintImage::Down : PaintImage::Over, i);
+            else if (i == tab)
+                CopyMain(PaintImage::Down, i);
+        }
+    }
+
+    // measuredAs: the text whose size places this one (the same text when null).
+    void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb,
+              const std::string* measuredAs = nullptr)
+    {
+        if (!r)
+            return;
+        const TextSize size = m_measure ? m_measure(measuredAs ? *measuredAs : text) : TextSize{};
+        const int32_t x =
+            leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
+        const int32_t y = CentredTextStart(r->y, r->height, size.height);
+        m_plan.texts.push_back({field, text, x, y, rgb});
+    }
+
+    std::string FunctionText(int code) const
+    {
+        if (code < 1 || code > kFunNameCount)
+            return {};
+        if (code >= 41) {
+            // Codes 53 and 54 have no macro record; they show nothing rather
+            // than reading past the table.
+            const int m = code - 41;
+            return m < static_cast<int>(m_s.macroNames.size()) ? m_s.macroNames[static_cast<size_t>(m)]
+                                                               : std::string();
+        }
+        return g_strFunName[static_cast<size_t>(code - 1)];
+    }
+
+    void Texts()
+    {
+        const int count = m_s.page == 2 ? 28 : 37;
+        const bool notice = !m_s.statusNotice.empty();
+        const std::string status =
+            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+        // Both blink phases are placed as the one with the digit: a blank is
+        // narrower, and centring each phase on its own made the line jump.
+        const std::string statusPlace =
+            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
+        for (int f = 0; f < count; ++f) {
+            const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
+            if (m_s.page == 0 && f >= 17 && f <= 22) {
+                const int code = m_s.buttonFunc[static_cast<size_t>(f - 17)];
+                // A long macro name stays inside its box, clear of the arrow.
+                const SkinRect* box = EntryOf(m_rcMain, f);
+                const std::string text =
+                    box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
+                Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
+            } else if (m_s.page == 0 || f < 17) {
+                const std::string& label = f == 1 ? status : m_strMainLabel[static_cast<size_t>(f)];
+                Text(f, label, EntryOf(m_rcMain, f), false, base, f == 1 ? &statusPlace : nullptr);
+            } else if (m_s.page == 2) {
+                const int k = f - 17;
+                const std::string text =
+                    k == 9 ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_strColorLabel[static_cast<size_t>(k)];
+                Text(f, text, EntryOf(m_rcColor, k), false, base);
+            } else {
+                const int k = f - 17;
+                std::string text = m_strAdvancedLabel[static_cast<size_t>(k)];
+                if (k == 4)
+                    text = m_s.recording ? "停止" : "录制";
+                else if (k == 14)
+                    text = "↓" + std::to_string(m_s.keyDownCount);
+                else if (k == 15)
+                    text = "↑" + std::to_string(m_s.keyUpCount);
+                Text(f, text, EntryOf(m_rcAdvanced, k), false, k == m_s.hoverAdvanced ? kTextRed : base);
+            }
+        }
+    }
+
+    int DpiStepOfCurrentLevel() const
+    {
+        // A level outside 0 to 3 (hand-edited file) reads no applied step.
+        if (m_s.dpiLevel < 0 || m_s.dpiLevel > 3)
+            return -1;
+        return m_s.dpiValue[static_cast<size_t>(m_s.dpiLevel)];
+    }
+
+    const PaintState& m_s;
+    const TextMeasure& m_measure;
+    PaintPlan m_plan;
+};
+
+}  // namespace
+
+PageImageFiles PageImages(int page)
+{
+    switch (page) {
+    case 1: return {"/advanced_normal.jpg", "/advanced_over.jpg", "/advanced_down.jpg"};
+    case 2: return {"/color_normal_pink.jpg", "/color_over_red.jpg", "/color_down_purple.jpg"};
+    default: return {"/main_normal.jpg", "/main_over.jpg", "/main_down.jpg"};
+    }
+}
+
+const char* PaintImageFile(int page, PaintImage image)
+{
+    switch (image) {
+    case PaintImage::Over: return PageImages(page).over;
+    case PaintImage::Down: return PageImages(page).down;
+    case PaintImage::Slider: return "/dpi_slider.jpg";
+    case PaintImage::Gray: return "/color_normal_gray.jpg";
+    case PaintImage::Blue: return "/color_over_blue.jpg";
+    }
+    return "";
+}
+
+std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
+{
+    if (driverRunning)
+        return "驱动运行中...";
+    return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" ")) +
+           "]键运行驱动";
+}
+
+std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning)
+{
+    if (deviceUnplugged)
+        return "鼠标已断开，请重新插入【岚枢】USB鼠标";
+    if (profileRepaired && driverRunning)
+        return "配置文件已损坏，已恢复默认设置";
+    return {};
+}
+
+std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)
+{
+    if (!measure || measure(utf8).width <= width)
+        return utf8;
+    static const std::string kEllipsis = "…";
+    std::string cut = utf8;
+    while (!cut.empty()) {
+        // Drop one whole UTF-8 character from the end.
+        size_t end = cut.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end;
+        cut.erase(end);
+        if (measure(cut + kEllipsis).width <= width)
+            return cut + kEllipsis;
+    }
+    return kEllipsis;
+}
+
+int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)
+{
+    return ClampToInt32(int64_t{start} + (int64_t{extent} - size) / 2);
+}
+
+int DpiOfStep(int step)
+{
+    switch (step) {
+    case 0: return 3200;
+    case 2: return 1600;
+    case 3: return 2000;
+    case 4: return 2400;
+    default: return 1200;
+    }
+}
+
+PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure)
+{
+    return Planner(state, measure).Build();
+}

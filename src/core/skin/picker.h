@@ -1,0 +1,133 @@
+// The rules of the two-level function picker and of the warning shown before
+// the last primary-click button changes: row geometry, where a second level
+// opens, which code a row assigns, what a repaint draws. The dialogs in
+// src/shell/dialogs only decode images, take pointer events and execute the plans.
+#pragma once
+
+#include "core/skin/paint_plan.h"
+#include "core/skin/skin_files.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kMenuRowCount = 10;     // rows of the first level
+constexpr int kMenuHitRows = 12;      // rows the first level's pointer test looks at
+constexpr int kSubMenuMaskRows = 6;   // the second-level mask is six rows high
+constexpr int kPickerNoRow = 255;
+
+// Image files of the two levels, appended to the skins folder.
+struct PickerImageFiles {
+    const char* mask;
+    const char* normal;
+    const char* over;
+    const char* down;
+};
+inline constexpr PickerImageFiles kMenuImages{"/menu_mask.jpg", "/menu_normal.jpg", "/menu_over.jpg",
+                                              "/menu_down.jpg"};
+inline constexpr PickerImageFiles kSubMenuImages{"/advanced menu_mask.jpg", "/advanced menu_normal.jpg",
+                                                 "/advanced menu_over.jpg", "/advanced menu_down.jpg"};
+
+// ---------------------------------------------------------------- state
+// Window thread only.
+
+extern int g_nMenuHover;          // first-level row under the pointer, 1..12 or 255
+extern int g_nMenuLastHover;      // g_nMenuHover as of the last repaint request
+extern bool g_bMenuPressed;       // left button went down in the first level
+extern bool g_bSubMenuOpen;       // a second level is shown
+extern int g_nSubMenuRows;        // row count of the second level
+extern int g_nSubMenuLastHover;   // the second level's hover row as of the last repaint request
+extern int g_nLastSubPick;        // code of the last second-level choice
+extern bool g_bCloseMenuDlg;      // a second-level choice asks the main window to close the picker
+
+// ---------------------------------------------------------------- geometry
+
+struct PickerSize {
+    int32_t width = 0;
+    int32_t rowHeight = 0;
+    int32_t height = 0;  // the visible height: rows x row height + 1, or 0 without rows
+    bool operator==(const PickerSize&) const = default;
+};
+
+// First level: mask height / 10 per row, ten rows plus one line.
+PickerSize MenuSize(int32_t maskWidth, int32_t maskHeight);
+// Second level: mask height / 6 per row whatever the row count.
+PickerSize SubMenuSize(int32_t maskWidth, int32_t maskHeight, int rows);
+
+// The first row r of 1..lastRow whose band (0 <= x < width,
+// (r - 1) x rowHeight <= y < r x rowHeight) holds the point, else 255.
+int PickerRowAt(int32_t x, int32_t y, const PickerSize& size, int lastRow);
+
+// First-level rows 7 to 10 open a second level.
+constexpr bool IsSubMenuGroup(int menuRow) { return menuRow >= 7 && menuRow <= 10; }
+// Rows of the group's second level: 8, 6, the macro count (clamped to 0..12)
+// or 10; -1 for a row that opens none.
+int SubMenuRowCount(int group, int macroCount);
+// Screen top of the group's second level: level with the bottom of the row
+// that opened it when both levels have equal row heights.
+int32_t SubMenuTop(int32_t menuTop, int32_t menuRowHeight, int group, int macroCount);
+
+// Code a first-level row assigns on release (1..6), 0 for none.
+int MenuRowCode(int row);
+// Code row r of the group's second level assigns, 0 when the row is not one
+// of its rows 1..rows (a release before the pointer reached a row included).
+int SubMenuCode(int group, int row, int rows);
+
+// The first-level row that holds function code: its own row (1 to 6) or the
+// row whose second level holds it; 0 for none.
+int MenuRowOfCode(int code, int macroCount);
+// The row of the group's second level that assigns code, 0 for none.
+int SubMenuRowOfCode(int group, int code, int rows);
+// The current function of the button the picker edits, 0 when there is none.
+int EditedButtonFunction();
+
+// Label of first-level row r: the function name of code r.
+std::string MenuRowLabel(int row);
+// Label of row r of the group's second level: a function name, or the name
+// of macro r - 1 for the macro group.
+std::string SubMenuRowLabel(int group, int row);
+
+// ---------------------------------------------------------------- choices
+
+// A release on first-level row: rows 1..6 give button g_nEditButton - 16 that
+// code (primary-click rule included) and return true; the picker then closes.
+bool ChooseMenuRow(int row);
+// A release on row of the group's second level: assigns its code, records it
+// in g_nLastSubPick and sets g_bCloseMenuDlg. False (nothing changed) for a
+// row the level does not have.
+bool ChooseSubMenuRow(int group, int row, int rows);
+
+// ---------------------------------------------------------------- painting
+
+// One repaint of a level onto its normal image: the hovered row's band from
+// the over (or, while pressed, down) image, then every row's label centred,
+// red on the hovered row, in the accent colour on the row of the button's
+// current function (currentRow, 0 for none) and white elsewhere.
+struct PickerPaintPlan {
+    std::vector<CopyOp> copies;
+    std::vector<TextOp> texts;
+};
+PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<std::string>& labels, int hoverRow,
+                                     bool pressed, const TextMeasure& measure, int currentRow = 0);
+
+// ---------------------------------------------------------------- warning
+
+extern int g_nWarnWidth;
+extern int g_nWarnHeight;
+extern int g_nWarnHover;      // 1 continue, 2 cancel, 255 elsewhere
+extern int g_nWarnLastHover;  // g_nWarnHover as of the last repaint request
+
+inline constexpr const char* kWarnMaskImage = "/warning_mask.bmp";
+inline constexpr const char* kWarnNormalImage = "/warning_normal.jpg";
+inline constexpr const char* kWarnOverImage = "/warning_over.jpg";
+
+// 1 inside warning entry 0, else 2 inside entry 1, else 255.
+int WarnHoverAt(int32_t x, int32_t y);
+// What a release does: IDOK (1) on continue, IDCANCEL (2) on cancel, 0 nothing.
+int WarnReleaseResult(int hover);
+// The hovered entry's rectangle from the over image, then the three labels in
+// red centred in their entries.
+PickerPaintPlan BuildWarningPaintPlan(int hover, const TextMeasure& measure);
+
+// Back to the start values, for tests.
+void ResetPickerState();

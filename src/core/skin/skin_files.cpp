@@ -1,0 +1,218 @@
+#include "core/skin/skin_files.h"
+
+#include "core/files.h"
+#include "core/ports.h"
+#include "core/profile/ini_file.h"
+#include "core/skin/window_shape.h"
+
+#include <algorithm>
+#include <limits>
+
+std::array<SkinRect, kMainEntryCount> m_rcMain;
+std::array<std::string, kMainEntryCount> m_strMainLabel;
+std::array<std::string, kFunNameCount> g_strFunName;
+std::array<SkinRect, kColorEntryCount> m_rcColor;
+std::array<std::string, kColorEntryCount> m_strColorLabel;
+std::array<SkinRect, kAdvancedEntryCount> m_rcAdvanced;
+std::array<std::string, kAdvancedEntryCount> m_strAdvancedLabel;
+
+SkinRect g_rcEditRepeatPlace;
+SkinRect g_rcEditMacroNamePlace;
+SkinRect g_rcListMacrosPlace;
+SkinRect g_rcListEventsPlace;
+EdgeRect g_rcEditRepeat;
+EdgeRect g_rcEditMacroName;
+EdgeRect g_rcListMacros;
+EdgeRect g_rcListEvents;
+
+std::array<SkinRect, kWarnEntryCount> g_rcWarn;
+std::array<std::string, kWarnEntryCount> g_strWarnLabel;
+
+namespace {
+
+// The value buffer of the reader holds 260 characters with the terminator.
+constexpr size_t kValueBufferChars = 260;
+
+void ShowMessage(const std::string& text) {
+    if (Ui* ui = GetPorts().ui) {
+        ui->MessageBox(text);
+    }
+}
+
+// One skin INI file, read once for all its keys. The file is checked at the
+// first read, as the reader checks it before every key.
+class SkinFile {
+public:
+    explicit SkinFile(const std::string& path) : m_path(path) {}
+
+    std::optional<SkinFields> Read(std::string_view section, int index) {
+        if (!m_ini) {
+            if (!ReadWholeFile(m_path)) {
+                ShowMessage(SkinFileMissingMessage(m_path));
+                return std::nullopt;
+            }
+            m_ini = IniFile::Load(m_path);
+        }
+        const std::string key = std::to_string(index);
+        const std::string value = m_ini->Get(section, key, "", kValueBufferChars);
+        bool tooMany = false;
+        SkinFields fields = SplitSkinValue(value, &tooMany);
+        if (tooMany) {
+            ++m_refused;
+        }
+        return fields;
+    }
+
+    // Called once the file's keys are read: one message for all its badly
+    // written values (a broken skin gave a hundred boxes, one per value).
+    void Finish() {
+        if (m_refused > 0) {
+            ShowMessage(SkinValuesRefusedMessage(m_path, m_refused));
+        }
+        m_refused = 0;
+    }
+
+private:
+    std::string m_path;
+    std::optional<IniFile> m_ini;
+    int m_refused = 0;
+};
+
+template <size_t N>
+bool ReadEntries(SkinFile& file, std::array<SkinRect, N>& rects, std::array<std::string, N>& labels) {
+    for (size_t i = 0; i < N; ++i) {
+        auto fields = file.Read("BUTTONPOS", static_cast<int>(i));
+        if (!fields) {
+            return false;
+        }
+        rects[i] = SkinRectFromFields(*fields);
+        labels[i] = (*fields)[5];
+    }
+    return true;
+}
+
+bool ReadPlace(SkinFile& file, std::string_view section, int key, SkinRect& place) {
+    auto fields = file.Read(section, key);
+    if (!fields) {
+        return false;
+    }
+    place = SkinRectFromFields(*fields);
+    return true;
+}
+
+int32_t ClampToInt(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+EdgeRect ToEdges(const SkinRect& r) {
+    return EdgeRect{r.x, r.y, ClampToInt(int64_t{r.x} + r.width), ClampToInt(int64_t{r.y} + r.height)};
+}
+
+}  // namespace
+
+bool SkinRect::Contains(int32_t px, int32_t py) const {
+    return int64_t{x} <= px && px < int64_t{x} + width && int64_t{y} <= py && py < int64_t{y} + height;
+}
+
+SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas) {
+    SkinFields fields;
+    const auto commas = std::count(value.begin(), value.end(), ',');
+    if (tooManyCommas) {
+        *tooManyCommas = commas > 6;
+    }
+    size_t field = 0;
+    size_t start = 0;
+    while (field < 6) {
+        const size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        fields[field++] = std::string(value.substr(start, comma - start));
+        start = comma + 1;
+    }
+    fields[field] = std::string(value.substr(start));
+    return fields;
+}
+
+std::string SkinFileMissingMessage(const std::string& path) {
+    return std::string(kSkinFileMissingText) + "：" + path;
+}
+
+std::string SkinValuesRefusedMessage(const std::string& path, int count) {
+    return std::string(kSkinIniErrorText) + path + "\n" + std::to_string(count) + " 个值格式错误（逗号多于六个）";
+}
+
+std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index) {
+    SkinFile reader(file);
+    auto fields = reader.Read(section, index);
+    reader.Finish();
+    return fields;
+}
+
+SkinRect SkinRectFromFields(const SkinFields& fields) {
+    return SkinRect{WtoI(fields[1]), WtoI(fields[2]), WtoI(fields[3]), WtoI(fields[4])};
+}
+
+bool LoadSkinLayout(const std::string& skinDir) {
+    SkinFile mainFile(skinDir + kSkinMainIni);
+    if (!ReadEntries(mainFile, m_rcMain, m_strMainLabel)) {
+        return false;
+    }
+    for (int code = 1; code <= kFunNameCount; ++code) {
+        auto fields = mainFile.Read("FUN_STRING", code);
+        if (!fields) {
+            return false;
+        }
+        g_strFunName[code - 1] = (*fields)[0];
+    }
+    mainFile.Finish();
+
+    SkinFile colorFile(skinDir + kSkinColorIni);
+    if (!ReadEntries(colorFile, m_rcColor, m_strColorLabel)) {
+        return false;
+    }
+    colorFile.Finish();
+
+    SkinFile advanceFile(skinDir + kSkinAdvanceIni);
+    const bool read = ReadEntries(advanceFile, m_rcAdvanced, m_strAdvancedLabel) &&
+                      ReadPlace(advanceFile, "EDIT", 3, g_rcEditRepeatPlace) &&
+                      ReadPlace(advanceFile, "EDIT", 4, g_rcEditMacroNamePlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 1, g_rcListMacrosPlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 2, g_rcListEventsPlace);
+    advanceFile.Finish();
+    return read;
+}
+
+void MakeControlRects() {
+    g_rcEditRepeat = ToEdges(g_rcEditRepeatPlace);
+    g_rcEditMacroName = ToEdges(g_rcEditMacroNamePlace);
+    g_rcListMacros = ToEdges(g_rcListMacrosPlace);
+    g_rcListEvents = ToEdges(g_rcListEventsPlace);
+}
+
+bool LoadWarningLayout(const std::string& skinDir) {
+    SkinFile warningFile(skinDir + kSkinWarningIni);
+    const bool read = ReadEntries(warningFile, g_rcWarn, g_strWarnLabel);
+    warningFile.Finish();
+    return read;
+}
+
+void ResetSkinState() {
+    m_rcMain = {};
+    m_strMainLabel = {};
+    g_strFunName = {};
+    m_rcColor = {};
+    m_strColorLabel = {};
+    m_rcAdvanced = {};
+    m_strAdvancedLabel = {};
+    g_rcEditRepeatPlace = g_rcEditMacroNamePlace = g_rcListMacrosPlace = g_rcListEventsPlace = {};
+    g_rcEditRepeat = g_rcEditMacroName = g_rcListMacros = g_rcListEvents = {};
+    g_rcWarn = {};
+    g_strWarnLabel = {};
+    g_nSkinWidth = 0;
+    g_nSkinHeight = 0;
+    g_strMaskPath.clear();
+    g_rgnWindow = {};
+    g_rgnPaint = {};
+}

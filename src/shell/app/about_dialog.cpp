@@ -1,0 +1,31 @@
+#include "shell/app/about_dialog.h"
+
+#include "shell/app/dark_style.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("About KVO_Tarvo");
+    setStyleSheet(DarkStyleSheet());
+    setWindowIcon(QIcon(":/kvo/icon.png"));
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QIcon(":/kvo/icon.png").pixmap(32, 32));
+    auto* text = new QVBoxLayout;
+    text->addWidget(new QLabel("KVO_Tarvo Version 1.0", this));
+    text->addWidget(new QLabel("Configuration tool and driver for the six-button macro mouse, on Linux.",
+                               this));
+    auto* ok = new QPushButton("OK", this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(text);
+    row->addWidget(ok, 0, Qt::AlignTop);
+}

@@ -1,0 +1,397 @@
+#include "shell/app/advanced_page.h"
+
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
+#include "core/engine/animation.h"
+#include "core/engine/event_lines.h"
+#include "core/macros/recorder.h"
+#include "core/ports.h"
+#include "core/profile/paths.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+// The selected line of a list, or -1.
+int CurSel(const QListWidget* list)
+{
+    if (!list)
+        return -1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+// Selects a line; a line the list does not have leaves nothing selected.
+void SetCurSel(QListWidget* list, int row)
+{
+    if (!list)
+        return;
+    if (row >= 0 && row < list->count()) {
+        list->setCurrentRow(row);
+        return;
+    }
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+}
+
+// Height of one line of the list; for an empty list the height a line of its
+// font would have.
+int LineHeight(const QListWidget* list)
+{
+    if (list->count() > 0) {
+        const int h = list->visualItemRect(list->item(0)).height();
+        if (h > 0)
+            return h;
+        return std::max(list->sizeHintForRow(0), 0);
+    }
+    return list->fontMetrics().height();
+}
+
+void ShowMessage(const char* text)
+{
+    if (Ui* ui = GetPorts().ui)
+        ui->MessageBox(text);
+}
+
+}  // namespace
+
+CAdvancedPage::CAdvancedPage(QWidget* window, QObject* parent)
+    : QObject(parent), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(window))
+{
+    m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+CAdvancedPage::~CAdvancedPage() = default;
+
+void CAdvancedPage::AttachControls(QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros,
+                                   CEditableListBox* listEvents)
+{
+    m_editRepeat = editRepeat;
+    m_editMacroName = editMacroName;
+    m_listMacros = listMacros;
+    m_listEvents = listEvents;
+    m_bDelayEditOpen = false;
+    if (listMacros) {
+        // A user's change of the selection only; the page's own selections
+        // below block the list's signals.
+        connect(listMacros, &QListWidget::currentRowChanged, this, [this] { OnMacroSelChange(); });
+    }
+    if (listEvents) {
+        // The right-click row rule counts whole lines from the top line.
+        listEvents->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        connect(listEvents, &CEditableListBox::rowEditDone, this, [this] { OnEventEditDone(); });
+    }
+}
+
+void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
+{
+    m_menu = menu;
+}
+
+bool CAdvancedPage::PageShows() const
+{
+    return g_nPage.load() == 1 && m_listEvents;
+}
+
+int CAdvancedPage::MacroListSelection() const
+{
+    return CurSel(m_listMacros);
+}
+
+// ---------------------------------------------------------------- lists
+
+void CAdvancedPage::RefillMacroList()
+{
+    if (!m_listMacros)
+        return;
+    const int count = std::clamp<int>(g_nMacroCount.load(), 0, MAX_MACROS);
+    {
+        const QSignalBlocker quiet(m_listMacros);
+        while (m_listMacros->count() > 0)
+            delete m_listMacros->takeItem(m_listMacros->count() - 1);
+        for (int i = 0; i < count; ++i)
+            m_listMacros->addItem(ToQString(GetMacroNameUtf8(i)));
+    }
+    if (count == 0)
+        return;  // the name box, repeat box and event list stay as they are
+    const int cur = ClampCurrentMacro(g_nCurMacro.load(), m_listMacros->count());
+    g_nCurMacro = cur;
+    {
+        const QSignalBlocker quiet(m_listMacros);
+        SetCurSel(m_listMacros, cur);
+    }
+    OnMacroSelChange();
+}
+
+void CAdvancedPage::OnMacroSelChange()
+{
+    const int m = MacroListSelection();
+    // A list without a selection names no macro.
+    if (m < 0)
+        return;
+    g_nCurMacro = m;
+    if (m_editMacroName)
+        m_editMacroName->setText(m_listMacros->item(m)->text());
+    ShowMacroEvents(m);
+}
+
+void CAdvancedPage::ShowMacroEvents(int m)
+{
+    g_nKeyUpCount = 0;
+    g_nKeyDownCount = 0;
+    if (m_listEvents)
+        m_listEvents->clear();
+    if (m < 0 || m >= MAX_MACROS)
+        return;
+    const int n = CopyMacro(m).byEventCount;
+    if (n == 0)
+        return;  // the repeat box keeps its text and state
+    for (int k = 0; k < n; ++k)
+        AddEventLine(m, k);
+    if (m_editRepeat) {
+        const RepeatBox box = RepeatBoxOf(m);
+        m_editRepeat->setText(ToQString(box.text));
+        m_editRepeat->setEnabled(box.enabled);
+    }
+}
+
+void CAdvancedPage::AddEventLine(int m, int j)
+{
+    if (m < 0 || m >= MAX_MACROS)
+        return;
+    const EventLines lines = GetEventLines(CopyMacro(m), j);
+    // The counters are the recorder's press limit: they count also while the
+    // page, and so the list, is not there.
+    if (lines.counter == EventCounter::KeyDown)
+        ++g_nKeyDownCount;
+    else if (lines.counter == EventCounter::KeyUp)
+        ++g_nKeyUpCount;
+    if (m_window)
+        m_window->update();
+    if (!m_listEvents)
+        return;
+    if (lines.delayLine)
+        m_listEvents->addItem(ToQString(*lines.delayLine));
+    m_listEvents->addItem(ToQString(lines.eventLine));
+    SetCurSel(m_listEvents, g_bRecording ? m_listEvents->count() - 1 : g_nEventRow);
+}
+
+// ---------------------------------------------------------------- page buttons
+
+void CAdvancedPage::OnAddMacro()
+{
+    if (!m_listMacros || !m_editMacroName)
+        return;
+    const std::u16string name = ToU16(m_editMacroName->text());
+    m_listMacros->setFocus(Qt::OtherFocusReason);
+    const std::optional<AddMacroResult> added = AddMacro(name);
+    if (!added)
+        return;  // 12 macros already, or no name
+    const QSignalBlocker quiet(m_listMacros);
+    if (added->added) {
+        if (m_listEvents)
+            m_listEvents->clear();
+        // The counters count the lines of the event list, now empty.
+        g_nKeyDownCount = 0;
+        g_nKeyUpCount = 0;
+        if (m_window)
+            m_window->update();
+        // The line shows the name as the record holds it (at most 19 units).
+        m_listMacros->addItem(ToQString(GetMacroNameUtf8(added->index)));
+    }
+    SetCurSel(m_listMacros, added->index);
+}
+
+void CAdvancedPage::OnDeleteMacro()
+{
+    if (g_bRecording || !m_listMacros)
+        return;
+    const int j = MacroListSelection();
+    if (m_listMacros->count() == 0 || j < 0)
+        return;
+    DeleteMacro(j);
+    const int i = SelectionAfterDelete(j);
+    {
+        const QSignalBlocker quiet(m_listMacros);
+        delete m_listMacros->takeItem(j);
+        SetCurSel(m_listMacros, i);
+    }
+    g_nCurMacro = i;
+    if (m_listMacros->count() > 0) {
+        if (m_editMacroName)
+            m_editMacroName->setText(m_listMacros->item(i)->text());
+    } else {
+        if (m_editMacroName)
+            m_editMacroName->clear();
+        if (m_editRepeat) {
+            m_editRepeat->setText(QStringLiteral("1"));
+            m_editRepeat->setEnabled(false);
+        }
+    }
+    ShowMacroEvents(i);
+}
+
+void CAdvancedPage::ToggleRecording()
+{
+    if (m_listEvents)
+        m_listEvents->setFocus(Qt::OtherFocusReason);
+    const int count = m_listMacros ? m_listMacros->count() : 0;
+    const int selection = MacroListSelection();
+    const int k = selection < 0 ? 0 : selection;
+    const QString name = (m_listMacros && k < count) ? m_listMacros->item(k)->text() : QString();
+    const RecordingChange change = m_recorder->Toggle(count, selection, ToU16(name));
+    if (change == RecordingChange::Started) {
+        if (m_editRepeat) {
+            m_editRepeat->setText(QStringLiteral("1"));
+            m_editRepeat->setEnabled(false);
+        }
+        if (m_listEvents)
+            m_listEvents->clear();
+    }
+    if (change != RecordingChange::None && m_window)
+        m_window->update();  // the record button reads "停止" or "录制" again
+}
+
+void CAdvancedPage::OnApplyRepeatCount()
+{
+    const QString text = m_editRepeat ? m_editRepeat->text() : QString();
+    const RepeatInput input = ParseRepeatCount(text.toStdString());
+    if (input.correctedText && m_editRepeat)
+        m_editRepeat->setText(ToQString(*input.correctedText));
+    SetMacroRepeatCount(g_nCurMacro.load(), input.value);
+    SaveMacros(g_strMacroFile);
+}
+
+void CAdvancedPage::OnToggleRepeatMode()
+{
+    const int m = g_nCurMacro.load();
+    ToggleMacroRepeatMode(m);
+    if (m_editRepeat) {
+        const RepeatBox box = RepeatBoxOf(m);
+        m_editRepeat->setText(ToQString(box.text));
+        m_editRepeat->setEnabled(box.enabled);
+    }
+    if (m_window)
+        m_window->update();  // the button looks pressed while the mode is 1
+}
+
+// ---------------------------------------------------------------- context menu
+
+void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
+{
+    if (!m_listEvents)
+        return;
+    QWidget* area = m_listEvents->viewport();
+    const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    const int scrollPos = m_listEvents->verticalScrollBar()->value();
+    const int count = m_listEvents->count();
+    const bool show = BeginEventContextMenu(LineHeight(m_listEvents), scrollPos, globalPos.y(), rect.top(),
+                                            rect.contains(globalPos), count);
+    SetCurSel(m_listEvents, g_nEventRow);
+    int command = 0;
+    if (show) {
+        if (trackMenuHook) {
+            command = trackMenuHook(globalPos);
+        } else {
+            if (!m_menu) {
+                m_ownMenu = std::make_unique<CKvoMenu>();
+                m_ownMenu->LoadMenu(IDR_MENU_MACRO);
+                m_ownMenu->ChangeToOwnerDraw();
+                m_menu = m_ownMenu.get();
+            }
+            command = m_menu->TrackPopupMenu(0, globalPos);
+        }
+    }
+    // The page may have been left while the menu was open.
+    EndEventContextMenu(m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
+    if (command != 0)
+        OnMenuCommand(command);
+}
+
+void CAdvancedPage::OnMenuCommand(int commandId)
+{
+    if (const std::optional<InsertCommand> insert = InsertCommandOf(commandId))
+        OnInsertEvent(*insert);
+    else if (commandId == ID_DELETE_EVENT)
+        OnDeleteEvent();
+    else if (commandId == ID_MODIFY_DELAY)
+        OnModifyDelay();
+}
+
+void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
+{
+    const int lines = m_listEvents ? m_listEvents->count() : 0;
+    switch (InsertContextEvent(command, g_bRecording, MacroListSelection() >= 0, lines)) {
+    case EditOutcome::Ignored:
+        return;
+    case EditOutcome::Overflow:
+        ShowMessage("Overflow!!!");
+        return;
+    case EditOutcome::Done:
+        ShowMacroEvents(g_nCtxMacro);
+        return;
+    }
+}
+
+void CAdvancedPage::OnDeleteEvent()
+{
+    if (DeleteContextEvent(g_bRecording, MacroListSelection() >= 0) == EditOutcome::Done)
+        ShowMacroEvents(g_nCtxMacro);
+}
+
+void CAdvancedPage::OnModifyDelay()
+{
+    if (!m_listEvents || !CanModifyDelay(g_bRecording))
+        return;
+    m_bDelayEditOpen = true;
+    m_listEvents->OnChar(1);
+}
+
+int CAdvancedPage::OnEventEditDone()
+{
+    if (!m_bDelayEditOpen) {
+        // An edit the user opened with Ctrl+A is not applied; the list shows
+        // the macro as it is again (not while recording, whose counters a
+        // refill would reset).
+        if (!g_bRecording && m_listEvents && !m_listEvents->IsEditing())
+            ShowMacroEvents(g_nCurMacro.load());
+        return 0;
+    }
+    // The list reports the end of one edit twice (Return, then the focus
+    // leaving the editor); the first applies it.
+    m_bDelayEditOpen = false;
+    if (!m_listEvents || g_nEventRow < 0 || g_nEventRow >= m_listEvents->count())
+        return 0;
+    ApplyEditedDelay(m_listEvents->item(g_nEventRow)->text().toStdString());
+    ShowMacroEvents(g_nCtxMacro);
+    return 0;
+}
+
+bool CAdvancedPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main window's filter of every right-button release, whichever of
+    // its widgets it is for: taken at the window, so each release counts once.
+    if (event->type() == QEvent::MouseButtonRelease && m_window && watched == m_window->windowHandle()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton && PageShows() && !g_bRecording)
+            OpenEventContextMenu(mouse->globalPosition().toPoint());
+    }
+    return false;
+}

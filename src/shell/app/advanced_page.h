@@ -1,0 +1,94 @@
+// The advanced page's macro editing: the macro list and the event list kept
+// in step with the macro table, the page's macro buttons (add, delete, repeat
+// count, repeat mode, record), and the event list's context menu with its
+// insert, delete and modify-delay commands. The rules are the core's
+// (core/macros/macro_edit.h, core/macros/recorder.h); this drives the Qt controls.
+//
+// The main window owns the four child controls and creates them when the
+// page is entered; it hands them over with AttachControls and calls the
+// handlers below for the page's buttons. Everything runs on the window's
+// thread.
+#pragma once
+
+#include "core/macros/macro_edit.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CEditableListBox;
+class CKeyRecorder;
+class CKvoMenu;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+class CAdvancedPage : public QObject {
+Q_OBJECT
+public:
+    // window is the main window: it owns the context menu, its key events
+    // are the recorder's and its right-button releases open the menu.
+    explicit CAdvancedPage(QWidget* window, QObject* parent = nullptr);
+    ~CAdvancedPage() override;
+
+    // The page's controls were created (null ones: the page is left).
+    void AttachControls(QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros,
+                        CEditableListBox* listEvents);
+    // The context menu (menu 154, owner drawn). Without one the page loads
+    // its own on first use.
+    void SetMacroMenu(CKvoMenu* menu);
+
+    // Page entered, macro file loaded, factory reset.
+    void RefillMacroList();
+    // The macro list's selection changed.
+    void OnMacroSelChange();
+    // The event list shows macro m.
+    void ShowMacroEvents(int m);
+    // Appends the lines of event j of macro m to the event list.
+    void AddEventLine(int m, int j);
+
+    // The page's buttons 2 to 6.
+    void OnAddMacro();
+    void OnDeleteMacro();
+    void ToggleRecording();
+    void OnApplyRepeatCount();
+    void OnToggleRepeatMode();
+
+    // A right-button release anywhere in the main window while the page
+    // shows and no recording runs (globalPos: the pointer on the screen).
+    void OpenEventContextMenu(const QPoint& globalPos);
+    // A command of the context menu.
+    void OnMenuCommand(int commandId);
+    void OnInsertEvent(const InsertCommand& command);
+    void OnDeleteEvent();
+    void OnModifyDelay();
+    // The event list's in-place edit ended (kept or cancelled).
+    int OnEventEditDone();
+
+    CKeyRecorder& Recorder() { return *m_recorder; }
+
+    // Tests choose the menu command here instead of the modal menu (0: none).
+    std::function<int(const QPoint& globalPos)> trackMenuHook;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int MacroListSelection() const;
+    bool PageShows() const;
+
+    QPointer<QWidget> m_window;
+    QPointer<QLineEdit> m_editRepeat;
+    QPointer<QLineEdit> m_editMacroName;
+    QPointer<QListWidget> m_listMacros;
+    QPointer<CEditableListBox> m_listEvents;
+    QPointer<CKvoMenu> m_menu;
+    std::unique_ptr<CKvoMenu> m_ownMenu;
+    std::unique_ptr<CKeyRecorder> m_recorder;
+    // An edit of a delay line opened by the modify-delay command is open;
+    // edits opened otherwise (Ctrl+A typed into the list) are not applied.
+    bool m_bDelayEditOpen = false;
+};

@@ -1,0 +1,104 @@
+#include "shell/app/app.h"
+
+#include "shell/app/main_dialog.h"
+#include "shell/app/power_watcher.h"
+#include "shell/app/qt_ui.h"
+#include "shell/app/quit_signals.h"
+#include "shell/app/single_instance.h"
+#include "shell/app/vm_control.h"
+#include "core/device/device.h"
+#include "adapters/linux/file_io.h"
+#include "adapters/linux/hidraw_transport.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/linux/system_shell.h"
+#include "adapters/linux/xtest_input.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/profile/paths.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
+{
+    DeriveProgramPaths(QCoreApplication::applicationDirPath().toStdString());
+}
+
+int CKVO_TarvoApp::InitInstance()
+{
+    SingleInstance guard("CKVO_TarvoApp");
+    if (!guard.Claim()) {
+        // The first copy shows its window; say so, or a start from a terminal
+        // would seem to do nothing.
+        std::fprintf(stderr, "kvo-tarvo: already running; its window was brought to the front\n");
+        return 0;
+    }
+
+    std::unique_ptr<HidTransport> transport;
+    VirtualMouse* virtualMouse = nullptr;
+    if (m_options.virtualMouse) {
+        auto mouse = std::make_unique<VirtualMouse>();
+        virtualMouse = mouse.get();
+        transport = std::move(mouse);
+    } else {
+        transport = CreateHidrawTransport(m_options.deviceDir);
+    }
+
+    // Whoever asked for the control socket drives the program through it, so
+    // running on without it would leave them waiting: a path that cannot be
+    // taken ends the program as a bad command line does.
+    std::unique_ptr<VirtualMouseControl> control;
+    if (virtualMouse && !m_options.controlSocket.empty()) {
+        control = std::make_unique<VirtualMouseControl>(
+            [virtualMouse](const std::string& line) { return virtualMouse->HandleCommand(line); });
+        // A relative path is taken from the current folder, as any file
+        // argument is (the socket layer would put a bare name in /tmp).
+        std::error_code ec;
+        const std::string path = std::filesystem::absolute(m_options.controlSocket, ec).string();
+        const std::string error = control->Listen(ec ? m_options.controlSocket : path);
+        if (!error.empty()) {
+            std::fprintf(stderr, "kvo-tarvo: no control socket: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    XTestInputSink input;
+    LinuxSystemShell shell;
+    SystemClock clock;
+    QtUi ui;
+    LinuxFileSystem files;
+    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
+
+    int exitCode = 0;
+    {
+        CKVO_TarvoDlg dialog(ui);
+        // Device nodes come and go on the transport's thread; the device
+        // state belongs to the window's thread.
+        transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
+            QMetaObject::invokeMethod(&dialog, [path, arrived] { OnDeviceChange(path, arrived); },
+                                      Qt::QueuedConnection);
+        });
+        QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
+        PowerWatcher power;
+        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
+        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
+        // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) close the program as
+        // its close command does.
+        QuitSignalWatcher quitSignals;
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
+
+        if (dialog.OnInitDialog()) {
+            dialog.show();
+            exitCode = QApplication::exec();
+        } else {
+            exitCode = 1;
+        }
+        dialog.ShutDownWorkersForExit();
+        transport->SetChangeCallback(nullptr);
+    }
+    SetPorts({});
+    return exitCode;
+}

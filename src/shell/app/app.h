@@ -1,0 +1,16 @@
+// The application: the single-instance guard, the ports of real use (or the
+// virtual mouse), the main window and its event loop.
+#pragma once
+
+#include "shell/app/options.h"
+
+class CKVO_TarvoApp {
+public:
+    // Fills the program paths from the executable's folder.
+    explicit CKVO_TarvoApp(AppOptions options);
+    // Runs the program; the process's exit code. Needs a QApplication.
+    int InitInstance();
+
+private:
+    AppOptions m_options;
+};

@@ -1,0 +1,62 @@
+#include "shell/app/dark_style.h"
+
+namespace {
+
+// Scroll bars in the skin's colours: a dark groove, a teal handle, no
+// checkered page areas.
+const char kScrollBars[] = R"(
+QScrollBar:vertical { background: rgb(16,16,16); width: 14px; margin: 14px 0 14px 0; border: 1px solid rgb(40,40,40); }
+QScrollBar:horizontal { background: rgb(16,16,16); height: 14px; margin: 0 14px 0 14px; border: 1px solid rgb(40,40,40); }
+QScrollBar::handle:vertical { background: rgb(0,120,153); min-height: 20px; border-radius: 3px; margin: 1px; }
+QScrollBar::handle:horizontal { background: rgb(0,120,153); min-width: 20px; border-radius: 3px; margin: 1px; }
+QScrollBar::handle:hover { background: rgb(0,150,190); }
+QScrollBar::add-page, QScrollBar::sub-page { background: rgb(16,16,16); }
+QScrollBar::add-line:vertical { background: rgb(40,40,40); height: 14px; subcontrol-position: bottom; subcontrol-origin: margin; }
+QScrollBar::sub-line:vertical { background: rgb(40,40,40); height: 14px; subcontrol-position: top; subcontrol-origin: margin; }
+QScrollBar::add-line:horizontal { background: rgb(40,40,40); width: 14px; subcontrol-position: right; subcontrol-origin: margin; }
+QScrollBar::sub-line:horizontal { background: rgb(40,40,40); width: 14px; subcontrol-position: left; subcontrol-origin: margin; }
+QScrollBar::up-arrow:vertical { border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 5px solid white; width: 0; height: 0; }
+QScrollBar::down-arrow:vertical { border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid white; width: 0; height: 0; }
+QScrollBar::left-arrow:horizontal { border-top: 4px solid transparent; border-bottom: 4px solid transparent; border-right: 5px solid white; width: 0; height: 0; }
+QScrollBar::right-arrow:horizontal { border-top: 4px solid transparent; border-bottom: 4px solid transparent; border-left: 5px solid white; width: 0; height: 0; }
+)";
+
+const char kWindows[] = R"(
+QDialog, QMessageBox, QFileDialog, QMenu { background-color: rgb(24,24,24); color: white; }
+QWidget { color: white; }
+QDialog QWidget, QMessageBox QWidget, QFileDialog QWidget { background-color: rgb(24,24,24); }
+QLabel { background: transparent; color: white; }
+QPushButton { background-color: rgb(44,44,44); color: white; border: 1px solid rgb(0,120,153);
+              padding: 4px 16px; min-width: 64px; }
+QPushButton:hover, QPushButton:focus { background-color: rgb(0,120,153); }
+QPushButton:pressed { background-color: rgb(0,90,115); }
+QPushButton:disabled { color: rgb(120,120,120); border-color: rgb(60,60,60); }
+QToolButton { background: transparent; color: white; border: 1px solid transparent; padding: 2px; }
+QToolButton:hover { border-color: rgb(0,120,153); }
+QLineEdit, QComboBox, QListView, QTreeView, QAbstractItemView {
+    background-color: black; color: white; border: 1px solid rgb(0,120,153);
+    selection-background-color: rgb(0,120,153); selection-color: white; }
+QComboBox QAbstractItemView { background-color: black; }
+QHeaderView::section { background-color: rgb(44,44,44); color: white; border: 0; padding: 3px 6px; }
+QMenu { border: 1px solid rgb(0,120,153); padding: 3px; font-size: 10pt; }
+QMenu::item { padding: 6px 28px 6px 18px; background: transparent; }
+QMenu::item:selected { background-color: rgb(0,120,153); color: white; }
+QMenu::item:disabled { color: rgb(120,120,120); }
+QMenu::separator { height: 1px; background: rgb(0,120,153); margin: 4px 8px; }
+QMenu::right-arrow { border-top: 4px solid transparent; border-bottom: 4px solid transparent;
+                     border-left: 6px solid white; width: 0; height: 0; margin-right: 8px; }
+QToolTip { background-color: rgb(24,24,24); color: white; border: 1px solid rgb(0,120,153); }
+)";
+
+}  // namespace
+
+QString DarkStyleSheet()
+{
+    return QString::fromLatin1(kWindows) + QString::fromLatin1(kScrollBars);
+}
+
+QString DarkListStyleSheet()
+{
+    return QStringLiteral("* { color: white; background-color: black; selection-background-color: rgb(0,120,153); }") +
+           QString::fromLatin1(kScrollBars);
+}

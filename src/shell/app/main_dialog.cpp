@@ -1,0 +1,573 @@
+#include "shell/app/main_dialog.h"
+
+#include "shell/app/about_dialog.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/dark_style.h"
+#include "shell/app/qt_ui.h"
+#include "shell/controls/editable_list_box.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
+#include "core/device/apply.h"
+#include "shell/dialogs/menu_dlg.h"
+#include "shell/app/picker_hooks.h"
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/device/profile_transfer.h"
+#include "core/device/reports.h"
+#include "core/engine/animation.h"
+#include "core/engine/event_lines.h"
+#include "core/engine/system_actions.h"
+#include "core/macros/macro.h"
+#include "core/macros/macro_edit.h"
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// The resources live in a static library; they must be registered by name.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(kvo);
+}
+
+namespace {
+
+const char kWindowTitle[] = "岚枢6键宏编程游戏鼠";
+constexpr uint8_t VK_MENU = 0x12;
+
+QRect ToQRect(const EdgeRect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QRegion ToQRegion(const ShapeRegion& region)
+{
+    QRegion result;
+    std::vector<QRect> rects;
+    rects.reserve(region.rects.size());
+    for (const SkinRect& r : region.rects)
+        rects.emplace_back(r.x, r.y, r.width, r.height);
+    result.setRects(rects.data(), static_cast<int>(rects.size()));
+    return result;
+}
+
+}  // namespace
+
+CKVO_TarvoDlg::CKVO_TarvoDlg(QtUi& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(ui)
+{
+    InitResources();
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setWindowIcon(QIcon(":/kvo/icon.png"));
+    m_advanced = new CAdvancedPage(this, this);
+    InstallPickerDialogs(*this);
+    m_ui.SetWindow(this);
+    m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
+}
+
+CKVO_TarvoDlg::~CKVO_TarvoDlg()
+{
+    StopWorkers();
+    m_ui.SetWindow(nullptr);
+}
+
+bool CKVO_TarvoDlg::OnInitDialog()
+{
+    g_bButtonEvent = 0;
+    g_bStopMacro = 0;
+    // The workers start before the mouse is opened; until then the listener
+    // waits for a discovery and the action thread for an event.
+    m_listener.Start();
+    m_action.Start();
+    m_workersStarted = true;
+    InstallAnimationStarters();
+    StartBlinkThread();
+
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
+
+    if (!LoadSkinLayout(g_strSkinDir)) {
+        ShutDown();
+        return false;
+    }
+    RemoveStaleSaveFiles(g_strAppDir);  // left by a save that a kill interrupted
+    LoadStartProfile();
+    MakeControlRects();
+    if (!LoadWarningLayout(g_strSkinDir) || !LoadWindowShape()) {
+        ShutDown();
+        return false;
+    }
+    LoadMacros(g_strMacroFile);
+    g_bMenuDlgOpen = false;
+
+    m_menuMacro = std::make_unique<CKvoMenu>();
+    m_menuMacro->LoadMenu(IDR_MENU_MACRO);
+    m_menuMacro->ChangeToOwnerDraw();
+    m_advanced->SetMacroMenu(m_menuMacro.get());
+    g_nEventRow = LastEventRow(g_nCurMacro.load());
+    // The factory reset replaces the macro table; the list must follow while it shows.
+    SetMacroListRefresher([this] {
+        if (g_nPage.load() == 1) {
+            RefillMacroList();
+            Invalidate(false);
+        }
+    });
+    m_menuTray = std::make_unique<CKvoMenu>();
+    m_menuTray->LoadMenu(IDR_MENU_TRAY);
+    m_menuTray->ChangeToOwnerDraw();
+
+    SetDeviceRemovedHandler([this] { OnDeviceRemoved(); });
+    SetDeviceArrivedHandler([this] { OnDeviceArrived(); });
+    if (!OpenDevice()) {
+        m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
+        ShutDown();
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ApplyProfile();
+    return true;
+}
+
+bool CKVO_TarvoDlg::LoadWindowShape()
+{
+    const std::string path = g_strSkinDir + kSkinMaskImage;
+    QImage mask(QString::fromStdString(path));
+    if (!mask.isNull())
+        mask = mask.convertToFormat(QImage::Format_RGB32);
+    MaskView view;
+    if (!mask.isNull()) {
+        view.width = mask.width();
+        view.height = mask.height();
+        view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
+        view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
+    }
+    if (!InstallWindowShape(mask.isNull() ? nullptr : &view, path))
+        return false;
+    setFixedSize(g_nSkinWidth, g_nSkinHeight);
+    setMask(ToQRegion(g_rgnWindow));
+    return true;
+}
+
+// ---------------------------------------------------------------- painting
+
+QImage CKVO_TarvoDlg::RenderCanvas()
+{
+    if (!m_painter)
+        return QImage();
+    return m_painter->Render(CapturePaintState(), QSize(g_nSkinWidth, g_nSkinHeight));
+}
+
+void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
+{
+    // A choice in the picker's second level asks the first level to close.
+    CloseMenuDlgIfAsked();
+    QPainter painter(this);
+    const QImage canvas = RenderCanvas();
+    if (canvas.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(0, 0, canvas);
+}
+
+void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
+{
+    // Child widgets paint themselves over their parent, so the paint region
+    // that spares them is the whole window here.
+    (void)paintRegionOnly;
+    update();
+}
+
+void CKVO_TarvoDlg::RepaintNow()
+{
+    repaint();
+}
+
+// ---------------------------------------------------------------- pointer
+
+void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    OnMouseMove(*this, p.x(), p.y());
+}
+
+void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        // X sends no motion when a window appears under a still pointer, so the
+        // hover values may still say "nowhere" (set when the window was hidden)
+        // and the click would start a drag instead of hitting the entry.
+        OnMouseMove(*this, p.x(), p.y());
+        OnLButtonDown(*this, p.x(), p.y());
+    } else if (event->button() == Qt::RightButton && g_nPage.load() != 1) {
+        // The frameless window has no system menu of its own; a right click
+        // on an empty spot opens ours. On the advanced page the right button
+        // belongs to the event list's menu.
+        const int page = g_nPage.load();
+        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == 0 ? 64 : 16) == kNoHit &&
+                           (page != 2 || HitTest(p.x(), p.y(), m_rcColor, 4) == kNoHit);
+        if (empty)
+            ShowSystemMenu(event->globalPosition().toPoint());
+    }
+}
+
+void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dragging) {
+        m_dragging = false;
+        releaseMouse();
+    }
+    const QPoint p = event->position().toPoint();
+    OnLButtonUp(*this, p.x(), p.y());
+}
+
+void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
+{
+    if (QWindow* window = windowHandle(); window && window->startSystemMove())
+        return;
+    // No window manager took the move: follow the pointer until release.
+    m_dragging = true;
+    m_dragOffset = QPoint(x, y);
+    grabMouse();
+}
+
+void CKVO_TarvoDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    // Esc and Enter never close the window; everything else is ignored too.
+    event->accept();
+}
+
+// ---------------------------------------------------------------- window commands
+
+void CKVO_TarvoDlg::Minimize()
+{
+    showMinimized();
+}
+
+void CKVO_TarvoDlg::HideToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray a hidden window could never be brought back.
+        showMinimized();
+        return;
+    }
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
+        m_tray->setToolTip(QString::fromUtf8(kWindowTitle));
+        // Queued: the icon's own mouse handler is still running when it reports,
+        // and hiding or deleting the icon from there (restore, exit) frees the
+        // widget under that handler.
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick) {
+                RemoveTrayIcon();
+                ShowAndRestore();
+            } else if (reason == QSystemTrayIcon::Context && m_menuTray) {
+                activateWindow();
+                const int id = m_menuTray->TrackPopupMenu(0, QCursor::pos());
+                if (id == ID_TRAY_SHOW)
+                    OnTrayShow();
+                else if (id == ID_TRAY_EXIT)
+                    OnTrayExit();
+            }
+        }, Qt::QueuedConnection);
+    }
+    m_tray->show();
+    // Withdrawing the window is all X needs. Minimising it on the way would
+    // keep the minimised state on the hidden window: shown again, it came
+    // back iconic under a window manager (WM_STATE Iconic,
+    // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
+    // clearing the state while unmapped maps it with its old iconic hint.
+    hide();
+}
+
+void CKVO_TarvoDlg::RemoveTrayIcon()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+bool CKVO_TarvoDlg::TrayIconVisible() const
+{
+    return m_tray && m_tray->isVisible();
+}
+
+void CKVO_TarvoDlg::ShowAndRestore()
+{
+    if (m_shutDown)
+        return;
+    show();
+    // Minimised from the window menu and then asked for: a window manager
+    // needs the request to bring the icon back.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+void CKVO_TarvoDlg::OnTrayShow()
+{
+    ShowAndRestore();
+    RemoveTrayIcon();
+}
+
+void CKVO_TarvoDlg::OnTrayExit()
+{
+    ShutDown();
+}
+
+void CKVO_TarvoDlg::OnPowerResume()
+{
+    if (!m_shutDown)
+        ApplyProfile();
+}
+
+void CKVO_TarvoDlg::ShowAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(DarkStyleSheet());
+    menu.addAction("&About KVO_Tarvo...", this, &CKVO_TarvoDlg::ShowAbout);
+    menu.addSeparator();
+    menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
+    menu.addAction("关闭(&C)", this, &CKVO_TarvoDlg::ShutDown);
+    menu.exec(globalPos);
+}
+
+void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)
+{
+    // Alt+F4, the taskbar's close and the session's close all end here.
+    if (!m_shutDown) {
+        event->ignore();
+        ShutDown();
+        return;
+    }
+    event->accept();
+}
+
+void CKVO_TarvoDlg::ShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // A start-up that ends here is a failed one (an unplug comes only after a
+    // successful start).
+    const bool started = m_painter && (IsDevicePresent() || IsDeviceUnplugged());
+    // Alt may be held by a shortcut the driver was sending.
+    SendShutdownKeyUps();
+    RemoveTrayIcon();
+    if (IsWriteHandleOpen())
+        SendFeatureReport(CMD_HOST_EXIT, 0, 0);
+    if (SystemShell* shell = GetPorts().shell) {
+        if (shell->GetPointerSpeed())
+            shell->SetPointerSpeed(10);
+    }
+    EndWindow(started ? 0 : 1);
+}
+
+void CKVO_TarvoDlg::OnDeviceRemoved()
+{
+    // The window and every unsaved edit stay; the status line says the mouse
+    // is gone, the listener waits for the next discovery, and a macro being
+    // played lets go of what it holds.
+    if (m_shutDown)
+        return;
+    StopRunningMacro();
+    update();
+}
+
+void CKVO_TarvoDlg::OnDeviceArrived()
+{
+    // The mouse forgot its profile: it gets the one last applied, not the
+    // edits made since, and the driver waits for the run click as after an
+    // apply.
+    if (m_shutDown)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ResendAppliedProfile();
+    update();
+}
+
+void CKVO_TarvoDlg::StopWorkers()
+{
+    m_ui.ReleaseWaiters();
+    if (Clock* clock = GetPorts().clock)
+        clock->Interrupt();
+    if (m_workersStarted) {
+        m_listener.Stop();
+        m_action.Stop();
+        m_workersStarted = false;
+    }
+    StopAnimationThreads();
+    SetDeviceRemovedHandler(nullptr);
+    SetDeviceArrivedHandler(nullptr);
+    SetMacroListRefresher(nullptr);
+}
+
+void CKVO_TarvoDlg::EndWindow(int exitCode)
+{
+    StopWorkers();
+    DestroyChildControls();
+    if (m_tray) {
+        delete m_tray;
+        m_tray = nullptr;
+    }
+    hide();
+    close();
+    emit finished(exitCode);
+}
+
+// ---------------------------------------------------------------- advanced page
+
+void CKVO_TarvoDlg::StyleControl(QWidget* control)
+{
+    control->setFont(SkinFont());
+    control->setStyleSheet(DarkListStyleSheet());
+    control->show();
+}
+
+void CKVO_TarvoDlg::CreateChildControls()
+{
+    if (m_editRepeat)
+        return;
+    m_editRepeat = new QLineEdit(this);
+    m_editRepeat->setObjectName("EditRepeat");
+    m_editRepeat->setAlignment(Qt::AlignCenter);
+    m_editRepeat->setGeometry(ToQRect(g_rcEditRepeat));
+    StyleControl(m_editRepeat);
+
+    m_editMacroName = new QLineEdit(this);
+    m_editMacroName->setObjectName("EditMacroName");
+    m_editMacroName->setAlignment(Qt::AlignCenter);
+    m_editMacroName->setGeometry(ToQRect(g_rcEditMacroName));
+    StyleControl(m_editMacroName);
+
+    m_listMacros = new QListWidget(this);
+    m_listMacros->setObjectName("ListMacros");
+    m_listMacros->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listMacros->setGeometry(ToQRect(g_rcListMacros));
+    StyleControl(m_listMacros);
+
+    m_listEvents = new CEditableListBox(this);
+    m_listEvents->setObjectName("ListEvents");
+    m_listEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listEvents->setGeometry(ToQRect(g_rcListEvents));
+    StyleControl(m_listEvents);
+    m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
+}
+
+void CKVO_TarvoDlg::DestroyChildControls()
+{
+    if (m_advanced)
+        m_advanced->AttachControls(nullptr, nullptr, nullptr, nullptr);
+    delete m_editRepeat.data();
+    delete m_editMacroName.data();
+    delete m_listMacros.data();
+    delete m_listEvents.data();
+}
+
+void CKVO_TarvoDlg::RefillMacroList()
+{
+    m_advanced->RefillMacroList();
+}
+
+// ---------------------------------------------------------------- entry points of later work
+
+PopupPoint CKVO_TarvoDlg::WindowOrigin()
+{
+    const QPoint p = mapToGlobal(QPoint(0, 0));
+    return {p.x(), p.y()};
+}
+
+void CKVO_TarvoDlg::CloseFunctionPicker()
+{
+    if (functionPickerCloser)
+        functionPickerCloser();
+}
+
+void CKVO_TarvoDlg::OpenFunctionPickerWindow()
+{
+    if (functionPickerOpener)
+        functionPickerOpener(*this);
+}
+
+int CKVO_TarvoDlg::RunWarningDialog()
+{
+    return warningDialog ? warningDialog(*this) : IDOK;
+}
+
+bool CKVO_TarvoDlg::ConfirmReset()
+{
+    if (resetQuestion)
+        return resetQuestion();
+    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
+                    QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+                    QMessageBox::NoButton, this);
+    box.setStyleSheet(DarkStyleSheet());
+    QPushButton* proceed = box.addButton(QString::fromUtf8("继续(&C)"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+    // Cancel is the default: Return and Esc keep the user's profiles.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
+}
+
+void CKVO_TarvoDlg::OnAddMacro()
+{
+    m_advanced->OnAddMacro();
+}
+void CKVO_TarvoDlg::OnDeleteMacro()
+{
+    m_advanced->OnDeleteMacro();
+}
+void CKVO_TarvoDlg::OnApplyRepeatCount()
+{
+    m_advanced->OnApplyRepeatCount();
+}
+void CKVO_TarvoDlg::OnToggleRepeatMode()
+{
+    m_advanced->OnToggleRepeatMode();
+}
+void CKVO_TarvoDlg::ToggleRecording()
+{
+    m_advanced->ToggleRecording();
+}

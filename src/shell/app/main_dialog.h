@@ -1,0 +1,139 @@
+// The main window: a frameless skinned window whose face is painted from the
+// skin, worked with the pointer, hidden to the tray and closed through
+// ShutDown, which says goodbye to the mouse.
+#pragma once
+
+#include "shell/painting/skin_painter.h"
+#include "core/device/listener.h"
+#include "core/engine/action_engine.h"
+#include "core/skin/pointer.h"
+
+#include "shell/controls/editable_list_box.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CAdvancedPage;
+class CKvoMenu;
+class QMenu;
+class QSystemTrayIcon;
+class QtUi;
+
+class CKVO_TarvoDlg : public QWidget, public PointerShell {
+    Q_OBJECT
+public:
+    // ui is the Ui port the program uses (its owner window is set here).
+    explicit CKVO_TarvoDlg(QtUi& ui, QWidget* parent = nullptr);
+    ~CKVO_TarvoDlg() override;
+
+    // The start-up sequence. False when it ended in ShutDown (skin file or
+    // mouse missing); the program then exits with code 1.
+    bool OnInitDialog();
+
+    void HideToTray() override;
+    void RemoveTrayIcon();
+    // Goodbye to the mouse, pointer speed 10, workers stopped and joined,
+    // window closed. Runs once; later calls do nothing.
+    void ShutDown();
+    bool IsShutDown() const { return m_shutDown; }
+    // Stops and joins every worker thread; the program calls it before the
+    // ports go away, whatever way the window ended.
+    void ShutDownWorkersForExit() { StopWorkers(); }
+    void OnTrayShow();
+    void OnTrayExit();
+    // A second start of the program asked for the window.
+    void ShowAndRestore();
+    // The machine woke up: the mouse lost its profile.
+    void OnPowerResume();
+    void ShowAbout();
+    void ShowSystemMenu(const QPoint& globalPos);
+
+    bool TrayIconVisible() const;
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    SkinPainter& Painter() { return *m_painter; }
+    // The page as the next repaint shows it.
+    QImage RenderCanvas();
+
+    // Child controls of the advanced page (null while another page shows).
+    QLineEdit* EditRepeat() const { return m_editRepeat; }
+    QLineEdit* EditMacroName() const { return m_editMacroName; }
+    QListWidget* ListMacros() const { return m_listMacros; }
+    CEditableListBox* ListEvents() const { return m_listEvents; }
+
+    // Entry points of the function picker and the warning dialog, filled by
+    // InstallPickerDialogs; without them the picker does not open and the
+    // warning counts as confirmed.
+    std::function<void(CKVO_TarvoDlg&)> functionPickerOpener;
+    std::function<void()> functionPickerCloser;
+    std::function<int(CKVO_TarvoDlg&)> warningDialog;
+    // Tests answer the reset question here instead of the modal box.
+    std::function<bool()> resetQuestion;
+    // The advanced page's macro editing.
+    CAdvancedPage& AdvancedPage() { return *m_advanced; }
+
+    // PointerShell
+    void Invalidate(bool paintRegionOnly) override;
+    void RepaintNow() override;
+    void BeginWindowDrag(int32_t x, int32_t y) override;
+    void Minimize() override;
+    void CreateChildControls() override;
+    void DestroyChildControls() override;
+    void RefillMacroList() override;
+    PopupPoint WindowOrigin() override;
+    void CloseFunctionPicker() override;
+    void OpenFunctionPickerWindow() override;
+    int RunWarningDialog() override;
+    bool ConfirmReset() override;
+    void OnAddMacro() override;
+    void OnDeleteMacro() override;
+    void OnApplyRepeatCount() override;
+    void OnToggleRepeatMode() override;
+    void ToggleRecording() override;
+
+signals:
+    // The window is gone; exitCode 1 after a failed start-up.
+    void finished(int exitCode);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool LoadWindowShape();
+    void StopWorkers();
+    void EndWindow(int exitCode);
+    void OnDeviceRemoved();
+    void OnDeviceArrived();
+    void StyleControl(QWidget* control);
+
+    QtUi& m_ui;
+    std::unique_ptr<SkinPainter> m_painter;
+    ListenerThread m_listener;
+    ActionThread m_action;
+    bool m_workersStarted = false;
+    bool m_shutDown = false;
+    bool m_startFailed = false;
+
+    QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<CKvoMenu> m_menuTray;
+    std::unique_ptr<CKvoMenu> m_menuMacro;
+    CAdvancedPage* m_advanced = nullptr;
+
+    QPointer<QLineEdit> m_editRepeat;
+    QPointer<QLineEdit> m_editMacroName;
+    QPointer<QListWidget> m_listMacros;
+    QPointer<CEditableListBox> m_listEvents;
+
+    // Moving the window by hand where the platform cannot (no window manager).
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,120 @@
+#include "shell/app/qt_ui.h"
+
+#include "shell/app/dark_style.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
+
+#include <memory>
+
+QtUi::QtUi(QObject* parent) : QObject(parent) {}
+
+void QtUi::SetWindow(QWidget* window)
+{
+    m_window = window;
+}
+
+QString QtUi::Caption()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? QStringLiteral("kvo-tarvo") : QFileInfo(path).completeBaseName();
+}
+
+void QtUi::RunOnGuiThread(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    // Worker threads (apply from the action thread) wait for the box to close,
+    // as a modal box makes its caller wait. They stop waiting when shutdown
+    // begins, unless the work has already started on the window thread.
+    struct Task {
+        bool started = false;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto task = std::make_shared<Task>();
+    QMetaObject::invokeMethod(this, [this, task, &work] {
+        {
+            std::lock_guard<std::mutex> lock(m_waitMutex);
+            if (task->abandoned)
+                return;
+            task->started = true;
+        }
+        work();
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        task->done = true;
+        m_waitCv.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(m_waitMutex);
+    m_waitCv.wait(lock, [&] { return task->done || (m_closing && !task->started); });
+    if (!task->done)
+        task->abandoned = true;
+}
+
+void QtUi::ReleaseWaiters()
+{
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    m_closing = true;
+    m_waitCv.notify_all();
+}
+
+void QtUi::MessageBox(const std::string& text)
+{
+    const QString message = QString::fromStdString(text);
+    RunOnGuiThread([&] {
+        if (messageHook) {
+            messageHook(message);
+            return;
+        }
+        QMessageBox box(QMessageBox::NoIcon, Caption(), message, QMessageBox::Ok, m_window.data());
+        box.setStyleSheet(DarkStyleSheet());
+        box.exec();
+    });
+}
+
+std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter, const std::string& defaultExt)
+{
+    std::optional<std::string> result;
+    const QString qfilter = QString::fromStdString(filter);
+    RunOnGuiThread([&] {
+        if (fileDialogHook) {
+            result = fileDialogHook(save, qfilter);
+            return;
+        }
+        QFileDialog dialog(m_window.data(), QString(), m_startFolder, qfilter);
+        // Qt's own dialog, so that the program's dark style reaches it.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setStyleSheet(DarkStyleSheet());
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!defaultExt.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(defaultExt));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            result = dialog.selectedFiles().first().toStdString();
+    });
+    return result;
+}
+
+std::optional<std::string> QtUi::OpenFileDialog(const std::string& filter, const std::string& defaultExt)
+{
+    return FileDialog(false, filter, defaultExt);
+}
+
+std::optional<std::string> QtUi::SaveFileDialog(const std::string& filter, const std::string& defaultExt)
+{
+    return FileDialog(true, filter, defaultExt);
+}
+
+void QtUi::Invalidate()
+{
+    // QWidget::update is for the window's thread only; queue it from elsewhere.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_window)
+            m_window->update();
+    }, Qt::QueuedConnection);
+}

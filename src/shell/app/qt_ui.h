@@ -1,0 +1,50 @@
+// The Ui port on Qt: message boxes and file dialogs owned by the main window,
+// and repaint requests that are safe from any thread.
+#pragma once
+
+#include "core/ports.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class QtUi : public QObject, public Ui {
+    Q_OBJECT
+public:
+    explicit QtUi(QObject* parent = nullptr);
+
+    void SetWindow(QWidget* window);
+    // Folder the file dialogs start in.
+    void SetStartFolder(const QString& folder) { m_startFolder = folder; }
+
+    void MessageBox(const std::string& text) override;
+    std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
+    std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) override;
+    void Invalidate() override;
+
+    // From now on calls from worker threads are dropped instead of waiting for
+    // the window thread, which is about to join those threads.
+    void ReleaseWaiters();
+
+    // Tests replace the modal dialogs with these (they run on the window's thread).
+    std::function<void(const QString& text)> messageHook;
+    std::function<std::optional<std::string>(bool save, const QString& filter)> fileDialogHook;
+
+    // The caption of the program's message boxes: the program file's base name.
+    static QString Caption();
+
+private:
+    std::optional<std::string> FileDialog(bool save, const std::string& filter, const std::string& defaultExt);
+    void RunOnGuiThread(const std::function<void()>& work);
+
+    QPointer<QWidget> m_window;
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitCv;
+    bool m_closing = false;
+    QString m_startFolder;
+};

@@ -1,0 +1,371 @@
+#include "shell/dialogs/menu_dlg.h"
+
+#include "core/macros/macro.h"
+#include "core/skin/pointer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+
+QPointer<CMenuDlg> g_pMenuDlg;
+QPointer<CSubMenuDlg> g_pSubMenuDlg;
+
+namespace {
+
+// Sizes of the shipped skin's picker masks, used when a skin lacks them.
+constexpr QSize kDefaultMenuMask(150, kMenuRowCount * 30 + 1);
+constexpr QSize kDefaultSubMenuMask(150, kSubMenuMaskRows * 30);
+
+DialogImages LoadLevelImages(const QString& skinDir, const PickerImageFiles& files)
+{
+    return DialogImages{LoadSkinImage(skinDir + files.normal), LoadSkinImage(skinDir + files.over),
+                        LoadSkinImage(skinDir + files.down)};
+}
+
+// Frameless windows above their owner. The second level never takes the
+// keyboard, so Escape keeps reaching the first.
+void MakePickerWindow(QWidget* w, bool takesFocus)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    if (!takesFocus) {
+        flags |= Qt::WindowDoesNotAcceptFocus;
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    w->setWindowFlags(flags);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setAttribute(Qt::WA_OpaquePaintEvent);
+    w->setMouseTracking(true);
+}
+
+// The window shows only the rows: its size and outline are the image-sized
+// rectangle of the level.
+void ShapeWindow(QWidget* w, const PickerSize& size)
+{
+    const QSize visible(std::max(size.width, 1), std::max(size.height, 1));
+    w->resize(visible);
+    w->setMask(QRegion(0, 0, size.width, size.height));
+}
+
+QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std::vector<std::string>& labels,
+                   int hoverRow, bool pressed, int currentRow)
+{
+    QImage canvas = FaceCanvas(images.normal, QSize(size.width, size.height));
+    ExecuteDialogPlan(canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText, currentRow),
+                      images);
+    return canvas;
+}
+
+// Closes the picker when the owner repaints after a second-level choice, the
+// way the main window's paint step does.
+class PickerCloseFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            CloseMenuDlgIfAsked();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
+
+}  // namespace
+
+// ---------------------------------------------------------------- first level
+
+CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir) : QWidget(owner), m_skinDir(skinDir)
+{
+    MakePickerWindow(this, true);
+    setWindowTitle(QStringLiteral("MainMenuDlg"));
+    OnInitDialog();
+}
+
+CMenuDlg::~CMenuDlg()
+{
+    // The second level is a child and goes with this window; a newer picker's
+    // second level is not this one's to forget.
+    if (!g_pSubMenuDlg || g_pSubMenuDlg->parentWidget() == this)
+        g_bSubMenuOpen = false;
+}
+
+void CMenuDlg::OnInitDialog()
+{
+    m_images = LoadLevelImages(m_skinDir, kMenuImages);
+    const QSize mask = MaskSizeOr(m_skinDir + kMenuImages.mask, m_images.normal, kDefaultMenuMask);
+    m_size = MenuSize(mask.width(), mask.height());
+    ShapeWindow(this, m_size);
+    g_nMenuHover = kPickerNoRow;
+    // A new picker starts without a highlight, so the first row the pointer
+    // enters always repaints (and opens its second level).
+    g_nMenuLastHover = kPickerNoRow;
+    g_bMenuPressed = false;
+}
+
+CSubMenuDlg* CMenuDlg::SubMenu() const
+{
+    return g_pSubMenuDlg && g_pSubMenuDlg->parentWidget() == this ? g_pSubMenuDlg.data() : nullptr;
+}
+
+QImage CMenuDlg::Render() const
+{
+    std::vector<std::string> labels;
+    for (int r = 1; r <= kMenuRowCount; ++r)
+        labels.push_back(MenuRowLabel(r));
+    return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
+                       MenuRowOfCode(EditedButtonFunction(), g_nMacroCount.load()));
+}
+
+void CMenuDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, Render());
+}
+
+void CMenuDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    // With the button held Qt keeps sending moves here after the pointer
+    // left; they belong to the window under the pointer instead.
+    if (!rect().contains(pos)) {
+        ForwardToSubMenu(event);
+        return;
+    }
+    g_nMenuHover = PickerRowAt(pos.x(), pos.y(), m_size, kMenuHitRows);
+    if (g_nMenuHover != g_nMenuLastHover) {
+        update();
+        g_nMenuLastHover = g_nMenuHover;
+        UpdateSubMenu();
+    }
+}
+
+void CMenuDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    g_bMenuPressed = true;
+    update();
+}
+
+void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    g_bMenuPressed = false;
+    update();
+    if (!rect().contains(event->position().toPoint())) {
+        ForwardToSubMenu(event);
+        return;
+    }
+    if (ChooseMenuRow(g_nMenuHover)) {
+        close();
+        emit chosen();
+    }
+}
+
+void CMenuDlg::hideEvent(QHideEvent* event)
+{
+    // The second level never outlives the first on screen.
+    CloseSubMenu();
+    QWidget::hideEvent(event);
+}
+
+void CMenuDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Escape closes the innermost open level.
+    if (SubMenu()) {
+        g_nMenuHover = kPickerNoRow;
+        g_nMenuLastHover = kPickerNoRow;
+        update();
+        UpdateSubMenu();
+    } else {
+        close();
+    }
+}
+
+void CMenuDlg::ForwardToSubMenu(QMouseEvent* event)
+{
+    CSubMenuDlg* sub = SubMenu();
+    if (!sub)
+        return;
+    const QPointF global = event->globalPosition();
+    const QPointF local = global - QPointF(sub->geometry().topLeft());
+    if (!sub->rect().contains(local.toPoint()))
+        return;
+    QMouseEvent forwarded(event->type(), local, global, event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(sub, &forwarded);
+}
+
+void CMenuDlg::CloseSubMenu()
+{
+    if (g_bSubMenuOpen || g_pSubMenuDlg) {
+        g_bSubMenuOpen = false;
+        if (CSubMenuDlg* sub = SubMenu()) {
+            sub->hide();
+            sub->deleteLater();
+        }
+        g_pSubMenuDlg = nullptr;
+    }
+    m_subMenuGroup = kPickerNoRow;
+}
+
+void CMenuDlg::UpdateSubMenu()
+{
+    // The shown second level stays while the pointer stays on its group row.
+    if (SubMenu() && m_subMenuGroup == g_nMenuHover)
+        return;
+    CloseSubMenu();
+    const int group = g_nMenuHover;
+    if (!IsSubMenuGroup(group))
+        return;
+    const int macroCount = g_nMacroCount.load();
+    // Without macros the macro group has nothing to list.
+    if (SubMenuRowCount(group, macroCount) <= 0)
+        return;
+    const QRect frame = geometry();
+    auto* sub = new CSubMenuDlg(this, m_skinDir, group);
+    connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
+    g_pSubMenuDlg = sub;
+    g_bSubMenuOpen = true;
+    m_subMenuGroup = group;
+    sub->move(frame.left() + m_size.width, SubMenuTop(frame.top(), m_size.rowHeight, group, macroCount));
+    sub->show();
+}
+
+void CMenuDlg::OnSubMenuChosen()
+{
+    // The first level goes first; the owner's repaint then finds the close
+    // request already served.
+    close();
+    emit chosen();
+}
+
+// ---------------------------------------------------------------- second level
+
+CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, int group) : QWidget(owner), m_group(group)
+{
+    MakePickerWindow(this, false);
+    OnInitDialog(skinDir);
+}
+
+void CSubMenuDlg::OnInitDialog(const QString& skinDir)
+{
+    m_images = LoadLevelImages(skinDir, kSubMenuImages);
+    const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
+    const int rows = SubMenuRowCount(m_group, g_nMacroCount.load());
+    if (rows >= 0)
+        g_nSubMenuRows = rows;
+    m_rows = std::max(rows, 0);
+    m_size = SubMenuSize(mask.width(), mask.height(), m_rows);
+    ShapeWindow(this, m_size);
+    m_nHoverRow = kPickerNoRow;
+    // As for the first level: the first row entered always shows its highlight.
+    g_nSubMenuLastHover = kPickerNoRow;
+    g_bCloseMenuDlg = false;
+    m_bPressed = false;
+}
+
+QImage CSubMenuDlg::Render() const
+{
+    std::vector<std::string> labels;
+    for (int r = 1; r <= m_rows; ++r)
+        labels.push_back(SubMenuRowLabel(m_group, r));
+    return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
+                       SubMenuRowOfCode(m_group, EditedButtonFunction(), m_rows));
+}
+
+void CSubMenuDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, Render());
+}
+
+void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    // Moves outside arrive only while the button is held; the row under the
+    // pointer is then another window's business.
+    if (!rect().contains(pos))
+        return;
+    m_nHoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
+    if (m_nHoverRow != g_nSubMenuLastHover) {
+        update();
+        g_nSubMenuLastHover = m_nHoverRow;
+    }
+}
+
+void CSubMenuDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bPressed = true;
+    update();
+}
+
+void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bPressed = false;
+    update();
+    // A release outside this level, or before the pointer reached a row,
+    // chooses nothing.
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    if (!ChooseSubMenuRow(m_group, m_nHoverRow, m_rows))
+        return;
+    hide();
+    emit chosen();
+}
+
+void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && parentWidget()) {
+        QCoreApplication::sendEvent(parentWidget(), event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void OpenMenuDlg(QWidget* owner, const QString& skinDir)
+{
+    CloseMenuDlg();
+    if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
+        auto* filter = new PickerCloseFilter(owner);
+        filter->setObjectName(kCloseFilterName);
+        owner->installEventFilter(filter);
+    }
+    auto* dlg = new CMenuDlg(owner, skinDir);
+    g_pMenuDlg = dlg;
+    if (owner) {
+        // The owner shows the new function name at once.
+        QObject::connect(dlg, &CMenuDlg::chosen, owner, [owner] { owner->repaint(); });
+    }
+    dlg->move(g_ptPopup.x, g_ptPopup.y);
+    dlg->show();
+    dlg->activateWindow();
+}
+
+void CloseMenuDlg()
+{
+    if (g_pMenuDlg)
+        g_pMenuDlg->close();
+    g_pMenuDlg = nullptr;
+}
+
+void CloseMenuDlgIfAsked()
+{
+    if (!g_bCloseMenuDlg)
+        return;
+    g_bCloseMenuDlg = false;
+    CloseMenuDlg();
+}

@@ -1,0 +1,106 @@
+// The two-level function picker: frameless windows painted from the skin's
+// picker images. The first level lists ten rows under the clicked button
+// label; hovering one of its group rows (7 to 10) opens the second level
+// beside it. A choice goes into the profile in memory and closes both.
+#pragma once
+
+#include "shell/painting/dialog_paint.h"
+#include "core/skin/picker.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class CSubMenuDlg;
+
+class CMenuDlg : public QWidget {
+    Q_OBJECT
+public:
+    // A frameless window owned by owner (the main window), painted from the
+    // images in skinDir. It frees itself when closed.
+    explicit CMenuDlg(QWidget* owner, const QString& skinDir);
+    ~CMenuDlg() override;
+
+    const PickerSize& Size() const { return m_size; }
+    // The second level that is shown now, or null.
+    CSubMenuDlg* SubMenu() const;
+    // What the window shows now.
+    QImage Render() const;
+
+signals:
+    // A row gave the edited button a function; the picker is closing.
+    void chosen();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void OnInitDialog();
+    // Shows the second level of the hovered group beside this level, or none.
+    void UpdateSubMenu();
+    void CloseSubMenu();
+    void OnSubMenuChosen();
+    // A move or release that Qt delivers here while the button is held but
+    // that happened over the second level goes to it.
+    void ForwardToSubMenu(QMouseEvent* event);
+
+    QString m_skinDir;
+    PickerSize m_size;
+    DialogImages m_images;  // decoded when the level opens
+    int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
+};
+
+class CSubMenuDlg : public QWidget {
+    Q_OBJECT
+public:
+    // The second level of first-level row group (7 to 10), owned by the first level.
+    CSubMenuDlg(QWidget* owner, const QString& skinDir, int group);
+
+    const PickerSize& Size() const { return m_size; }
+    int Group() const { return m_group; }
+    int Rows() const { return m_rows; }
+    int HoverRow() const { return m_nHoverRow; }
+    QImage Render() const;
+
+signals:
+    void chosen();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnInitDialog(const QString& skinDir);
+
+    int m_group;
+    int m_rows = 0;
+    PickerSize m_size;
+    DialogImages m_images;  // decoded when the level opens
+    int m_nHoverRow = kPickerNoRow;
+    bool m_bPressed = false;
+};
+
+// The open picker (null when none) and its second level.
+extern QPointer<CMenuDlg> g_pMenuDlg;
+extern QPointer<CSubMenuDlg> g_pSubMenuDlg;
+
+// Opens the first level for g_nEditButton at g_ptPopup, owned by owner,
+// closing an open one first.
+void OpenMenuDlg(QWidget* owner, const QString& skinDir);
+// Closes the picker if it is still open.
+void CloseMenuDlg();
+// The main window's paint step: when a second-level choice asked for it,
+// clear the request and close the picker.
+void CloseMenuDlgIfAsked();

@@ -1,0 +1,42 @@
+// The warning shown before the last primary-click button gets another
+// function: a modal, frameless window cut to the outline of the skin's
+// warning mask, whose texts come from "LBWarning.ini". Releasing over the
+// continue entry ends it with IDOK, over the cancel entry with IDCANCEL.
+#pragma once
+
+#include "shell/painting/dialog_paint.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QRegion>
+#include <QString>
+
+class WarningDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Opens at g_ptPopup with the size and outline of the warning mask.
+    explicit WarningDlg(const QString& skinDir, QWidget* parent = nullptr);
+
+    // The window's outline (what setMask was given).
+    const QRegion& Outline() const { return m_outline; }
+    QImage Render() const;
+
+    // Escape and the window's own close end it like cancel, as a dialog's
+    // cancel key does.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void OnInitDialog();
+
+    QString m_skinDir;
+    DialogImages m_images;
+    QRegion m_outline;
+};
+
+// Runs the warning modally: IDOK, IDCANCEL or another result.
+int RunWarningDlg(const QString& skinDir);

@@ -1,0 +1,69 @@
+#include "shell/painting/dialog_paint.h"
+
+#include "shell/painting/skin_painter.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+QImage LoadSkinImage(const QString& path)
+{
+    QImage image(path);
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+}
+
+QSize MaskSizeOr(const QString& maskPath, const QImage& face, QSize fallback)
+{
+    // Only the size of the mask is used, so the header is enough.
+    QImageReader reader(maskPath);
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty())
+        return size;
+    const QImage mask = LoadSkinImage(maskPath);
+    if (!mask.isNull())
+        return mask.size();
+    if (!face.isNull())
+        return face.size();
+    return fallback;
+}
+
+QImage FaceCanvas(const QImage& face, QSize size)
+{
+    QImage canvas(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    canvas.fill(kPlainFace);
+    if (!face.isNull()) {
+        QPainter p(&canvas);
+        p.drawImage(0, 0, face);
+    }
+    return canvas;
+}
+
+TextSize MeasureSkinText(const std::string& utf8)
+{
+    static const QFont font = SkinFont();
+    const QFontMetrics metrics(font);
+    return TextSize{metrics.horizontalAdvance(QString::fromStdString(utf8)), metrics.height()};
+}
+
+void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images)
+{
+    QPainter painter(&canvas);
+    for (const CopyOp& op : plan.copies) {
+        const QImage& source = op.source == PaintImage::Down ? images.down : images.over;
+        const QRect block(op.dx, op.dy, op.width, op.height);
+        if (source.isNull())
+            painter.fillRect(block, op.source == PaintImage::Down ? kPlainDown : kPlainOver);
+        else
+            painter.drawImage(block.topLeft(), source, QRect(op.sx, op.sy, op.width, op.height));
+    }
+    const QFont font = SkinFont();
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    for (const TextOp& t : plan.texts) {
+        if (t.text.empty())
+            continue;
+        painter.setPen(QColor::fromRgb(t.rgb));
+        painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
+    }
+}

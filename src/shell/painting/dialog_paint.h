@@ -1,0 +1,41 @@
+// Painting shared by the picker levels and the warning: images decoded from
+// the skins folder, plain stand-ins when one is missing, and the execution
+// of the core's copy and text operations.
+#pragma once
+
+#include "core/skin/picker.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The level's face and looks; a null image was missing or unreadable.
+struct DialogImages {
+    QImage normal, over, down;
+};
+
+// Colours that stand in for missing images: the rows stay readable and the
+// hovered row still shows.
+inline const QColor kPlainFace(30, 33, 37);
+inline const QColor kPlainOver(30, 72, 88);
+inline const QColor kPlainDown(0, 110, 140);
+
+// The decoded image, or a null image when the file is missing or unreadable.
+QImage LoadSkinImage(const QString& path);
+
+// The pixel size of the mask file; failing that, of face; failing that, fallback.
+QSize MaskSizeOr(const QString& maskPath, const QImage& face, QSize fallback);
+
+// Draws a plan onto canvas: copies from over or down (a missing one fills the
+// block with its plain colour), then the texts in the skin font.
+void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images);
+
+// A canvas of size holding the face (or the plain face where it is missing).
+QImage FaceCanvas(const QImage& face, QSize size);
+
+// Text sizes in the skin font.
+TextSize MeasureSkinText(const std::string& utf8);

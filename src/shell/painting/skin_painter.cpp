@@ -1,0 +1,120 @@
+#include "shell/painting/skin_painter.h"
+
+#include "core/device/device.h"
+#include "core/device/driver_state.h"
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/macros/macro_edit.h"
+#include "core/macros/recorder.h"
+#include "core/profile/profile.h"
+#include "core/skin/pointer.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+const QImage* ImageCache::Get(const QString& path)
+{
+    const QFileInfo info(path);
+    Entry& entry = m_images[path];
+    if (!info.exists()) {
+        entry = Entry{};
+        return nullptr;
+    }
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    if (entry.size != size || entry.modified != modified) {
+        ++m_decodes;
+        QImage image(path);
+        entry.size = size;
+        entry.modified = modified;
+        entry.ok = !image.isNull();
+        entry.image = entry.ok ? image.convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+    return entry.ok ? &entry.image : nullptr;
+}
+
+QFont SkinFont()
+{
+    QFont font;
+    // "宋体" itself is rarely installed on Linux; the next families have the
+    // same glyphs for the skin's texts.
+    font.setFamilies({"SimSun", "NSimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Sans CJK"});
+    font.setPointSize(10);
+    return font;
+}
+
+PaintState CapturePaintState()
+{
+    PaintState s;
+    s.page = g_nPage.load();
+    s.hoverMain = g_nHoverMain;
+    s.hoverColor = g_nHoverColor;
+    s.hoverAdvanced = g_nHoverAdvanced;
+    s.pressed = g_bPressed;
+    s.curConfig = g_nCurConfig.load();
+    for (int b = 1; b <= BUTTON_COUNT; ++b)
+        s.buttonFunc[static_cast<size_t>(b - 1)] = g_anButtonFunc[static_cast<size_t>(b)].load();
+    s.dpiLevel = g_nDpiLevel.load();
+    for (size_t i = 0; i < DPI_LEVEL_COUNT; ++i) {
+        s.dpiEnabled[i] = g_abDpiEnabled[i].load();
+        s.dpiSlider[i] = g_anDpiSlider[i].load();
+        s.dpiValue[i] = g_abyDpiValue[i].load();
+    }
+    s.wheelStatus = g_nWheelStatus.load();
+    s.ledStatus = g_byLedStatus.load();
+    s.dpiSpeed = g_byDpiSpeed.load();
+    s.macroMode2 = g_nMacroMode2.load();
+    const int cur = g_nCurMacro.load();
+    s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? g_aMacro[cur].byRepeatMode : 0;
+    for (int m = 0; m < MAX_MACROS; ++m)
+        s.macroNames[static_cast<size_t>(m)] = GetMacroNameUtf8(m);
+    s.recording = g_bRecording;
+    s.keyDownCount = g_nKeyDownCount;
+    s.keyUpCount = g_nKeyUpCount;
+    s.driverRunning = g_bDriverRunning.load() != 0;
+    s.runButton = g_nRunButton.load();
+    s.blinkOn = g_bBlinkOn.load() != 0;
+    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
+    s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
+    s.ledPreviewLevel = g_nLedPreviewLevel.load();
+    return s;
+}
+
+QImage SkinPainter::Render(const PaintState& state, QSize size)
+{
+    const PageImageFiles files = PageImages(state.page);
+    const QImage* base = m_cache.Get(m_skinDir + files.canvas);
+    QImage canvas;
+    if (base && base->size() == size) {
+        canvas = *base;
+    } else {
+        canvas = QImage(size, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        if (base) {
+            QPainter p(&canvas);
+            p.drawImage(0, 0, *base);
+        }
+    }
+
+    const QFontMetrics metrics(m_font);
+    const PaintPlan plan = BuildPaintPlan(state, [&](const std::string& text) {
+        const QString q = QString::fromStdString(text);
+        return TextSize{metrics.horizontalAdvance(q), metrics.height()};
+    });
+
+    QPainter painter(&canvas);
+    for (const CopyOp& op : plan.copies) {
+        const QImage* source = m_cache.Get(m_skinDir + PaintImageFile(state.page, op.source));
+        if (source)
+            painter.drawImage(QPoint(op.dx, op.dy), *source, QRect(op.sx, op.sy, op.width, op.height));
+    }
+    painter.setFont(m_font);
+    for (const TextOp& t : plan.texts) {
+        if (t.text.empty())
+            continue;
+        painter.setPen(QColor::fromRgb(t.rgb));
+        painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
+    }
+    return canvas;
+}
