@@ -218,11 +218,22 @@ TEST_F(ActionEngineTest, ShutdownSendsSixAltKeyUps)
 
 TEST_F(ActionEngineTest, MissingPortsDoNothing)
 {
-    SetTestPorts(Ports{});
+    // One pass with the fakes installed first, so that an engine keeping a
+    // port from an earlier pass would show it below.
     SetButtons({31, 36, 26, 4, 5, 6});
+    RunActionPass(0xF1);
+    RunActionPass(0xF2);
+    const std::vector<InputCall> inputBefore = m_input.Calls();
+    const std::vector<std::string> shellBefore = m_shell.Actions();
+    ASSERT_FALSE(inputBefore.empty());
+    ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
+
+    SetTestPorts(Ports{});
     RunActionPass(0xF1);
     RunActionPass(0xF2);
     RunActionPass(0xF3);
     SendShutdownKeyUps();
-    SUCCEED();
+    EXPECT_EQ(m_input.Calls(), inputBefore);
+    EXPECT_EQ(m_shell.Actions(), shellBefore);
+    EXPECT_TRUE(Reports().empty());
 }
