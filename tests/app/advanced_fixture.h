@@ -10,6 +10,7 @@
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
 #include "support/fakes.h"
+#include "support/qt_app.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,18 +26,6 @@
 #include <string>
 #include <vector>
 
-// The one QApplication of the test program (another test file may have made
-// it first).
-inline void EnsureAdvancedTestApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 struct MacroFixture {
     std::u16string name;
     std::vector<MacroEvent> events;
@@ -46,7 +35,7 @@ class AdvancedPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureAdvancedTestApp();
+        EnsureQtApp();
         ResetMacroState();
         ResetRecorderState();
         SetTestPorts(Ports{});

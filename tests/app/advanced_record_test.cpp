@@ -24,7 +24,7 @@ constexpr quint32 kKeycodeShiftL = 50;
 
 TEST(KeyMessageOf, WindowsMessagesAndVirtualKeys)
 {
-    EnsureAdvancedTestApp();
+    EnsureQtApp();
     struct Case {
         const char* what;
         QEvent::Type type;

@@ -2,6 +2,7 @@
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
 #include "shell/painting/skin_painter.h"
+#include "support/qt_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
 
 TEST(AppOptions, CommandLines)
 {
@@ -55,7 +47,7 @@ TEST(AppOptions, CommandLines)
 
 TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)
 {
-    EnsureApp();
+    EnsureQtApp();
     QTemporaryDir dir;
     const QString path = dir.filePath("guard");
     SingleInstance first(path);
@@ -69,7 +61,7 @@ TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)
 
 TEST(SingleInstanceGuard, StaleSocketFileDoesNotBlock)
 {
-    EnsureApp();
+    EnsureQtApp();
     QTemporaryDir dir;
     const QString path = dir.filePath("guard");
     QFile stale(path);
@@ -81,7 +73,7 @@ TEST(SingleInstanceGuard, StaleSocketFileDoesNotBlock)
 
 TEST(SkinFontLookup, ChineseRendersAtTenPoints)
 {
-    EnsureApp();
+    EnsureQtApp();
     const QFont font = SkinFont();
     EXPECT_EQ(font.pointSize(), 10);
     const QFontMetrics metrics(font);

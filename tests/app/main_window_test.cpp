@@ -1,5 +1,7 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
 #include "shell/app/about_dialog.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
@@ -38,15 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
 fs::path ProgramDir()
 {
     const char* dir = std::getenv("KVO_PROGRAM_DIR");
@@ -71,15 +64,12 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        EnsureQtApp();
         if (!fs::exists(ProgramDir() / "skins" / "main_mask.jpg"))
             GTEST_SKIP() << "the generated skin is missing from " << ProgramDir() << " (build skingen first)";
         ResetAll();
-        dir = fs::temp_directory_path() /
-              ("kvo_app_" + std::to_string(getpid()) + "_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Create("kvo_app_")) << temp.Error();
+        dir = temp.Path();
         fs::copy(ProgramDir() / "skins", dir / "skins", fs::copy_options::recursive);
         for (const char* file : {"config.ini", "Macro.dat"}) {
             if (fs::exists(ProgramDir() / file))
@@ -94,8 +84,7 @@ protected:
         dialog.reset();
         SetTestPorts({});
         ResetAll();
-        if (!dir.empty())
-            fs::remove_all(dir);
+        temp.Remove();
     }
 
     CKVO_TarvoDlg& Start()
@@ -124,6 +113,7 @@ protected:
         return ReadIniString(g_strConfigPath, section, key, "", 64);
     }
 
+    TempDir temp;
     fs::path dir;
     VirtualMouse mouse;
     RecordingInputSink input;

@@ -1,5 +1,5 @@
 #include "shell/controls/editable_list_box.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 #include <QDialog>
 #include <QScrollBar>

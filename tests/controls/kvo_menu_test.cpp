@@ -1,5 +1,5 @@
 #include "shell/controls/kvo_menu.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 #include <QAction>
 #include <QImage>

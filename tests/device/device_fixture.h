@@ -2,6 +2,7 @@
 // ports, and every process-wide state reset before and after each test.
 #pragma once
 
+#include "support/temp_dir.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -28,9 +29,8 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAll();
-        char pattern[] = "/tmp/kvo-device-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.Create("kvo-device-")) << m_temp.Error();
+        m_dir = m_temp.String();
         std::filesystem::create_directories(m_dir + "/skins");
         DeriveProgramPaths(m_dir);
         UseMouse(VirtualMouse::Options{});
@@ -40,8 +40,7 @@ protected:
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_temp.Remove();
     }
 
     static void ResetAll() {
@@ -86,6 +85,7 @@ protected:
         return ReadIniString(g_strConfigPath, section, key);
     }
 
+    TempDir m_temp;
     std::string m_dir;
     FakeUi m_ui;
     FakeSystemShell m_shell;

@@ -11,6 +11,7 @@
 #include "core/skin/picker.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
+#include "support/qt_app.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,16 +26,6 @@
 
 #include <cstdlib>
 #include <memory>
-
-inline void EnsureQtApp()
-{
-    static int argc = 1;
-    static char name[] = "test_dialogs";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends: widgets of every test need it.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // Looks of the test skin's images.
 inline const QColor kFace(40, 40, 40);

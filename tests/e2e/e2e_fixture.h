@@ -7,6 +7,8 @@
 #pragma once
 
 #include "hidraw/emulated_mouse.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
 #include "core/skin/skin_files.h"
 
 #include <gtest/gtest.h>
@@ -131,54 +133,6 @@ inline std::string SocketCommand(const std::string& socketPath, const std::strin
     return answer;
 }
 
-// A private X server; display is empty when it did not start.
-class XvfbServer {
-public:
-    explicit XvfbServer(const std::string& screen = "1024x768x24")
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr};
-        const int err = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (err != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-    ~XvfbServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            if (WaitFor(m_pid, 5s) < 0)
-                std::fprintf(stderr, "Xvfb did not end on SIGTERM and was killed\n");
-        }
-    }
-    std::string display;
-
-private:
-    pid_t m_pid = 0;
-};
-
 // The real program run from a private copy of the built program folder under
 // a private Xvfb. Tests call UseEmulatedMouse() before StartProgram() to run
 // it against the hidraw emulator instead of the virtual mouse.
@@ -196,10 +150,8 @@ protected:
         if (xvfb->display.empty())
             GTEST_SKIP() << "Xvfb is not installed or did not start (bash scripts/setup.sh installs it)";
 
-        dir = fs::temp_directory_path() /
-              ("kvo_e2e_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        ASSERT_TRUE(temp.Create("kvo_e2e_")) << temp.Error();
+        dir = temp.Path();
         fs::create_directories(dir / "run");
         for (const char* name : {"kvo-tarvo", "config.ini", "Macro.dat"})
             fs::copy(fs::path(programDir) / name, dir / name);
@@ -227,8 +179,7 @@ protected:
         helpers.clear();
         emulated.reset();
         ResetSkinState();
-        if (!dir.empty())
-            fs::remove_all(dir);
+        temp.Remove();
     }
 
     // Empty when the hidraw emulator runs; else why it cannot (for GTEST_SKIP).
@@ -380,6 +331,7 @@ protected:
 
     std::unique_ptr<XvfbServer> xvfb;
     std::unique_ptr<EmulatedMouse> emulated;
+    TempDir temp;
     fs::path dir, artefacts;
     std::string socketPath, config;
     std::vector<std::string> env;

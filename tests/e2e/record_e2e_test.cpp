@@ -8,7 +8,8 @@
 #include "shell/controls/editable_list_box.h"
 #include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
-#include "linux_input/xvfb_fixture.h"
+#include "support/qt_app.h"
+#include "support/xvfb.h"
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "adapters/linux/system_clock.h"
@@ -78,10 +79,7 @@ bool EnsureXcbApp(const std::string& display)
         return QGuiApplication::platformName() == "xcb";
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("DISPLAY", QByteArray::fromStdString(display));
-    static int argc = 1;
-    static char name[] = "test_e2e";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    EnsureQtApp();
     return QGuiApplication::platformName() == "xcb";
 }
 

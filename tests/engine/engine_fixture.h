@@ -4,6 +4,7 @@
 // before and after each test.
 #pragma once
 
+#include "support/temp_dir.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -49,9 +50,8 @@ protected:
     void SetUp() override
     {
         ResetAll();
-        char pattern[] = "/tmp/kvo-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.Create("kvo-engine-")) << m_temp.Error();
+        m_dir = m_temp.String();
         DeriveProgramPaths(m_dir);
         m_mouse = std::make_unique<VirtualMouse>();
         Ports ports;
@@ -69,8 +69,7 @@ protected:
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_temp.Remove();
     }
 
     static void ResetAll()
@@ -114,6 +113,7 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
+    TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;
     FakeSystemShell m_shell;

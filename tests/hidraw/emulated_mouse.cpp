@@ -105,12 +105,11 @@ bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout) {
     error = SkipReason();
     return false;
 #else
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvo-hidraw-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        error = std::string("mkdtemp: ") + std::strerror(errno);
+    if (!m_root.Create("kvo-hidraw-")) {
+        error = m_root.Error();
         return false;
     }
-    m_rootDir = pattern;
+    m_rootDir = m_root.String();
     m_mountDir = m_rootDir + "/mnt";
     m_devDir = m_rootDir + "/dev";
     m_controlPath = m_rootDir + "/control";
@@ -187,8 +186,7 @@ void EmulatedMouse::Stop() {
         }
     }
     if (!m_rootDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_rootDir, ignored);
+        m_root.Remove();
         m_rootDir.clear();
         m_mountDir.clear();
     }

@@ -5,6 +5,8 @@
 // pipe on its standard input).
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <chrono>
 #include <string>
 #include <sys/types.h>
@@ -33,6 +35,7 @@ public:
     const std::string& MountDir() const { return m_mountDir; }
 
 private:
+    TempDir m_root;
     std::string m_rootDir;
     std::string m_mountDir;
     std::string m_devDir;

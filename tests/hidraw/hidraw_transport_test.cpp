@@ -143,10 +143,7 @@ protected:
         ResetProfileState();
         m_transport.reset();
         m_mouse.Stop();
-        if (!m_appDir.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_appDir, ignored);
-        }
+        m_app.Remove();
     }
 
     std::unique_ptr<HidHandle> OpenCollection(uint16_t page, HidAccess access) {
@@ -158,9 +155,8 @@ protected:
     // Discovery over the transport, with a program folder for the files an
     // apply writes.
     void OpenThroughDeviceLink() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvo-hidraw-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_appDir = pattern;
+        ASSERT_TRUE(m_app.Create("kvo-hidraw-app-")) << m_app.Error();
+        m_appDir = m_app.String();
         DeriveProgramPaths(m_appDir);
         Ports ports;
         ports.hid = m_transport.get();
@@ -170,6 +166,7 @@ protected:
 
     EmulatedMouse m_mouse;
     std::unique_ptr<HidTransport> m_transport;
+    TempDir m_app;
     std::string m_appDir;
 };
 
@@ -407,9 +404,9 @@ TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads) {
 }
 
 TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvo-monitor-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
+    TempDir temp;
+    ASSERT_TRUE(temp.Create("kvo-monitor-")) << temp.Error();
+    const std::string dir = temp.String();
     ChangeLog changes;
     std::mutex mutex;
     std::vector<std::string> seen;
@@ -431,7 +428,6 @@ TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly) {
         std::lock_guard lock(mutex);
         EXPECT_EQ(seen, (std::vector<std::string>{"+" + dir + "/hidraw12", "-" + dir + "/hidraw12"}));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DeviceMonitor, NodeNamesAndPaths) {

@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "adapters/linux/spawn.h"
 #include "adapters/linux/system_shell.h"
 
@@ -19,15 +20,13 @@ class SpawnTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kvo-spawn-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.Create("kvo-spawn-")) << m_temp.Error();
+        m_dir = m_temp.String();
     }
     void TearDown() override
     {
         WaitForSpawnedChildren(std::chrono::seconds(5));
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_temp.Remove();
     }
     // Starts argv, waits for it and returns its exit status (-1 when it did not start).
     static int Run(const std::vector<std::string>& argv)
@@ -38,6 +37,7 @@ protected:
         EXPECT_TRUE(WaitForSpawnedChildren(std::chrono::seconds(5)));
         return status;
     }
+    TempDir m_temp;
     std::string m_dir;
 };
 

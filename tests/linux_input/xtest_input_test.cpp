@@ -1,7 +1,7 @@
 #include "adapters/linux/system_shell.h"
 #include "adapters/linux/vk_keymap.h"
 #include "adapters/linux/xtest_input.h"
-#include "xvfb_fixture.h"
+#include "support/xvfb.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

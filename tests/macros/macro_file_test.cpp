@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "core/macros/macro.h"
 
 #include "core/files.h"
@@ -37,16 +38,13 @@ protected:
         Ports ports = m_saved;
         ports.ui = &m_ui;
         SetTestPorts(ports);
-        m_dir = fs::temp_directory_path() /
-                ("kvo-macros-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        ASSERT_TRUE(m_temp.Create("kvo-macros-")) << m_temp.Error();
+        m_dir = m_temp.Path();
     }
     void TearDown() override {
         SetTestPorts(m_saved);
         ResetMacroState();
-        fs::remove_all(m_dir);
+        m_temp.Remove();
     }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     std::string WriteFile(const std::string& name, const std::string& text) {
@@ -61,6 +59,7 @@ protected:
 
     FakeUi m_ui;
     Ports m_saved;
+    TempDir m_temp;
     fs::path m_dir;
 };
 

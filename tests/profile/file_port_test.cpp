@@ -3,6 +3,7 @@
 // written (and nothing fails harder than a refused save).
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,9 @@ TEST(FilePort, TheInstalledFileSystemServesTheIniModule)
 
 TEST(FilePort, WithoutFileSystemNothingIsReadOrWritten)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("kvo_no_files_" + std::to_string(::getpid()) + ".ini")).string();
+    TempDir temp;
+    ASSERT_TRUE(temp.Create("kvo_no_files_")) << temp.Error();
+    const std::string path = temp.PathOf("config.ini");
     ExactPorts ports(Ports{});
 
     EXPECT_EQ(ReadIniString(path, "Init", "CurConfig", "none", 5), "none");

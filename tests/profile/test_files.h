@@ -1,27 +1,23 @@
 // A fresh folder per test and byte-exact file helpers.
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvo_profile_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_temp.Create("kvo_profile_")) << m_temp.Error();
+        m_dir = m_temp.String();
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    void TearDown() override { m_temp.Remove(); }
     std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
 
     static void WriteBytes(const std::string& path, const std::string& bytes)
@@ -35,5 +31,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    TempDir m_temp;
     std::string m_dir;
 };

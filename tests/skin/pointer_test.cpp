@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "core/skin/pointer.h"
 
 #include "core/device/apply.h"
@@ -94,10 +95,8 @@ protected:
         for (int i = 0; i < kAdvancedEntryCount; ++i)
             m_rcAdvanced[i] = SkinRect{i * 40, 400, 40, 20};
 
-        dir = fs::temp_directory_path() / ("kvo_pointer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Create("kvo_pointer_")) << temp.Error();
+        dir = temp.Path();
         DeriveProgramPaths(dir.string());
         // No clock: an animation thread started by a page switch ends at once.
         SetTestPorts({.shell = &system, .ui = &ui});
@@ -108,7 +107,7 @@ protected:
         SetTestPorts({});
         ResetSkinState();
         ResetProfileState();
-        fs::remove_all(dir);
+        temp.Remove();
     }
 
     static std::pair<int, int> MainSpot(int e) { return {(e % 10) * 40 + 5, (e / 10) * 20 + 5}; }
@@ -137,6 +136,7 @@ protected:
         return ReadIniString(g_strConfigPath, section, key, "", 64);
     }
 
+    TempDir temp;
     fs::path dir;
     RecordingShell shell;
     FakeUi ui;

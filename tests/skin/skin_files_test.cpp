@@ -1,5 +1,6 @@
 // The skin INI reader: value splitting, the two messages, the tables and the
 // control places.
+#include "support/temp_dir.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
@@ -19,16 +20,13 @@ protected:
     void SetUp() override {
         ResetSkinState();
         SetTestPorts(Ports{.ui = &ui});
-        dir = fs::temp_directory_path() /
-              ("kvo-skin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Create("kvo-skin-")) << temp.Error();
+        dir = temp.Path();
     }
     void TearDown() override {
         SetTestPorts(Ports{});
         ResetSkinState();
-        fs::remove_all(dir);
+        temp.Remove();
     }
 
     std::string Write(const std::string& name, const std::string& text) {
@@ -38,6 +36,7 @@ protected:
     }
 
     FakeUi ui;
+    TempDir temp;
     fs::path dir;
 };
 
