@@ -27,18 +27,18 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             const size_t n = std::strlen(prefix);
             return arg.compare(0, n, prefix) == 0 ? arg.c_str() + n : nullptr;
         };
-        if (const char* v = value("--mount=")) {
-            options.mount = v;
-        } else if (const char* v = value("--links=")) {
-            options.links = v;
-        } else if (const char* v = value("--control=")) {
-            options.control = v;
-        } else if (const char* v = value("--node=")) {
-            options.node = v;
-        } else if (const char* v = value("--input-length=")) {
-            if (!ParseLength(v, options.inputLength)) return false;
-        } else if (const char* v = value("--feature-length=")) {
-            if (!ParseLength(v, options.featureLength)) return false;
+        if (const char* mount = value("--mount=")) {
+            options.mount = mount;
+        } else if (const char* links = value("--links=")) {
+            options.links = links;
+        } else if (const char* control = value("--control=")) {
+            options.control = control;
+        } else if (const char* node = value("--node=")) {
+            options.node = node;
+        } else if (const char* inputLength = value("--input-length=")) {
+            if (!ParseLength(inputLength, options.inputLength)) return false;
+        } else if (const char* featureLength = value("--feature-length=")) {
+            if (!ParseLength(featureLength, options.featureLength)) return false;
         } else if (arg == "--allow-other") {
             options.allowOther = true;
         } else if (arg == "--watch-stdin") {
