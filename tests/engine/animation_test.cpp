@@ -133,7 +133,7 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
     } cases[] = {{0, 1}, {1, 0}, {2, 0}};
     for (const Case& c : cases) {
         g_nPage = c.page;
-        g_bDriverRunning = c.driverRunning;
+        g_bDriverRunning = static_cast<uint8_t>(c.driverRunning);
         g_bBlinkOn = 0;
         g_bBlinkThreadRunning = 1;
         BlinkThreadProc();
@@ -195,7 +195,7 @@ TEST_F(AnimationTest, LedSteadyStatuses)
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
         ResetAnimationState();
-        g_byLedApplied = c.status;
+        g_byLedApplied = static_cast<uint8_t>(c.status);
         g_nDpiLevel = 1;
         const auto frames = RunLed(3, [](int n) {
             if (n == 2)
