@@ -4,6 +4,7 @@ namespace {
 
 // Scroll bars in the skin's colours: a dark groove, a teal handle, no
 // checkered page areas.
+// Style sheets draw no triangles from borders, so the arrows are small images.
 const char kScrollBars[] = R"(
 QScrollBar:vertical { background: rgb(16,16,16); width: 14px; margin: 14px 0 14px 0; border: 1px solid rgb(40,40,40); }
 QScrollBar:horizontal { background: rgb(16,16,16); height: 14px; margin: 0 14px 0 14px; border: 1px solid rgb(40,40,40); }
@@ -15,10 +16,10 @@ QScrollBar::add-line:vertical { background: rgb(40,40,40); height: 14px; subcont
 QScrollBar::sub-line:vertical { background: rgb(40,40,40); height: 14px; subcontrol-position: top; subcontrol-origin: margin; }
 QScrollBar::add-line:horizontal { background: rgb(40,40,40); width: 14px; subcontrol-position: right; subcontrol-origin: margin; }
 QScrollBar::sub-line:horizontal { background: rgb(40,40,40); width: 14px; subcontrol-position: left; subcontrol-origin: margin; }
-QScrollBar::up-arrow:vertical { border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 5px solid white; width: 0; height: 0; }
-QScrollBar::down-arrow:vertical { border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid white; width: 0; height: 0; }
-QScrollBar::left-arrow:horizontal { border-top: 4px solid transparent; border-bottom: 4px solid transparent; border-right: 5px solid white; width: 0; height: 0; }
-QScrollBar::right-arrow:horizontal { border-top: 4px solid transparent; border-bottom: 4px solid transparent; border-left: 5px solid white; width: 0; height: 0; }
+QScrollBar::up-arrow:vertical { image: url(:/kvo/scroll_up.png); width: 9px; height: 9px; }
+QScrollBar::down-arrow:vertical { image: url(:/kvo/scroll_down.png); width: 9px; height: 9px; }
+QScrollBar::left-arrow:horizontal { image: url(:/kvo/scroll_left.png); width: 9px; height: 9px; }
+QScrollBar::right-arrow:horizontal { image: url(:/kvo/scroll_right.png); width: 9px; height: 9px; }
 )";
 
 const char kWindows[] = R"(
@@ -43,8 +44,7 @@ QMenu::item { padding: 6px 28px 6px 18px; background: transparent; }
 QMenu::item:selected { background-color: rgb(0,120,153); color: white; }
 QMenu::item:disabled { color: rgb(120,120,120); }
 QMenu::separator { height: 1px; background: rgb(0,120,153); margin: 4px 8px; }
-QMenu::right-arrow { border-top: 4px solid transparent; border-bottom: 4px solid transparent;
-                     border-left: 6px solid white; width: 0; height: 0; margin-right: 8px; }
+QMenu::right-arrow { image: url(:/kvo/scroll_right.png); width: 9px; height: 9px; margin-right: 8px; }
 QToolTip { background-color: rgb(24,24,24); color: white; border: 1px solid rgb(0,120,153); }
 )";
 
