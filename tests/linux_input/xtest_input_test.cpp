@@ -3,6 +3,8 @@
 #include "adapters/linux/xtest_input.h"
 #include "support/xvfb.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
