@@ -48,7 +48,6 @@ protected:
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
-        ResetProfileTransferState();
         ResetProfileState();
         ResetMacroState();
     }
