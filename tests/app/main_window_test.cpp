@@ -49,12 +49,10 @@ fs::path ProgramDir()
 void ResetAll()
 {
     ResetAnimationState();
-    ResetPointerState();
     ResetProfileState();
     ResetDriverState();
     ResetDeviceState();
     ResetApplyState();
-    ResetProfileTransferState();
     ResetMacroState();
     ResetMacroEditState();
     ResetSkinState();
@@ -157,7 +155,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
     const QImage before = w.RenderCanvas();
     const SkinRect& save = m_rcMain[0];
     Hover(Centre(save));
-    ASSERT_EQ(g_nHoverMain, 0);
+    ASSERT_EQ(w.Pointer().hoverMain, 0);
     const QImage after = w.RenderCanvas();
     int changed = 0;
     for (int y = 0; y < before.height(); ++y)
@@ -255,8 +253,8 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
-    auto counters = [] {
-        const PaintPlan plan = BuildPaintPlan(CapturePaintState(), [](const std::string&) { return TextSize{}; });
+    auto counters = [&w] {
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -381,12 +379,12 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState().statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState().statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
     EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);

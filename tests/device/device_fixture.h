@@ -47,7 +47,6 @@ protected:
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
-        ResetProfileTransferState();
         ResetProfileState();
         ResetMacroState();
     }

@@ -116,8 +116,6 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     ASSERT_TRUE(InsertMacroEvent(0, 0, 0x41, 1));
     ASSERT_TRUE(SaveMacros(g_strSkinDir + "/defMacro.dat"));
     ResetMacroState();
-    int refreshes = 0;
-    SetMacroListRefresher([&] { ++refreshes; });
     SetSampleProfile();
     g_nCurConfig = 4;
     ResetToDefaults();
@@ -137,7 +135,6 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     EXPECT_EQ(Model().DeviceFunction(1), 31);
     EXPECT_EQ(Ini("Init", "CurConfig"), "4");
     EXPECT_EQ(Ini("Config6", "K1"), "34");
-    EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(g_nMacroCount.load(), 1);
     EXPECT_EQ(ReadWholeFile(g_strMacroFile), ReadWholeFile(g_strSkinDir + "/defMacro.dat"));
 }

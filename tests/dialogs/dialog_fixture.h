@@ -86,7 +86,6 @@ protected:
         ResetProfileState();
         ResetMacroState();
         ResetSkinState();
-        ResetPointerState();
         for (int k = 1; k <= kFunNameCount; ++k)
             g_strFunName[static_cast<size_t>(k - 1)] = "F" + std::to_string(k);
         ASSERT_TRUE(dir.isValid());
@@ -133,9 +132,7 @@ protected:
     // Opens the picker for main entry (17 to 22) at (500, 400).
     CMenuDlg* OpenPicker(int entry)
     {
-        g_nEditButton = entry;
-        g_ptPopup = {500, 400};
-        OpenMenuDlg(owner.get(), skinDir);
+        OpenMenuDlg(owner.get(), skinDir, entry, {500, 400});
         return g_pMenuDlg.data();
     }
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Where the warning opens in these tests.
+constexpr PopupPoint kAt{300, 250};
+
 class WarningDialogTest : public DialogTest {
 protected:
     void SetUp() override
@@ -26,7 +29,6 @@ protected:
         Save(mask.convertToFormat(QImage::Format_RGB888), kWarnMaskImage, "BMP");
         Save(Filled(160, 100, kFace), kWarnNormalImage, "JPG");
         Save(Filled(160, 100, kOver), kWarnOverImage, "JPG");
-        g_ptPopup = {300, 250};
     }
 
     // Runs the warning modally while act works it from inside the modal loop.
@@ -40,13 +42,13 @@ protected:
             if (dlg->isVisible())
                 dlg->done(99);
         });
-        return RunWarningDlg(skinDir);
+        return RunWarningDlg(skinDir, kAt);
     }
 };
 
 TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
 {
-    WarningDlg dlg(skinDir);
+    WarningDlg dlg(skinDir, kAt);
     EXPECT_EQ(dlg.pos(), QPoint(300, 250));
     EXPECT_EQ(dlg.size(), QSize(160, 100));
     EXPECT_EQ(g_nWarnWidth, 160);
@@ -90,7 +92,7 @@ TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
 {
-    WarningDlg dlg(skinDir);
+    WarningDlg dlg(skinDir, kAt);
     dlg.show();
     const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
     EXPECT_TRUE(Near(at(dlg.Render(), g_rcWarn[0]), kFace));
@@ -121,7 +123,7 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 {
     for (const char* f : {kWarnMaskImage, kWarnNormalImage, kWarnOverImage})
         QFile::remove(skinDir + f);
-    WarningDlg probe(skinDir);
+    WarningDlg probe(skinDir, kAt);
     EXPECT_GE(g_nWarnWidth, 140);
     EXPECT_GE(g_nWarnHeight, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
@@ -129,28 +131,27 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 }
 
 // The main window's side: OpenFunctionPicker asks first when the button
-// being changed is the last primary click.
-class BridgeShell : public PointerShell {
+// being changed is the last primary click. Carries out the picker commands
+// the way the main window does.
+class PickerBridge {
 public:
-    BridgeShell(QWidget* owner, QString skinDir) : m_owner(owner), m_skinDir(std::move(skinDir)) {}
-    void Invalidate(bool) override {}
-    void RepaintNow() override {}
-    void BeginWindowDrag(int32_t, int32_t) override {}
-    void Minimize() override {}
-    void HideToTray() override {}
-    void CreateChildControls() override {}
-    void DestroyChildControls() override {}
-    void RefillMacroList() override {}
-    PopupPoint WindowOrigin() override { return {m_owner->x(), m_owner->y()}; }
-    void CloseFunctionPicker() override { CloseMenuDlg(); }
-    void OpenFunctionPickerWindow() override { OpenMenuDlg(m_owner, m_skinDir); }
-    int RunWarningDialog() override { return RunWarningDlg(m_skinDir); }
-    bool ConfirmReset() override { return false; }
-    void OnAddMacro() override {}
-    void OnDeleteMacro() override {}
-    void OnApplyRepeatCount() override {}
-    void OnToggleRepeatMode() override {}
-    void ToggleRecording() override {}
+    PickerBridge(QWidget* owner, QString skinDir) : m_owner(owner), m_skinDir(std::move(skinDir)) {}
+    void Run(const WindowCommands& commands)
+    {
+        for (const WindowCommand& c : commands) {
+            switch (c.kind) {
+            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_owner, m_skinDir, state.editEntry, state.popup); break;
+            case WindowCommand::Kind::ClosePicker: CloseMenuDlg(); break;
+            case WindowCommand::Kind::AskWarning:
+                Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, state.popup)));
+                break;
+            default: break;
+            }
+        }
+    }
+    void Open(int entry) { Run(OpenFunctionPicker(state, entry, {m_owner->x(), m_owner->y()})); }
+
+    PointerState state;
 
 private:
     QWidget* m_owner;
@@ -160,7 +161,7 @@ private:
 TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
 {
     m_rcMain[18] = SkinRect{40, 30, 80, 16};  // button 2's label
-    BridgeShell shell(owner.get(), skinDir);
+    PickerBridge shell(owner.get(), skinDir);
     const QPoint labelCorner(owner->x() + 40, owner->y() + 30 + 16);
     for (int b = 1; b <= BUTTON_COUNT; ++b)
         g_anButtonFunc[static_cast<size_t>(b)] = b == 2 ? 1 : 3;
@@ -181,7 +182,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
             openedAt = dlg->pos();
             Click(dlg, c.release);
         });
-        OpenFunctionPicker(shell, 18);
+        shell.Open(18);
         EXPECT_EQ(openedAt, labelCorner) << c.what << ": at the label's lower-left corner";
         EXPECT_EQ(!g_pMenuDlg.isNull() && g_pMenuDlg->isVisible(), c.pickerOpens) << c.what;
         if (g_pMenuDlg) {
@@ -200,7 +201,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
             Click(dlg, QPoint(100, 70));
         }
     });
-    OpenFunctionPicker(shell, 18);
+    shell.Open(18);
     EXPECT_FALSE(asked);
     EXPECT_FALSE(g_pMenuDlg.isNull());
     QCoreApplication::processEvents();  // let the timer pass

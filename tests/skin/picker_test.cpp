@@ -19,7 +19,6 @@ protected:
         ResetProfileState();
         ResetMacroState();
         ResetSkinState();
-        ResetPointerState();
         for (int k = 1; k <= kFunNameCount; ++k)
             g_strFunName[static_cast<size_t>(k - 1)] = "f" + std::to_string(k);
     }
@@ -138,12 +137,11 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
         SetButtons(c.before);
         g_nLastSubPick = 0;
         g_bCloseMenuDlg = false;
-        g_nEditButton = c.editEntry;
         if (c.group == 0) {
-            EXPECT_TRUE(ChooseMenuRow(c.row)) << c.what;
+            EXPECT_TRUE(ChooseMenuRow(c.editEntry, c.row)) << c.what;
             EXPECT_FALSE(g_bCloseMenuDlg) << c.what << ": the first level closes itself";
         } else {
-            EXPECT_TRUE(ChooseSubMenuRow(c.group, c.row, SubMenuRowCount(c.group, g_nMacroCount.load()))) << c.what;
+            EXPECT_TRUE(ChooseSubMenuRow(c.editEntry, c.group, c.row, SubMenuRowCount(c.group, g_nMacroCount.load()))) << c.what;
             EXPECT_TRUE(g_bCloseMenuDlg) << c.what;
         }
         EXPECT_EQ(Buttons(), c.after) << c.what;
@@ -154,17 +152,15 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
 TEST_F(PickerTest, ReleasesThatChooseNothing)
 {
     SetButtons({1, 2, 3, 4, 5, 6});
-    g_nEditButton = 20;
     for (int row : {7, 8, 9, 10, 11, 255})
-        EXPECT_FALSE(ChooseMenuRow(row)) << row;
+        EXPECT_FALSE(ChooseMenuRow(20, row)) << row;
     // Released over the second level before the pointer reached a row.
-    EXPECT_FALSE(ChooseSubMenuRow(7, 255, 8));
-    EXPECT_FALSE(ChooseSubMenuRow(9, 1, 0));
+    EXPECT_FALSE(ChooseSubMenuRow(20, 7, 255, 8));
+    EXPECT_FALSE(ChooseSubMenuRow(20, 9, 1, 0));
     EXPECT_FALSE(g_bCloseMenuDlg);
     EXPECT_EQ(g_nLastSubPick, 0);
     // No button is being edited (the picker was not opened from a label).
-    g_nEditButton = 0;
-    EXPECT_TRUE(ChooseMenuRow(3));
+    EXPECT_TRUE(ChooseMenuRow(0, 3));
     EXPECT_EQ(Buttons(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 

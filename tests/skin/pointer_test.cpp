@@ -24,41 +24,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records what the pointer work asks of the window, in order.
-class RecordingShell : public PointerShell {
-public:
-    void Invalidate(bool regionOnly) override { calls.push_back(regionOnly ? "invalidate-region" : "invalidate"); }
-    void RepaintNow() override { calls.push_back("repaint"); }
-    void BeginWindowDrag(int32_t x, int32_t y) override
+// What the pointer rules ask of the window, as words, in order; the two
+// questions are answered here and their continuations appended, as the window does.
+struct CommandLog {
+    std::vector<std::string> calls;
+    int warningAnswer = IDOK;
+    bool resetAnswer = false;
+
+    void Run(PointerState& state, const WindowCommands& commands)
     {
-        calls.push_back("drag " + std::to_string(x) + "," + std::to_string(y));
+        using Kind = WindowCommand::Kind;
+        for (const WindowCommand& c : commands) {
+            switch (c.kind) {
+            case Kind::Repaint: calls.push_back(c.paintRegionOnly ? "invalidate-region" : "invalidate"); break;
+            case Kind::RepaintNow: calls.push_back("repaint"); break;
+            case Kind::BeginDrag: calls.push_back("drag " + std::to_string(c.x) + "," + std::to_string(c.y)); break;
+            case Kind::Minimize: calls.push_back("minimize"); break;
+            case Kind::HideToTray: calls.push_back("hide"); break;
+            case Kind::CreateChildControls: calls.push_back("create-controls"); break;
+            case Kind::DestroyChildControls: calls.push_back("destroy-controls"); break;
+            case Kind::RefillMacroList: calls.push_back("refill"); break;
+            case Kind::OpenPicker:
+                calls.push_back("picker " + std::to_string(state.popup.x) + "," + std::to_string(state.popup.y));
+                break;
+            case Kind::ClosePicker: calls.push_back("close-picker"); break;
+            case Kind::AskWarning:
+                calls.push_back("warning");
+                Run(state, OnWarningAnswer(state, warningAnswer));
+                break;
+            case Kind::AskReset:
+                calls.push_back("reset-question");
+                Run(state, OnResetAnswer(state, resetAnswer));
+                break;
+            case Kind::AddMacro: calls.push_back("add-macro"); break;
+            case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
+            case Kind::ApplyRepeatCount: calls.push_back("repeat-count"); break;
+            case Kind::ToggleRepeatMode: calls.push_back("repeat-mode"); break;
+            case Kind::ToggleRecording: calls.push_back("record"); break;
+            }
+        }
     }
-    void Minimize() override { calls.push_back("minimize"); }
-    void HideToTray() override { calls.push_back("hide"); }
-    void CreateChildControls() override { calls.push_back("create-controls"); }
-    void DestroyChildControls() override { calls.push_back("destroy-controls"); }
-    void RefillMacroList() override { calls.push_back("refill"); }
-    PopupPoint WindowOrigin() override { return {1000, 500}; }
-    void CloseFunctionPicker() override { calls.push_back("close-picker"); }
-    void OpenFunctionPickerWindow() override
-    {
-        calls.push_back("picker " + std::to_string(g_ptPopup.x) + "," + std::to_string(g_ptPopup.y));
-    }
-    int RunWarningDialog() override
-    {
-        calls.push_back("warning");
-        return warningAnswer;
-    }
-    bool ConfirmReset() override
-    {
-        calls.push_back("reset-question");
-        return false;
-    }
-    void OnAddMacro() override { calls.push_back("add-macro"); }
-    void OnDeleteMacro() override { calls.push_back("delete-macro"); }
-    void OnApplyRepeatCount() override { calls.push_back("repeat-count"); }
-    void OnToggleRepeatMode() override { calls.push_back("repeat-mode"); }
-    void ToggleRecording() override { calls.push_back("record"); }
 
     bool Did(const std::string& call) const
     {
@@ -68,10 +73,9 @@ public:
     {
         return std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("drag", 0) == 0; });
     }
-
-    std::vector<std::string> calls;
-    int warningAnswer = IDOK;
 };
+
+constexpr PopupPoint kOrigin{1000, 500};
 
 // A skin whose main entries sit on a grid of 40 x 20 cells starting at
 // (0, 0), colour entries in a row at y = 300 and advanced entries in a row at
@@ -80,7 +84,6 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPointerState();
         ResetAnimationState();
         ResetProfileState();
         ResetDriverState();
@@ -115,16 +118,17 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Click(std::pair<int, int> at)
-    {
-        OnMouseMove(shell, at.first, at.second);
-        OnLButtonDown(shell, at.first, at.second);
-        OnLButtonUp(shell, at.first, at.second);
-    }
+    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
-        OnMouseMove(shell, at.first, at.second);
-        OnLButtonDown(shell, at.first, at.second);
+        Move(at);
+        shell.Run(state, OnLButtonDown(state, at.first, at.second, kOrigin));
+    }
+    void Click(std::pair<int, int> at)
+    {
+        Press(at);
+        Release(at);
     }
     void ShowPage(int page)
     {
@@ -138,7 +142,8 @@ protected:
 
     TempDir temp;
     fs::path dir;
-    RecordingShell shell;
+    PointerState state;
+    CommandLog shell;
     FakeUi ui;
     FakeSystemShell system;
 };
@@ -163,41 +168,41 @@ TEST_F(PointerTest, HitTestTakesTheFirstContainingEntryUpToLast)
 
 TEST_F(PointerTest, MoveUpdatesAllThreeHoversAndRepaintsOnlyOnChange)
 {
-    OnMouseMove(shell, MainSpot(40).first, MainSpot(40).second);
-    EXPECT_EQ(g_nHoverMain, 40);
+    Move({MainSpot(40).first, MainSpot(40).second});
+    EXPECT_EQ(state.hoverMain, 40);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate", "repaint"}));
 
     shell.calls.clear();
-    OnMouseMove(shell, MainSpot(40).first + 1, MainSpot(40).second);
+    Move({MainSpot(40).first + 1, MainSpot(40).second});
     EXPECT_TRUE(shell.calls.empty()) << "same entry, no repaint";
 
     // The main page's entries past 16 are not hot on the other pages, but
     // the colour and advanced tables are tested on every page.
     ShowPage(1);
-    OnMouseMove(shell, MainSpot(40).first, MainSpot(40).second);
-    EXPECT_EQ(g_nHoverMain, kNoHit);
-    OnMouseMove(shell, ColorSpot(2).first, ColorSpot(2).second);
-    EXPECT_EQ(g_nHoverColor, 2);
-    EXPECT_EQ(g_nLastHoverColor, 2);
+    Move({MainSpot(40).first, MainSpot(40).second});
+    EXPECT_EQ(state.hoverMain, kNoHit);
+    Move({ColorSpot(2).first, ColorSpot(2).second});
+    EXPECT_EQ(state.hoverColor, 2);
+    EXPECT_EQ(state.lastHoverColor, 2);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate-region", "repaint", "invalidate-region", "repaint"}));
 
     // Colour entries past 4 and advanced entries past 11 are never hot.
-    OnMouseMove(shell, ColorSpot(5).first, ColorSpot(5).second);
-    EXPECT_EQ(g_nHoverColor, kNoHit);
-    OnMouseMove(shell, AdvancedSpot(12).first, AdvancedSpot(12).second);
-    EXPECT_EQ(g_nHoverAdvanced, kNoHit);
+    Move({ColorSpot(5).first, ColorSpot(5).second});
+    EXPECT_EQ(state.hoverColor, kNoHit);
+    Move({AdvancedSpot(12).first, AdvancedSpot(12).second});
+    EXPECT_EQ(state.hoverAdvanced, kNoHit);
 }
 
 TEST_F(PointerTest, PressAndReleaseOfAHotSpot)
 {
     Press(MainSpot(23));
-    EXPECT_TRUE(g_bPressed);
-    OnLButtonUp(shell, 0, 0);
-    EXPECT_FALSE(g_bPressed);
+    EXPECT_TRUE(state.pressed);
+    Release({0, 0});
+    EXPECT_FALSE(state.pressed);
 
     // A press where nothing is hot is not a press on a hot spot.
     Press(kEmpty);
-    EXPECT_FALSE(g_bPressed);
+    EXPECT_FALSE(state.pressed);
 }
 
 TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
@@ -225,7 +230,7 @@ TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
         ShowPage(c.page);
         Press(c.at);
         EXPECT_EQ(shell.Dragged(), c.drags) << c.what;
-        OnLButtonUp(shell, c.at.first, c.at.second);
+        Release(c.at);
     }
     ShowPage(0);
     Press(kEmpty);
@@ -295,7 +300,7 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
 
         Click(MainSpot(12));
         EXPECT_TRUE(shell.Did("minimize"));
-        EXPECT_EQ(g_nHoverMain, kNoHit);
+        EXPECT_EQ(state.hoverMain, kNoHit);
         Click(MainSpot(13));
         EXPECT_TRUE(shell.Did("hide"));
     }
@@ -305,14 +310,14 @@ TEST_F(PointerTest, ReleaseDecides)
 {
     g_nCurConfig = 3;
     Press(MainSpot(3));  // apply ...
-    OnMouseMove(shell, MainSpot(4).first, MainSpot(4).second);
-    OnLButtonUp(shell, 0, 0);  // ... released on profile 1
+    Move({MainSpot(4).first, MainSpot(4).second});
+    Release({0, 0});  // ... released on profile 1
     EXPECT_EQ(g_nCurConfig.load(), 1);
     EXPECT_EQ(ConfigValue("Init", "CurConfig"), "") << "nothing was applied";
 
     Press(MainSpot(4));
-    OnMouseMove(shell, MainSpot(3).first, MainSpot(3).second);
-    OnLButtonUp(shell, 0, 0);
+    Move({MainSpot(3).first, MainSpot(3).second});
+    Release({0, 0});
     EXPECT_EQ(ConfigValue("Init", "CurConfig"), "1") << "released on apply: the profile is written";
 }
 
@@ -327,7 +332,7 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
     EXPECT_EQ(g_nWheelStatus.load(), 1);
     EXPECT_EQ(g_nDpiLevel.load(), 2);
     EXPECT_TRUE(shell.Did("hide"));
-    EXPECT_EQ(g_nHoverMain, kNoHit);
+    EXPECT_EQ(state.hoverMain, kNoHit);
 }
 
 TEST_F(PointerTest, PageSwitches)
@@ -441,7 +446,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         {{2, 2, 3, 4, 5, 6}, 18, IDCANCEL, true, false},  // nobody clicks: warn as well
     };
     for (const Case& c : cases) {
-        ResetPointerState();
+        state = PointerState{};
         shell.calls.clear();
         for (int b = 1; b <= 6; ++b)
             g_anButtonFunc[b] = c.functions[b - 1];
@@ -451,40 +456,67 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         const SkinRect& r = m_rcMain[c.entry];
         const std::string picker = "picker " + std::to_string(1000 + r.x) + "," + std::to_string(500 + r.y + r.height);
         EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << c.answer;
-        EXPECT_EQ(g_bMenuDlgOpen, c.opens);
-        EXPECT_EQ(g_nEditButton, c.entry);
+        EXPECT_EQ(state.pickerOpen, c.opens);
+        EXPECT_EQ(state.editEntry, c.entry);
     }
 
     // The warning takes the button's release, so the label it came from must
     // not stay pressed, whichever way the warning ended.
     for (int answer : {IDCANCEL, IDOK}) {
-        ResetPointerState();
+        state = PointerState{};
         for (int b = 1; b <= 6; ++b)
             g_anButtonFunc[b] = b;
         shell.warningAnswer = answer;
         Press(MainSpot(17));
-        EXPECT_FALSE(g_bPressed) << "answer " << answer;
-        EXPECT_NE(g_nHoverMain, 17) << "answer " << answer;
+        EXPECT_FALSE(state.pressed) << "answer " << answer;
+        EXPECT_NE(state.hoverMain, 17) << "answer " << answer;
     }
-    g_bMenuDlgOpen = false;
+    state.pickerOpen = false;
 
     // A click anywhere on the main page closes an open picker first.
     g_anButtonFunc[1] = 1;
     g_anButtonFunc[2] = 1;
     Click(MainSpot(17));
-    ASSERT_TRUE(g_bMenuDlgOpen);
+    ASSERT_TRUE(state.pickerOpen);
     shell.calls.clear();
     Click(MainSpot(19));
     EXPECT_EQ(shell.calls[3], "close-picker");
-    EXPECT_TRUE(g_bMenuDlgOpen) << "then the new one opens below its label";
+    EXPECT_TRUE(state.pickerOpen) << "then the new one opens below its label";
 
     // A hand-edited label place far out opens the picker at the edge of the
     // int range instead of overflowing.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
-    OpenFunctionPicker(shell, 20);
-    EXPECT_EQ(g_ptPopup.x, kMax);
-    EXPECT_EQ(g_ptPopup.y, kMax);
+    shell.Run(state, OpenFunctionPicker(state, 20, kOrigin));
+    EXPECT_EQ(state.popup.x, kMax);
+    EXPECT_EQ(state.popup.y, kMax);
+}
+
+TEST_F(PointerTest, ResetQuestionAndTheMacroListAfterIt)
+{
+    // The factory macros replace the table, so a macro list on screen is
+    // refilled; a cancelled question changes nothing.
+    struct Case {
+        int page;
+        bool answer;
+        bool resets;
+        bool refills;
+    } cases[] = {
+        {0, false, false, false},
+        {0, true, true, false},
+        {1, false, false, false},
+        {1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        ShowPage(c.page);
+        fs::remove(g_strConfigPath);
+        shell.resetAnswer = c.answer;
+        Click(MainSpot(16));
+        EXPECT_TRUE(shell.Did("reset-question")) << c.page << " " << c.answer;
+        EXPECT_EQ(state.hoverMain, kNoHit);
+        EXPECT_EQ(fs::exists(g_strConfigPath), c.resets) << c.page << " " << c.answer;
+        EXPECT_EQ(shell.Did("refill"), c.refills) << c.page << " " << c.answer;
+    }
 }
 
 }  // namespace

@@ -7,13 +7,9 @@
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
 
-#include <mutex>
 
 namespace {
 const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
-
-std::mutex g_refresherMutex;
-std::function<void()> g_macroListRefresher;
 }  // namespace
 
 bool ExportProfile() {
@@ -61,20 +57,9 @@ void ResetToDefaults() {
     LoadProfile(g_strConfigPath, g_nCurConfig.load(), 0);
 
     LoadMacros(g_strSkinDir + "/defMacro.dat");
-    std::function<void()> refresher;
-    {
-        std::lock_guard<std::mutex> lock(g_refresherMutex);
-        refresher = g_macroListRefresher;
-    }
-    if (refresher) refresher();
     SaveMacros(g_strMacroFile);
 
     ApplyProfile();
 }
 
-void SetMacroListRefresher(std::function<void()> refresher) {
-    std::lock_guard<std::mutex> lock(g_refresherMutex);
-    g_macroListRefresher = std::move(refresher);
-}
 
-void ResetProfileTransferState() { SetMacroListRefresher(nullptr); }

@@ -2,7 +2,6 @@
 // the reset to the factory state.
 #pragma once
 
-#include <functional>
 #include <string>
 
 // The exchange section number ("Config7").
@@ -18,11 +17,6 @@ void ImportProfileFrom(const std::string& path);
 bool ImportProfile();
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
-// macros loaded and saved, then ApplyProfile.
+// macros loaded and saved, then ApplyProfile. The macro table is replaced, so
+// a macro list on screen must be refilled (OnResetAnswer asks for it).
 void ResetToDefaults();
-
-// Called after reset loaded the factory macros; the window refills its macro
-// list there when the advanced page shows.
-void SetMacroListRefresher(std::function<void()> refresher);
-
-void ResetProfileTransferState();

@@ -50,7 +50,7 @@ int CodeBase(int group)
     }
 }
 
-int EditedButton() { return g_nEditButton - 16; }
+int EditedButton(int editEntry) { return editEntry - 16; }
 
 // Centred in the rectangle, both halves truncating toward zero.
 TextOp CentredText(int field, const std::string& text, const SkinRect& r, uint32_t rgb, const TextMeasure& measure)
@@ -141,9 +141,9 @@ int MenuRowOfCode(int code, int macroCount)
     return 0;
 }
 
-int EditedButtonFunction()
+int EditedButtonFunction(int editEntry)
 {
-    const int button = EditedButton();
+    const int button = EditedButton(editEntry);
     return button >= 1 && button <= BUTTON_COUNT ? g_anButtonFunc[static_cast<size_t>(button)].load() : 0;
 }
 
@@ -160,22 +160,22 @@ std::string SubMenuRowLabel(int group, int row)
     return code ? FunctionName(code) : std::string();
 }
 
-bool ChooseMenuRow(int row)
+bool ChooseMenuRow(int editEntry, int row)
 {
     const int code = MenuRowCode(row);
     if (code == 0)
         return false;
-    AssignButtonFunction(EditedButton(), code);
+    AssignButtonFunction(EditedButton(editEntry), code);
     return true;
 }
 
-bool ChooseSubMenuRow(int group, int row, int rows)
+bool ChooseSubMenuRow(int editEntry, int group, int row, int rows)
 {
     const int code = SubMenuCode(group, row, rows);
     if (code == 0)
         return false;
     g_nLastSubPick = code;
-    AssignButtonFunction(EditedButton(), code);
+    AssignButtonFunction(EditedButton(editEntry), code);
     g_bCloseMenuDlg = true;
     return true;
 }

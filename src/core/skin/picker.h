@@ -78,8 +78,9 @@ int SubMenuCode(int group, int row, int rows);
 int MenuRowOfCode(int code, int macroCount);
 // The row of the group's second level that assigns code, 0 for none.
 int SubMenuRowOfCode(int group, int code, int rows);
-// The current function of the button the picker edits, 0 when there is none.
-int EditedButtonFunction();
+// The current function of the button the picker edits (main entry editEntry,
+// 17 to 22), 0 when there is none.
+int EditedButtonFunction(int editEntry);
 
 // Label of first-level row r: the function name of code r.
 std::string MenuRowLabel(int row);
@@ -89,13 +90,13 @@ std::string SubMenuRowLabel(int group, int row);
 
 // ---------------------------------------------------------------- choices
 
-// A release on first-level row: rows 1..6 give button g_nEditButton - 16 that
+// A release on first-level row: rows 1..6 give button editEntry - 16 that
 // code (primary-click rule included) and return true; the picker then closes.
-bool ChooseMenuRow(int row);
+bool ChooseMenuRow(int editEntry, int row);
 // A release on row of the group's second level: assigns its code, records it
 // in g_nLastSubPick and sets g_bCloseMenuDlg. False (nothing changed) for a
 // row the level does not have.
-bool ChooseSubMenuRow(int group, int row, int rows);
+bool ChooseSubMenuRow(int editEntry, int group, int row, int rows);
 
 // ---------------------------------------------------------------- painting
 

@@ -10,43 +10,40 @@
 
 #include <limits>
 
-int g_nHoverMain = kNoHit;
-int g_nHoverColor = kNoHit;
-int g_nHoverAdvanced = kNoHit;
-int g_nLastHoverMain = kNoHit;
-int g_nLastHoverColor = kNoHit;
-int g_nLastHoverAdvanced = kNoHit;
-bool g_bPressed = false;
-bool g_bMenuDlgOpen = false;
-int g_nEditButton = 0;
-PopupPoint g_ptPopup;
-
 namespace {
 
 // Qt's form of the macro files' filter "All Files(*.dat)|*.dat||".
 constexpr const char* kMacroFileFilter = "All Files(*.dat) (*.dat)";
 
-void MainPageDown(PointerShell& shell, int32_t x, int32_t y)
+using Kind = WindowCommand::Kind;
+
+WindowCommand Repaint(bool paintRegionOnly = false) { return {Kind::Repaint, paintRegionOnly}; }
+WindowCommand Do(Kind kind) { return {kind}; }
+WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}; }
+
+void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
-    if (g_bMenuDlgOpen) {
-        shell.CloseFunctionPicker();
-        g_bMenuDlgOpen = false;
+    if (state.pickerOpen) {
+        out.push_back(Do(Kind::ClosePicker));
+        state.pickerOpen = false;
     }
-    const int e = g_nHoverMain;
+    const int e = state.hoverMain;
     if (e == 0) {
         SaveProfile(g_strConfigPath, g_nCurConfig.load());
-        shell.Invalidate(false);
+        out.push_back(Repaint());
     } else if (e == 10) {
-        GoToPage(shell, 1);
+        Append(out, GoToPage(state, 1));
     } else if (e == 11) {
-        GoToPage(shell, 2);
+        Append(out, GoToPage(state, 2));
     } else if (e == 14) {
         if (ImportProfile())
-            shell.Invalidate(false);
+            out.push_back(Repaint());
     } else if (e == 15) {
         ExportProfile();
     } else if (e >= 17 && e <= 22) {
-        OpenFunctionPicker(shell, e);
+        Append(out, OpenFunctionPicker(state, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
         ToggleDpiLevelEnabled(e - 27);
     } else if (e == 32 || e == 33) {
@@ -57,28 +54,28 @@ void MainPageDown(PointerShell& shell, int32_t x, int32_t y)
         const int level = (e - 45) / 5;
         SetDpiStep(level, (e - 45) - 5 * level);
     } else if (e == kNoHit) {
-        shell.BeginWindowDrag(x, y);
+        out.push_back(Drag(x, y));
     }
 }
 
-void AdvancedPageDown(PointerShell& shell, int32_t x, int32_t y)
+void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
-    if (g_nHoverMain == 9) {
-        GoToPage(shell, 0);
+    if (state.hoverMain == 9) {
+        Append(out, GoToPage(state, 0));
         return;
     }
-    if (g_nHoverMain == 11) {
-        GoToPage(shell, 2);
+    if (state.hoverMain == 11) {
+        Append(out, GoToPage(state, 2));
         return;
     }
     Ui* ui = GetPorts().ui;
-    switch (g_nHoverAdvanced) {
+    switch (state.hoverAdvanced) {
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
                 LoadMacros(*path);
-                shell.RefillMacroList();
-                shell.Invalidate(false);
+                out.push_back(Do(Kind::RefillMacroList));
+                out.push_back(Repaint());
             }
         }
         break;
@@ -88,33 +85,33 @@ void AdvancedPageDown(PointerShell& shell, int32_t x, int32_t y)
                 SaveMacros(*path);
         }
         break;
-    case 2: shell.OnAddMacro(); break;
-    case 3: shell.OnDeleteMacro(); break;
-    case 4: shell.ToggleRecording(); break;
-    case 5: shell.OnApplyRepeatCount(); break;
-    case 6: shell.OnToggleRepeatMode(); break;
+    case 2: out.push_back(Do(Kind::AddMacro)); break;
+    case 3: out.push_back(Do(Kind::DeleteMacro)); break;
+    case 4: out.push_back(Do(Kind::ToggleRecording)); break;
+    case 5: out.push_back(Do(Kind::ApplyRepeatCount)); break;
+    case 6: out.push_back(Do(Kind::ToggleRepeatMode)); break;
     case 7: ToggleMacroMode2(); break;
     case 8:
     case 9:
-    case 10: SetDpiSpeed(g_nHoverAdvanced); break;
+    case 10: SetDpiSpeed(state.hoverAdvanced); break;
     case kNoHit:
-        if (g_nHoverMain == kNoHit)
-            shell.BeginWindowDrag(x, y);
+        if (state.hoverMain == kNoHit)
+            out.push_back(Drag(x, y));
         break;
     default: break;
     }
 }
 
-void ColorPageDown(PointerShell& shell, int32_t x, int32_t y)
+void ColorPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
-    if (g_nHoverMain == 9) {
-        GoToPage(shell, 0);
-    } else if (g_nHoverMain == 10) {
-        GoToPage(shell, 1);
-    } else if (g_nHoverColor >= 0 && g_nHoverColor <= 3) {
-        SetLedStatus(g_nHoverColor);
-    } else if (g_nHoverColor == kNoHit && g_nHoverMain == kNoHit) {
-        shell.BeginWindowDrag(x, y);
+    if (state.hoverMain == 9) {
+        Append(out, GoToPage(state, 0));
+    } else if (state.hoverMain == 10) {
+        Append(out, GoToPage(state, 1));
+    } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
+        SetLedStatus(state.hoverColor);
+    } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
+        out.push_back(Drag(x, y));
     }
 }
 
@@ -130,113 +127,125 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-void OnMouseMove(PointerShell& shell, int32_t x, int32_t y)
+WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
 {
     const int page = g_nPage.load();
-    g_nHoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
-    g_nHoverColor = HitTest(x, y, m_rcColor, 4);
-    g_nHoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
+    state.hoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
+    state.hoverColor = HitTest(x, y, m_rcColor, 4);
+    state.hoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
-    const std::pair<int*, int*> pairs[] = {{&g_nHoverMain, &g_nLastHoverMain},
-                                           {&g_nHoverColor, &g_nLastHoverColor},
-                                           {&g_nHoverAdvanced, &g_nLastHoverAdvanced}};
+    WindowCommands out;
+    const std::pair<int*, int*> pairs[] = {{&state.hoverMain, &state.lastHoverMain},
+                                           {&state.hoverColor, &state.lastHoverColor},
+                                           {&state.hoverAdvanced, &state.lastHoverAdvanced}};
     for (const auto& [hover, last] : pairs) {
         if (*hover != *last) {
-            shell.Invalidate(g_nPage.load() == 1);
-            shell.RepaintNow();
+            out.push_back(Repaint(page == 1));
+            out.push_back(Do(Kind::RepaintNow));
             *last = *hover;
         }
     }
+    return out;
 }
 
-void OnLButtonDown(PointerShell& shell, int32_t x, int32_t y)
+WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
-    if (g_nHoverMain != kNoHit || g_nHoverColor != kNoHit || g_nHoverAdvanced != kNoHit) {
-        g_bPressed = true;
-        shell.Invalidate(false);
+    WindowCommands out;
+    if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
+        state.pressed = true;
+        out.push_back(Repaint());
     }
     switch (g_nPage.load()) {
-    case 0: MainPageDown(shell, x, y); break;
-    case 1: AdvancedPageDown(shell, x, y); break;
-    case 2: ColorPageDown(shell, x, y); break;
+    case 0: MainPageDown(state, out, x, y, windowOrigin); break;
+    case 1: AdvancedPageDown(state, out, x, y); break;
+    case 2: ColorPageDown(state, out, x, y); break;
     default: break;
     }
+    return out;
 }
 
-void OnLButtonUp(PointerShell& shell, int32_t, int32_t)
+WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
 {
-    g_bPressed = false;
-    shell.Invalidate(false);
+    state.pressed = false;
+    WindowCommands out{Repaint()};
     // The entry under the pointer at release decides, whatever the press was on.
-    const int e = g_nHoverMain;
+    const int e = state.hoverMain;
     if (e == 2) {
-        g_nHoverMain = kNoHit;
+        state.hoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level.
         SaveDpiLevel(g_strConfigPath, PROFILE_APPLIED);
         LoadProfile(g_strConfigPath, PROFILE_APPLIED, 0);
-        shell.HideToTray();
-        shell.Invalidate(false);
+        out.push_back(Do(Kind::HideToTray));
+        out.push_back(Repaint());
     } else if (e == 3) {
         ApplyProfile();
     } else if (e >= 4 && e <= 8) {
         g_nCurConfig.store(e - 3);
         LoadProfile(g_strConfigPath, e - 3, 0);
-        shell.Invalidate(false);
+        out.push_back(Repaint());
     } else if (e == 12) {
-        g_nHoverMain = kNoHit;
-        shell.Minimize();
+        state.hoverMain = kNoHit;
+        out.push_back(Do(Kind::Minimize));
     } else if (e == 13) {
-        g_nHoverMain = kNoHit;
-        shell.HideToTray();
+        state.hoverMain = kNoHit;
+        out.push_back(Do(Kind::HideToTray));
     } else if (e == 16) {
         // The question takes the pointer away; nothing stays highlighted under it.
-        g_nHoverMain = kNoHit;
-        shell.Invalidate(false);
-        if (shell.ConfirmReset())
-            ResetToDefaults();
+        state.hoverMain = kNoHit;
+        out.push_back(Repaint());
+        out.push_back(Do(Kind::AskReset));
     }
+    return out;
 }
 
-void GoToPage(PointerShell& shell, int page)
+WindowCommands OnResetAnswer(PointerState&, bool proceed)
+{
+    if (!proceed)
+        return {};
+    ResetToDefaults();
+    // The factory macros replaced the table; the list must follow while it shows.
+    if (g_nPage.load() == 1)
+        return {Do(Kind::RefillMacroList), Repaint()};
+    return {};
+}
+
+WindowCommands GoToPage(PointerState&, int page)
 {
     const int from = g_nPage.load();
     if (page == from || page < 0 || page > 2)
-        return;
+        return {};
     if (page == 1) {
         g_nPage.store(1);
-        shell.Invalidate(true);
-        shell.CreateChildControls();
-        shell.RepaintNow();
-        shell.RefillMacroList();
-        shell.RepaintNow();
-        return;
+        return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
+                Do(Kind::RepaintNow)};
     }
     g_nPage.store(page);
     if (page == 0)
         StartBlinkThread();
     else
         StartLedPreviewThread();
+    WindowCommands out;
     if (from == 1)
-        shell.DestroyChildControls();
-    shell.Invalidate(false);
+        out.push_back(Do(Kind::DestroyChildControls));
+    out.push_back(Repaint());
+    return out;
 }
 
-void OpenFunctionPicker(PointerShell& shell, int entry)
+WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
-        return;
-    g_nEditButton = entry;
+        return {};
+    state.editEntry = entry;
     const int button = entry - 16;
     const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
-    const PopupPoint origin = shell.WindowOrigin();
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                         std::numeric_limits<int32_t>::max()));
     };
-    g_ptPopup = {clamp32(int64_t{origin.x} + r.x), clamp32(int64_t{origin.y} + r.y + r.height)};
+    state.popup = {clamp32(int64_t{windowOrigin.x} + r.x), clamp32(int64_t{windowOrigin.y} + r.y + r.height)};
 
     // Changing the last primary-click button could leave the user without one.
     bool otherPrimary = false;
@@ -244,26 +253,20 @@ void OpenFunctionPicker(PointerShell& shell, int entry)
         if (b != button && g_anButtonFunc[static_cast<size_t>(b)].load() == 1)
             otherPrimary = true;
     }
-    if (!otherPrimary) {
-        const int answer = shell.RunWarningDialog();
-        // The warning took the button's release and the pointer: the label
-        // is neither pressed nor under the pointer any more.
-        g_bPressed = false;
-        g_nHoverMain = kNoHit;
-        shell.Invalidate(false);
-        if (answer == IDCANCEL)
-            return;
-    }
-    shell.OpenFunctionPickerWindow();
-    g_bMenuDlgOpen = true;
+    if (!otherPrimary)
+        return {Do(Kind::AskWarning)};
+    state.pickerOpen = true;
+    return {Do(Kind::OpenPicker)};
 }
 
-void ResetPointerState()
+WindowCommands OnWarningAnswer(PointerState& state, int answer)
 {
-    g_nHoverMain = g_nHoverColor = g_nHoverAdvanced = kNoHit;
-    g_nLastHoverMain = g_nLastHoverColor = g_nLastHoverAdvanced = kNoHit;
-    g_bPressed = false;
-    g_bMenuDlgOpen = false;
-    g_nEditButton = 0;
-    g_ptPopup = {};
+    // The warning took the button's release and the pointer: the label is
+    // neither pressed nor under the pointer any more.
+    state.pressed = false;
+    state.hoverMain = kNoHit;
+    if (answer == IDCANCEL)
+        return {Repaint()};
+    state.pickerOpen = true;
+    return {Repaint(), Do(Kind::OpenPicker)};
 }

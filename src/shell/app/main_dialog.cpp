@@ -122,20 +122,13 @@ bool CKVO_TarvoDlg::OnInitDialog()
         return false;
     }
     LoadMacros(g_strMacroFile);
-    g_bMenuDlgOpen = false;
+    m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
     m_menuMacro->LoadMenu(IDR_MENU_MACRO);
     m_menuMacro->ChangeToOwnerDraw();
     m_advanced->SetMacroMenu(m_menuMacro.get());
     g_nEventRow = LastEventRow(g_nCurMacro.load());
-    // The factory reset replaces the macro table; the list must follow while it shows.
-    SetMacroListRefresher([this] {
-        if (g_nPage.load() == 1) {
-            RefillMacroList();
-            Invalidate(false);
-        }
-    });
     m_menuTray = std::make_unique<CKvoMenu>();
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
@@ -178,7 +171,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(CapturePaintState(m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
@@ -201,11 +194,6 @@ void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
     update();
 }
 
-void CKVO_TarvoDlg::RepaintNow()
-{
-    repaint();
-}
-
 // ---------------------------------------------------------------- pointer
 
 void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
@@ -215,7 +203,7 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    OnMouseMove(*this, p.x(), p.y());
+    Execute(OnMouseMove(m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
@@ -225,8 +213,8 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
-        OnMouseMove(*this, p.x(), p.y());
-        OnLButtonDown(*this, p.x(), p.y());
+        Execute(OnMouseMove(m_pointer, p.x(), p.y()));
+        Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton && g_nPage.load() != 1) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
@@ -248,7 +236,7 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
     }
     const QPoint p = event->position().toPoint();
-    OnLButtonUp(*this, p.x(), p.y());
+    Execute(OnLButtonUp(m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -439,7 +427,6 @@ void CKVO_TarvoDlg::StopWorkers()
     StopAnimationThreads();
     SetDeviceRemovedHandler(nullptr);
     SetDeviceArrivedHandler(nullptr);
-    SetMacroListRefresher(nullptr);
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)
@@ -504,29 +491,44 @@ void CKVO_TarvoDlg::DestroyChildControls()
     delete m_listEvents.data();
 }
 
-void CKVO_TarvoDlg::RefillMacroList()
-{
-    m_advanced->RefillMacroList();
-}
+// ---------------------------------------------------------------- pointer commands
 
-// ---------------------------------------------------------------- entry points of later work
+void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
+{
+    using Kind = WindowCommand::Kind;
+    for (const WindowCommand& c : commands) {
+        switch (c.kind) {
+        case Kind::Repaint: Invalidate(c.paintRegionOnly); break;
+        case Kind::RepaintNow: repaint(); break;
+        case Kind::BeginDrag: BeginWindowDrag(c.x, c.y); break;
+        case Kind::Minimize: Minimize(); break;
+        case Kind::HideToTray: HideToTray(); break;
+        case Kind::CreateChildControls: CreateChildControls(); break;
+        case Kind::DestroyChildControls: DestroyChildControls(); break;
+        case Kind::RefillMacroList: m_advanced->RefillMacroList(); break;
+        case Kind::OpenPicker:
+            if (functionPickerOpener)
+                functionPickerOpener(*this);
+            break;
+        case Kind::ClosePicker:
+            if (functionPickerCloser)
+                functionPickerCloser();
+            break;
+        case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
+        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
+        case Kind::AddMacro: m_advanced->OnAddMacro(); break;
+        case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
+        case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;
+        case Kind::ToggleRepeatMode: m_advanced->OnToggleRepeatMode(); break;
+        case Kind::ToggleRecording: m_advanced->ToggleRecording(); break;
+        }
+    }
+}
 
 PopupPoint CKVO_TarvoDlg::WindowOrigin()
 {
     const QPoint p = mapToGlobal(QPoint(0, 0));
     return {p.x(), p.y()};
-}
-
-void CKVO_TarvoDlg::CloseFunctionPicker()
-{
-    if (functionPickerCloser)
-        functionPickerCloser();
-}
-
-void CKVO_TarvoDlg::OpenFunctionPickerWindow()
-{
-    if (functionPickerOpener)
-        functionPickerOpener(*this);
 }
 
 int CKVO_TarvoDlg::RunWarningDialog()
@@ -549,25 +551,4 @@ bool CKVO_TarvoDlg::ConfirmReset()
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == proceed;
-}
-
-void CKVO_TarvoDlg::OnAddMacro()
-{
-    m_advanced->OnAddMacro();
-}
-void CKVO_TarvoDlg::OnDeleteMacro()
-{
-    m_advanced->OnDeleteMacro();
-}
-void CKVO_TarvoDlg::OnApplyRepeatCount()
-{
-    m_advanced->OnApplyRepeatCount();
-}
-void CKVO_TarvoDlg::OnToggleRepeatMode()
-{
-    m_advanced->OnToggleRepeatMode();
-}
-void CKVO_TarvoDlg::ToggleRecording()
-{
-    m_advanced->ToggleRecording();
 }

@@ -24,7 +24,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QtUi;
 
-class CKVO_TarvoDlg : public QWidget, public PointerShell {
+class CKVO_TarvoDlg : public QWidget {
     Q_OBJECT
 public:
     // ui is the Ui port the program uses (its owner window is set here).
@@ -35,7 +35,7 @@ public:
     // mouse missing); the program then exits with code 1.
     bool OnInitDialog();
 
-    void HideToTray() override;
+    void HideToTray();
     void RemoveTrayIcon();
     // Goodbye to the mouse, pointer speed 10, workers stopped and joined,
     // window closed. Runs once; later calls do nothing.
@@ -76,24 +76,13 @@ public:
     // The advanced page's macro editing.
     CAdvancedPage& AdvancedPage() { return *m_advanced; }
 
-    // PointerShell
-    void Invalidate(bool paintRegionOnly) override;
-    void RepaintNow() override;
-    void BeginWindowDrag(int32_t x, int32_t y) override;
-    void Minimize() override;
-    void CreateChildControls() override;
-    void DestroyChildControls() override;
-    void RefillMacroList() override;
-    PopupPoint WindowOrigin() override;
-    void CloseFunctionPicker() override;
-    void OpenFunctionPickerWindow() override;
-    int RunWarningDialog() override;
-    bool ConfirmReset() override;
-    void OnAddMacro() override;
-    void OnDeleteMacro() override;
-    void OnApplyRepeatCount() override;
-    void OnToggleRepeatMode() override;
-    void ToggleRecording() override;
+    // The pointer, page and picker state the pointer rules work on.
+    PointerState& Pointer() { return m_pointer; }
+    const PointerState& Pointer() const { return m_pointer; }
+    // Carries out what a pointer rule returned, in order; a question's answer
+    // goes to the rule's continuation and its commands run in its place.
+    void Execute(const WindowCommands& commands);
+    void Minimize();
 
 signals:
     // The window is gone; exitCode 1 after a failed start-up.
@@ -114,8 +103,16 @@ private:
     void OnDeviceRemoved();
     void OnDeviceArrived();
     void StyleControl(QWidget* control);
+    void Invalidate(bool paintRegionOnly);
+    void BeginWindowDrag(int32_t x, int32_t y);
+    void CreateChildControls();
+    void DestroyChildControls();
+    PopupPoint WindowOrigin();
+    int RunWarningDialog();
+    bool ConfirmReset();
 
     QtUi& m_ui;
+    PointerState m_pointer;
     std::unique_ptr<SkinPainter> m_painter;
     ListenerThread m_listener;
     ActionThread m_action;

@@ -13,7 +13,9 @@ QString SkinDir() { return QString::fromStdString(g_strSkinDir); }
 
 void InstallPickerDialogs(CKVO_TarvoDlg& window)
 {
-    window.functionPickerOpener = [](CKVO_TarvoDlg& owner) { OpenMenuDlg(&owner, SkinDir()); };
+    window.functionPickerOpener = [](CKVO_TarvoDlg& owner) {
+        OpenMenuDlg(&owner, SkinDir(), owner.Pointer().editEntry, owner.Pointer().popup);
+    };
     window.functionPickerCloser = [] { CloseMenuDlg(); };
-    window.warningDialog = [](CKVO_TarvoDlg&) { return RunWarningDlg(SkinDir()); };
+    window.warningDialog = [](CKVO_TarvoDlg& owner) { return RunWarningDlg(SkinDir(), owner.Pointer().popup); };
 }

@@ -77,7 +77,8 @@ constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
 
 // ---------------------------------------------------------------- first level
 
-CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir) : QWidget(owner), m_skinDir(skinDir)
+CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry)
+    : QWidget(owner), m_skinDir(skinDir), m_editEntry(editEntry)
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
@@ -116,7 +117,7 @@ QImage CMenuDlg::Render() const
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(r));
     return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
-                       MenuRowOfCode(EditedButtonFunction(), g_nMacroCount.load()));
+                       MenuRowOfCode(EditedButtonFunction(m_editEntry), g_nMacroCount.load()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -160,7 +161,7 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
         ForwardToSubMenu(event);
         return;
     }
-    if (ChooseMenuRow(g_nMenuHover)) {
+    if (ChooseMenuRow(m_editEntry, g_nMenuHover)) {
         close();
         emit chosen();
     }
@@ -230,7 +231,7 @@ void CMenuDlg::UpdateSubMenu()
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
     const QRect frame = geometry();
-    auto* sub = new CSubMenuDlg(this, m_skinDir, group);
+    auto* sub = new CSubMenuDlg(this, m_skinDir, group, m_editEntry);
     connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
     g_pSubMenuDlg = sub;
     g_bSubMenuOpen = true;
@@ -249,7 +250,8 @@ void CMenuDlg::OnSubMenuChosen()
 
 // ---------------------------------------------------------------- second level
 
-CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, int group) : QWidget(owner), m_group(group)
+CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry)
+    : QWidget(owner), m_group(group), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
     OnInitDialog(skinDir);
@@ -278,7 +280,7 @@ QImage CSubMenuDlg::Render() const
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
-                       SubMenuRowOfCode(m_group, EditedButtonFunction(), m_rows));
+                       SubMenuRowOfCode(m_group, EditedButtonFunction(m_editEntry), m_rows));
 }
 
 void CSubMenuDlg::paintEvent(QPaintEvent*)
@@ -319,7 +321,7 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     // chooses nothing.
     if (!rect().contains(event->position().toPoint()))
         return;
-    if (!ChooseSubMenuRow(m_group, m_nHoverRow, m_rows))
+    if (!ChooseSubMenuRow(m_editEntry, m_group, m_nHoverRow, m_rows))
         return;
     hide();
     emit chosen();
@@ -336,7 +338,7 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(QWidget* owner, const QString& skinDir)
+void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at)
 {
     CloseMenuDlg();
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
@@ -344,13 +346,13 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir)
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new CMenuDlg(owner, skinDir);
+    auto* dlg = new CMenuDlg(owner, skinDir, editEntry);
     g_pMenuDlg = dlg;
     if (owner) {
         // The owner shows the new function name at once.
         QObject::connect(dlg, &CMenuDlg::chosen, owner, [owner] { owner->repaint(); });
     }
-    dlg->move(g_ptPopup.x, g_ptPopup.y);
+    dlg->move(at.x, at.y);
     dlg->show();
     dlg->activateWindow();
 }

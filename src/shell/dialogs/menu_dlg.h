@@ -6,6 +6,7 @@
 
 #include "shell/painting/dialog_paint.h"
 #include "core/skin/picker.h"
+#include "core/skin/pointer.h"
 
 #include <QImage>
 #include <QPointer>
@@ -21,8 +22,9 @@ class CMenuDlg : public QWidget {
     Q_OBJECT
 public:
     // A frameless window owned by owner (the main window), painted from the
-    // images in skinDir. It frees itself when closed.
-    explicit CMenuDlg(QWidget* owner, const QString& skinDir);
+    // images in skinDir, choosing the function of main entry editEntry (17 to
+    // 22). It frees itself when closed.
+    CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry);
     ~CMenuDlg() override;
 
     const PickerSize& Size() const { return m_size; }
@@ -57,13 +59,15 @@ private:
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
     int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
+    int m_editEntry;
 };
 
 class CSubMenuDlg : public QWidget {
     Q_OBJECT
 public:
-    // The second level of first-level row group (7 to 10), owned by the first level.
-    CSubMenuDlg(QWidget* owner, const QString& skinDir, int group);
+    // The second level of first-level row group (7 to 10), owned by the first
+    // level, choosing the function of main entry editEntry.
+    CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
@@ -85,6 +89,7 @@ private:
     void OnInitDialog(const QString& skinDir);
 
     int m_group;
+    int m_editEntry;
     int m_rows = 0;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
@@ -96,9 +101,9 @@ private:
 extern QPointer<CMenuDlg> g_pMenuDlg;
 extern QPointer<CSubMenuDlg> g_pSubMenuDlg;
 
-// Opens the first level for g_nEditButton at g_ptPopup, owned by owner,
-// closing an open one first.
-void OpenMenuDlg(QWidget* owner, const QString& skinDir);
+// Opens the first level for main entry editEntry at the screen point at,
+// owned by owner, closing an open one first.
+void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
 void CloseMenuDlg();
 // The main window's paint step: when a second-level choice asked for it,

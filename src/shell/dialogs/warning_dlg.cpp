@@ -37,12 +37,13 @@ QSize EntriesSize()
 
 }  // namespace
 
-WarningDlg::WarningDlg(const QString& skinDir, QWidget* parent) : QDialog(parent), m_skinDir(skinDir)
+WarningDlg::WarningDlg(const QString& skinDir, PopupPoint at, QWidget* parent) : QDialog(parent), m_skinDir(skinDir)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     OnInitDialog();
+    move(at.x, at.y);
 }
 
 void WarningDlg::OnInitDialog()
@@ -72,7 +73,6 @@ void WarningDlg::OnInitDialog()
     }
     setMask(m_outline);
     setFixedSize(std::max(g_nWarnWidth, 1), std::max(g_nWarnHeight, 1));
-    move(g_ptPopup.x, g_ptPopup.y);
 }
 
 QImage WarningDlg::Render() const
@@ -112,9 +112,9 @@ void WarningDlg::reject()
     done(IDCANCEL);
 }
 
-int RunWarningDlg(const QString& skinDir)
+int RunWarningDlg(const QString& skinDir, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
-    WarningDlg dlg(skinDir, nullptr);
+    WarningDlg dlg(skinDir, at, nullptr);
     return dlg.exec();
 }

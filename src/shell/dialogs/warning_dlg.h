@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/painting/dialog_paint.h"
+#include "core/skin/pointer.h"
 
 #include <QDialog>
 #include <QImage>
@@ -14,8 +15,8 @@
 class WarningDlg : public QDialog {
     Q_OBJECT
 public:
-    // Opens at g_ptPopup with the size and outline of the warning mask.
-    explicit WarningDlg(const QString& skinDir, QWidget* parent = nullptr);
+    // Opens at the screen point at with the size and outline of the warning mask.
+    WarningDlg(const QString& skinDir, PopupPoint at, QWidget* parent = nullptr);
 
     // The window's outline (what setMask was given).
     const QRegion& Outline() const { return m_outline; }
@@ -39,4 +40,4 @@ private:
 };
 
 // Runs the warning modally: IDOK, IDCANCEL or another result.
-int RunWarningDlg(const QString& skinDir);
+int RunWarningDlg(const QString& skinDir, PopupPoint at);

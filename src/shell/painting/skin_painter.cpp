@@ -44,14 +44,14 @@ QFont SkinFont()
     return font;
 }
 
-PaintState CapturePaintState()
+PaintState CapturePaintState(const PointerState& pointer)
 {
     PaintState s;
     s.page = g_nPage.load();
-    s.hoverMain = g_nHoverMain;
-    s.hoverColor = g_nHoverColor;
-    s.hoverAdvanced = g_nHoverAdvanced;
-    s.pressed = g_bPressed;
+    s.hoverMain = pointer.hoverMain;
+    s.hoverColor = pointer.hoverColor;
+    s.hoverAdvanced = pointer.hoverAdvanced;
+    s.pressed = pointer.pressed;
     s.curConfig = g_nCurConfig.load();
     for (int b = 1; b <= BUTTON_COUNT; ++b)
         s.buttonFunc[static_cast<size_t>(b - 1)] = g_anButtonFunc[static_cast<size_t>(b)].load();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/skin/paint_plan.h"
+#include "core/skin/pointer.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -35,8 +36,9 @@ private:
 // The 10-point "宋体" of the skin, or the first installed CJK font.
 QFont SkinFont();
 
-// The state a repaint reads, copied from the program's variables.
-PaintState CapturePaintState();
+// The state a repaint reads, copied from the window's pointer state and the
+// program's variables.
+PaintState CapturePaintState(const PointerState& pointer);
 
 class SkinPainter {
 public:
