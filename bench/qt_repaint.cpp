@@ -96,7 +96,6 @@ struct World {
 void ResetAll()
 {
     ResetAnimationState();
-    ResetPointerState();
     ResetDeviceState();
     ResetApplyState();
     ResetProfileState();

@@ -3,6 +3,10 @@
 // receives none of them, the events and delays show in the list, the macro is
 // saved and loaded back, and played through XTest into the other client.
 // Skips when Xvfb or xdotool is missing.
+#include <gtest/gtest.h>  // before X11, whose macros break it
+
+#include <spawn.h>
+
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
 #include "shell/controls/editable_list_box.h"
