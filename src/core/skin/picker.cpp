@@ -39,18 +39,7 @@ std::string FunctionName(int code)
     return g_strFunName[static_cast<size_t>(code - 1)];
 }
 
-int CodeBase(int group)
-{
-    switch (group) {
-    case 7: return 10;
-    case 8: return 20;
-    case 9: return 40;
-    case 10: return 30;
-    default: return 0;
-    }
-}
-
-int EditedButton() { return g_nEditButton - 16; }
+int EditedButton() { return g_nEditButton - kMainButtonFunctionFirst + 1; }
 
 // Centred in the rectangle, both halves truncating toward zero.
 TextOp CentredText(int field, const std::string& text, const SkinRect& r, uint32_t rgb, const TextMeasure& measure)
@@ -91,10 +80,10 @@ int PickerRowAt(int32_t x, int32_t y, const PickerSize& size, int lastRow)
 int SubMenuRowCount(int group, int macroCount)
 {
     switch (group) {
-    case 7: return 8;
-    case 8: return 6;
-    case 9: return ClampMacroCount(macroCount);
-    case 10: return 10;
+    case PICKER_ROW_MORE_BUTTONS: return 8;
+    case PICKER_ROW_MEDIA: return 6;
+    case PICKER_ROW_MACROS: return ClampMacroCount(macroCount);
+    case PICKER_ROW_PROGRAMS: return 10;
     default: return -1;
     }
 }
@@ -103,22 +92,21 @@ int32_t SubMenuTop(int32_t menuTop, int32_t menuRowHeight, int group, int macroC
 {
     int64_t rowsDown = 0;
     switch (group) {
-    case 7: rowsDown = -1; break;
-    case 8: rowsDown = 2; break;
-    case 9: rowsDown = 9 - ClampMacroCount(macroCount); break;
+    case PICKER_ROW_MORE_BUTTONS: rowsDown = -1; break;
+    case PICKER_ROW_MEDIA: rowsDown = 2; break;
+    case PICKER_ROW_MACROS: rowsDown = 9 - ClampMacroCount(macroCount); break;
     default: rowsDown = 0; break;
     }
     return Clamp32(int64_t{menuTop} + rowsDown * menuRowHeight);
 }
 
-int MenuRowCode(int row) { return row >= 1 && row <= 6 ? row : 0; }
+int MenuRowCode(int row) { return FunctionCodeAt(row, 0); }
 
 int SubMenuCode(int group, int row, int rows)
 {
-    const int base = CodeBase(group);
-    if (base == 0 || row < 1 || row > rows || row > SubMenuRowCount(group, MAX_MACROS))
+    if (!IsSubMenuGroup(group) || row < 1 || row > rows)
         return 0;
-    return base + row;
+    return FunctionCodeAt(group, row);
 }
 
 int SubMenuRowOfCode(int group, int code, int rows)
@@ -134,7 +122,7 @@ int MenuRowOfCode(int code, int macroCount)
 {
     if (code >= 1 && MenuRowCode(code) == code)
         return code;
-    for (int group = 7; group <= 10; ++group) {
+    for (int group = PICKER_ROW_MORE_BUTTONS; group <= PICKER_ROW_PROGRAMS; ++group) {
         if (SubMenuRowOfCode(group, code, SubMenuRowCount(group, macroCount)) != 0)
             return group;
     }
@@ -154,7 +142,7 @@ std::string MenuRowLabel(int row)
 
 std::string SubMenuRowLabel(int group, int row)
 {
-    if (group == 9)
+    if (group == PICKER_ROW_MACROS)
         return row >= 1 && row <= MAX_MACROS ? GetMacroNameUtf8(row - 1) : std::string();
     const int code = SubMenuCode(group, row, SubMenuRowCount(group, 0));
     return code ? FunctionName(code) : std::string();
@@ -205,9 +193,9 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
 
 int WarnHoverAt(int32_t x, int32_t y)
 {
-    if (g_rcWarn[0].Contains(x, y))
+    if (g_rcWarn[kWarnOk].Contains(x, y))
         return 1;
-    if (g_rcWarn[1].Contains(x, y))
+    if (g_rcWarn[kWarnCancel].Contains(x, y))
         return 2;
     return kPickerNoRow;
 }

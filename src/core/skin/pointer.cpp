@@ -33,29 +33,29 @@ void MainPageDown(PointerShell& shell, int32_t x, int32_t y)
         g_bMenuDlgOpen = false;
     }
     const int e = g_nHoverMain;
-    if (e == 0) {
+    if (e == kMainSave) {
         SaveProfile(g_strConfigPath, g_nCurConfig.load());
         shell.Invalidate(false);
-    } else if (e == 10) {
-        GoToPage(shell, 1);
-    } else if (e == 11) {
-        GoToPage(shell, 2);
-    } else if (e == 14) {
+    } else if (e == kMainTabAdvanced) {
+        GoToPage(shell, kPageAdvanced);
+    } else if (e == kMainTabColour) {
+        GoToPage(shell, kPageColour);
+    } else if (e == kMainImport) {
         if (ImportProfile())
             shell.Invalidate(false);
-    } else if (e == 15) {
+    } else if (e == kMainExport) {
         ExportProfile();
-    } else if (e >= 17 && e <= 22) {
+    } else if (e >= kMainButtonFunctionFirst && e <= kMainButtonFunctionLast) {
         OpenFunctionPicker(shell, e);
-    } else if (e >= 27 && e <= 30) {
-        ToggleDpiLevelEnabled(e - 27);
-    } else if (e == 32 || e == 33) {
-        SetWheelStatus(e - 32);
-    } else if (e >= 41 && e <= 44) {
-        SelectDpiLevel(e - 41);
-    } else if (e >= 45 && e <= 64) {
-        const int level = (e - 45) / 5;
-        SetDpiStep(level, (e - 45) - 5 * level);
+    } else if (e >= kMainDpiEnableFirst && e <= kMainDpiEnableLast) {
+        ToggleDpiLevelEnabled(e - kMainDpiEnableFirst);
+    } else if (e == kMainWheelOff || e == kMainWheelOn) {
+        SetWheelStatus(e - kMainWheelOff);
+    } else if (e >= kMainDpiLevelFirst && e <= kMainDpiLevelLast) {
+        SelectDpiLevel(e - kMainDpiLevelFirst);
+    } else if (e >= kMainDpiSliderFirst && e <= kMainDpiSliderLast) {
+        const int level = (e - kMainDpiSliderFirst) / kDpiSliderSteps;
+        SetDpiStep(level, (e - kMainDpiSliderFirst) - kDpiSliderSteps * level);
     } else if (e == kNoHit) {
         shell.BeginWindowDrag(x, y);
     }
@@ -63,17 +63,17 @@ void MainPageDown(PointerShell& shell, int32_t x, int32_t y)
 
 void AdvancedPageDown(PointerShell& shell, int32_t x, int32_t y)
 {
-    if (g_nHoverMain == 9) {
-        GoToPage(shell, 0);
+    if (g_nHoverMain == kMainTabMain) {
+        GoToPage(shell, kPageMain);
         return;
     }
-    if (g_nHoverMain == 11) {
-        GoToPage(shell, 2);
+    if (g_nHoverMain == kMainTabColour) {
+        GoToPage(shell, kPageColour);
         return;
     }
     Ui* ui = GetPorts().ui;
     switch (g_nHoverAdvanced) {
-    case 0:
+    case kAdvancedImport:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
                 LoadMacros(*path);
@@ -82,21 +82,21 @@ void AdvancedPageDown(PointerShell& shell, int32_t x, int32_t y)
             }
         }
         break;
-    case 1:
+    case kAdvancedExport:
         if (ui) {
             if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
                 SaveMacros(*path);
         }
         break;
-    case 2: shell.OnAddMacro(); break;
-    case 3: shell.OnDeleteMacro(); break;
-    case 4: shell.ToggleRecording(); break;
-    case 5: shell.OnApplyRepeatCount(); break;
-    case 6: shell.OnToggleRepeatMode(); break;
-    case 7: ToggleMacroMode2(); break;
-    case 8:
-    case 9:
-    case 10: SetDpiSpeed(g_nHoverAdvanced); break;
+    case kAdvancedAddMacro: shell.OnAddMacro(); break;
+    case kAdvancedDeleteMacro: shell.OnDeleteMacro(); break;
+    case kAdvancedRecord: shell.ToggleRecording(); break;
+    case kAdvancedRepeatCount: shell.OnApplyRepeatCount(); break;
+    case kAdvancedRepeatMode: shell.OnToggleRepeatMode(); break;
+    case kAdvancedMacroMode2: ToggleMacroMode2(); break;
+    case kAdvancedDpiSpeedFirst:
+    case kAdvancedDpiSpeedFirst + 1:
+    case kAdvancedDpiSpeedLast: SetDpiSpeed(g_nHoverAdvanced); break;
     case kNoHit:
         if (g_nHoverMain == kNoHit)
             shell.BeginWindowDrag(x, y);
@@ -107,11 +107,11 @@ void AdvancedPageDown(PointerShell& shell, int32_t x, int32_t y)
 
 void ColorPageDown(PointerShell& shell, int32_t x, int32_t y)
 {
-    if (g_nHoverMain == 9) {
-        GoToPage(shell, 0);
-    } else if (g_nHoverMain == 10) {
-        GoToPage(shell, 1);
-    } else if (g_nHoverColor >= 0 && g_nHoverColor <= 3) {
+    if (g_nHoverMain == kMainTabMain) {
+        GoToPage(shell, kPageMain);
+    } else if (g_nHoverMain == kMainTabAdvanced) {
+        GoToPage(shell, kPageAdvanced);
+    } else if (g_nHoverColor >= kColourLedFirst && g_nHoverColor <= kColourLedLast) {
         SetLedStatus(g_nHoverColor);
     } else if (g_nHoverColor == kNoHit && g_nHoverMain == kNoHit) {
         shell.BeginWindowDrag(x, y);
@@ -133,9 +133,9 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
 void OnMouseMove(PointerShell& shell, int32_t x, int32_t y)
 {
     const int page = g_nPage.load();
-    g_nHoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
-    g_nHoverColor = HitTest(x, y, m_rcColor, 4);
-    g_nHoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
+    g_nHoverMain = HitTest(x, y, m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast);
+    g_nHoverColor = HitTest(x, y, m_rcColor, kColourHoverLast);
+    g_nHoverAdvanced = HitTest(x, y, m_rcAdvanced, kAdvancedHoverLast);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
@@ -144,7 +144,7 @@ void OnMouseMove(PointerShell& shell, int32_t x, int32_t y)
                                            {&g_nHoverAdvanced, &g_nLastHoverAdvanced}};
     for (const auto& [hover, last] : pairs) {
         if (*hover != *last) {
-            shell.Invalidate(g_nPage.load() == 1);
+            shell.Invalidate(g_nPage.load() == kPageAdvanced);
             shell.RepaintNow();
             *last = *hover;
         }
@@ -158,9 +158,9 @@ void OnLButtonDown(PointerShell& shell, int32_t x, int32_t y)
         shell.Invalidate(false);
     }
     switch (g_nPage.load()) {
-    case 0: MainPageDown(shell, x, y); break;
-    case 1: AdvancedPageDown(shell, x, y); break;
-    case 2: ColorPageDown(shell, x, y); break;
+    case kPageMain: MainPageDown(shell, x, y); break;
+    case kPageAdvanced: AdvancedPageDown(shell, x, y); break;
+    case kPageColour: ColorPageDown(shell, x, y); break;
     default: break;
     }
 }
@@ -171,26 +171,26 @@ void OnLButtonUp(PointerShell& shell, int32_t, int32_t)
     shell.Invalidate(false);
     // The entry under the pointer at release decides, whatever the press was on.
     const int e = g_nHoverMain;
-    if (e == 2) {
+    if (e == kMainCancel) {
         g_nHoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level.
         SaveDpiLevel(g_strConfigPath, PROFILE_APPLIED);
         LoadProfile(g_strConfigPath, PROFILE_APPLIED, 0);
         shell.HideToTray();
         shell.Invalidate(false);
-    } else if (e == 3) {
+    } else if (e == kMainApply) {
         ApplyProfile();
-    } else if (e >= 4 && e <= 8) {
-        g_nCurConfig.store(e - 3);
-        LoadProfile(g_strConfigPath, e - 3, 0);
+    } else if (e >= kMainProfileFirst && e <= kMainProfileLast) {
+        g_nCurConfig.store(e - kMainProfileFirst + 1);
+        LoadProfile(g_strConfigPath, e - kMainProfileFirst + 1, 0);
         shell.Invalidate(false);
-    } else if (e == 12) {
+    } else if (e == kMainMinimise) {
         g_nHoverMain = kNoHit;
         shell.Minimize();
-    } else if (e == 13) {
+    } else if (e == kMainHide) {
         g_nHoverMain = kNoHit;
         shell.HideToTray();
-    } else if (e == 16) {
+    } else if (e == kMainReset) {
         // The question takes the pointer away; nothing stays highlighted under it.
         g_nHoverMain = kNoHit;
         shell.Invalidate(false);
@@ -202,10 +202,10 @@ void OnLButtonUp(PointerShell& shell, int32_t, int32_t)
 void GoToPage(PointerShell& shell, int page)
 {
     const int from = g_nPage.load();
-    if (page == from || page < 0 || page > 2)
+    if (page == from || page < kPageMain || page > kPageColour)
         return;
-    if (page == 1) {
-        g_nPage.store(1);
+    if (page == kPageAdvanced) {
+        g_nPage.store(kPageAdvanced);
         shell.Invalidate(true);
         shell.CreateChildControls();
         shell.RepaintNow();
@@ -214,21 +214,21 @@ void GoToPage(PointerShell& shell, int page)
         return;
     }
     g_nPage.store(page);
-    if (page == 0)
+    if (page == kPageMain)
         StartBlinkThread();
     else
         StartLedPreviewThread();
-    if (from == 1)
+    if (from == kPageAdvanced)
         shell.DestroyChildControls();
     shell.Invalidate(false);
 }
 
 void OpenFunctionPicker(PointerShell& shell, int entry)
 {
-    if (entry < 17 || entry > 22)
+    if (entry < kMainButtonFunctionFirst || entry > kMainButtonFunctionLast)
         return;
     g_nEditButton = entry;
-    const int button = entry - 16;
+    const int button = entry - kMainButtonFunctionFirst + 1;
     const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
     const PopupPoint origin = shell.WindowOrigin();
     // In 64 bits: a hand-edited place far out must not overflow.
@@ -241,7 +241,7 @@ void OpenFunctionPicker(PointerShell& shell, int entry)
     // Changing the last primary-click button could leave the user without one.
     bool otherPrimary = false;
     for (int b = 1; b <= BUTTON_COUNT; ++b) {
-        if (b != button && g_anButtonFunc[static_cast<size_t>(b)].load() == 1)
+        if (b != button && g_anButtonFunc[static_cast<size_t>(b)].load() == FUNC_PRIMARY_CLICK)
             otherPrimary = true;
     }
     if (!otherPrimary) {

@@ -12,8 +12,6 @@
 #include <span>
 #include <string>
 
-constexpr int kNoHit = 255;
-
 // UI state, touched only by the window's thread (the page itself, which the
 // animation threads read, is g_nPage in core/engine/animation.h).
 extern int g_nHoverMain;

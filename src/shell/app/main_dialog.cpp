@@ -55,7 +55,6 @@ static void InitResources()
 namespace {
 
 const char kWindowTitle[] = "岚枢6键宏编程游戏鼠";
-constexpr uint8_t VK_MENU = 0x12;
 
 QRect ToQRect(const EdgeRect& r)
 {
@@ -131,7 +130,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     g_nEventRow = LastEventRow(g_nCurMacro.load());
     // The factory reset replaces the macro table; the list must follow while it shows.
     SetMacroListRefresher([this] {
-        if (g_nPage.load() == 1) {
+        if (g_nPage.load() == kPageAdvanced) {
             RefillMacroList();
             Invalidate(false);
         }
@@ -227,13 +226,13 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // and the click would start a drag instead of hitting the entry.
         OnMouseMove(*this, p.x(), p.y());
         OnLButtonDown(*this, p.x(), p.y());
-    } else if (event->button() == Qt::RightButton && g_nPage.load() != 1) {
+    } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
         const int page = g_nPage.load();
-        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == 0 ? 64 : 16) == kNoHit &&
-                           (page != 2 || HitTest(p.x(), p.y(), m_rcColor, 4) == kNoHit);
+        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
+                           (page != kPageColour || HitTest(p.x(), p.y(), m_rcColor, kColourHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
