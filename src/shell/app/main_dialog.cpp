@@ -4,6 +4,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
 #include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
@@ -53,8 +54,6 @@ static void InitResources()
 }
 
 namespace {
-
-const char kWindowTitle[] = "岚枢6键宏编程游戏鼠";
 
 QRect ToQRect(const EdgeRect& r)
 {
