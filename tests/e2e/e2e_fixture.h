@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "core/skin/skin_files.h"
+#include "shell/app/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-inline constexpr const char* kWindowTitle = "岚枢6键宏编程游戏鼠";
 
 // True when an executable of that name is on PATH.
 inline bool Installed(const std::string& program)

@@ -2,6 +2,7 @@
 // every file named on the command line.
 #include "adapters/linux/file_io.h"
 #include "core/macros/macro.h"
+#include "core/macros/virtual_keys.h"
 #include "core/ports.h"
 
 #include <cstdio>
@@ -11,12 +12,6 @@
 #include <system_error>
 
 namespace {
-
-constexpr uint8_t VK_TAB = 0x09;
-constexpr uint8_t VK_CONTROL = 0x11;
-constexpr uint8_t VK_MENU = 0x12;
-constexpr uint8_t VK_C = 0x43;
-constexpr uint8_t VK_V = 0x56;
 
 struct Step {
     uint8_t key;

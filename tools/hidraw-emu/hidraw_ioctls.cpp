@@ -1,6 +1,8 @@
 // The hidraw ioctls on the node: the report descriptor, the device's identity and name, and feature reports.
 #include "hidraw-emu/emulator.h"
 
+#include "core/device/device.h"
+
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
 
@@ -48,8 +50,8 @@ void Emulator::Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsig
     case _IOC_NR(HIDIOCGRAWINFO): {
         hidraw_devinfo info{};
         info.bustype = BUS_USB_ID;
-        info.vendor = static_cast<int16_t>(0x18F8);
-        info.product = static_cast<int16_t>(0x0F99);
+        info.vendor = static_cast<int16_t>(KVO_VENDOR_ID);
+        info.product = static_cast<int16_t>(KVO_PRODUCT_ID);
         fuse_reply_ioctl(req, 0, &info, sizeof info);
         return;
     }

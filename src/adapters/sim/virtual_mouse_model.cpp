@@ -2,6 +2,7 @@
 #include "adapters/sim/virtual_mouse_model.h"
 
 #include "core/device/reports.h"
+#include "core/profile/function_codes.h"
 
 #include <algorithm>
 #include <sstream>
@@ -69,7 +70,7 @@ bool VirtualMouseModel::SendButton(int windowButton, bool press) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_plugged) return false;
         const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(windowButton - 1)];
-        if (m_functions[deviceButton] != DEVICE_FUNCTION_HOST) return true;  // the mouse acts itself
+        if (m_functions[deviceButton] != DEVICE_FUNC_HOST) return true;  // the mouse acts itself
         report.assign(std::max<size_t>(m_config.inputLength, 2), 0);
         report[0] = INPUT_REPORT_ID;
         report[1] = press ? static_cast<uint8_t>(0xF0 + deviceButton) : 0x00;

@@ -91,7 +91,7 @@ void ApplyProfile() {
         const uint8_t deviceFunction = *mapping.deviceFunction;
         record.deviceFunction[static_cast<size_t>(button - 1)] = deviceFunction;
         SendFeatureReport(CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNCTION_HOST) ArmRunPrompt(button);
+        if (deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
     }
 
     record.wheel = static_cast<uint8_t>(g_nWheelStatus.load() & 0xFF);
@@ -142,7 +142,7 @@ bool ResendAppliedProfile() {
         const auto deviceFunction = record.deviceFunction[static_cast<size_t>(button - 1)];
         if (!deviceFunction) continue;
         SendFeatureReport(CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNCTION_HOST) ArmRunPrompt(button);
+        if (*deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
     }
     SendFeatureReport(CMD_WHEEL, record.wheel, 0);
     SendFeatureReport(CMD_DPI_LED, record.level, record.dpiLed);

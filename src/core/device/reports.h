@@ -19,9 +19,6 @@ constexpr uint8_t CMD_HOST_EXIT = 0x20;  // 0, 0
 // Buttons 4 and 5 are crossed; input reports use the same numbers.
 inline constexpr std::array<uint8_t, 6> g_abyButtonCode = {1, 2, 3, 5, 4, 6};
 
-// The device function that makes the mouse report a button to the host.
-constexpr uint8_t DEVICE_FUNCTION_HOST = 31;
-
 // length bytes: 0x07, command, first, second, then zeros. A length below 4
 // keeps only the bytes that fit.
 std::vector<uint8_t> MakeFeatureReport(uint8_t command, uint8_t first, uint8_t second, size_t length);

@@ -7,6 +7,7 @@
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
+#include "core/profile/function_codes.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int FUNCTION_NEXT_PROFILE = 40;
-constexpr int FUNCTION_FIRST_MACRO = 41;
 constexpr uint8_t EVENT_CODE_BASE = 0xF0;
 
 bool Enabled(const std::array<uint8_t, 4>& enabled, int level)
@@ -37,11 +36,11 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     // every search stays inside the table and the result is a level the
     // mouse knows.
     const int c = std::clamp(current, 0, DPI_LEVEL_COUNT - 1);
-    if (action == -1) {
+    if (action == DPI_ACTION_DOWN) {
         for (int level = c - 1; level >= 0; --level)
             if (Enabled(enabled, level))
                 return level;
-    } else if (action == 1) {
+    } else if (action == DPI_ACTION_UP) {
         for (int level = c + 1; level < DPI_LEVEL_COUNT; ++level)
             if (Enabled(enabled, level))
                 return level;
@@ -87,11 +86,12 @@ void RunActionPass(uint8_t eventCode)
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
             continue;
         const int f = g_anButtonFunc[i].load();
-        if (g_anDpiAction[i].load() != 0) {
+        const int macro = MacroIndexOfCode(f);
+        if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
             RunDpiAction(i);
-        } else if (f - FUNCTION_FIRST_MACRO >= 0 && f - FUNCTION_FIRST_MACRO < g_nMacroCount.load()) {
-            PlayMacro(f - FUNCTION_FIRST_MACRO);
-        } else if (f == FUNCTION_NEXT_PROFILE) {
+        } else if (macro >= 0 && macro < g_nMacroCount.load()) {
+            PlayMacro(macro);
+        } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile();
         } else {
             RunFixedFunction(f);

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-std::atomic<int> g_nPage{0};
+std::atomic<int> g_nPage{kPageMain};
 std::atomic<uint8_t> g_bBlinkThreadRunning{0};
 std::atomic<uint8_t> g_bLedThreadRunning{0};
 std::atomic<uint8_t> g_bLedPreviewDark{0};
@@ -93,7 +93,7 @@ void BlinkThreadProc()
 {
     PhaseTimer timer;
     bool alive = true;
-    while (alive && g_nPage.load() == 0 && g_bDriverRunning.load() == 0) {
+    while (alive && g_nPage.load() == kPageMain && g_bDriverRunning.load() == 0) {
         for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
             g_bBlinkOn.store(g_bBlinkOn.load() == 0 ? 1 : 0);
             Invalidate();
@@ -110,7 +110,7 @@ void LedPreviewThreadProc()
     int lastLevel = g_nDpiLevel.load();
     g_nLedPreviewLevel.store(lastLevel);
     bool alive = true;
-    while (alive && g_nPage.load() == 2) {
+    while (alive && g_nPage.load() == kPageColour) {
         const int applied = g_byLedApplied.load();
         const int level = g_nDpiLevel.load();
         if (applied == 3) {
@@ -170,7 +170,7 @@ void ResetAnimationState()
     JoinAll();
     std::lock_guard<std::mutex> lock(g_threadsMutex);
     g_stopping = false;
-    g_nPage.store(0);
+    g_nPage.store(kPageMain);
     g_bBlinkThreadRunning.store(0);
     g_bLedThreadRunning.store(0);
     g_bLedPreviewDark.store(0);

@@ -7,8 +7,13 @@
 #include <atomic>
 #include <cstdint>
 
-// The page shown: 0 main, 1 advanced (macros), 2 colour. Written by the
-// window's thread, read by the animation threads to know when to stop.
+// The window's three pages.
+constexpr int kPageMain = 0;
+constexpr int kPageAdvanced = 1;  // the macros
+constexpr int kPageColour = 2;
+
+// The page shown. Written by the window's thread, read by the animation
+// threads to know when to stop.
 extern std::atomic<int> g_nPage;
 
 extern std::atomic<uint8_t> g_bBlinkThreadRunning;

@@ -3,6 +3,7 @@
 #include "core/device/driver_state.h"
 #include "core/engine/wait.h"
 #include "core/macros/macro.h"
+#include "core/macros/virtual_keys.h"
 #include "core/ports.h"
 #include "core/profile/profile.h"
 
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint8_t VK_SNAPSHOT = 0x2C;
-constexpr uint8_t VK_PAUSE = 0x13;
-constexpr uint8_t VK_LWIN = 0x5B;
 
 bool StopRequested() { return g_bStopMacro.load(std::memory_order_acquire) != 0; }
 

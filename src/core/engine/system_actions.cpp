@@ -1,16 +1,14 @@
 #include "core/engine/system_actions.h"
 
 #include "core/engine/wait.h"
+#include "core/macros/virtual_keys.h"
 #include "core/ports.h"
+#include "core/profile/function_codes.h"
 
 #include <chrono>
 
 namespace {
 
-constexpr uint8_t VK_CONTROL = 0x11;
-constexpr uint8_t VK_MENU = 0x12;
-constexpr uint8_t VK_F4 = 0x73;
-constexpr uint8_t VK_VOLUME_MUTE = 0xAD;
 // How long a shortcut's letter is held.
 constexpr std::chrono::milliseconds SHORTCUT_HOLD{20};
 
@@ -42,43 +40,43 @@ bool RunFixedFunction(int f)
     InputSink* sink = GetPorts().input;
     SystemShell* shell = GetPorts().shell;
     switch (f) {
-    case 26:
+    case FUNC_MUTE:
         // A key left down on X keeps a desktop's passive grab on the keyboard
         // active, so the mute key is released right after its press.
         Key(sink, VK_VOLUME_MUTE, 0, 0);
         Key(sink, VK_VOLUME_MUTE, 0, KEYEVENTF_KEYUP);
         return true;
-    case 31:
-        ControlShortcut('C');
+    case FUNC_COPY:
+        ControlShortcut(VK_C);
         return true;
-    case 32:
-        ControlShortcut('V');
+    case FUNC_PASTE:
+        ControlShortcut(VK_V);
         return true;
-    case 33:
+    case FUNC_SELECT_ALL:
         ControlShortcut('A');
         return true;
-    case 34:
+    case FUNC_UNDO:
         ControlShortcut('Z');
         return true;
-    case 35:
+    case FUNC_CLOSE_WINDOW:
         Key(sink, VK_MENU, 0, 0);
         Key(sink, VK_F4, ScanOf(sink, VK_F4), 0);
         Key(sink, VK_F4, ScanOf(sink, VK_F4), KEYEVENTF_KEYUP);
         Key(sink, VK_MENU, 0, KEYEVENTF_KEYUP);
         return true;
-    case 36:
+    case FUNC_OPEN_COMPUTER:
         if (shell)
             shell->OpenComputerFolder();
         return true;
-    case 37:
+    case FUNC_LOCK_WORKSTATION:
         if (shell)
             shell->LockSession();
         return true;
-    case 38:
+    case FUNC_CALCULATOR:
         if (shell)
             shell->StartCalculator();
         return true;
-    case 39:
+    case FUNC_COMMAND_PROMPT:
         if (shell)
             shell->StartTerminal();
         return true;

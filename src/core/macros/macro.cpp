@@ -16,9 +16,6 @@ namespace {
 
 bool ValidMacro(int m) { return m >= 0 && m < MAX_MACROS; }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 std::u16string_view NameOf(const MacroRecord& r) {
     size_t n = 0;
     while (n < MACRO_NAME_UNITS && r.szName[n] != 0) ++n;
@@ -73,73 +70,6 @@ std::u16string FitMacroName(std::u16string_view name) {
     // Cutting between the halves of a pair would leave a lone surrogate.
     if (n < name.size() && n > 0 && IsHighSurrogate(name[n - 1]) && IsLowSurrogate(name[n])) --n;
     return std::u16string(name.substr(0, n));
-}
-
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b0 = static_cast<unsigned char>(text[i]);
-        char32_t cp = 0xFFFD;
-        size_t len = 1;
-        int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 6 ? 1 : (b0 >> 4) == 14 ? 2 : (b0 >> 3) == 30 ? 3 : -1;
-        if (extra == 0) {
-            cp = b0;
-        } else if (extra > 0 && i + static_cast<size_t>(extra) < text.size()) {
-            char32_t v = b0 & (0x3F >> extra);
-            bool ok = true;
-            for (int k = 1; ok && k <= extra; ++k) {
-                auto b = static_cast<unsigned char>(text[i + k]);
-                if ((b & 0xC0) != 0x80) ok = false;
-                else v = (v << 6) | (b & 0x3F);
-            }
-            static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[extra] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-                len = static_cast<size_t>(extra) + 1;
-            }
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------- operations

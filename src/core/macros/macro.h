@@ -3,6 +3,8 @@
 // image is exactly what the macro files store, so the layout below is binding.
 #pragma once
 
+#include "core/profile/text_encoding.h"
+
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -95,10 +97,7 @@ std::string GetMacroNameUtf8(int m);
 // What a record can hold of name: up to its first NUL, at most 19 code units,
 // never half a surrogate pair.
 std::u16string FitMacroName(std::u16string_view name);
-// UTF-8 <-> UTF-16 for the shell and the files; invalid UTF-8 bytes become
-// U+FFFD, lone surrogates become U+FFFD on the way back.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 <-> UTF-16 of names: core/profile/text_encoding.h.
 
 // ---------------------------------------------------------------- operations
 // All on the window thread. A bad macro or slot index changes nothing.

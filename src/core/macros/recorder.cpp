@@ -1,6 +1,7 @@
 #include "core/macros/recorder.h"
 
 #include "core/macros/macro_edit.h"
+#include "core/macros/virtual_keys.h"
 #include "core/ports.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ int g_nLastEventMs = 0;
 namespace {
 
 constexpr int kDayMs = 86400000;
-constexpr uintptr_t VK_RETURN = 0x0D;
-constexpr uintptr_t VK_ESCAPE = 0x1B;
-constexpr uintptr_t VK_F10 = 0x79;
 
 bool IsKeyMessage(uint32_t m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 bool IsKeyDown(uint32_t m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN; }

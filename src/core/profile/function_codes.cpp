@@ -26,20 +26,20 @@ constexpr std::array<FunctionInfo, FUNC_CODE_COUNT> BuildCatalogue()
     t[FUNC_DPI_CYCLE] = Host(G::Dpi, DPI_ACTION_CYCLE, 6, 0);
     // 7 to 10 stay "none": those first-level rows open the second level.
     for (int c = 11; c <= 16; ++c)
-        t[c] = Device(c - 4, 7, static_cast<uint8_t>(c - 10));
-    t[FUNC_DPI_UP] = Host(G::Dpi, DPI_ACTION_UP, 7, 7);
-    t[FUNC_DPI_DOWN] = Host(G::Dpi, DPI_ACTION_DOWN, 7, 8);
+        t[c] = Device(c - 4, PICKER_ROW_MORE_BUTTONS, static_cast<uint8_t>(c - 10));
+    t[FUNC_DPI_UP] = Host(G::Dpi, DPI_ACTION_UP, PICKER_ROW_MORE_BUTTONS, 7);
+    t[FUNC_DPI_DOWN] = Host(G::Dpi, DPI_ACTION_DOWN, PICKER_ROW_MORE_BUTTONS, 8);
     // The colour-pick key is never offered; apply turns it into code 12.
     t[FUNC_COLOUR_PICK] = {FUNC_COLOUR_PICK_REPLACEMENT - 4, DPI_ACTION_NONE, G::ColourPick, 0, 0};
     for (int c = 21; c <= 25; ++c)
-        t[c] = Device(c - 8, 8, static_cast<uint8_t>(c - 20));
-    t[FUNC_MUTE] = Host(G::Mute, DPI_ACTION_NONE, 8, 6);
+        t[c] = Device(c - 8, PICKER_ROW_MEDIA, static_cast<uint8_t>(c - 20));
+    t[FUNC_MUTE] = Host(G::Mute, DPI_ACTION_NONE, PICKER_ROW_MEDIA, 6);
     for (int c = 27; c <= 30; ++c)
         t[c] = Host(G::Inert, DPI_ACTION_NONE, 0, 0);
     for (int c = FUNC_COPY; c <= FUNC_NEXT_PROFILE; ++c)
-        t[c] = Host(G::Program, DPI_ACTION_NONE, 10, static_cast<uint8_t>(c - 30));
+        t[c] = Host(G::Program, DPI_ACTION_NONE, PICKER_ROW_PROGRAMS, static_cast<uint8_t>(c - FUNC_COPY + 1));
     for (int c = FUNC_MACRO_FIRST; c <= FUNC_MACRO_LAST; ++c)
-        t[c] = Host(G::Macro, DPI_ACTION_NONE, 9, static_cast<uint8_t>(c - 40));
+        t[c] = Host(G::Macro, DPI_ACTION_NONE, PICKER_ROW_MACROS, static_cast<uint8_t>(c - FUNC_MACRO_FIRST + 1));
     return t;
 }
 

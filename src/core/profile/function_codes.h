@@ -49,6 +49,13 @@ constexpr int FUNC_NEXT_PROFILE = 40;
 constexpr int FUNC_MACRO_FIRST = 41;
 constexpr int FUNC_MACRO_LAST = 52;
 
+// The picker's first level offers codes 1 to 6 on rows of the same number;
+// its rows 7 to 10 each open a second level.
+constexpr int PICKER_ROW_MORE_BUTTONS = 7;  // device functions 7 to 12, DPI up, DPI down
+constexpr int PICKER_ROW_MEDIA = 8;         // device functions 13 to 17, mute
+constexpr int PICKER_ROW_MACROS = 9;        // one row per existing macro
+constexpr int PICKER_ROW_PROGRAMS = 10;     // copy ... next profile
+
 // Codes 0 to FUNC_CODE_COUNT - 1 have an entry of their own.
 constexpr int FUNC_CODE_COUNT = 53;
 

@@ -1,6 +1,7 @@
 #include "core/profile/ini_file.h"
 
 #include "core/files.h"
+#include "core/profile/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,103 +73,6 @@ std::string_view Unquote(std::string_view v)
     return v;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-constexpr uint32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the
-// bytes there are not a well-formed sequence (overlong, surrogate, cut).
-size_t DecodeUtf8At(std::string_view s, size_t i, uint32_t& cp)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    size_t len;
-    uint32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        min = 0x80;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        min = 0x800;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        min = 0x10000;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() - i < len)
-        return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-bool IsValidUtf8(std::string_view s)
-{
-    uint32_t cp;
-    for (size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = DecodeUtf8At(s, i, cp);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-// Valid UTF-8 with every malformed byte replaced by U+FFFD.
-std::string SanitizeUtf8(std::string_view s)
-{
-    if (IsValidUtf8(s))
-        return std::string(s);
-    std::string out;
-    out.reserve(s.size() + 16);
-    uint32_t cp;
-    for (size_t i = 0; i < s.size();) {
-        size_t n = DecodeUtf8At(s, i, cp);
-        if (n == 0) {
-            AppendUtf8(out, kReplacement);
-            ++i;
-        } else {
-            out.append(s.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
-
 bool IsAscii(std::string_view s)
 {
     for (char c : s)
@@ -185,23 +89,13 @@ uint16_t Unit(std::string_view bytes, size_t index, bool bigEndian)
 }
 
 // UTF-16 code units [begin, end) of bytes to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::string_view bytes, size_t begin, size_t end, bool bigEndian)
+std::string Utf16BytesToUtf8(std::string_view bytes, size_t begin, size_t end, bool bigEndian)
 {
-    std::string out;
-    out.reserve(end - begin);
-    for (size_t i = begin; i < end; ++i) {
-        uint32_t u = Unit(bytes, i, bigEndian);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end) {
-            uint32_t lo = Unit(bytes, i + 1, bigEndian);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
-    }
-    return out;
+    std::u16string units;
+    units.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i)
+        units.push_back(static_cast<char16_t>(Unit(bytes, i, bigEndian)));
+    return Utf16ToUtf8(units);
 }
 
 void AppendUnit(std::string& out, uint16_t u, bool bigEndian)
@@ -216,22 +110,11 @@ void AppendUnit(std::string& out, uint16_t u, bool bigEndian)
     }
 }
 
-std::string Utf8ToUtf16(std::string_view text, bool bigEndian)
+std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian)
 {
-    const std::string clean = SanitizeUtf8(text);
     std::string out;
-    out.reserve(clean.size() * 2);
-    uint32_t cp;
-    for (size_t i = 0; i < clean.size();) {
-        i += DecodeUtf8At(clean, i, cp);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            AppendUnit(out, static_cast<uint16_t>(0xD800 + (cp >> 10)), bigEndian);
-            AppendUnit(out, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), bigEndian);
-        } else {
-            AppendUnit(out, static_cast<uint16_t>(cp), bigEndian);
-        }
-    }
+    for (const char16_t unit : Utf8ToUtf16(text))
+        AppendUnit(out, unit, bigEndian);
     return out;
 }
 
@@ -248,7 +131,7 @@ std::string DecodeGbLine(std::string_view raw)
         if (static_cast<unsigned char>(c) < 0x80)
             out += c;
         else
-            AppendUtf8(out, kReplacement);
+            AppendUtf8(out, kReplacementCharacter);
     }
     return out;
 }
@@ -260,9 +143,9 @@ std::string EncodeText(std::string_view text, Encoding enc)
     case Encoding::Utf8Bom:
         return SanitizeUtf8(text);
     case Encoding::Utf16LE:
-        return Utf8ToUtf16(text, false);
+        return Utf8ToUtf16Bytes(text, false);
     case Encoding::Utf16BE:
-        return Utf8ToUtf16(text, true);
+        return Utf8ToUtf16Bytes(text, true);
     case Encoding::Gb18030: {
         const std::string clean = SanitizeUtf8(text);
         if (IsAscii(clean))
@@ -434,7 +317,7 @@ void IniFile::Impl::Decode(const std::string& bytes)
                 continue;
             Line line;
             line.raw = std::string(body.substr(2 * start, 2 * (i - start)));
-            line.text = Utf16ToUtf8(body, start, i, be);
+            line.text = Utf16BytesToUtf8(body, start, i, be);
             if (i == units) {
                 if (i > start)
                     lines.push_back(std::move(line));

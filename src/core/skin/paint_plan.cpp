@@ -1,5 +1,8 @@
 #include "core/skin/paint_plan.h"
 
+#include "core/engine/animation.h"
+#include "core/profile/function_codes.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -10,8 +13,6 @@ int32_t ClampToInt32(int64_t v)
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
-
-constexpr int kNoHit = 255;
 
 template <size_t N>
 const SkinRect* EntryOf(const std::array<SkinRect, N>& table, int index)
@@ -48,54 +49,56 @@ private:
 
     void PageLayer()
     {
-        const int hover = m_s.page == 0 ? m_s.hoverMain : m_s.page == 1 ? m_s.hoverAdvanced : m_s.hoverColor;
+        const int hover = m_s.page == kPageMain       ? m_s.hoverMain
+                          : m_s.page == kPageAdvanced ? m_s.hoverAdvanced
+                                                      : m_s.hoverColor;
         if (hover != kNoHit) {
             const PaintImage look = m_s.pressed ? PaintImage::Down : PaintImage::Over;
-            if (m_s.page == 0)
+            if (m_s.page == kPageMain)
                 CopyMain(look, hover);
-            else if (m_s.page == 1)
+            else if (m_s.page == kPageAdvanced)
                 Copy(look, EntryOf(m_rcAdvanced, hover));
             else
                 Copy(look, EntryOf(m_rcColor, hover));
         }
-        if (m_s.page == 0)
+        if (m_s.page == kPageMain)
             MainPage();
-        else if (m_s.page == 1)
+        else if (m_s.page == kPageAdvanced)
             AdvancedPage();
-        else if (m_s.page == 2)
+        else if (m_s.page == kPageColour)
             ColorPage();
     }
 
     void MainPage()
     {
-        CopyMain(PaintImage::Down, 65 + m_s.dpiLevel);
+        CopyMain(PaintImage::Down, kMainDpiIndicatorFirst + m_s.dpiLevel);
         for (int i = 0; i < 4; ++i) {
             // The knob is the slider image's top-left block, as big as the entry.
             if (const SkinRect* e = EntryOf(m_rcMain, m_s.dpiSlider[i]); e && !e->Empty())
                 m_plan.copies.push_back({PaintImage::Slider, 0, 0, e->x, e->y, e->width, e->height});
             if (m_s.dpiEnabled[i] == 1)
-                CopyMain(PaintImage::Down, 27 + i);
+                CopyMain(PaintImage::Down, kMainDpiEnableFirst + i);
         }
-        CopyMain(PaintImage::Down, m_s.wheelStatus == 0 ? 32 : 33);
+        CopyMain(PaintImage::Down, m_s.wheelStatus == 0 ? kMainWheelOff : kMainWheelOn);
         if (!m_s.driverRunning)
-            CopyMain(m_s.blinkOn ? PaintImage::Over : PaintImage::Down, 68 + m_s.runButton);
+            CopyMain(m_s.blinkOn ? PaintImage::Over : PaintImage::Down, kMainRunPromptFirst - 1 + m_s.runButton);
     }
 
     void AdvancedPage()
     {
         if (m_s.recording)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 4));
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedRecord));
         Copy(PaintImage::Down, EntryOf(m_rcAdvanced, m_s.dpiSpeed));
         if (m_s.macroMode2 != 0)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 7));
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedMacroMode2));
         if (m_s.curMacroRepeatMode == 1)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, 6));
+            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedRepeatMode));
     }
 
     void ColorPage()
     {
         Copy(PaintImage::Down, EntryOf(m_rcColor, m_s.ledStatus));
-        const SkinRect* swatch = EntryOf(m_rcColor, 11);
+        const SkinRect* swatch = EntryOf(m_rcColor, kColourSwatch);
         if (m_s.ledPreviewDark) {
             Copy(PaintImage::Gray, swatch);
             return;
@@ -110,9 +113,11 @@ private:
 
     void Strip()
     {
-        const int tab = m_s.page == 0 ? 9 : m_s.page == 1 ? 10 : 11;
-        for (int i = 0; i <= 16; ++i) {
-            if (i == m_s.curConfig + 3)
+        const int tab = m_s.page == kPageMain       ? kMainTabMain
+                        : m_s.page == kPageAdvanced ? kMainTabAdvanced
+                                                    : kMainTabColour;
+        for (int i = 0; i <= kMainStripLast; ++i) {
+            if (i == m_s.curConfig + kMainProfileFirst - 1)
                 CopyMain(PaintImage::Down, i);
             else if (i == m_s.hoverMain)
                 CopyMain(m_s.pressed ? PaintImage::Down : PaintImage::Over, i);
@@ -138,10 +143,10 @@ private:
     {
         if (code < 1 || code > kFunNameCount)
             return {};
-        if (code >= 41) {
+        if (code >= FUNC_MACRO_FIRST) {
             // Codes 53 and 54 have no macro record; they show nothing rather
             // than reading past the table.
-            const int m = code - 41;
+            const int m = code - FUNC_MACRO_FIRST;
             return m < static_cast<int>(m_s.macroNames.size()) ? m_s.macroNames[static_cast<size_t>(m)]
                                                                : std::string();
         }
@@ -150,7 +155,11 @@ private:
 
     void Texts()
     {
-        const int count = m_s.page == 2 ? 28 : 37;
+        // Text fields: the main page's own entries, or the strip followed by
+        // the other page's labelled entries.
+        const int count = m_s.page == kPageColour     ? kMainStripLast + 1 + kColourLabelledCount
+                          : m_s.page == kPageAdvanced ? kMainStripLast + 1 + kAdvancedEntryCount
+                                                      : kMainLabelledCount;
         const bool notice = !m_s.statusNotice.empty();
         const std::string status =
             notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
@@ -159,30 +168,30 @@ private:
         const std::string statusPlace =
             notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
         for (int f = 0; f < count; ++f) {
-            const uint32_t base = f == 1 ? kTextYellow : kTextWhite;
-            if (m_s.page == 0 && f >= 17 && f <= 22) {
-                const int code = m_s.buttonFunc[static_cast<size_t>(f - 17)];
+            const uint32_t base = f == kMainStatus ? kTextYellow : kTextWhite;
+            if (m_s.page == kPageMain && f >= kMainButtonFunctionFirst && f <= kMainButtonFunctionLast) {
+                const int code = m_s.buttonFunc[static_cast<size_t>(f - kMainButtonFunctionFirst)];
                 // A long macro name stays inside its box, clear of the arrow.
                 const SkinRect* box = EntryOf(m_rcMain, f);
                 const std::string text =
                     box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
                 Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
-            } else if (m_s.page == 0 || f < 17) {
-                const std::string& label = f == 1 ? status : m_strMainLabel[static_cast<size_t>(f)];
-                Text(f, label, EntryOf(m_rcMain, f), false, base, f == 1 ? &statusPlace : nullptr);
-            } else if (m_s.page == 2) {
-                const int k = f - 17;
+            } else if (m_s.page == kPageMain || f <= kMainStripLast) {
+                const std::string& label = f == kMainStatus ? status : m_strMainLabel[static_cast<size_t>(f)];
+                Text(f, label, EntryOf(m_rcMain, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
+            } else if (m_s.page == kPageColour) {
+                const int k = f - kMainStripLast - 1;
                 const std::string text =
-                    k == 9 ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_strColorLabel[static_cast<size_t>(k)];
+                    k == kColourDpiValue ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_strColorLabel[static_cast<size_t>(k)];
                 Text(f, text, EntryOf(m_rcColor, k), false, base);
             } else {
-                const int k = f - 17;
+                const int k = f - kMainStripLast - 1;
                 std::string text = m_strAdvancedLabel[static_cast<size_t>(k)];
-                if (k == 4)
+                if (k == kAdvancedRecord)
                     text = m_s.recording ? "停止" : "录制";
-                else if (k == 14)
+                else if (k == kAdvancedKeyDownCount)
                     text = "↓" + std::to_string(m_s.keyDownCount);
-                else if (k == 15)
+                else if (k == kAdvancedKeyUpCount)
                     text = "↑" + std::to_string(m_s.keyUpCount);
                 Text(f, text, EntryOf(m_rcAdvanced, k), false, k == m_s.hoverAdvanced ? kTextRed : base);
             }
@@ -207,8 +216,8 @@ private:
 PageImageFiles PageImages(int page)
 {
     switch (page) {
-    case 1: return {"/advanced_normal.jpg", "/advanced_over.jpg", "/advanced_down.jpg"};
-    case 2: return {"/color_normal_pink.jpg", "/color_over_red.jpg", "/color_down_purple.jpg"};
+    case kPageAdvanced: return {"/advanced_normal.jpg", "/advanced_over.jpg", "/advanced_down.jpg"};
+    case kPageColour: return {"/color_normal_pink.jpg", "/color_over_red.jpg", "/color_down_purple.jpg"};
     default: return {"/main_normal.jpg", "/main_over.jpg", "/main_down.jpg"};
     }
 }

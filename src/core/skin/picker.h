@@ -4,6 +4,7 @@
 // src/shell/dialogs only decode images, take pointer events and execute the plans.
 #pragma once
 
+#include "core/profile/function_codes.h"
 #include "core/skin/paint_plan.h"
 #include "core/skin/skin_files.h"
 
@@ -59,7 +60,10 @@ PickerSize SubMenuSize(int32_t maskWidth, int32_t maskHeight, int rows);
 int PickerRowAt(int32_t x, int32_t y, const PickerSize& size, int lastRow);
 
 // First-level rows 7 to 10 open a second level.
-constexpr bool IsSubMenuGroup(int menuRow) { return menuRow >= 7 && menuRow <= 10; }
+constexpr bool IsSubMenuGroup(int menuRow)
+{
+    return menuRow >= PICKER_ROW_MORE_BUTTONS && menuRow <= PICKER_ROW_PROGRAMS;
+}
 // Rows of the group's second level: 8, 6, the macro count (clamped to 0..12)
 // or 10; -1 for a row that opens none.
 int SubMenuRowCount(int group, int macroCount);

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kNoHit = 255;
-
 struct PopupPoint {
     int32_t x = 0;
     int32_t y = 0;

@@ -42,6 +42,72 @@ constexpr int kColorEntryCount = 12;
 constexpr int kAdvancedEntryCount = 20;
 constexpr int kWarnEntryCount = 3;
 
+// ---------------------------------------------------------------- roles
+// The index of an entry fixes its role; a skin only moves and labels it.
+
+// The pages (kPageMain, ...) are named beside g_nPage in core/engine/animation.h.
+
+// No entry under the pointer (a hover value of every table).
+constexpr int kNoHit = 255;
+
+// Main table. Entries 0 to kMainStripLast form the strip shown on every page.
+constexpr int kMainSave = 0;
+constexpr int kMainStatus = 1;  // its label is replaced by the driver status
+constexpr int kMainCancel = 2;
+constexpr int kMainApply = 3;          // write the profile into the mouse
+constexpr int kMainProfileFirst = 4;   // profiles 1 to 5 at entries 4 to 8
+constexpr int kMainProfileLast = 8;
+constexpr int kMainTabMain = 9;
+constexpr int kMainTabAdvanced = 10;
+constexpr int kMainTabColour = 11;
+constexpr int kMainMinimise = 12;
+constexpr int kMainHide = 13;
+constexpr int kMainImport = 14;
+constexpr int kMainExport = 15;
+constexpr int kMainReset = 16;
+constexpr int kMainStripLast = 16;
+constexpr int kMainButtonFunctionFirst = 17;  // mouse buttons 1 to 6 at entries 17 to 22
+constexpr int kMainButtonFunctionLast = 22;
+constexpr int kMainDpiEnableFirst = 27;  // DPI levels 1 to 4 at entries 27 to 30
+constexpr int kMainDpiEnableLast = 30;
+constexpr int kMainWheelOff = 32;
+constexpr int kMainWheelOn = 33;
+constexpr int kMainLabelledCount = 37;    // entries past this draw no label
+constexpr int kMainDpiLevelFirst = 41;    // make DPI level 1 to 4 current: 41 to 44
+constexpr int kMainDpiLevelLast = 44;
+constexpr int kMainDpiSliderFirst = 45;   // five slider steps per DPI level: 45 to 64
+constexpr int kMainDpiSliderLast = 64;
+constexpr int kDpiSliderSteps = 5;
+constexpr int kMainDpiIndicatorFirst = 65;  // current DPI level 1 to 4: 65 to 68
+constexpr int kMainRunPromptFirst = 69;     // run prompt of mouse buttons 1 to 6: 69 to 74
+
+// Colour table.
+constexpr int kColourLedFirst = 0;  // LED_STATUS 0 to 3 at entries 0 to 3
+constexpr int kColourLedLast = 3;
+constexpr int kColourHoverLast = 4;  // the last entry the pointer highlights
+constexpr int kColourDpiValue = 9;   // its label is replaced by the current DPI
+constexpr int kColourLabelledCount = 11;
+constexpr int kColourSwatch = 11;
+
+// Advanced table.
+constexpr int kAdvancedImport = 0;
+constexpr int kAdvancedExport = 1;
+constexpr int kAdvancedAddMacro = 2;
+constexpr int kAdvancedDeleteMacro = 3;
+constexpr int kAdvancedRecord = 4;  // its label is replaced by "录制" or "停止"
+constexpr int kAdvancedRepeatCount = 5;
+constexpr int kAdvancedRepeatMode = 6;
+constexpr int kAdvancedMacroMode2 = 7;
+constexpr int kAdvancedDpiSpeedFirst = 8;  // DPI_SPEED is the entry index itself: 8 to 10
+constexpr int kAdvancedDpiSpeedLast = 10;
+constexpr int kAdvancedHoverLast = 11;  // the last entry the pointer highlights
+constexpr int kAdvancedKeyDownCount = 14;
+constexpr int kAdvancedKeyUpCount = 15;
+
+// The warning table: its two answers, then the text.
+constexpr int kWarnOk = 0;
+constexpr int kWarnCancel = 1;
+
 // Skin file names, appended to the skins folder.
 inline constexpr const char* kSkinMainIni = "/skin_main.ini";
 inline constexpr const char* kSkinColorIni = "/skin_color.ini";

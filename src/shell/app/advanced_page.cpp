@@ -107,7 +107,7 @@ void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
 
 bool CAdvancedPage::PageShows() const
 {
-    return g_nPage.load() == 1 && m_listEvents;
+    return g_nPage.load() == kPageAdvanced && m_listEvents;
 }
 
 int CAdvancedPage::MacroListSelection() const

@@ -1,6 +1,7 @@
 #include "shell/app/key_recorder.h"
 
 #include "adapters/linux/vk_keymap.h"
+#include "core/macros/virtual_keys.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,11 +13,6 @@
 extern "C" int XFlush(_XDisplay* display);
 
 namespace {
-
-constexpr uint8_t VK_MENU = 0x12;
-constexpr uint8_t VK_LMENU = 0xA4;
-constexpr uint8_t VK_RMENU = 0xA5;
-constexpr uint8_t VK_F10 = 0x79;
 
 bool IsAltKey(uint8_t vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
 

@@ -4,6 +4,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
 #include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
@@ -53,9 +54,6 @@ static void InitResources()
 }
 
 namespace {
-
-const char kWindowTitle[] = "岚枢6键宏编程游戏鼠";
-constexpr uint8_t VK_MENU = 0x12;
 
 QRect ToQRect(const EdgeRect& r)
 {
@@ -215,13 +213,13 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // and the click would start a drag instead of hitting the entry.
         Execute(OnMouseMove(m_pointer, p.x(), p.y()));
         Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && g_nPage.load() != 1) {
+    } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
         const int page = g_nPage.load();
-        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == 0 ? 64 : 16) == kNoHit &&
-                           (page != 2 || HitTest(p.x(), p.y(), m_rcColor, 4) == kNoHit);
+        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
+                           (page != kPageColour || HitTest(p.x(), p.y(), m_rcColor, kColourHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
