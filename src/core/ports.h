@@ -123,6 +123,14 @@ public:
     // Ends the sleeps running now early (they return true); later sleeps wait
     // as usual. Used together with a stop request that the sleeper checks.
     virtual void WakeSleepers() {}
+    // SleepUntil that also ends (returning true) once cancel is nonzero. A
+    // clock that wakes sleepers looks at the flag under the same lock as
+    // WakeSleepers(), so a cancel raised just before the sleep begins is not
+    // missed; this plain form only looks before it sleeps.
+    virtual bool SleepUntilCancelled(TimePoint deadline, const std::atomic<uint8_t>& cancel)
+    {
+        return cancel.load(std::memory_order_acquire) != 0 || SleepUntil(deadline);
+    }
     // Milliseconds since midnight UTC (wall clock), for measured gaps.
     virtual int64_t MillisecondsOfDay() = 0;
 };

@@ -46,7 +46,19 @@ public:
         ++m_wakes;
         m_cv.notify_all();
     }
+    bool SleepUntilCancelled(TimePoint deadline, const std::atomic<uint8_t>& cancel) override
+    {
+        if (beforeSleep)
+            std::exchange(beforeSleep, nullptr)();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const uint64_t wakes = m_wakes;
+        m_cv.wait_until(lock, deadline, [&] { return m_interrupted || m_wakes != wakes || cancel.load() != 0; });
+        return !m_interrupted;
+    }
     int64_t MillisecondsOfDay() override { return 0; }
+
+    // Runs once on the sleeping thread just before its next sleep begins.
+    std::function<void()> beforeSleep;
 
 private:
     std::mutex m_mutex;
@@ -168,5 +180,28 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].flags & KEYEVENTF_KEYUP, 0u);
     EXPECT_EQ(calls[1].vk, 'K');
+    EXPECT_NE(calls[1].flags & KEYEVENTF_KEYUP, 0u);
+}
+
+// The mouse can go between the key being sent and the delay beginning: the
+// cut must not wait for the wake-up it came too early for.
+TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
+{
+    WakeableClock clock;
+    clock.beforeSleep = [] { StopRunningMacro(); };
+    Ports ports = GetPorts();
+    ports.clock = &clock;
+    SetTestPorts(ports);
+    g_nMacroMode2 = 1;
+    SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
+    g_anButtonFunc[1] = 41;
+    ActionThread thread;
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && g_bButtonEvent.load() == 0; });
+    thread.Stop();
+    EXPECT_TRUE(passEnded) << "the macro slept through the cut";
+    const auto calls = m_input.Calls();
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_NE(calls[1].flags & KEYEVENTF_KEYUP, 0u);
 }

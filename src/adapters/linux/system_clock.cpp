@@ -14,6 +14,16 @@ bool SystemClock::SleepUntil(TimePoint deadline)
     return !m_interrupted;
 }
 
+bool SystemClock::SleepUntilCancelled(TimePoint deadline, const std::atomic<uint8_t>& cancel)
+{
+    std::unique_lock lock(m_mutex);
+    const uint64_t wakes = m_wakes;
+    m_wake.wait_until(lock, deadline, [&] {
+        return m_interrupted || m_wakes != wakes || cancel.load(std::memory_order_acquire) != 0;
+    });
+    return !m_interrupted;
+}
+
 void SystemClock::WakeSleepers()
 {
     {

@@ -13,6 +13,7 @@ public:
     bool SleepUntil(TimePoint deadline) override;
     void Interrupt() override;
     void WakeSleepers() override;
+    bool SleepUntilCancelled(TimePoint deadline, const std::atomic<uint8_t>& cancel) override;
     int64_t MillisecondsOfDay() override;
 
 private:

@@ -101,10 +101,10 @@ void RunActionPass(uint8_t eventCode)
 
 void StopRunningMacro()
 {
-    // The request first: a sleeper woken below must find it.
+    // The stop request ends the action pass; the cut ends the playback's
+    // current delay at once.
     g_bStopMacro.store(1, std::memory_order_release);
-    if (Clock* clock = GetPorts().clock)
-        clock->WakeSleepers();
+    CutRunningMacro();
 }
 
 void ActionThreadProc(const std::atomic<bool>& stop)

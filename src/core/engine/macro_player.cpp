@@ -14,6 +14,9 @@ namespace {
 
 bool StopRequested() { return g_bStopMacro.load(std::memory_order_acquire) != 0; }
 
+// Raised by CutRunningMacro, cleared when a playback starts.
+std::atomic<uint8_t> g_cutPlayback{0};
+
 // The keys and buttons this playback holds down, in the order pressed.
 class HeldInput {
 public:
@@ -96,8 +99,17 @@ uint32_t MacroMouseFlag(uint8_t key, bool press)
     return press ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
 }
 
+void CutRunningMacro()
+{
+    // The flag first: the sleeper woken below, or one about to sleep, finds it.
+    g_cutPlayback.store(1, std::memory_order_release);
+    if (Clock* clock = GetPorts().clock)
+        clock->WakeSleepers();
+}
+
 void PlayMacro(int m)
 {
+    g_cutPlayback.store(0, std::memory_order_release);
     const MacroRecord record = CopyMacro(m);
     const int n = record.byEventCount;
     int passes = 1;
@@ -138,9 +150,9 @@ void PlayMacro(int m)
                 held.Release(HeldSlotOf(c));
 
             deadline += std::chrono::milliseconds(delay);
-            const bool waited = EngineSleepUntil(deadline);
+            const bool waited = EngineSleepUntilCancelled(deadline, g_cutPlayback);
             const bool finished = lastPass && k + 1 == n;
-            if (!waited || (StopRequested() && !finished)) {
+            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0 || (StopRequested() && !finished)) {
                 held.ReleaseAll(sink);
                 return;
             }

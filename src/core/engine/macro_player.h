@@ -13,6 +13,10 @@ constexpr int HOLD_MODE_PASSES = 100000;
 // that ends early releases the keys and mouse buttons it pressed and had not
 // released yet, last pressed first, so nothing stays held down.
 void PlayMacro(int m);
+// Ends the playback running now at once, in the middle of a delay, releasing
+// what it holds (the mouse went away). An ordinary stop request waits for
+// the current delay; this one does not. A later playback starts afresh.
+void CutRunningMacro();
 
 // What one macro event becomes (pure; used by the player and its tests).
 // KEYEVENTF_EXTENDEDKEY for the 18 extended virtual keys, else 0.

@@ -9,6 +9,15 @@ Clock::TimePoint EngineNow()
     return std::chrono::steady_clock::now();
 }
 
+bool EngineSleepUntilCancelled(Clock::TimePoint deadline, const std::atomic<uint8_t>& cancel)
+{
+    if (Clock* clock = GetPorts().clock)
+        return clock->SleepUntilCancelled(deadline, cancel);
+    if (cancel.load(std::memory_order_acquire) == 0)
+        std::this_thread::sleep_until(deadline);
+    return true;
+}
+
 bool EngineSleepUntil(Clock::TimePoint deadline)
 {
     if (Clock* clock = GetPorts().clock)

@@ -7,3 +7,5 @@
 Clock::TimePoint EngineNow();
 // False when the clock was interrupted (shutdown): the caller ends its work.
 bool EngineSleepUntil(Clock::TimePoint deadline);
+// The same, ending early once cancel is nonzero.
+bool EngineSleepUntilCancelled(Clock::TimePoint deadline, const std::atomic<uint8_t>& cancel);
