@@ -5,6 +5,7 @@
 // temporary folder first because start-up and shutdown write config.ini.
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
+#include "core/program.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/engine/animation.h"
@@ -85,6 +86,7 @@ struct World {
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
+    Program program;
     World()
     {
         ui.messageHook = [](const QString&) {};
@@ -108,7 +110,7 @@ void BM_RepaintPage(benchmark::State& state)
     ResetAll();
     DeriveProgramPaths(ProgramDir());
     World world;
-    CKVO_TarvoDlg dialog(world.ui);
+    CKVO_TarvoDlg dialog(world.program, world.ui);
     if (!dialog.OnInitDialog()) {
         state.SkipWithError("start-up failed: is the skin built?");
         return;
@@ -130,7 +132,7 @@ void BM_StartupToFirstFrame(benchmark::State& state)
         ResetAll();
         DeriveProgramPaths(ProgramDir());
         World world;
-        CKVO_TarvoDlg dialog(world.ui);
+        CKVO_TarvoDlg dialog(world.program, world.ui);
         if (!dialog.OnInitDialog()) {
             state.SkipWithError("start-up failed: is the skin built?");
             return;

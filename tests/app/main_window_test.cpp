@@ -13,6 +13,7 @@
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
+#include "core/program.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
@@ -87,7 +88,7 @@ protected:
 
     CKVO_TarvoDlg& Start()
     {
-        dialog = std::make_unique<CKVO_TarvoDlg>(ui);
+        dialog = std::make_unique<CKVO_TarvoDlg>(program, ui);
         started = dialog->OnInitDialog();
         if (started)
             dialog->show();
@@ -119,6 +120,7 @@ protected:
     SystemClock clock;
     QtUi ui;
     std::vector<std::string> messages;
+    Program program;
     std::unique_ptr<CKVO_TarvoDlg> dialog;
     bool started = false;
 };

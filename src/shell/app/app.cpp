@@ -7,6 +7,7 @@
 #include "shell/app/single_instance.h"
 #include "shell/app/vm_control.h"
 #include "core/device/device.h"
+#include "core/program.h"
 #include "adapters/linux/file_io.h"
 #include "adapters/linux/hidraw_transport.h"
 #include "adapters/linux/system_clock.h"
@@ -70,11 +71,12 @@ int CKVO_TarvoApp::InitInstance()
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
+    Program program;
     SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
 
     int exitCode = 0;
     {
-        CKVO_TarvoDlg dialog(ui);
+        CKVO_TarvoDlg dialog(program, ui);
         // Device nodes come and go on the transport's thread; the device
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {

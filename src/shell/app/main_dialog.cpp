@@ -73,8 +73,8 @@ QRegion ToQRegion(const ShapeRegion& region)
 
 }  // namespace
 
-CKVO_TarvoDlg::CKVO_TarvoDlg(QtUi& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(ui)
+CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui)
 {
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted

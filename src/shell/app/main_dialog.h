@@ -23,12 +23,14 @@ class CKvoMenu;
 class QMenu;
 class QSystemTrayIcon;
 class QtUi;
+struct Program;
 
 class CKVO_TarvoDlg : public QWidget {
     Q_OBJECT
 public:
-    // ui is the Ui port the program uses (its owner window is set here).
-    explicit CKVO_TarvoDlg(QtUi& ui, QWidget* parent = nullptr);
+    // program is the state the window works on; ui is the Ui port the
+    // program uses (its owner window is set here).
+    CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent = nullptr);
     ~CKVO_TarvoDlg() override;
 
     // The start-up sequence. False when it ended in ShutDown (skin file or
@@ -83,6 +85,7 @@ public:
     // goes to the rule's continuation and its commands run in its place.
     void Execute(const WindowCommands& commands);
     void Minimize();
+    Program& State() { return m_program; }
 
 signals:
     // The window is gone; exitCode 1 after a failed start-up.
@@ -111,6 +114,7 @@ private:
     int RunWarningDialog();
     bool ConfirmReset();
 
+    Program& m_program;
     QtUi& m_ui;
     PointerState m_pointer;
     std::unique_ptr<SkinPainter> m_painter;

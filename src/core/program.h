@@ -1,0 +1,8 @@
+// Everything the program keeps while it runs, grouped by the thread that owns
+// it. The application builds one Program and every test builds a fresh one;
+// code that needs a part of it gets that part by reference. Nothing of it
+// lives in a process-wide variable.
+#pragma once
+
+struct Program {
+};
