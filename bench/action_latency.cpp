@@ -9,6 +9,7 @@
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 #include "core/profile/profile.h"
 
 #include <benchmark/benchmark.h>
@@ -62,7 +63,8 @@ void BM_PressToAction(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    DeriveProgramPaths(pattern);
+    Program program;
+    program.paths = DeriveProgramPaths(pattern);
     VirtualMouse mouse;
     TimingSink sink;
     SystemClock clock;
@@ -72,13 +74,13 @@ void BM_PressToAction(benchmark::State& state)
     ports.clock = &clock;
     SetPorts(ports);
     OpenDevice();
-    g_anButtonFunc[1] = 26;  // mute: one key event at once
-    ApplyProfile();
+    program.profile.buttonFunctions[1] = 26;  // mute: one key event at once
+    ApplyProfile(program);
     g_bDriverRunning = 1;  // skip the run click
     ListenerThread listener;
     ActionThread action;
-    listener.Start();
-    action.Start();
+    listener.Start(program);
+    action.Start(program);
 
     std::vector<double> samples;
     for (auto _ : state) {

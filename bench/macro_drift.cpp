@@ -47,7 +47,6 @@ void BM_MacroDrift(benchmark::State& state)
         }
     }
     g_nMacroCount = 1;
-    g_nMacroMode2 = 0;
     BusySink sink;
     SystemClock clock;
     Ports ports;
@@ -59,7 +58,7 @@ void BM_MacroDrift(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PlayMacro(0);
+        PlayMacro(0, 0);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double drift = ms - kEvents * kDelayMs;
         worst = std::max(worst, drift);

@@ -100,7 +100,6 @@ void ResetAll()
     ResetAnimationState();
     ResetDeviceState();
     ResetApplyState();
-    ResetProfileState();
     ResetMacroState();
     ResetSkinState();
 }
@@ -108,8 +107,8 @@ void ResetAll()
 void BM_RepaintPage(benchmark::State& state)
 {
     ResetAll();
-    DeriveProgramPaths(ProgramDir());
     World world;
+    world.program.paths = DeriveProgramPaths(ProgramDir());
     CKVO_TarvoDlg dialog(world.program, world.ui);
     if (!dialog.OnInitDialog()) {
         state.SkipWithError("start-up failed: is the skin built?");
@@ -130,8 +129,8 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 {
     for (auto _ : state) {
         ResetAll();
-        DeriveProgramPaths(ProgramDir());
         World world;
+        world.program.paths = DeriveProgramPaths(ProgramDir());
         CKVO_TarvoDlg dialog(world.program, world.ui);
         if (!dialog.OnInitDialog()) {
             state.SkipWithError("start-up failed: is the skin built?");

@@ -4,5 +4,13 @@
 // lives in a process-wide variable.
 #pragma once
 
+#include "core/profile/paths.h"
+#include "core/profile/profile.h"
+
 struct Program {
+    // Set once at start-up, before any worker thread starts; read-only after.
+    ProgramPaths paths;
+
+    // Window thread: the profile the user edits.
+    Profile profile;
 };

@@ -44,8 +44,7 @@ protected:
         ports.clock = &m_clock;
         SetTestPorts(ports);
         ASSERT_TRUE(m_dir.isValid());
-        m_savedMacroFile = g_strMacroFile;
-        g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
+        paths.macroFile = (m_dir.path() + "/Macro.dat").toStdString();
         g_nPage = 1;
 
         window = std::make_unique<QWidget>();
@@ -58,7 +57,7 @@ protected:
         listMacros->setGeometry(10, 50, 200, 200);
         listEvents = new CEditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<CAdvancedPage>(window.get());
+        page = std::make_unique<CAdvancedPage>(window.get(), paths);
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
         page->trackMenuHook = [this](const QPoint& p) {
             menuShownAt.push_back(p);
@@ -72,7 +71,6 @@ protected:
     {
         page.reset();
         window.reset();
-        g_strMacroFile = m_savedMacroFile;
         g_nPage = 0;
         ResetMacroState();
         ResetRecorderState();
@@ -134,7 +132,7 @@ protected:
     FakeUi m_ui;
     FakeClock m_clock;
     QTemporaryDir m_dir;
-    std::string m_savedMacroFile;
+    ProgramPaths paths;
 
     std::unique_ptr<QWidget> window;
     QLineEdit* editRepeat = nullptr;

@@ -159,14 +159,14 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
     for (const Case& c : {Case{"abc", "1", 1}, Case{"  12x", "  12x", 12}, Case{"70000", "65535", 65535},
                           Case{"-5", "1", 1}}) {
         SCOPED_TRACE(c.typed);
-        std::remove(g_strMacroFile.c_str());
+        std::remove(paths.macroFile.c_str());
         editRepeat->setText(c.typed);
         page->OnApplyRepeatCount();
         EXPECT_EQ(editRepeat->text().toStdString(), c.shown);
         EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
         // The whole table is in Macro.dat.
         ResetMacroState();
-        LoadMacros(g_strMacroFile);
+        LoadMacros(paths.macroFile);
         ASSERT_EQ(g_nMacroCount.load(), 3);
         EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
         g_nCurMacro = 1;
@@ -191,7 +191,7 @@ TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
     page->OnToggleRepeatMode();
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(g_strMacroFile)));  // nothing saved
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(paths.macroFile)));  // nothing saved
 }
 
 // ---------------------------------------------------------------- context menu

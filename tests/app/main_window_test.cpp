@@ -50,7 +50,6 @@ fs::path ProgramDir()
 void ResetAll()
 {
     ResetAnimationState();
-    ResetProfileState();
     ResetDriverState();
     ResetDeviceState();
     ResetApplyState();
@@ -74,7 +73,7 @@ protected:
             if (fs::exists(ProgramDir() / file))
                 fs::copy(ProgramDir() / file, dir / file);
         }
-        DeriveProgramPaths(dir.string());
+        program.paths = DeriveProgramPaths(dir.string());
         ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
         SetTestPorts({&mouse, &input, &system, &clock, &ui});
     }
@@ -109,7 +108,7 @@ protected:
     }
     std::string Config(const std::string& section, const std::string& key)
     {
-        return ReadIniString(g_strConfigPath, section, key, "", 64);
+        return ReadIniString(program.paths.configPath, section, key, "", 64);
     }
 
     TempDir temp;
@@ -180,7 +179,7 @@ TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
     EXPECT_EQ(w.Painter().Cache().Decodes(), decodes);
 
     // A replaced image shows at the next repaint.
-    const QString over = QString::fromStdString(g_strSkinDir + "/main_over.jpg");
+    const QString over = QString::fromStdString(program.paths.skinDir + "/main_over.jpg");
     QImage red(g_nSkinWidth, g_nSkinHeight, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(over + ".new.jpg", "JPG"));
@@ -198,9 +197,9 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     Click(m_rcMain[6]);  // profile 3
-    ASSERT_EQ(g_nCurConfig.load(), 3);
+    ASSERT_EQ(program.profile.number, 3);
     Click(m_rcMain[52]);  // level 2's slider to step 2
-    const bool wasEnabled = g_abDpiEnabled[3].load() != 0;
+    const bool wasEnabled = program.profile.dpiEnabled[3];
     Click(m_rcMain[30]);  // toggle level 4
     Click(m_rcMain[0]);   // save
     (void)w;
@@ -256,7 +255,7 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [&w] {
-        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.Pointer()), [](const std::string&) { return TextSize{}; });
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.State(), w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -305,7 +304,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)
 {
     mouse.Model().Unplug();
-    const std::string before = ReadIniString(g_strConfigPath, "Init", "CurConfig", "", 64);
+    const std::string before = ReadIniString(program.paths.configPath, "Init", "CurConfig", "", 64);
     system.speed = 14;
     Start();
     EXPECT_FALSE(started);
@@ -373,23 +372,23 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     int finishedCode = -1;
     QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
     mouse.SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    const int appliedWheel = g_nWheelStatus.load();
-    SetWheelStatus(1 - appliedWheel);  // an edit not yet applied
+    const int appliedWheel = program.profile.wheel;
+    SetWheelStatus(program.profile, 1 - appliedWheel);  // an edit not yet applied
 
     mouse.Model().Unplug();
     QCoreApplication::processEvents();
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState(w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(w.State(), w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState(w.Pointer()).statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(w.State(), w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
-    EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);
+    EXPECT_EQ(program.profile.wheel, 1 - appliedWheel);
 
     // Closed while the mouse is out, the program still counts as started.
     mouse.Model().Unplug();

@@ -7,8 +7,8 @@ protected:
         SetBlinkThreadStarter([this] { ++m_blinkStarts; });
         ASSERT_TRUE(OpenDevice());
         SetButtons({1, 2, 3, 5, 4, 6});
-        g_nCurConfig = 3;
-        g_byDpiSpeed = 10;
+        profile.number = 3;
+        profile.pointerSpeed = 10;
     }
 
     // The CMD_BUTTON reports the mouse accepted, as (device button, function).
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     SetButtons({1, 31, 3, 5, 41, 6});
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(g_nRunButton.load(), 2);
     EXPECT_EQ(g_bBlinkOn.load(), 1);
@@ -36,7 +36,7 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     // A second apply while the prompt still blinks names the new button and
     // starts no second blink thread.
     SetButtons({1, 2, 3, 36, 5, 6});
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(g_nRunButton.load(), 4);
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(m_blinkStarts, 1);
@@ -44,7 +44,7 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
 
 TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     SetButtons({1, 2, 3, 5, 4, 0});
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(g_bDriverRunning.load(), 1);
     EXPECT_EQ(m_blinkStarts, 0);
     EXPECT_EQ(g_bBlinkOn.load(), 0);
@@ -52,7 +52,7 @@ TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
 
 TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
     SetButtons({6, 17, 18, 11, 25, 1});  // some button keeps the primary click
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
     for (int button = 1; button <= 6; ++button) EXPECT_EQ(g_anDpiAction[button].load(), expected[button]) << button;
@@ -60,18 +60,18 @@ TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
 
 TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
     SetButtons({8, 1, 20, 53, -5, 9});
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
 TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
     SetButtons({1, 2, 19, 5, 4, 6});
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"取色键无效,请设置为其他键"});
     EXPECT_EQ(Ini("Config6", "K3"), "19");
     EXPECT_EQ(Ini("Config3", "K3"), "12");
-    EXPECT_EQ(g_anButtonFunc[3].load(), 12);
+    EXPECT_EQ(profile.buttonFunctions[3], 12);
     EXPECT_EQ(Model().DeviceFunction(3), 8);
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
 }
@@ -82,43 +82,43 @@ TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
         std::string action;
     } cases[] = {{8, "speed 7"}, {9, "speed 9"}, {10, "speed 10"}};
     for (const Case& c : cases) {
-        g_byDpiSpeed = static_cast<uint8_t>(c.choice);
-        ApplyProfile();
+        profile.pointerSpeed = static_cast<uint8_t>(c.choice);
+        ApplyProfile(program);
         ASSERT_FALSE(m_shell.Actions().empty());
         EXPECT_EQ(m_shell.Actions().back(), c.action);
     }
     // A choice outside 1 to 20 (a missing key) is refused by the system.
-    g_byDpiSpeed = 0;
+    profile.pointerSpeed = 0;
     const size_t before = m_shell.Actions().size();
-    ApplyProfile();
+    ApplyProfile(program);
     EXPECT_EQ(m_shell.Actions().size(), before);
 }
 
 TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
-    g_abyDpiSet[0] = 1;
-    g_abyDpiSet[1] = 3;
-    g_byLedStatus = 3;
-    g_nDpiLevel = 1;
-    ApplyProfile();
+    profile.dpiSteps[0] = 1;
+    profile.dpiSteps[1] = 3;
+    profile.lighting = 3;
+    profile.dpiLevel = 1;
+    ApplyProfile(program);
     EXPECT_EQ(g_abyDpiValue[1].load(), 3);
     EXPECT_EQ(g_byLedApplied.load(), 3);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 1, 0xB3));
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
     // A hand-edited level outside 0 to 3 is sent as level 0.
-    g_nDpiLevel = 7;
-    ApplyProfile();
+    profile.dpiLevel = 7;
+    ApplyProfile(program);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
-    g_nDpiLevel = -2;
-    ApplyProfile();
+    profile.dpiLevel = -2;
+    ApplyProfile(program);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
 }
 
 TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
     ResetDeviceState();
     SetButtons({1, 31, 3, 5, 4, 6});
-    g_byDpiSpeed = 9;
-    ApplyProfile();
+    profile.pointerSpeed = 9;
+    ApplyProfile(program);
     EXPECT_EQ(Model().AcceptedCount(), 0);
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
     EXPECT_EQ(Ini("Config6", "K2"), "31");
@@ -139,38 +139,38 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
     };
     for (const Case& c : cases) {
         int button = 1;
-        for (int code : c.buttons) g_anButtonFunc[button++] = code;
-        ApplyProfile();
+        for (int code : c.buttons) profile.buttonFunctions[button++] = code;
+        ApplyProfile(program);
         const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
         EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
         const std::string key = "K" + std::to_string(c.primaryButton);
         EXPECT_EQ(Ini("Config6", key), "1");
         EXPECT_EQ(Ini("Config3", key), "1");
         int primaries = 0;
-        for (int b = 1; b <= 6; ++b) primaries += g_anButtonFunc[b].load() == 1;
+        for (int b = 1; b <= 6; ++b) primaries += profile.buttonFunctions[b] == 1;
         EXPECT_EQ(primaries, 1);
     }
 }
 
 TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    SetDeviceArrivedHandler([] { ResendAppliedProfile(); });
+    SetDeviceArrivedHandler([&] { ResendAppliedProfile(); });
     SetButtons({1, 2, 3, 31, 4, 6});
-    g_nWheelStatus = 1;
-    for (auto& step : g_abyDpiSet) step = 0;
-    g_abyDpiSet[2] = 3;
-    g_byLedStatus = 2;
-    ApplyProfile();
+    profile.wheel = 1;
+    for (auto& step : profile.dpiSteps) step = 0;
+    profile.dpiSteps[2] = 3;
+    profile.lighting = 2;
+    ApplyProfile(program);
     SendDpiLevel(2);        // a DPI button moved the mouse to level 2 since
     g_bDriverRunning = 1;   // and the run click was made
     g_bBlinkStarted = 0;
 
     // Edits that were neither saved nor applied.
     SetButtons({1, 2, 3, 5, 36, 6});
-    g_nWheelStatus = 0;
-    g_nDpiLevel = 1;
-    SetDpiStep(2, 4);
-    g_byLedStatus = 3;
+    profile.wheel = 0;
+    profile.dpiLevel = 1;
+    SetDpiStep(profile, 2, 4);
+    profile.lighting = 3;
 
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
     EXPECT_TRUE(IsDeviceUnplugged());
@@ -187,5 +187,5 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     EXPECT_EQ(m_blinkStarts, 2);
     // Nothing was written: the edits are still only in memory.
     EXPECT_EQ(Ini("Config3", "K5"), "4");
-    EXPECT_EQ(g_anButtonFunc[5].load(), 36);
+    EXPECT_EQ(profile.buttonFunctions[5], 36);
 }

@@ -1,5 +1,6 @@
 // A program folder of its own, the fakes and a virtual mouse behind the
-// ports, and every process-wide state reset before and after each test.
+// ports, a fresh Program, and every process-wide state reset before and
+// after each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -13,6 +14,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ protected:
         ASSERT_TRUE(m_temp.Create("kvo-device-")) << m_temp.Error();
         m_dir = m_temp.String();
         std::filesystem::create_directories(m_dir + "/skins");
-        DeriveProgramPaths(m_dir);
+        paths = DeriveProgramPaths(m_dir);
         UseMouse(VirtualMouse::Options{});
     }
 
@@ -47,7 +49,6 @@ protected:
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
-        ResetProfileState();
         ResetMacroState();
     }
 
@@ -75,15 +76,18 @@ protected:
     }
 
     // A profile in memory, buttons 1 to 6.
-    static void SetButtons(std::initializer_list<int> codes) {
+    void SetButtons(std::initializer_list<int> codes) {
         int button = 1;
-        for (int code : codes) g_anButtonFunc[button++] = code;
+        for (int code : codes) profile.buttonFunctions[static_cast<size_t>(button++)] = code;
     }
 
     std::string Ini(const std::string& section, const std::string& key) const {
-        return ReadIniString(g_strConfigPath, section, key);
+        return ReadIniString(paths.configPath, section, key);
     }
 
+    Program program;
+    Profile& profile = program.profile;
+    ProgramPaths& paths = program.paths;
     TempDir m_temp;
     std::string m_dir;
     FakeUi m_ui;

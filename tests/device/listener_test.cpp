@@ -54,18 +54,18 @@ TEST(ListenerDecisionTest, Table) {
 TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(program, press.data(), press.size()), A::RaiseEvent);
     EXPECT_EQ(g_bButtonEvent.load(), 1);
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
     const Bytes other = {0x06, 0xF5};
-    EXPECT_EQ(HandleInputReport(other.data(), other.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(program, other.data(), other.size()), A::StopMacro);
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);  // the pending event's code is kept
     EXPECT_EQ(g_bStopMacro.load(), 1);
 
     g_bDriverRunning = 0;
     g_bBlinkStarted = 1;
     g_bBlinkOn = 1;
-    EXPECT_EQ(HandleInputReport(release.data(), release.size()), A::StartDriver);
+    EXPECT_EQ(HandleInputReport(program, release.data(), release.size()), A::StartDriver);
     EXPECT_EQ(g_bDriverRunning.load(), 1);
     EXPECT_EQ(g_bBlinkStarted.load(), 0);
     EXPECT_EQ(g_bBlinkOn.load(), 0);
@@ -76,13 +76,13 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
     // A release left over from an earlier short action must not stop the
     // next macro; a release that follows the press must, even if the action
     // thread has not woken yet.
-    g_nMacroMode2 = 1;
+    profile.macroMode = 1;
     g_bStopMacro = 1;
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(program, press.data(), press.size()), A::RaiseEvent);
     EXPECT_EQ(g_bStopMacro.load(), 0);
-    EXPECT_EQ(HandleInputReport(release.data(), release.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(program, release.data(), release.size()), A::StopMacro);
     EXPECT_EQ(g_bStopMacro.load(), 1);
 }
 
@@ -101,17 +101,17 @@ bool Eventually(F condition) {
 
 TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
     ListenerThread listener;
-    listener.Start();  // before the mouse is opened, as at start-up
+    listener.Start(program);  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ApplyProfile(program);
     ASSERT_EQ(g_bDriverRunning.load(), 0);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
 
     // The run click: the press is ignored, the release starts the driver.
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
     EXPECT_EQ(Model().HandleCommand("release 2"), "ok");
-    ASSERT_TRUE(Eventually([] { return g_bDriverRunning.load() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return g_bDriverRunning.load() == 1; }));
     EXPECT_EQ(g_bButtonEvent.load(), 0);
 
     // The next press is handed to the action thread, which wakes at once.
@@ -127,7 +127,7 @@ TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
 
 TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
     ListenerThread listener;
-    listener.Start();
+    listener.Start(program);
     // No device: the thread waits for a discovery and still stops on request.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
@@ -135,7 +135,7 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
 
     // Blocked in a read of an open mouse: Stop() wakes it too.
     ASSERT_TRUE(OpenDevice());
-    listener.Start();
+    listener.Start(program);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     listener.Stop();
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
@@ -145,10 +145,10 @@ TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
     m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ApplyProfile(program);
     g_bDriverRunning = 1;
     ListenerThread listener;
-    listener.Start();
+    listener.Start(program);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     EXPECT_EQ(Model().HandleCommand("unplug"), "ok");
     EXPECT_EQ(Model().HandleCommand("press 2"), "error: the mouse is unplugged");
@@ -156,7 +156,7 @@ TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
     ASSERT_TRUE(IsDevicePresent());
     ASSERT_TRUE(Eventually([&] { return m_mouse->BlockedReaders() == 1; }));
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
-    EXPECT_TRUE(Eventually([] { return g_bButtonEvent.load() == 1; }));
+    EXPECT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 1; }));
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
     listener.Stop();
 }

@@ -9,38 +9,38 @@ protected:
         ASSERT_TRUE(OpenDevice());
     }
 
-    static void SetSampleProfile() {
+    void SetSampleProfile() {
         SetButtons({1, 31, 42, 5, 17, 6});
-        g_nDpiLevel = 2;
-        g_nWheelStatus = 1;
-        g_nMacroMode2 = 1;
+        profile.dpiLevel = 2;
+        profile.wheel = 1;
+        profile.macroMode = 1;
         const uint8_t steps[] = {4, 0, 3, 2};
         const uint8_t enabled[] = {1, 0, 1, 1};
         for (int j = 0; j < 4; ++j) {
-            g_abyDpiSet[j] = steps[j];
-            g_abyDpiValue[j] = steps[j];
-            g_abDpiEnabled[j] = enabled[j];
-            g_anDpiSlider[j] = 45 + 5 * j + steps[j];
+            profile.dpiSteps[j] = steps[j];
+            profile.readoutSteps[j] = steps[j];
+            profile.dpiEnabled[j] = enabled[j];
+            profile.dpiSliders[j] = 45 + 5 * j + steps[j];
         }
-        g_byLedStatus = 2;
-        g_byDpiSpeed = 9;
+        profile.lighting = 2;
+        profile.pointerSpeed = 9;
     }
 
     // Every stored profile variable, as one text.
-    static std::string Snapshot() {
+    std::string Snapshot() {
         std::string s;
-        for (int b = 1; b <= 6; ++b) s += std::to_string(g_anButtonFunc[b].load()) + ",";
-        s += std::to_string(g_nDpiLevel.load()) + "," + std::to_string(g_nWheelStatus.load()) + "," +
-             std::to_string(g_nMacroMode2.load()) + ",";
+        for (int b = 1; b <= 6; ++b) s += std::to_string(profile.buttonFunctions[b]) + ",";
+        s += std::to_string(profile.dpiLevel) + "," + std::to_string(profile.wheel) + "," +
+             std::to_string(profile.macroMode) + ",";
         for (int j = 0; j < 4; ++j)
-            s += std::to_string(g_abyDpiSet[j].load()) + "/" + std::to_string(g_abyDpiValue[j].load()) + "/" +
-                 std::to_string(g_abDpiEnabled[j].load()) + "/" + std::to_string(g_anDpiSlider[j].load()) + ",";
-        s += std::to_string(g_byLedStatus.load()) + "," + std::to_string(g_byDpiSpeed.load());
+            s += std::to_string(profile.dpiSteps[j]) + "/" + std::to_string(profile.readoutSteps[j]) + "/" +
+                 std::to_string(profile.dpiEnabled[j]) + "/" + std::to_string(profile.dpiSliders[j]) + ",";
+        s += std::to_string(profile.lighting) + "," + std::to_string(profile.pointerSpeed);
         return s;
     }
 
     void WritePreset(int number, int k1, int macroMode) {
-        UpdateIniFile(g_strConfigPath, [&](IniFile& ini) {
+        UpdateIniFile(paths.configPath, [&](IniFile& ini) {
             const std::string section = "CfgReset" + std::to_string(number);
             ini.Set(section, "K1", std::to_string(k1));
             ini.Set(section, "K2", "1");
@@ -59,15 +59,14 @@ TEST_F(TransferTest, ExportThenImportGivesTheSameProfile) {
     SetSampleProfile();
     const std::string before = Snapshot();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile());
+    ASSERT_TRUE(ExportProfile(profile));
     EXPECT_EQ(ReadIniString(Exchange(), "Config7", "K3"), "42");
-    EXPECT_FALSE(ReadWholeFile(g_strConfigPath));  // config.ini untouched
+    EXPECT_FALSE(ReadWholeFile(paths.configPath));  // config.ini untouched
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
-    ResetProfileState();
-    DeriveProgramPaths(m_dir);
+    profile = Profile{};
     m_ui.openAnswer = Exchange();
-    ASSERT_TRUE(ImportProfile());
+    ASSERT_TRUE(ImportProfile(profile));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Model().AcceptedCount(), 0);  // nothing sent
 }
@@ -77,36 +76,35 @@ TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing) {
     ASSERT_TRUE(WriteIniString(Exchange(), "Config7", "K1", "44"));
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile());
+    ASSERT_TRUE(ExportProfile(profile));
     EXPECT_EQ(ReadIniString(Exchange(), "Other", "Key"), "kept");
     EXPECT_EQ(ReadIniString(Exchange(), "Config7", "K1"), "1");
 
     m_ui.saveAnswer.reset();
     m_ui.openAnswer.reset();
     const std::string before = Snapshot();
-    EXPECT_FALSE(ExportProfile());
-    EXPECT_FALSE(ImportProfile());
+    EXPECT_FALSE(ExportProfile(profile));
+    EXPECT_FALSE(ImportProfile(profile));
     EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile());
-    ResetProfileState();
-    DeriveProgramPaths(m_dir);
-    g_nCurConfig = 3;
-    ImportProfileFrom(Exchange());
-    EXPECT_EQ(g_nCurConfig.load(), 3);
-    ApplyProfile();
+    ASSERT_TRUE(ExportProfile(profile));
+    profile = Profile{};
+    profile.number = 3;
+    ImportProfileFrom(profile, Exchange());
+    EXPECT_EQ(profile.number, 3);
+    ApplyProfile(program);
     EXPECT_EQ(Ini("Config3", "K3"), "42");
     EXPECT_EQ(Ini("Config6", "K3"), "42");
     EXPECT_EQ(Model().DeviceFunction(3), 31);
 
     // A file without the exchange section imports the factory profile.
-    ImportProfileFrom(g_strConfigPath);
-    EXPECT_EQ(g_anButtonFunc[3].load(), 3);
-    EXPECT_EQ(g_byDpiSpeed.load(), 10);
+    ImportProfileFrom(profile, paths.configPath);
+    EXPECT_EQ(profile.buttonFunctions[3], 3);
+    EXPECT_EQ(profile.pointerSpeed, 10);
 }
 
 TEST_F(TransferTest, ResetWithProfileFourCurrent) {
@@ -114,11 +112,11 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     // The factory macro file holds one macro; the table in memory holds none.
     ASSERT_TRUE(AddMacro(u"出厂宏"));
     ASSERT_TRUE(InsertMacroEvent(0, 0, 0x41, 1));
-    ASSERT_TRUE(SaveMacros(g_strSkinDir + "/defMacro.dat"));
+    ASSERT_TRUE(SaveMacros(paths.skinDir + "/defMacro.dat"));
     ResetMacroState();
     SetSampleProfile();
-    g_nCurConfig = 4;
-    ResetToDefaults();
+    profile.number = 4;
+    ResetToDefaults(program);
 
     for (int n = 2; n <= 5; ++n) {
         const std::string section = "Config" + std::to_string(n);
@@ -131,20 +129,20 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(Ini("Config1", keys[i]), values[i]) << keys[i];
 
     // Profile 4's preset is in memory, applied and written.
-    EXPECT_EQ(g_anButtonFunc[1].load(), 34);
+    EXPECT_EQ(profile.buttonFunctions[1], 34);
     EXPECT_EQ(Model().DeviceFunction(1), 31);
     EXPECT_EQ(Ini("Init", "CurConfig"), "4");
     EXPECT_EQ(Ini("Config6", "K1"), "34");
     EXPECT_EQ(g_nMacroCount.load(), 1);
-    EXPECT_EQ(ReadWholeFile(g_strMacroFile), ReadWholeFile(g_strSkinDir + "/defMacro.dat"));
+    EXPECT_EQ(ReadWholeFile(paths.macroFile), ReadWholeFile(paths.skinDir + "/defMacro.dat"));
 }
 
 TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
     WritePreset(2, 2, 1);
-    g_nCurConfig = 2;
-    LoadProfile(g_strConfigPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
-    g_byDpiSpeed = 8;
-    ResetToDefaults();
+    profile.number = 2;
+    LoadProfile(profile, paths.configPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
+    profile.pointerSpeed = 8;
+    ResetToDefaults(program);
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");
     EXPECT_EQ(Ini("Config1", "DPI_SPEED"), "8");
     // A missing preset saves its profile with the factory values of profile 1.

@@ -17,10 +17,10 @@ protected:
         DeviceTest::SetUp();
         ASSERT_TRUE(OpenDevice());
         // Files whose content every save below would change.
-        ASSERT_TRUE(ReplaceFileAtomically(g_strConfigPath, "[Init]\r\nCurConfig=9\r\n"));
-        ASSERT_TRUE(ReplaceFileAtomically(g_strMacroFile, "[Macros]\r\nmacroNum=5\r\n"));
-        ASSERT_TRUE(ReplaceFileAtomically(g_strSkinDir + "/defMacro.dat", "[Macros]\r\nmacroNum=0\r\n"));
-        g_nCurConfig = 1;
+        ASSERT_TRUE(ReplaceFileAtomically(paths.configPath, "[Init]\r\nCurConfig=9\r\n"));
+        ASSERT_TRUE(ReplaceFileAtomically(paths.macroFile, "[Macros]\r\nmacroNum=5\r\n"));
+        ASSERT_TRUE(ReplaceFileAtomically(paths.skinDir + "/defMacro.dat", "[Macros]\r\nmacroNum=0\r\n"));
+        profile.number = 1;
         SetButtons({1, 2, 3, 5, 4, 6});
     }
 
@@ -36,21 +36,21 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
         bool macroFileReadOnly;
         std::vector<std::string> messages;
     };
-    const std::string config = g_strConfigPath;
-    const std::string macros = g_strMacroFile;
+    const std::string config = paths.configPath;
+    const std::string macros = paths.macroFile;
     const std::string exchange = m_dir + "/exchange.ini";
     const Case cases[] = {
-        {"save control", [] { EXPECT_FALSE(SaveProfile(g_strConfigPath, g_nCurConfig)); }, false, {Denied(config)}},
-        {"DPI level of a mouse button", [] { EXPECT_FALSE(SaveDpiLevel(g_strConfigPath, 1)); }, false,
+        {"save control", [&] { EXPECT_FALSE(SaveProfile(profile, paths.configPath, profile.number)); }, false, {Denied(config)}},
+        {"DPI level of a mouse button", [&] { EXPECT_FALSE(SaveDpiLevel(profile, paths.configPath, 1)); }, false,
          {Denied(config)}},
         // Three writes of config.ini, one message.
-        {"apply", [] { ApplyProfile(); }, false, {Denied(config)}},
-        {"macro save step", [] { EXPECT_FALSE(SaveMacros(g_strMacroFile)); }, true, {Denied(macros)}},
+        {"apply", [&] { ApplyProfile(program); }, false, {Denied(config)}},
+        {"macro save step", [&] { EXPECT_FALSE(SaveMacros(paths.macroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
-        {"reset", [] { ResetToDefaults(); }, true, {Denied(config), Denied(macros)}},
+        {"reset", [&] { ResetToDefaults(program); }, true, {Denied(config), Denied(macros)}},
         {"export", [&] {
              m_ui.saveAnswer = exchange;
-             EXPECT_TRUE(ExportProfile());
+             EXPECT_TRUE(ExportProfile(profile));
          }, false, {Denied(exchange)}},
     };
     ASSERT_TRUE(ReplaceFileAtomically(exchange, "[Config7]\r\nK1=0\r\n"));

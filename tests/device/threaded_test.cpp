@@ -8,14 +8,14 @@
 
 TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
     SetButtons({1, 31, 3, 5, 41, 6});
-    g_nCurConfig = 1;
-    g_byDpiSpeed = 10;
+    profile.number = 1;
+    profile.pointerSpeed = 10;
     ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ApplyProfile(program);
     g_bDriverRunning = 1;
 
     ListenerThread listener;
-    listener.Start();
+    listener.Start(program);
     std::atomic<bool> stop{false};
     std::atomic<int> events{0};
     // A stand-in for the action thread: takes each event and clears the flags.
@@ -34,10 +34,10 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
             Model().Release(i % 2 ? 2 : 5);
         }
     });
-    std::thread actionApplies([] {
-        for (int i = 0; i < 100; ++i) ApplyProfile();
+    std::thread actionApplies([&] {
+        for (int i = 0; i < 100; ++i) ApplyProfile(program);
     });
-    for (int i = 0; i < 100; ++i) ApplyProfile();
+    for (int i = 0; i < 100; ++i) ApplyProfile(program);
     actionApplies.join();
     flood.join();
     listener.Stop();

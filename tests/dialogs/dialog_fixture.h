@@ -83,7 +83,6 @@ protected:
     {
         EnsureQtApp();
         ResetPickerState();
-        ResetProfileState();
         ResetMacroState();
         ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
@@ -97,7 +96,7 @@ protected:
         // Repaints reach only an exposed window.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
         for (int b = 1; b <= BUTTON_COUNT; ++b)
-            g_anButtonFunc[static_cast<size_t>(b)] = b;
+            profile.buttonFunctions[static_cast<size_t>(b)] = b;
     }
     void TearDown() override
     {
@@ -132,11 +131,12 @@ protected:
     // Opens the picker for main entry (17 to 22) at (500, 400).
     CMenuDlg* OpenPicker(int entry)
     {
-        OpenMenuDlg(owner.get(), skinDir, entry, {500, 400});
+        OpenMenuDlg(owner.get(), profile, skinDir, entry, {500, 400});
         return g_pMenuDlg.data();
     }
 
     QTemporaryDir dir;
     QString skinDir;
     std::unique_ptr<QWidget> owner;
+    Profile profile;
 };

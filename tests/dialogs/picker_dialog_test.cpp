@@ -82,11 +82,11 @@ TEST_F(PickerDialogTest, FirstLevelChoiceAssignsAndCloses)
     CMenuDlg* menu = OpenPicker(20);  // button 4
     QPointer<CMenuDlg> guard = menu;
     Click(menu, RowPoint(7));
-    EXPECT_EQ(g_anButtonFunc[4].load(), 4) << "a group row chooses nothing";
+    EXPECT_EQ(profile.buttonFunctions[4], 4) << "a group row chooses nothing";
     EXPECT_TRUE(menu->isVisible());
 
     Click(menu, RowPoint(2));
-    EXPECT_EQ(g_anButtonFunc[4].load(), 2);
+    EXPECT_EQ(profile.buttonFunctions[4], 2);
     EXPECT_FALSE(menu->isVisible());
     Settle();
     EXPECT_TRUE(guard.isNull()) << "the picker is freed";
@@ -112,14 +112,14 @@ TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
         CSubMenuDlg* sub = menu->SubMenu();
         ASSERT_NE(sub, nullptr) << c.group;
         Click(sub, RowPoint(c.row));
-        EXPECT_EQ(g_anButtonFunc[static_cast<size_t>(c.button)].load(), c.code) << c.group << "/" << c.row;
+        EXPECT_EQ(profile.buttonFunctions[static_cast<size_t>(c.button)], c.code) << c.group << "/" << c.row;
         EXPECT_EQ(g_nLastSubPick, c.code);
         EXPECT_FALSE(menu->isVisible()) << "both levels close";
         EXPECT_FALSE(g_bCloseMenuDlg) << "the owner's repaint served the close request";
         Settle();
         EXPECT_TRUE(guard.isNull());
         EXPECT_TRUE(g_pSubMenuDlg.isNull()) << "no stale second level";
-        g_anButtonFunc[static_cast<size_t>(c.button)] = c.button;
+        profile.buttonFunctions[static_cast<size_t>(c.button)] = c.button;
     }
 }
 
@@ -128,8 +128,8 @@ TEST_F(PickerDialogTest, TheLastPrimaryClickMovesToTheNextButton)
     CMenuDlg* menu = OpenPicker(17);  // button 1, the only code 1
     Move(menu, RowPoint(10));
     Click(menu->SubMenu(), RowPoint(6));
-    EXPECT_EQ(g_anButtonFunc[1].load(), 36);
-    EXPECT_EQ(g_anButtonFunc[2].load(), 1);
+    EXPECT_EQ(profile.buttonFunctions[1], 36);
+    EXPECT_EQ(profile.buttonFunctions[2], 1);
 }
 
 TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
@@ -140,7 +140,7 @@ TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
     ASSERT_NE(sub, nullptr);
     Press(sub, RowPoint(2));
     Release(sub, RowPoint(2));
-    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_EQ(profile.buttonFunctions[2], 2);
     EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(g_nLastSubPick, 0);
 }
@@ -158,7 +158,7 @@ TEST_F(PickerDialogTest, PressOnTheFirstLevelAndReleaseOnTheSecond)
     EXPECT_EQ(menu->SubMenu(), sub) << "leaving the first level keeps its group";
     EXPECT_EQ(sub->HoverRow(), 2);
     Release(menu, overSubRow2);
-    EXPECT_EQ(g_anButtonFunc[2].load(), 12);
+    EXPECT_EQ(profile.buttonFunctions[2], 12);
     EXPECT_FALSE(menu->isVisible());
 }
 
@@ -172,13 +172,13 @@ TEST_F(PickerDialogTest, ReleaseOutsideBothLevelsChoosesNothing)
     Press(sub, RowPoint(4));
     Drag(sub, QPoint(kWidth + 40, 50));
     Release(sub, QPoint(kWidth + 40, 50));
-    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_EQ(profile.buttonFunctions[2], 2);
     EXPECT_TRUE(sub->isVisible());
     Move(menu, RowPoint(3));
     Press(menu, RowPoint(3));
     Drag(menu, QPoint(-30, 20));
     Release(menu, QPoint(-30, 20));
-    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_EQ(profile.buttonFunctions[2], 2);
     EXPECT_TRUE(menu->isVisible());
 }
 
@@ -246,7 +246,7 @@ TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        g_anButtonFunc[static_cast<size_t>(c.entry - 16)] = c.code;
+        profile.buttonFunctions[static_cast<size_t>(c.entry - 16)] = c.code;
         CMenuDlg* menu = OpenPicker(c.entry);
         const QImage img = menu->Render();
         for (int r = 1; r <= kMenuRowCount; ++r)
@@ -261,7 +261,7 @@ TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
         }
         menu->close();
         Settle();
-        g_anButtonFunc[static_cast<size_t>(c.entry - 16)] = c.entry - 16;
+        profile.buttonFunctions[static_cast<size_t>(c.entry - 16)] = c.entry - 16;
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(PickerDialogTest, EscapeClosesTheInnermostLevel)
     EXPECT_TRUE(menu->isVisible());
     Key(menu, Qt::Key_Escape);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(g_anButtonFunc[2].load(), 2);
+    EXPECT_EQ(profile.buttonFunctions[2], 2);
 }
 
 TEST_F(PickerDialogTest, OpeningAgainReplacesTheOpenPicker)
@@ -310,7 +310,7 @@ TEST_F(PickerDialogTest, MissingImagesLeaveAPlainWorkingList)
     const QImage img = menu->Render();
     EXPECT_NE(img.pixelColor(2, 2), img.pixelColor(2, menu->Size().rowHeight * 9 + 2)) << "the hovered row still shows";
     Click(sub, QPoint(10, sub->Size().rowHeight / 2));
-    EXPECT_EQ(g_anButtonFunc[2].load(), 31);
+    EXPECT_EQ(profile.buttonFunctions[2], 31);
 }
 
 TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)

@@ -135,12 +135,15 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 // the way the main window does.
 class PickerBridge {
 public:
-    PickerBridge(QWidget* owner, QString skinDir) : m_owner(owner), m_skinDir(std::move(skinDir)) {}
+    PickerBridge(QWidget* owner, Profile& profile, QString skinDir)
+        : m_owner(owner), m_profile(profile), m_skinDir(std::move(skinDir))
+    {
+    }
     void Run(const WindowCommands& commands)
     {
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
-            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_owner, m_skinDir, state.editEntry, state.popup); break;
+            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_owner, m_profile, m_skinDir, state.editEntry, state.popup); break;
             case WindowCommand::Kind::ClosePicker: CloseMenuDlg(); break;
             case WindowCommand::Kind::AskWarning:
                 Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, state.popup)));
@@ -149,22 +152,23 @@ public:
             }
         }
     }
-    void Open(int entry) { Run(OpenFunctionPicker(state, entry, {m_owner->x(), m_owner->y()})); }
+    void Open(int entry) { Run(OpenFunctionPicker(m_profile, state, entry, {m_owner->x(), m_owner->y()})); }
 
     PointerState state;
 
 private:
     QWidget* m_owner;
+    Profile& m_profile;
     QString m_skinDir;
 };
 
 TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
 {
     m_rcMain[18] = SkinRect{40, 30, 80, 16};  // button 2's label
-    PickerBridge shell(owner.get(), skinDir);
+    PickerBridge shell(owner.get(), profile, skinDir);
     const QPoint labelCorner(owner->x() + 40, owner->y() + 30 + 16);
     for (int b = 1; b <= BUTTON_COUNT; ++b)
-        g_anButtonFunc[static_cast<size_t>(b)] = b == 2 ? 1 : 3;
+        profile.buttonFunctions[static_cast<size_t>(b)] = b == 2 ? 1 : 3;
 
     struct Case {
         const char* what;
@@ -193,7 +197,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     }
 
     // Another button keeps the primary click: no question.
-    g_anButtonFunc[5] = 1;
+    profile.buttonFunctions[5] = 1;
     bool asked = false;
     QTimer::singleShot(0, [&] {
         if (QWidget* dlg = QApplication::activeModalWidget()) {

@@ -110,8 +110,8 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string savedMacroFile = g_strMacroFile;
-    g_strMacroFile = (dir.path() + "/Macro.dat").toStdString();
+    ProgramPaths paths;
+    paths.macroFile = (dir.path() + "/Macro.dat").toStdString();
     SystemClock clock;
     XTestInputSink sink(display);
     Ports ports;
@@ -134,7 +134,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(&window);
+    CAdvancedPage page(&window, paths);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -169,12 +169,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     // Save with the repeat button and load back.
     page.OnApplyRepeatCount();
     ResetMacroState();
-    LoadMacros(g_strMacroFile);
+    LoadMacros(paths.macroFile);
     ASSERT_EQ(g_nMacroCount.load(), 1);
     ASSERT_EQ(CopyMacro(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    std::thread player([] { PlayMacro(0); });
+    std::thread player([] { PlayMacro(0, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 
@@ -195,7 +195,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_FALSE(page.Recorder().HasGrab());
 
     SetTestPorts(Ports{});
-    g_strMacroFile = savedMacroFile;
     g_nPage = 0;
     ResetMacroState();
     ResetRecorderState();

@@ -2,6 +2,7 @@
 
 #include "core/engine/system_actions.h"
 
+#include <algorithm>
 #include <fstream>
 
 class ActionEngineTest : public EngineTest {
@@ -13,11 +14,11 @@ protected:
         m_mouse->Model().ClearLog();
     }
 
-    static void SetButtons(std::initializer_list<int> codes)
+    void SetButtons(std::initializer_list<int> codes)
     {
         int button = 1;
         for (int code : codes)
-            g_anButtonFunc[button++] = code;
+            profile.buttonFunctions[button++] = code;
     }
 
     std::vector<std::vector<uint8_t>> Reports() const { return m_mouse->Model().AcceptedReports(); }
@@ -44,7 +45,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         Ports ports = GetPorts();
         ports.shell = &shell;
         SetTestPorts(ports);
-        RunActionPass(c.code);
+        RunActionPass(program, c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
     EXPECT_TRUE(m_input.Calls().empty());
@@ -75,38 +76,43 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(NextDpiLevel(c.action, c.start, c.enabled), c.expected);
+        // A profile holds each level as on or off; a byte other than 0 and 1
+        // reaches only the level search itself.
+        if (std::any_of(c.enabled.begin(), c.enabled.end(), [](uint8_t e) { return e > 1; }))
+            continue;
         m_mouse->Model().ClearLog();
-        g_nCurConfig = 2;
-        g_nDpiLevel = c.start;
+        profile.number = 2;
+        profile.dpiLevel = c.start;
         g_byLedApplied = 3;
         for (int level = 0; level < 4; ++level) {
-            g_abDpiEnabled[level] = c.enabled[level];
+            profile.dpiEnabled[level] = c.enabled[level] != 0;
             g_abyDpiValue[level] = static_cast<uint8_t>(level + 1);
         }
         SetButtons({1, 2, 3, 4, 5, 17});
         g_anDpiAction[6] = c.action;
         const int invalidations = m_ui.Invalidations();
-        RunActionPass(0xF6);
-        EXPECT_EQ(g_nDpiLevel.load(), c.expected);
+        RunActionPass(program, 0xF6);
+        EXPECT_EQ(profile.dpiLevel, c.expected);
         // The report goes out also when the level did not change.
         const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
         EXPECT_EQ(Reports(), (std::vector<std::vector<uint8_t>>{{0x07, 0x09, uint8_t(c.expected), value, 0, 0, 0, 0}}));
-        EXPECT_EQ(ReadIniString(g_strConfigPath, "Config2", "DPI_LEVEL"), std::to_string(c.expected));
+        EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), std::to_string(c.expected));
         EXPECT_EQ(m_ui.Invalidations(), invalidations + 1);
     }
 }
 
 TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
 {
-    g_abDpiEnabled[0] = 1;
-    g_abDpiEnabled[2] = 1;
-    g_nDpiLevel = 0;
+    profile.dpiEnabled[0] = 1;
+    profile.dpiEnabled[2] = 1;
+    profile.dpiLevel = 0;
     SetButtons({6, 2, 3, 4, 5, 6});
     g_anDpiAction[1] = 2;
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
-        RunActionPass(0xF1);
-        seen.push_back(g_nDpiLevel.load());
+        RunActionPass(program, 0xF1);
+        seen.push_back(profile.dpiLevel);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
 }
@@ -116,16 +122,16 @@ TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
     // A button changed to copy but not yet applied keeps its DPI action.
     SetButtons({31, 2, 3, 4, 5, 6});
     g_anDpiAction[1] = 1;
-    g_abDpiEnabled[1] = 1;
-    RunActionPass(0xF1);
-    EXPECT_EQ(g_nDpiLevel.load(), 1);
+    profile.dpiEnabled[1] = 1;
+    RunActionPass(program, 0xF1);
+    EXPECT_EQ(profile.dpiLevel, 1);
     EXPECT_TRUE(m_input.Calls().empty());
 }
 
 TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
 {
     {
-        std::ofstream ini(g_strConfigPath);
+        std::ofstream ini(paths.configPath);
         ini << "[Config1]\r\nK1=36\r\nK2=1\r\n[Config4]\r\nK1=38\r\nK2=1\r\n";
     }
     struct Case {
@@ -136,12 +142,12 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
     const Case cases[] = {{5, 1, 36}, {0, 1, 36}, {3, 4, 38}, {-2, 1, 36}, {7, 1, 36}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        g_nCurConfig = c.from;
+        profile.number = c.from;
         SetButtons({40, 2, 3, 4, 5, 6});
-        RunActionPass(0xF1);
-        EXPECT_EQ(g_nCurConfig.load(), c.to);
-        EXPECT_EQ(g_anButtonFunc[1].load(), c.k1);
-        EXPECT_EQ(ReadIniString(g_strConfigPath, "Init", "CurConfig"), std::to_string(c.to));
+        RunActionPass(program, 0xF1);
+        EXPECT_EQ(profile.number, c.to);
+        EXPECT_EQ(profile.buttonFunctions[1], c.k1);
+        EXPECT_EQ(ReadIniString(paths.configPath, "Init", "CurConfig"), std::to_string(c.to));
     }
     EXPECT_GE(m_ui.Invalidations(), 5);
 }
@@ -194,7 +200,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         SetTestPorts(ports);
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
-        RunActionPass(0xF2);
+        RunActionPass(program, 0xF2);
         EXPECT_EQ(input.Calls(), c.input);
         EXPECT_EQ(shell.Actions(), c.shell);
         EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count(), c.waitedMs);
@@ -206,7 +212,7 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
     SetMacro(0, {{'X', 1, 0}});
     SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
     SetButtons({1, 42, 3, 4, 5, 6});
-    RunActionPass(0xF2);
+    RunActionPass(program, 0xF2);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key('Y', Scan('Y'), 0), Key('Y', Scan('Y'), KEYEVENTF_KEYUP)}));
 }
 
@@ -221,17 +227,17 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     // One pass with the fakes installed first, so that an engine keeping a
     // port from an earlier pass would show it below.
     SetButtons({31, 36, 26, 4, 5, 6});
-    RunActionPass(0xF1);
-    RunActionPass(0xF2);
+    RunActionPass(program, 0xF1);
+    RunActionPass(program, 0xF2);
     const std::vector<InputCall> inputBefore = m_input.Calls();
     const std::vector<std::string> shellBefore = m_shell.Actions();
     ASSERT_FALSE(inputBefore.empty());
     ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
 
     SetTestPorts(Ports{});
-    RunActionPass(0xF1);
-    RunActionPass(0xF2);
-    RunActionPass(0xF3);
+    RunActionPass(program, 0xF1);
+    RunActionPass(program, 0xF2);
+    RunActionPass(program, 0xF3);
     SendShutdownKeyUps();
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);

@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        g_anButtonFunc[1] = 36;  // each pass leaves one "computer" in the fake shell
+        profile.buttonFunctions[1] = 36;  // each pass leaves one "computer" in the fake shell
     }
     size_t Passes() const { return m_shell.Actions().size(); }
 };
@@ -82,10 +82,10 @@ protected:
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
 {
     ActionThread thread;
-    thread.Start();
+    thread.Start(program);
     for (int i = 1; i <= 300; ++i) {
-        ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
-        ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+        ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+        ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
         ASSERT_EQ(Passes(), static_cast<size_t>(i));
     }
     thread.Stop();
@@ -97,15 +97,15 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     // into an event must get its pass, and presses during a pass are dropped
     // (they become stop requests).
     ActionThread thread;
-    thread.Start();
+    thread.Start(program);
     int raised = 0;
     std::thread listener([&] {
         for (int i = 0; i < 20000; ++i)
-            if (HandleInputReport(kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
+            if (HandleInputReport(program, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
                 ++raised;
     });
     listener.join();
-    ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
     thread.Stop();
     EXPECT_GT(raised, 0);
     EXPECT_EQ(Passes(), static_cast<size_t>(raised));
@@ -115,32 +115,32 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
 {
     // In hold mode the release of a button whose (short) action already ended
     // raises a stop while the engine is idle; the next macro must play whole.
-    g_nMacroMode2 = 1;
+    profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 1}, {'K', 2, 1}}, 0, 1);
-    g_anButtonFunc[2] = 41;
+    profile.buttonFunctions[2] = 41;
     m_clock.onSleep = [](int index) {
         if (index == 9)  // the held button is released during the fifth pass
             g_bStopMacro = 1;
     };
     ActionThread thread;
-    thread.Start();
+    thread.Start(program);
     const uint8_t release[] = {0x06, 0x00};
-    ASSERT_EQ(HandleInputReport(release, sizeof release), ListenerAction::StopMacro);
+    ASSERT_EQ(HandleInputReport(program, release, sizeof release), ListenerAction::StopMacro);
     const uint8_t press2[] = {0x06, 0xF2};
-    ASSERT_EQ(HandleInputReport(press2, sizeof press2), ListenerAction::RaiseEvent);
-    ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
+    ASSERT_EQ(HandleInputReport(program, press2, sizeof press2), ListenerAction::RaiseEvent);
+    ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
     thread.Stop();
     EXPECT_EQ(m_input.Calls().size(), 10u);
 }
 
 TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 {
-    g_nMacroMode2 = 1;
+    profile.macroMode = 1;
     SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
-    g_anButtonFunc[1] = 41;
+    profile.buttonFunctions[1] = 41;
     ActionThread thread;
-    thread.Start();
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    thread.Start(program);
+    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
     thread.Stop();
     // Whatever pass it was in, no button is left down.
@@ -153,7 +153,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 {
     ActionThread thread;
-    thread.Start();
+    thread.Start(program);
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
 }
@@ -164,16 +164,16 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     Ports ports = GetPorts();
     ports.clock = &clock;
     SetTestPorts(ports);
-    g_nMacroMode2 = 1;  // hold mode: it would repeat until the button is released
+    profile.macroMode = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
-    g_anButtonFunc[1] = 41;
+    profile.buttonFunctions[1] = 41;
     ActionThread thread;
-    thread.Start();
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    thread.Start(program);
+    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
     StopRunningMacro();
-    const bool passEnded = Eventually([] { return g_bButtonEvent.load() == 0; });
+    const bool passEnded = Eventually([&] { return g_bButtonEvent.load() == 0; });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro went on sleeping";
     const auto calls = m_input.Calls();
@@ -188,16 +188,16 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
 TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
 {
     WakeableClock clock;
-    clock.beforeSleep = [] { StopRunningMacro(); };
+    clock.beforeSleep = [&] { StopRunningMacro(); };
     Ports ports = GetPorts();
     ports.clock = &clock;
     SetTestPorts(ports);
-    g_nMacroMode2 = 1;
+    profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
-    g_anButtonFunc[1] = 41;
+    profile.buttonFunctions[1] = 41;
     ActionThread thread;
-    thread.Start();
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    thread.Start(program);
+    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && g_bButtonEvent.load() == 0; });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro slept through the cut";

@@ -62,7 +62,6 @@ protected:
     {
         ResetAnimationState();
         ResetDriverState();
-        ResetProfileState();
         ResetApplyState();
         SetTestPorts({.clock = &clock, .ui = &ui});
     }
@@ -95,13 +94,14 @@ protected:
         };
         g_nPage = 2;
         g_bLedThreadRunning = 1;
-        LedPreviewThreadProc();
+        LedPreviewThreadProc(profile);
         EXPECT_EQ(g_bLedThreadRunning.load(), 0);
         return frames;
     }
 
     ScriptedClock clock;
     FakeUi ui;
+    Profile profile;
 };
 
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
@@ -158,7 +158,7 @@ TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 {
     g_byLedApplied = 1;
-    g_nDpiLevel = 2;
+    profile.dpiLevel = 2;
     g_bLedPreviewDark = 0;  // lit: the first tick darkens and moves on
     std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
                                    {800, false, 0}, {800, true, 1}, {800, false, 1}};
@@ -168,7 +168,7 @@ TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 {
     g_byLedApplied = 0;
-    g_nDpiLevel = 2;
+    profile.dpiLevel = 2;
     g_bLedPreviewDark = 1;
     std::vector<Frame> expected = {{1200, false, 2}, {1200, true, 3}, {1200, false, 3}};
     EXPECT_EQ(RunLed(3), expected);
@@ -177,10 +177,10 @@ TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 TEST_F(AnimationTest, LedLevelChangeIsHeldLitThenTheCycleGoesOn)
 {
     g_byLedApplied = 1;
-    g_nDpiLevel = 0;
-    const auto frames = RunLed(5, [](int n) {
+    profile.dpiLevel = 0;
+    const auto frames = RunLed(5, [this](int n) {
         if (n == 1)
-            g_nDpiLevel = 3;  // a mouse button changed the level
+            profile.dpiLevel = 3;  // a mouse button changed the level
     });
     std::vector<Frame> expected = {{800, true, 1}, {2000, false, 3}, {800, false, 3},
                                    {800, true, 0}, {800, false, 0}};
@@ -196,10 +196,10 @@ TEST_F(AnimationTest, LedSteadyStatuses)
     for (const Case& c : cases) {
         ResetAnimationState();
         g_byLedApplied = static_cast<uint8_t>(c.status);
-        g_nDpiLevel = 1;
-        const auto frames = RunLed(3, [](int n) {
+        profile.dpiLevel = 1;
+        const auto frames = RunLed(3, [this](int n) {
             if (n == 2)
-                g_nDpiLevel = 3;
+                profile.dpiLevel = 3;
         });
         std::vector<Frame> expected = {{1200, c.dark, 1}, {1200, c.dark, 1}, {1200, c.dark, 3}};
         EXPECT_EQ(frames, expected) << "status " << c.status;
@@ -209,7 +209,7 @@ TEST_F(AnimationTest, LedSteadyStatuses)
 TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
 {
     g_byLedApplied = 3;
-    g_byLedStatus = 0;  // chosen on the colour page, not yet written into the mouse
+    profile.lighting = 0;  // chosen on the colour page, not yet written into the mouse
     const auto frames = RunLed(2);
     EXPECT_TRUE(frames[0].dark && frames[1].dark);
 }
@@ -224,7 +224,7 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
     g_nPage = 2;
     g_byLedApplied = 1;
     g_bLedThreadRunning = 1;
-    LedPreviewThreadProc();
+    LedPreviewThreadProc(profile);
     EXPECT_EQ(g_bLedThreadRunning.load(), 0);
 }
 
@@ -244,7 +244,7 @@ TEST_F(AnimationTest, StartRuleAndShutdownJoin)
     StartBlinkThread();
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
     g_nPage = 2;
-    StartLedPreviewThread();
+    StartLedPreviewThread(profile);
     EXPECT_EQ(g_bLedThreadRunning.load(), 1);
 
     blocking.Interrupt();

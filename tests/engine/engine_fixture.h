@@ -1,7 +1,7 @@
 // The action engine between fakes: a recording input sink, a clock that only
 // moves when something sleeps on it, a fake shell and window, and the
-// virtual mouse behind the HID port; every process-wide state is reset
-// before and after each test.
+// virtual mouse behind the HID port, a fresh Program; every process-wide
+// state is reset before and after each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -16,6 +16,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
         ResetAll();
         ASSERT_TRUE(m_temp.Create("kvo-engine-")) << m_temp.Error();
         m_dir = m_temp.String();
-        DeriveProgramPaths(m_dir);
+        paths = DeriveProgramPaths(m_dir);
         m_mouse = std::make_unique<VirtualMouse>();
         Ports ports;
         ports.hid = m_mouse.get();
@@ -78,7 +79,6 @@ protected:
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
-        ResetProfileState();
         ResetMacroState();
     }
 
@@ -113,6 +113,9 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
+    Program program;
+    Profile& profile = program.profile;
+    ProgramPaths& paths = program.paths;
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

@@ -9,6 +9,7 @@
 #include "adapters/linux/hidraw_transport.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "support/test_ports.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,6 @@ protected:
         ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
-        ResetProfileState();
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();
@@ -157,7 +157,7 @@ protected:
     void OpenThroughDeviceLink() {
         ASSERT_TRUE(m_app.Create("kvo-hidraw-app-")) << m_app.Error();
         m_appDir = m_app.String();
-        DeriveProgramPaths(m_appDir);
+        program.paths = DeriveProgramPaths(m_appDir);
         Ports ports;
         ports.hid = m_transport.get();
         SetTestPorts(ports);
@@ -168,6 +168,7 @@ protected:
     std::unique_ptr<HidTransport> m_transport;
     TempDir m_app;
     std::string m_appDir;
+    Program program;
 };
 
 TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection) {
@@ -196,14 +197,14 @@ TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
     OpenThroughDeviceLink();
     const int functions[] = {1, 2, 3, 5, 4, 6};
     for (int button = 1; button <= 6; ++button) {
-        g_anButtonFunc[button] = functions[button - 1];
+        program.profile.buttonFunctions[button] = functions[button - 1];
     }
-    g_nWheelStatus = 1;
-    g_nDpiLevel = 2;
-    g_abyDpiSet[2] = 4;
-    g_byLedStatus = 2;
+    program.profile.wheel = 1;
+    program.profile.dpiLevel = 2;
+    program.profile.dpiSteps[2] = 4;
+    program.profile.lighting = 2;
 
-    ApplyProfile();
+    ApplyProfile(program);
 
     EXPECT_EQ(m_mouse.Command("log"),
               "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
@@ -216,20 +217,20 @@ TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
 TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
     OpenThroughDeviceLink();
     // Button 6 served by the program: the mouse reports it.
-    g_anButtonFunc[6] = 6;
-    ApplyProfile();
+    program.profile.buttonFunctions[6] = 6;
+    ApplyProfile(program);
     ASSERT_EQ(g_bDriverRunning.load(), 0);
 
     ListenerThread listener;
-    listener.Start();
+    listener.Start(program);
     // The run click: the press is ignored, the release starts the driver.
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
     ASSERT_EQ(m_mouse.Command("release 6"), "ok");
-    ASSERT_TRUE(WaitUntil([] { return g_bDriverRunning.load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return g_bDriverRunning.load() == 1; }));
     EXPECT_EQ(g_bButtonEvent.load(), 0);
 
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
-    ASSERT_TRUE(WaitUntil([] { return g_bButtonEvent.load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return g_bButtonEvent.load() == 1; }));
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF6);
     listener.Stop();
 }
@@ -328,7 +329,7 @@ TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
     EXPECT_FALSE(IsDevicePresent());
 
     ASSERT_EQ(m_mouse.Command("plug"), "ok");
-    ASSERT_TRUE(WaitUntil([] { return IsDevicePresent(); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsDevicePresent(); }));
     EXPECT_EQ(GetDeviceState()->capsFeature.featureReportByteLength, 8);
     m_transport->SetChangeCallback(nullptr);
 }

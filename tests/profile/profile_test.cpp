@@ -2,10 +2,13 @@
 
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 #include "test_files.h"
 
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -14,32 +17,29 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        ResetProfileState();
-        DeriveProgramPaths(m_dir);
-    }
-    void TearDown() override
-    {
-        ResetProfileState();
-        TempFolderTest::TearDown();
+        paths = DeriveProgramPaths(m_dir);
     }
     void SetLevels(std::array<int, 4> enabled, int current)
     {
         for (int j = 0; j < 4; ++j)
-            g_abDpiEnabled[j] = static_cast<uint8_t>(enabled[j]);
-        g_nDpiLevel = current;
+            profile.dpiEnabled[j] = enabled[j] != 0;
+        profile.dpiLevel = current;
     }
     void SetButtons(std::array<int, 6> codes)
     {
         for (int n = 1; n <= 6; ++n)
-            g_anButtonFunc[n] = codes[n - 1];
+            profile.buttonFunctions[n] = codes[n - 1];
     }
     std::array<int, 6> Buttons() const
     {
         std::array<int, 6> out{};
         for (int n = 1; n <= 6; ++n)
-            out[n - 1] = g_anButtonFunc[n];
+            out[n - 1] = profile.buttonFunctions[n];
         return out;
     }
+
+    Profile profile;
+    ProgramPaths paths;
 };
 
 const char* const kFullProfile =
@@ -60,113 +60,112 @@ TEST_F(ProfileTest, LoadEdgeCases)
     const Case cases[] = {
         {"no Init section: profile 1, the profile the factory file starts on",
          "[Config1]\r\n" + std::string(kFullProfile),
-         [] { LoadStartProfile(); },
-         [] {
-             EXPECT_EQ(g_nCurConfig, 1);
-             EXPECT_EQ(g_strConfigSection.Get(), "Config1");
-             EXPECT_EQ(g_anButtonFunc[4], 5);
-             EXPECT_EQ(g_nDpiLevel, 2);
-             EXPECT_EQ(g_byDpiSpeed, 9);
-             EXPECT_EQ(g_bProfileRepaired, 1);
+         [&] { LoadStartProfile(profile, paths); },
+         [&] {
+             EXPECT_EQ(profile.number, 1);
+             EXPECT_EQ(profile.section, "Config1");
+             EXPECT_EQ(profile.buttonFunctions[4], 5);
+             EXPECT_EQ(profile.dpiLevel, 2);
+             EXPECT_EQ(profile.pointerSpeed, 9);
+             EXPECT_EQ(profile.repaired, 1);
          }},
         {"start profile from CurConfig",
          "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
-         [] { LoadStartProfile(); },
-         [] {
-             EXPECT_EQ(g_nCurConfig, 3);
-             EXPECT_EQ(g_strCurConfig.Get(), "3");
-             EXPECT_EQ(g_strConfigSection.Get(), "Config3");
-             EXPECT_EQ(g_anButtonFunc[4], 5);
-             EXPECT_EQ(g_nDpiLevel, 2);
-             EXPECT_EQ(g_nWheelStatus, 1);
-             EXPECT_EQ(g_nMacroMode2, 1);
-             EXPECT_EQ(g_abyDpiSet[3], 4);
-             EXPECT_EQ(g_abDpiEnabled[1], 0);
-             EXPECT_EQ(g_anDpiSlider[2], 58);
-             EXPECT_EQ(g_byLedStatus, 2);
-             EXPECT_EQ(g_byDpiSpeed, 9);
+         [&] { LoadStartProfile(profile, paths); },
+         [&] {
+             EXPECT_EQ(profile.number, 3);
+             EXPECT_EQ(profile.numberText, "3");
+             EXPECT_EQ(profile.section, "Config3");
+             EXPECT_EQ(profile.buttonFunctions[4], 5);
+             EXPECT_EQ(profile.dpiLevel, 2);
+             EXPECT_EQ(profile.wheel, 1);
+             EXPECT_EQ(profile.macroMode, 1);
+             EXPECT_EQ(profile.dpiSteps[3], 4);
+             EXPECT_EQ(profile.dpiEnabled[1], 0);
+             EXPECT_EQ(profile.dpiSliders[2], 58);
+             EXPECT_EQ(profile.lighting, 2);
+             EXPECT_EQ(profile.pointerSpeed, 9);
          }},
         {"CurConfig of six characters is cut to four",
          "[Init]\r\nCurConfig=123456\r\n[Config1234]\r\nK1=7\r\n",
-         [] { LoadStartProfile(); },
-         [] {
-             EXPECT_EQ(g_nCurConfig, 1234);
-             EXPECT_EQ(g_anButtonFunc[1], 7);
+         [&] { LoadStartProfile(profile, paths); },
+         [&] {
+             EXPECT_EQ(profile.number, 1234);
+             EXPECT_EQ(profile.buttonFunctions[1], 7);
          }},
         {"41abc loads 41, six digits load their first four",
          "[Config1]\r\nK3=41abc\r\nK1=123456\r\nK2= -2x\r\n",
-         [] { LoadProfile(g_strConfigPath, 1, 0); },
-         [] {
-             EXPECT_EQ(g_anButtonFunc[3], 41);
-             EXPECT_EQ(g_anButtonFunc[1], 1234);
-             EXPECT_EQ(g_anButtonFunc[2], -2);
+         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+         [&] {
+             EXPECT_EQ(profile.buttonFunctions[3], 41);
+             EXPECT_EQ(profile.buttonFunctions[1], 1234);
+             EXPECT_EQ(profile.buttonFunctions[2], -2);
          }},
         {"DPI step 300 keeps its low byte",
          "[Config1]\r\nDPI_SET2=300\r\n",
-         [] { LoadProfile(g_strConfigPath, 1, 0); },
-         [] {
-             EXPECT_EQ(g_abyDpiSet[1], 44);
-             EXPECT_EQ(g_abyDpiValue[1], 44);
-             EXPECT_EQ(g_anDpiSlider[1], 94);
+         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+         [&] {
+             EXPECT_EQ(profile.dpiSteps[1], 44);
+             EXPECT_EQ(profile.readoutSteps[1], 44);
+             EXPECT_EQ(profile.dpiSliders[1], 94);
          }},
         {"enable 7 loads 1",
          "[Config1]\r\nDPI_SET_EN3=7\r\nDPI_SET_EN4=-1\r\n",
-         [] { LoadProfile(g_strConfigPath, 1, 0); },
-         [] {
-             EXPECT_EQ(g_abDpiEnabled[2], 1);
-             EXPECT_EQ(g_abDpiEnabled[3], 1);
+         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+         [&] {
+             EXPECT_EQ(profile.dpiEnabled[2], 1);
+             EXPECT_EQ(profile.dpiEnabled[3], 1);
          }},
         {"Config6 sets the applied steps but not the applied light or actions",
          "[Config6]\r\nDPI_SET1=3\r\nLED_STATUS=1\r\nK1=6\r\n",
-         [] {
+         [&] {
              g_byLedApplied = 3;
              g_anDpiAction[1] = -1;
-             g_nCurConfig = 2;
-             LoadProfile(g_strConfigPath, 6, 0);
+             profile.number = 2;
+             LoadProfile(profile, paths.configPath, 6, 0);
          },
-         [] {
-             EXPECT_EQ(g_abyDpiValue[0], 3);
-             EXPECT_EQ(g_byLedStatus, 1);
+         [&] {
+             EXPECT_EQ(profile.readoutSteps[0], 3);
+             EXPECT_EQ(profile.lighting, 1);
              EXPECT_EQ(g_byLedApplied, 3);
              EXPECT_EQ(g_anDpiAction[1], -1);
-             EXPECT_EQ(g_nCurConfig, 2);
-             EXPECT_EQ(g_strConfigSection.Get(), "Config6");
+             EXPECT_EQ(profile.number, 2);
+             EXPECT_EQ(profile.section, "Config6");
          }},
         {"mode 1 reads the factory preset",
          "[Config2]\r\nK1=9\r\n[CfgReset2]\r\nK1=4\r\n",
-         [] { LoadProfile(g_strConfigPath, 2, LOAD_PRESET); },
-         [] {
-             EXPECT_EQ(g_anButtonFunc[1], 4);
-             EXPECT_EQ(g_strConfigSection.Get(), "CfgReset2");
+         [&] { LoadProfile(profile, paths.configPath, 2, LOAD_PRESET); },
+         [&] {
+             EXPECT_EQ(profile.buttonFunctions[1], 4);
+             EXPECT_EQ(profile.section, "CfgReset2");
          }},
         {"out-of-range values are kept; accessors stay inside the tables",
          "[Config1]\r\nK1=-5\r\nK2=99\r\nDPI_LEVEL=7\r\nDPI_SET1=2\r\n",
-         [] { LoadProfile(g_strConfigPath, 1, 0); },
-         [] {
-             EXPECT_EQ(g_anButtonFunc[1], -5);
-             EXPECT_EQ(g_nDpiLevel, 7);
-             EXPECT_EQ(CheckedDpiLevel(), 0);
-             EXPECT_EQ(AppliedDpiStepOfCurrentLevel(), 2);
-             EXPECT_EQ(ButtonFunctionInfo(1).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunctionInfo(1).deviceFunction, DEVICE_FUNC_NONE);
-             EXPECT_EQ(ButtonFunctionInfo(2).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunctionInfo(0).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunction(7), 0);
+         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+         [&] {
+             EXPECT_EQ(profile.buttonFunctions[1], -5);
+             EXPECT_EQ(profile.dpiLevel, 7);
+             EXPECT_EQ(CheckedDpiLevel(profile), 0);
+             EXPECT_EQ(ReadoutStepOfCurrentLevel(profile), 2);
+             EXPECT_EQ(ButtonFunctionInfo(profile, 1).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunctionInfo(profile, 1).deviceFunction, DEVICE_FUNC_NONE);
+             EXPECT_EQ(ButtonFunctionInfo(profile, 2).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunctionInfo(profile, 0).group, FunctionGroup::None);
+             EXPECT_EQ(ButtonFunction(profile, 7), 0);
          }},
         {"missing file reads the factory profile",
          "",
-         [] { LoadProfile(g_strAppDir + "/absent.ini", 1, 0); },
-         [] {
-             EXPECT_EQ(g_anButtonFunc[1], 1);
-             EXPECT_EQ(g_bProfileRepaired, 1);
+         [&] { LoadProfile(profile, paths.appDir + "/absent.ini", 1, 0); },
+         [&] {
+             EXPECT_EQ(profile.buttonFunctions[1], 1);
+             EXPECT_EQ(profile.repaired, 1);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProfileState();
-        DeriveProgramPaths(m_dir);
-        g_anButtonFunc[1] = 77;  // a load must overwrite whatever was there
-        WriteBytes(g_strConfigPath, c.file);
+        profile = Profile{};
+        profile.buttonFunctions[1] = 77;  // a load must overwrite whatever was there
+        WriteBytes(paths.configPath, c.file);
         c.run();
         c.check();
     }
@@ -194,78 +193,77 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
     } cases[] = {{"empty file", ""}, {"junk", junk}, {"UTF-16 without BOM", utf16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProfileState();
-        DeriveProgramPaths(m_dir);
-        WriteBytes(g_strConfigPath, c.file);
-        LoadStartProfile();
-        EXPECT_EQ(g_nCurConfig, 1);
+        profile = Profile{};
+        WriteBytes(paths.configPath, c.file);
+        LoadStartProfile(profile, paths);
+        EXPECT_EQ(profile.number, 1);
         EXPECT_EQ(Buttons(), (std::array<int, 6>{1, 2, 3, 5, 4, 6}));
         for (int j = 0; j < 4; ++j) {
-            EXPECT_EQ(g_abyDpiSet[j], kFactoryDpiSteps[j]);
-            EXPECT_EQ(g_abDpiEnabled[j], 1);
-            EXPECT_EQ(g_anDpiSlider[j], 45 + 5 * j + kFactoryDpiSteps[j]);
+            EXPECT_EQ(profile.dpiSteps[j], kFactoryDpiSteps[j]);
+            EXPECT_EQ(profile.dpiEnabled[j], 1);
+            EXPECT_EQ(profile.dpiSliders[j], 45 + 5 * j + kFactoryDpiSteps[j]);
         }
-        EXPECT_EQ(g_nDpiLevel, 0);
-        EXPECT_EQ(g_byDpiSpeed, 10);
-        EXPECT_EQ(g_bProfileRepaired, 1);
+        EXPECT_EQ(profile.dpiLevel, 0);
+        EXPECT_EQ(profile.pointerSpeed, 10);
+        EXPECT_EQ(profile.repaired, 1);
     }
 
     // Values without a number take the profile's own preset first, then the
     // factory profile 1; readable values stay as they are.
-    WriteBytes(g_strConfigPath, "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
+    WriteBytes(paths.configPath, "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
                                 "[CfgReset2]\r\nK1=31\r\nDPI_SPEED=9\r\n");
-    LoadProfile(g_strConfigPath, 2, 0);
+    LoadProfile(profile, paths.configPath, 2, 0);
     EXPECT_EQ(Buttons(), (std::array<int, 6>{31, 2, 41, 5, 4, 6}));
-    EXPECT_EQ(g_byDpiSpeed, 9);
-    EXPECT_EQ(g_bProfileRepaired, 1);
+    EXPECT_EQ(profile.pointerSpeed, 9);
+    EXPECT_EQ(profile.repaired, 1);
 
     // A complete section repairs nothing and clears the notice.
-    WriteBytes(g_strConfigPath, "[Config1]\r\n" + std::string(kFullProfile));
-    LoadProfile(g_strConfigPath, 1, 0);
-    EXPECT_EQ(g_bProfileRepaired, 0);
-    EXPECT_EQ(g_nDpiLevel, 2);
+    WriteBytes(paths.configPath, "[Config1]\r\n" + std::string(kFullProfile));
+    LoadProfile(profile, paths.configPath, 1, 0);
+    EXPECT_EQ(profile.repaired, 0);
+    EXPECT_EQ(profile.dpiLevel, 2);
 }
 
 TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
 {
-    WriteBytes(g_strConfigPath, "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=7\r\nK1=-5\r\nDPI_LEVEL=9\r\n");
-    LoadProfile(g_strConfigPath, 1, 0);
-    g_anButtonFunc[2] = 41;
-    g_abyDpiSet[0] = 4;
-    g_abyDpiValue[0] = 1;  // the applied copy is not what a save writes
-    g_byDpiSpeed = 10;
-    EXPECT_TRUE(SaveProfile(g_strConfigPath, 1));
-    EXPECT_TRUE(SaveProfile(g_strConfigPath, 2));
+    WriteBytes(paths.configPath, "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=7\r\nK1=-5\r\nDPI_LEVEL=9\r\n");
+    LoadProfile(profile, paths.configPath, 1, 0);
+    profile.buttonFunctions[2] = 41;
+    profile.dpiSteps[0] = 4;
+    profile.readoutSteps[0] = 1;  // the readout is not what a save writes
+    profile.pointerSpeed = 10;
+    EXPECT_TRUE(SaveProfile(profile, paths.configPath, 1));
+    EXPECT_TRUE(SaveProfile(profile, paths.configPath, 2));
     // The keys the section lacked were loaded with their factory values.
     const std::string section =
         "K1=-5\r\nK2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
         "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\nDPI_SET_EN3=1\r\n"
         "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
     // Keys already in the section keep their places; the others follow in order.
-    EXPECT_EQ(ReadBytes(g_strConfigPath),
+    EXPECT_EQ(ReadBytes(paths.configPath),
               "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=1\r\nK1=-5\r\nDPI_LEVEL=9\r\n"
               "K2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
               "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\n"
               "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
               "[Config2]\r\n" + section);
-    EXPECT_EQ(g_strCurConfig.Get(), "2");
-    EXPECT_EQ(g_strConfigSection.Get(), "Config2");
+    EXPECT_EQ(profile.numberText, "2");
+    EXPECT_EQ(profile.section, "Config2");
 
     // A fresh file gets the keys in save order.
     const std::string fresh = m_dir + "/fresh.ini";
-    EXPECT_TRUE(SaveProfile(fresh, 7));
+    EXPECT_TRUE(SaveProfile(profile, fresh, 7));
     EXPECT_EQ(ReadBytes(fresh), "[Config7]\r\n" + section);
 }
 
 TEST_F(ProfileTest, SaveDpiLevelWritesOnlyTheLevel)
 {
-    WriteBytes(g_strConfigPath, "[Config6]\r\nK1=3\r\nDPI_LEVEL=0\r\n");
-    g_nDpiLevel = 2;
-    g_anButtonFunc[1] = 9;
-    EXPECT_TRUE(SaveDpiLevel(g_strConfigPath, 6));
-    EXPECT_TRUE(SaveDpiLevel(g_strConfigPath, 4));
-    EXPECT_EQ(ReadBytes(g_strConfigPath), "[Config6]\r\nK1=3\r\nDPI_LEVEL=2\r\n[Config4]\r\nDPI_LEVEL=2\r\n");
-    EXPECT_EQ(g_strConfigSection.Get(), "Config4");
+    WriteBytes(paths.configPath, "[Config6]\r\nK1=3\r\nDPI_LEVEL=0\r\n");
+    profile.dpiLevel = 2;
+    profile.buttonFunctions[1] = 9;
+    EXPECT_TRUE(SaveDpiLevel(profile, paths.configPath, 6));
+    EXPECT_TRUE(SaveDpiLevel(profile, paths.configPath, 4));
+    EXPECT_EQ(ReadBytes(paths.configPath), "[Config6]\r\nK1=3\r\nDPI_LEVEL=2\r\n[Config4]\r\nDPI_LEVEL=2\r\n");
+    EXPECT_EQ(profile.section, "Config4");
 }
 
 TEST_F(ProfileTest, DpiLevelEdits)
@@ -278,47 +276,45 @@ TEST_F(ProfileTest, DpiLevelEdits)
         std::array<int, 4> enabledAfter;
         int currentAfter;
     } cases[] = {
-        {"toggle off the current level moves on", {1, 0, 1, 0}, 2, [] { ToggleDpiLevelEnabled(2); }, {1, 0, 0, 0}, 0},
-        {"toggle off the only level undoes itself", {0, 0, 1, 0}, 2, [] { ToggleDpiLevelEnabled(2); }, {0, 0, 1, 0}, 2},
-        {"toggle off another level", {1, 1, 0, 0}, 0, [] { ToggleDpiLevelEnabled(1); }, {1, 0, 0, 0}, 0},
-        {"toggle on", {1, 0, 0, 0}, 0, [] { ToggleDpiLevelEnabled(3); }, {1, 0, 0, 1}, 0},
-        {"moving on wraps and skips off levels", {1, 0, 0, 1}, 3, [] { ToggleDpiLevelEnabled(3); }, {1, 0, 0, 0}, 0},
-        // Only an enable byte of exactly 1 counts when moving on.
-        {"a byte of 2 is no enabled level", {2, 1, 0, 1}, 3, [] { ToggleDpiLevelEnabled(3); }, {2, 1, 0, 0}, 1},
-        {"select an enabled level", {1, 1, 0, 0}, 0, [] { SelectDpiLevel(1); }, {1, 1, 0, 0}, 1},
-        {"select a disabled level does nothing", {1, 0, 0, 0}, 0, [] { SelectDpiLevel(2); }, {1, 0, 0, 0}, 0},
+        {"toggle off the current level moves on", {1, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); }, {1, 0, 0, 0}, 0},
+        {"toggle off the only level undoes itself", {0, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); }, {0, 0, 1, 0}, 2},
+        {"toggle off another level", {1, 1, 0, 0}, 0, [&] { ToggleDpiLevelEnabled(profile, 1); }, {1, 0, 0, 0}, 0},
+        {"toggle on", {1, 0, 0, 0}, 0, [&] { ToggleDpiLevelEnabled(profile, 3); }, {1, 0, 0, 1}, 0},
+        {"moving on wraps and skips off levels", {1, 0, 0, 1}, 3, [&] { ToggleDpiLevelEnabled(profile, 3); }, {1, 0, 0, 0}, 0},
+        {"select an enabled level", {1, 1, 0, 0}, 0, [&] { SelectDpiLevel(profile, 1); }, {1, 1, 0, 0}, 1},
+        {"select a disabled level does nothing", {1, 0, 0, 0}, 0, [&] { SelectDpiLevel(profile, 2); }, {1, 0, 0, 0}, 0},
         {"levels outside 0 to 3 do nothing", {1, 0, 0, 0}, 0,
-         [] {
-             SelectDpiLevel(4);
-             SelectDpiLevel(-1);
-             ToggleDpiLevelEnabled(4);
-             ToggleDpiLevelEnabled(-1);
+         [&] {
+             SelectDpiLevel(profile, 4);
+             SelectDpiLevel(profile, -1);
+             ToggleDpiLevelEnabled(profile, 4);
+             ToggleDpiLevelEnabled(profile, -1);
          },
          {1, 0, 0, 0}, 0},
-        {"toggle with a hand-edited level 9", {1, 1, 0, 0}, 9, [] { ToggleDpiLevelEnabled(1); }, {1, 0, 0, 0}, 9},
+        {"toggle with a hand-edited level 9", {1, 1, 0, 0}, 9, [&] { ToggleDpiLevelEnabled(profile, 1); }, {1, 0, 0, 0}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLevels(c.enabled, c.current);
         c.edit();
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(g_abDpiEnabled[j], c.enabledAfter[j]) << "level " << j;
-        EXPECT_EQ(g_nDpiLevel, c.currentAfter);
+            EXPECT_EQ(profile.dpiEnabled[j] ? 1 : 0, c.enabledAfter[j]) << "level " << j;
+        EXPECT_EQ(profile.dpiLevel, c.currentAfter);
     }
 }
 
 TEST_F(ProfileTest, SetDpiStepChangesTheEditedStepOnly)
 {
-    g_abyDpiValue[1] = 2;
-    SetDpiStep(1, 3);
-    EXPECT_EQ(g_abyDpiSet[1], 3);
-    EXPECT_EQ(g_anDpiSlider[1], 53);
-    EXPECT_EQ(g_abyDpiValue[1], 2);
-    SetDpiStep(1, 5);
-    SetDpiStep(4, 1);
-    SetDpiStep(-1, 1);
-    EXPECT_EQ(g_abyDpiSet[1], 3);
-    EXPECT_EQ(g_anDpiSlider[1], 53);
+    profile.readoutSteps[1] = 2;
+    SetDpiStep(profile, 1, 3);
+    EXPECT_EQ(profile.dpiSteps[1], 3);
+    EXPECT_EQ(profile.dpiSliders[1], 53);
+    EXPECT_EQ(profile.readoutSteps[1], 2);
+    SetDpiStep(profile, 1, 5);
+    SetDpiStep(profile, 4, 1);
+    SetDpiStep(profile, -1, 1);
+    EXPECT_EQ(profile.dpiSteps[1], 3);
+    EXPECT_EQ(profile.dpiSliders[1], 53);
 }
 
 TEST_F(ProfileTest, AssignButtonFunctionKeepsAPrimaryClick)
@@ -337,32 +333,32 @@ TEST_F(ProfileTest, AssignButtonFunctionKeepsAPrimaryClick)
         {{1, 2, 3, 5, 4, 6}, 7, 2, {1, 2, 3, 5, 4, 6}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "AssignButtonFunction(" << c.button << ", " << c.code << ")");
+        SCOPED_TRACE(testing::Message() << "AssignButtonFunction(profile, " << c.button << ", " << c.code << ")");
         SetButtons(c.before);
-        AssignButtonFunction(c.button, c.code);
+        AssignButtonFunction(profile, c.button, c.code);
         EXPECT_EQ(Buttons(), c.after);
     }
 }
 
 TEST_F(ProfileTest, PlainStores)
 {
-    SetWheelStatus(1);
-    SetLedStatus(3);
-    SetDpiSpeed(8);
-    ToggleMacroMode2();
-    EXPECT_EQ(g_nWheelStatus, 1);
-    EXPECT_EQ(g_byLedStatus, 3);
-    EXPECT_EQ(g_byDpiSpeed, 8);
-    EXPECT_EQ(g_nMacroMode2, 1);
-    SetWheelStatus(2);
-    SetLedStatus(4);
-    SetDpiSpeed(11);
-    g_nMacroMode2 = 5;  // hand-edited
-    ToggleMacroMode2();
-    EXPECT_EQ(g_nWheelStatus, 1);
-    EXPECT_EQ(g_byLedStatus, 3);
-    EXPECT_EQ(g_byDpiSpeed, 8);
-    EXPECT_EQ(g_nMacroMode2, 0);
+    SetWheelStatus(profile, 1);
+    SetLedStatus(profile, 3);
+    SetDpiSpeed(profile, 8);
+    ToggleMacroMode2(profile);
+    EXPECT_EQ(profile.wheel, 1);
+    EXPECT_EQ(profile.lighting, 3);
+    EXPECT_EQ(profile.pointerSpeed, 8);
+    EXPECT_EQ(profile.macroMode, 1);
+    SetWheelStatus(profile, 2);
+    SetLedStatus(profile, 4);
+    SetDpiSpeed(profile, 11);
+    profile.macroMode = 5;  // hand-edited
+    ToggleMacroMode2(profile);
+    EXPECT_EQ(profile.wheel, 1);
+    EXPECT_EQ(profile.lighting, 3);
+    EXPECT_EQ(profile.pointerSpeed, 8);
+    EXPECT_EQ(profile.macroMode, 0);
 }
 
 // The mapping as the apply step states it, written independently of the table.
@@ -439,38 +435,54 @@ TEST(ProgramPaths, DerivedFromTheProgramFolder)
     for (const Case& c : cases)
         EXPECT_EQ(ProgramFolderOf(c.exe), c.folder) << c.exe;
 
-    DeriveProgramPaths(ProgramFolderOf("/kvo-tarvo"));
-    EXPECT_EQ(g_strAppDir, "");
-    EXPECT_EQ(g_strSkinDir, "/skins");
-    EXPECT_EQ(g_strConfigPath, "/config.ini");
-    EXPECT_EQ(g_strMacroFile, "/Macro.dat");
-    DeriveProgramPaths("/opt/kvo/");
-    EXPECT_EQ(g_strAppDir, "/opt/kvo");
-    EXPECT_EQ(g_strSkinDir, "/opt/kvo/skins");
-    EXPECT_EQ(g_strConfigPath, "/opt/kvo/config.ini");
-    EXPECT_EQ(g_strMacroFile, "/opt/kvo/Macro.dat");
-    ResetProfileState();
+    ProgramPaths paths = DeriveProgramPaths(ProgramFolderOf("/kvo-tarvo"));
+    EXPECT_EQ(paths.appDir, "");
+    EXPECT_EQ(paths.skinDir, "/skins");
+    EXPECT_EQ(paths.configPath, "/config.ini");
+    EXPECT_EQ(paths.macroFile, "/Macro.dat");
+    paths = DeriveProgramPaths("/opt/kvo/");
+    EXPECT_EQ(paths.appDir, "/opt/kvo");
+    EXPECT_EQ(paths.skinDir, "/opt/kvo/skins");
+    EXPECT_EQ(paths.configPath, "/opt/kvo/config.ini");
+    EXPECT_EQ(paths.macroFile, "/opt/kvo/Macro.dat");
 }
 
-TEST_F(ProfileTest, FileOperationsFromTwoThreads)
+TEST_F(ProfileTest, FileOperationsWithDpiLevelsHandedOverByAnotherThread)
 {
-    WriteBytes(g_strConfigPath, "[Config1]\r\n" + std::string(kFullProfile));
-    LoadProfile(g_strConfigPath, 1, 0);
+    WriteBytes(paths.configPath, "[Config1]\r\n" + std::string(kFullProfile));
+    LoadProfile(profile, paths.configPath, 1, 0);
     // The window thread saves and loads while the action thread moves the
-    // DPI level and saves it, as a DPI button would.
+    // DPI level, as a DPI button would: the level and its save reach the
+    // window thread as work it runs between its own file operations.
+    std::mutex queueLock;
+    std::vector<std::function<void()>> queue;
+    auto drain = [&] {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(queueLock);
+            work.swap(queue);
+        }
+        for (auto& w : work)
+            w();
+    };
     std::thread action([&] {
         for (int i = 0; i < 20; ++i) {
-            g_nDpiLevel = i % 4;
-            SaveDpiLevel(g_strConfigPath, 1);
+            std::lock_guard lock(queueLock);
+            queue.push_back([&, i] {
+                profile.dpiLevel = i % 4;
+                SaveDpiLevel(profile, paths.configPath, 1);
+            });
         }
     });
     for (int i = 0; i < 20; ++i) {
-        SaveProfile(g_strConfigPath, 1);
-        LoadProfile(g_strConfigPath, 1, 0);
-        (void)g_strConfigSection.Get();
+        SaveProfile(profile, paths.configPath, 1);
+        LoadProfile(profile, paths.configPath, 1, 0);
+        (void)profile.section;
+        drain();
     }
     action.join();
-    IniFile file = IniFile::Load(g_strConfigPath);
+    drain();
+    IniFile file = IniFile::Load(paths.configPath);
     EXPECT_EQ(file.Get("Config1", "K4"), "5");
     EXPECT_EQ(file.Get("Config1", "DPI_SPEED"), "9");
     const int level = WtoI(file.Get("Config1", "DPI_LEVEL"));

@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         ResetPickerState();
-        ResetProfileState();
         ResetMacroState();
         ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
@@ -25,15 +24,17 @@ protected:
     void SetButtons(std::vector<int> codes)
     {
         for (int b = 1; b <= BUTTON_COUNT; ++b)
-            g_anButtonFunc[static_cast<size_t>(b)] = codes[static_cast<size_t>(b - 1)];
+            profile.buttonFunctions[static_cast<size_t>(b)] = codes[static_cast<size_t>(b - 1)];
     }
     std::vector<int> Buttons() const
     {
         std::vector<int> codes;
         for (int b = 1; b <= BUTTON_COUNT; ++b)
-            codes.push_back(g_anButtonFunc[static_cast<size_t>(b)].load());
+            codes.push_back(profile.buttonFunctions[static_cast<size_t>(b)]);
         return codes;
     }
+
+    Profile profile;
 };
 
 TEST_F(PickerTest, LevelSizesComeFromTheMasks)
@@ -138,10 +139,10 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
         g_nLastSubPick = 0;
         g_bCloseMenuDlg = false;
         if (c.group == 0) {
-            EXPECT_TRUE(ChooseMenuRow(c.editEntry, c.row)) << c.what;
+            EXPECT_TRUE(ChooseMenuRow(profile, c.editEntry, c.row)) << c.what;
             EXPECT_FALSE(g_bCloseMenuDlg) << c.what << ": the first level closes itself";
         } else {
-            EXPECT_TRUE(ChooseSubMenuRow(c.editEntry, c.group, c.row, SubMenuRowCount(c.group, g_nMacroCount.load()))) << c.what;
+            EXPECT_TRUE(ChooseSubMenuRow(profile, c.editEntry, c.group, c.row, SubMenuRowCount(c.group, g_nMacroCount.load()))) << c.what;
             EXPECT_TRUE(g_bCloseMenuDlg) << c.what;
         }
         EXPECT_EQ(Buttons(), c.after) << c.what;
@@ -153,14 +154,14 @@ TEST_F(PickerTest, ReleasesThatChooseNothing)
 {
     SetButtons({1, 2, 3, 4, 5, 6});
     for (int row : {7, 8, 9, 10, 11, 255})
-        EXPECT_FALSE(ChooseMenuRow(20, row)) << row;
+        EXPECT_FALSE(ChooseMenuRow(profile, 20, row)) << row;
     // Released over the second level before the pointer reached a row.
-    EXPECT_FALSE(ChooseSubMenuRow(20, 7, 255, 8));
-    EXPECT_FALSE(ChooseSubMenuRow(20, 9, 1, 0));
+    EXPECT_FALSE(ChooseSubMenuRow(profile, 20, 7, 255, 8));
+    EXPECT_FALSE(ChooseSubMenuRow(profile, 20, 9, 1, 0));
     EXPECT_FALSE(g_bCloseMenuDlg);
     EXPECT_EQ(g_nLastSubPick, 0);
     // No button is being edited (the picker was not opened from a label).
-    EXPECT_TRUE(ChooseMenuRow(0, 3));
+    EXPECT_TRUE(ChooseMenuRow(profile, 0, 3));
     EXPECT_EQ(Buttons(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 

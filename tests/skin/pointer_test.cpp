@@ -11,6 +11,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct CommandLog {
     std::vector<std::string> calls;
     int warningAnswer = IDOK;
     bool resetAnswer = false;
+    Program* program = nullptr;
 
     void Run(PointerState& state, const WindowCommands& commands)
     {
@@ -54,7 +56,7 @@ struct CommandLog {
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, OnResetAnswer(state, resetAnswer));
+                Run(state, OnResetAnswer(*program, state, resetAnswer));
                 break;
             case Kind::AddMacro: calls.push_back("add-macro"); break;
             case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
@@ -85,7 +87,6 @@ protected:
     void SetUp() override
     {
         ResetAnimationState();
-        ResetProfileState();
         ResetDriverState();
         ResetDeviceState();
         ResetApplyState();
@@ -100,7 +101,8 @@ protected:
 
         ASSERT_TRUE(temp.Create("kvo_pointer_")) << temp.Error();
         dir = temp.Path();
-        DeriveProgramPaths(dir.string());
+        paths = DeriveProgramPaths(dir.string());
+        shell.program = &program;
         // No clock: an animation thread started by a page switch ends at once.
         SetTestPorts({.shell = &system, .ui = &ui});
     }
@@ -109,7 +111,6 @@ protected:
         ResetAnimationState();
         SetTestPorts({});
         ResetSkinState();
-        ResetProfileState();
         temp.Remove();
     }
 
@@ -119,11 +120,11 @@ protected:
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
     void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(program, state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(state, at.first, at.second, kOrigin));
+        shell.Run(state, OnLButtonDown(program, state, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -137,13 +138,16 @@ protected:
     }
     std::string ConfigValue(const std::string& section, const std::string& key)
     {
-        return ReadIniString(g_strConfigPath, section, key, "", 64);
+        return ReadIniString(paths.configPath, section, key, "", 64);
     }
 
     TempDir temp;
     fs::path dir;
     PointerState state;
     CommandLog shell;
+    Program program;
+    Profile& profile = program.profile;
+    ProgramPaths& paths = program.paths;
     FakeUi ui;
     FakeSystemShell system;
 };
@@ -239,64 +243,64 @@ TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
 
 TEST_F(PointerTest, MainPageSettings)
 {
-    g_abDpiEnabled[0] = 1;
-    g_abDpiEnabled[1] = 1;
-    g_abDpiEnabled[2] = 1;
-    SetDpiStep(1, 0);
+    profile.dpiEnabled[0] = 1;
+    profile.dpiEnabled[1] = 1;
+    profile.dpiEnabled[2] = 1;
+    SetDpiStep(profile, 1, 0);
 
     Click(MainSpot(52));
-    EXPECT_EQ(g_anDpiSlider[1].load(), 52) << "level 1's knob moves to the clicked entry";
-    EXPECT_EQ(g_abyDpiSet[1].load(), 2);
+    EXPECT_EQ(profile.dpiSliders[1], 52) << "level 1's knob moves to the clicked entry";
+    EXPECT_EQ(profile.dpiSteps[1], 2);
 
     Click(MainSpot(29));
-    EXPECT_EQ(g_abDpiEnabled[2].load(), 0);
+    EXPECT_EQ(profile.dpiEnabled[2], 0);
     Click(MainSpot(29));
-    EXPECT_EQ(g_abDpiEnabled[2].load(), 1);
+    EXPECT_EQ(profile.dpiEnabled[2], 1);
 
     Click(MainSpot(43));
-    EXPECT_EQ(g_nDpiLevel.load(), 2);
+    EXPECT_EQ(profile.dpiLevel, 2);
     Click(MainSpot(44));  // level 4 is off: not made current
-    EXPECT_EQ(g_nDpiLevel.load(), 2);
+    EXPECT_EQ(profile.dpiLevel, 2);
 
     Click(MainSpot(33));
-    EXPECT_EQ(g_nWheelStatus.load(), 1);
+    EXPECT_EQ(profile.wheel, 1);
     Click(MainSpot(32));
-    EXPECT_EQ(g_nWheelStatus.load(), 0);
+    EXPECT_EQ(profile.wheel, 0);
 
-    EXPECT_FALSE(fs::exists(g_strConfigPath)) << "settings change memory only";
+    EXPECT_FALSE(fs::exists(paths.configPath)) << "settings change memory only";
 }
 
 TEST_F(PointerTest, SaveWritesTheCurrentProfile)
 {
-    g_nCurConfig = 3;
-    g_nWheelStatus = 1;
+    profile.number = 3;
+    profile.wheel = 1;
     Click(MainSpot(0));
     EXPECT_EQ(ConfigValue("Config3", "WHEEL_STATUS"), "1");
 }
 
 TEST_F(PointerTest, StripEntriesOnOtherPages)
 {
-    g_nCurConfig = 1;
-    g_nWheelStatus = 1;
-    SaveProfile(g_strConfigPath, 2);
-    g_nWheelStatus = 0;
-    const std::string before = *ReadWholeFile(g_strConfigPath);
+    profile.number = 1;
+    profile.wheel = 1;
+    SaveProfile(profile, paths.configPath, 2);
+    profile.wheel = 0;
+    const std::string before = *ReadWholeFile(paths.configPath);
 
     for (int page : {1, 2}) {
         ShowPage(page);
         // Save, import and export act only on the main page.
-        ui.openAnswer = g_strConfigPath;
+        ui.openAnswer = paths.configPath;
         Click(MainSpot(0));
         Click(MainSpot(14));
         Click(MainSpot(15));
-        EXPECT_EQ(*ReadWholeFile(g_strConfigPath), before) << "page " << page;
+        EXPECT_EQ(*ReadWholeFile(paths.configPath), before) << "page " << page;
 
         // Profile selection acts on release on every page.
         Click(MainSpot(5));
-        EXPECT_EQ(g_nCurConfig.load(), 2);
-        EXPECT_EQ(g_nWheelStatus.load(), 1);
-        g_nCurConfig = 1;
-        g_nWheelStatus = 0;
+        EXPECT_EQ(profile.number, 2);
+        EXPECT_EQ(profile.wheel, 1);
+        profile.number = 1;
+        profile.wheel = 0;
 
         Click(MainSpot(12));
         EXPECT_TRUE(shell.Did("minimize"));
@@ -308,11 +312,11 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
 
 TEST_F(PointerTest, ReleaseDecides)
 {
-    g_nCurConfig = 3;
+    profile.number = 3;
     Press(MainSpot(3));  // apply ...
     Move({MainSpot(4).first, MainSpot(4).second});
     Release({0, 0});  // ... released on profile 1
-    EXPECT_EQ(g_nCurConfig.load(), 1);
+    EXPECT_EQ(profile.number, 1);
     EXPECT_EQ(ConfigValue("Init", "CurConfig"), "") << "nothing was applied";
 
     Press(MainSpot(4));
@@ -323,14 +327,14 @@ TEST_F(PointerTest, ReleaseDecides)
 
 TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
 {
-    g_nWheelStatus = 1;
-    g_nDpiLevel = 0;
-    SaveProfile(g_strConfigPath, PROFILE_APPLIED);
-    g_nWheelStatus = 0;  // edited since
-    g_nDpiLevel = 2;
+    profile.wheel = 1;
+    profile.dpiLevel = 0;
+    SaveProfile(profile, paths.configPath, PROFILE_APPLIED);
+    profile.wheel = 0;  // edited since
+    profile.dpiLevel = 2;
     Click(MainSpot(2));
-    EXPECT_EQ(g_nWheelStatus.load(), 1);
-    EXPECT_EQ(g_nDpiLevel.load(), 2);
+    EXPECT_EQ(profile.wheel, 1);
+    EXPECT_EQ(profile.dpiLevel, 2);
     EXPECT_TRUE(shell.Did("hide"));
     EXPECT_EQ(state.hoverMain, kNoHit);
 }
@@ -389,11 +393,11 @@ TEST_F(PointerTest, AdvancedPageActions)
         EXPECT_TRUE(shell.Did(c.call)) << c.entry;
     }
     Click(AdvancedSpot(7));
-    EXPECT_EQ(g_nMacroMode2.load(), 1);
+    EXPECT_EQ(profile.macroMode, 1);
     Click(AdvancedSpot(7));
-    EXPECT_EQ(g_nMacroMode2.load(), 0);
+    EXPECT_EQ(profile.macroMode, 0);
     Click(AdvancedSpot(9));
-    EXPECT_EQ(g_byDpiSpeed.load(), 9);
+    EXPECT_EQ(profile.pointerSpeed, 9);
 }
 
 TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
@@ -423,9 +427,9 @@ TEST_F(PointerTest, ColourPageChoosesTheLighting)
 {
     ShowPage(2);
     Click(ColorSpot(3));
-    EXPECT_EQ(g_byLedStatus.load(), 3);
+    EXPECT_EQ(profile.lighting, 3);
     Click(ColorSpot(4));
-    EXPECT_EQ(g_byLedStatus.load(), 3);
+    EXPECT_EQ(profile.lighting, 3);
     EXPECT_FALSE(shell.Dragged());
 }
 
@@ -449,7 +453,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         state = PointerState{};
         shell.calls.clear();
         for (int b = 1; b <= 6; ++b)
-            g_anButtonFunc[b] = c.functions[b - 1];
+            profile.buttonFunctions[b] = c.functions[b - 1];
         shell.warningAnswer = c.answer;
         Click(MainSpot(c.entry));
         EXPECT_EQ(shell.Did("warning"), c.warns) << c.entry;
@@ -465,7 +469,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     for (int answer : {IDCANCEL, IDOK}) {
         state = PointerState{};
         for (int b = 1; b <= 6; ++b)
-            g_anButtonFunc[b] = b;
+            profile.buttonFunctions[b] = b;
         shell.warningAnswer = answer;
         Press(MainSpot(17));
         EXPECT_FALSE(state.pressed) << "answer " << answer;
@@ -474,8 +478,8 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     state.pickerOpen = false;
 
     // A click anywhere on the main page closes an open picker first.
-    g_anButtonFunc[1] = 1;
-    g_anButtonFunc[2] = 1;
+    profile.buttonFunctions[1] = 1;
+    profile.buttonFunctions[2] = 1;
     Click(MainSpot(17));
     ASSERT_TRUE(state.pickerOpen);
     shell.calls.clear();
@@ -487,7 +491,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     // int range instead of overflowing.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
-    shell.Run(state, OpenFunctionPicker(state, 20, kOrigin));
+    shell.Run(state, OpenFunctionPicker(profile, state, 20, kOrigin));
     EXPECT_EQ(state.popup.x, kMax);
     EXPECT_EQ(state.popup.y, kMax);
 }
@@ -509,12 +513,12 @@ TEST_F(PointerTest, ResetQuestionAndTheMacroListAfterIt)
     };
     for (const Case& c : cases) {
         ShowPage(c.page);
-        fs::remove(g_strConfigPath);
+        fs::remove(paths.configPath);
         shell.resetAnswer = c.answer;
         Click(MainSpot(16));
         EXPECT_TRUE(shell.Did("reset-question")) << c.page << " " << c.answer;
         EXPECT_EQ(state.hoverMain, kNoHit);
-        EXPECT_EQ(fs::exists(g_strConfigPath), c.resets) << c.page << " " << c.answer;
+        EXPECT_EQ(fs::exists(paths.configPath), c.resets) << c.page << " " << c.answer;
         EXPECT_EQ(shell.Did("refill"), c.refills) << c.page << " " << c.answer;
     }
 }

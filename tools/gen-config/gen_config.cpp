@@ -44,35 +44,39 @@ const Preset kProfiles[5] = {
      {1, 2, 26, 5, 4, 40}, {2, 3, 4, 1}, {1, 1, 1, 0}, 1, 1, 0, 0, 9},
 };
 
-void SetProfile(const Preset& p) {
-    ResetProfileState();
+Profile ProfileOf(const Preset& p) {
+    Profile profile;
     for (int b = 0; b < BUTTON_COUNT; ++b) {
-        g_anButtonFunc[b + 1] = p.buttons[b];
+        profile.buttonFunctions[static_cast<size_t>(b + 1)] = p.buttons[b];
     }
     for (int j = 0; j < DPI_LEVEL_COUNT; ++j) {
-        g_abDpiEnabled[j] = static_cast<uint8_t>(p.enabled[j]);
-        SetDpiStep(j, p.steps[j]);
+        profile.dpiEnabled[static_cast<size_t>(j)] = p.enabled[j] != 0;
+        SetDpiStep(profile, j, p.steps[j]);
     }
-    g_nDpiLevel = p.level;
-    g_nWheelStatus = p.wheel;
-    g_nMacroMode2 = p.macroMode2;
-    g_byLedStatus = static_cast<uint8_t>(p.led);
-    g_byDpiSpeed = static_cast<uint8_t>(p.dpiSpeed);
+    profile.dpiLevel = p.level;
+    profile.wheel = p.wheel;
+    profile.macroMode = p.macroMode2;
+    profile.lighting = static_cast<uint8_t>(p.led);
+    profile.pointerSpeed = static_cast<uint8_t>(p.dpiSpeed);
+    return profile;
 }
 
 // What LoadProfile reads must be the preset, and a profile the interface
 // keeps valid: the current level enabled, one button on the primary click.
 bool Matches(const std::string& file, int number, int mode, const Preset& p) {
-    LoadProfile(file, number, mode);
-    bool ok = g_nDpiLevel == p.level && g_nWheelStatus == p.wheel && g_nMacroMode2 == p.macroMode2 &&
-              g_byLedStatus == p.led && g_byDpiSpeed == p.dpiSpeed && g_abDpiEnabled[p.level] == 1;
+    Profile profile;
+    LoadProfile(profile, file, number, mode);
+    bool ok = profile.dpiLevel == p.level && profile.wheel == p.wheel && profile.macroMode == p.macroMode2 &&
+              profile.lighting == p.led && profile.pointerSpeed == p.dpiSpeed &&
+              profile.dpiEnabled[static_cast<size_t>(p.level)];
     bool primary = false;
     for (int b = 0; b < BUTTON_COUNT; ++b) {
-        ok &= g_anButtonFunc[b + 1] == p.buttons[b];
+        ok &= profile.buttonFunctions[static_cast<size_t>(b + 1)] == p.buttons[b];
         primary |= p.buttons[b] == 1;
     }
     for (int j = 0; j < DPI_LEVEL_COUNT; ++j) {
-        ok &= g_abyDpiSet[j] == p.steps[j] && g_abDpiEnabled[j] == p.enabled[j];
+        ok &= profile.dpiSteps[static_cast<size_t>(j)] == p.steps[j] &&
+              (profile.dpiEnabled[static_cast<size_t>(j)] ? 1 : 0) == p.enabled[j];
     }
     if (!ok || !primary) {
         std::fprintf(stderr, "gen-config: %s section %d (mode %d) does not hold the %s preset\n", file.c_str(),
@@ -112,12 +116,12 @@ int main(int argc, char** argv) {
 
     bool ok = WriteIniString(out, "Init", "CurConfig", "1");
     for (int n = 1; n <= 5; ++n) {
-        SetProfile(kProfiles[n - 1]);
-        ok &= SaveProfile(out, n);
+        Profile profile = ProfileOf(kProfiles[n - 1]);
+        ok &= SaveProfile(profile, out, n);
         if (n >= 2) {
             // SaveProfile writes only "Config" sections: write the preset there
             // in a scratch file and copy its keys, in order, under "CfgReset".
-            ok &= SaveProfile(scratch, n);
+            ok &= SaveProfile(profile, scratch, n);
         }
     }
     const IniFile presets = IniFile::Load(scratch);

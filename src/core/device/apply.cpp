@@ -7,6 +7,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/profile/save_report.h"
 
 #include <array>
@@ -61,28 +62,30 @@ DeviceMapping MapFunctionCode(int code) {
     return mapping;
 }
 
-void ApplyProfile() {
+void ApplyProfile(Program& program) {
+    Profile& profile = program.profile;
+    const std::string& configPath = program.paths.configPath;
     SaveReportScope saveReport;  // the apply's three writes fail as one save
     g_bDriverRunning = 1;
-    const int profile = g_nCurConfig.load();
+    const int number = profile.number;
     int error = 0;
-    if (!WriteIniString(g_strConfigPath, "Init", "CurConfig", std::to_string(profile), &error))
-        ReportSaveFailure(g_strConfigPath, error);
+    if (!WriteIniString(configPath, "Init", "CurConfig", std::to_string(number), &error))
+        ReportSaveFailure(configPath, error);
     // No profile leaves the mouse without a primary click, whatever the file
     // or the edits held: the same rule the function picker keeps.
-    EnsurePrimaryClick();
+    EnsurePrimaryClick(profile);
     // The applied copy is written before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
-    SaveProfile(g_strConfigPath, PROFILE_APPLIED);
+    SaveProfile(profile, configPath, PROFILE_APPLIED);
     AppliedRecord record;
     record.valid = true;
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(button - 1)];
-        int code = g_anButtonFunc[button].load();
+        int code = profile.buttonFunctions[static_cast<size_t>(button)];
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
-            g_anButtonFunc[button] = code;
+            profile.buttonFunctions[static_cast<size_t>(button)] = code;
             if (Ui* ui = GetPorts().ui) ui->MessageBox("取色键无效,请设置为其他键");
         }
         const DeviceMapping mapping = MapFunctionCode(code);
@@ -94,10 +97,11 @@ void ApplyProfile() {
         if (deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
     }
 
-    record.wheel = static_cast<uint8_t>(g_nWheelStatus.load() & 0xFF);
+    record.wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
     SendFeatureReport(CMD_WHEEL, record.wheel, 0);
-    for (int level = 0; level < DPI_LEVEL_COUNT; ++level) g_abyDpiValue[level] = g_abyDpiSet[level].load();
-    g_byLedApplied = g_byLedStatus.load();
+    profile.readoutSteps = profile.dpiSteps;
+    for (int level = 0; level < DPI_LEVEL_COUNT; ++level) g_abyDpiValue[level] = profile.dpiSteps[static_cast<size_t>(level)];
+    g_byLedApplied = profile.lighting;
     {
         // The DPI level part of the record is filled by SendDpiLevel.
         std::lock_guard<std::mutex> lock(g_appliedMutex);
@@ -106,17 +110,17 @@ void ApplyProfile() {
         g_applied = record;
     }
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
-    SendDpiLevel(CheckedDpiLevel());
+    SendDpiLevel(CheckedDpiLevel(profile));
 
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
 
     if (SystemShell* shell = GetPorts().shell) {
         if (shell->GetPointerSpeed()) {
-            const int choice = g_byDpiSpeed.load();
+            const int choice = profile.pointerSpeed;
             shell->SetPointerSpeed(choice == 8 ? 7 : choice);
         }
     }
-    SaveProfile(g_strConfigPath, profile);
+    SaveProfile(profile, configPath, number);
 }
 
 void SendDpiLevel(int level) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+struct Program;
+
 // What a button's function code becomes in the mouse.
 struct DeviceMapping {
     std::optional<uint8_t> deviceFunction;  // nullopt: no CMD_BUTTON for the button
@@ -15,7 +17,7 @@ DeviceMapping MapFunctionCode(int code);
 // Runs every step of an apply in order. Safe on the window thread and the
 // action thread at once: each report is built in its own buffer, and no lock
 // is held across the message box.
-void ApplyProfile();
+void ApplyProfile(Program& program);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
 // and remembers it as the level the mouse was last told.

@@ -4,6 +4,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <vector>
 
@@ -29,10 +30,10 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
+ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t length) {
     const ListenerAction action =
         DecideListenerAction(report, length, g_bDriverRunning.load() != 0,
-                             g_bButtonEvent.load(std::memory_order_acquire) != 0, g_nMacroMode2.load());
+                             g_bButtonEvent.load(std::memory_order_acquire) != 0, program.profile.macroMode);
     switch (action) {
     case ListenerAction::None:
         break;
@@ -59,7 +60,7 @@ ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
     return action;
 }
 
-void ListenerThreadProc(const std::atomic<bool>& stop) {
+void ListenerThreadProc(Program& program, const std::atomic<bool>& stop) {
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
         const auto state = GetDeviceState();
@@ -73,7 +74,7 @@ void ListenerThreadProc(const std::atomic<bool>& stop) {
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
-            HandleInputReport(buffer.data(), result.length);
+            HandleInputReport(program, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:
             break;  // a new state or a stop request: look again
@@ -89,10 +90,10 @@ void ListenerThreadProc(const std::atomic<bool>& stop) {
 
 ListenerThread::~ListenerThread() { Stop(); }
 
-void ListenerThread::Start() {
+void ListenerThread::Start(Program& program) {
     if (m_thread.joinable()) return;
     m_stop = false;
-    m_thread = std::thread([this] { ListenerThreadProc(m_stop); });
+    m_thread = std::thread([this, &program] { ListenerThreadProc(program, m_stop); });
 }
 
 void ListenerThread::Stop() {

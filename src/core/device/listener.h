@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+struct Program;
+
 enum class ListenerAction {
     None,
     RaiseEvent,   // store the code, then raise g_bButtonEvent
@@ -21,11 +23,11 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
                                     bool eventPending, int macroMode);
 
 // Decides on one report with the shared state and carries the decision out.
-ListenerAction HandleInputReport(const uint8_t* report, size_t length);
+ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t length);
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.
-void ListenerThreadProc(const std::atomic<bool>& stop);
+void ListenerThreadProc(Program& program, const std::atomic<bool>& stop);
 
 // Runs ListenerThreadProc on a thread of its own; Stop() (or the destructor)
 // wakes it and joins it.
@@ -35,7 +37,7 @@ public:
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
     ~ListenerThread();
-    void Start();
+    void Start(Program& program);
     void Stop();
 
 private:

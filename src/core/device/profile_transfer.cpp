@@ -6,60 +6,64 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
+#include "core/program.h"
 
 
 namespace {
 const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
 }  // namespace
 
-bool ExportProfile() {
+bool ExportProfile(Profile& profile) {
     Ui* ui = GetPorts().ui;
     if (!ui) return false;
     const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini");
     if (!path) return false;
-    SaveProfile(*path, EXCHANGE_PROFILE_NUMBER);
+    SaveProfile(profile, *path, EXCHANGE_PROFILE_NUMBER);
     ui->Invalidate();
     return true;
 }
 
-void ImportProfileFrom(const std::string& path) { LoadProfile(path, EXCHANGE_PROFILE_NUMBER, 0); }
+void ImportProfileFrom(Profile& profile, const std::string& path) { LoadProfile(profile, path, EXCHANGE_PROFILE_NUMBER, 0); }
 
-bool ImportProfile() {
+bool ImportProfile(Profile& profile) {
     Ui* ui = GetPorts().ui;
     if (!ui) return false;
     const auto path = ui->OpenFileDialog(EXCHANGE_FILTER, "");
     if (!path) return false;
-    ImportProfileFrom(*path);
+    ImportProfileFrom(profile, *path);
     return true;
 }
 
-void ResetToDefaults() {
+void ResetToDefaults(Program& program) {
+    Profile& profile = program.profile;
+    const ProgramPaths& paths = program.paths;
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
-    for (int button = 1; button <= BUTTON_COUNT; ++button) g_anButtonFunc[button] = kFactoryButtonFunc[static_cast<size_t>(button - 1)];
-    g_nWheelStatus = 0;
-    g_nDpiLevel = 0;
+    for (int button = 1; button <= BUTTON_COUNT; ++button) profile.buttonFunctions[static_cast<size_t>(button)] = kFactoryButtonFunc[static_cast<size_t>(button - 1)];
+    profile.wheel = 0;
+    profile.dpiLevel = 0;
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level) {
         const int step = kFactoryDpiSteps[static_cast<size_t>(level)];
-        g_abyDpiValue[level] = static_cast<uint8_t>(step);
-        g_abDpiEnabled[level] = 1;
-        g_abyDpiSet[level] = static_cast<uint8_t>(step);
-        g_anDpiSlider[level] = DPI_SLIDER_BASE + 5 * level + step;
+        const size_t l = static_cast<size_t>(level);
+        profile.readoutSteps[l] = static_cast<uint8_t>(step);
+        profile.dpiEnabled[l] = true;
+        profile.dpiSteps[l] = static_cast<uint8_t>(step);
+        profile.dpiSliders[l] = DPI_SLIDER_BASE + 5 * level + step;
     }
-    g_byLedStatus = 0;
-    SaveProfile(g_strConfigPath, 1);
+    profile.lighting = 0;
+    SaveProfile(profile, paths.configPath, 1);
 
     for (int number = 5; number >= 2; --number) {
-        LoadProfile(g_strConfigPath, number, LOAD_PRESET);
-        SaveProfile(g_strConfigPath, number);
+        LoadProfile(profile, paths.configPath, number, LOAD_PRESET);
+        SaveProfile(profile, paths.configPath, number);
     }
-    LoadProfile(g_strConfigPath, g_nCurConfig.load(), 0);
+    LoadProfile(profile, paths.configPath, profile.number, 0);
 
-    LoadMacros(g_strSkinDir + "/defMacro.dat");
-    SaveMacros(g_strMacroFile);
+    LoadMacros(paths.skinDir + "/defMacro.dat");
+    SaveMacros(paths.macroFile);
 
-    ApplyProfile();
+    ApplyProfile(program);
 }
 
 

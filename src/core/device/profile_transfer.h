@@ -4,19 +4,22 @@
 
 #include <string>
 
+struct Profile;
+struct Program;
+
 // The exchange section number ("Config7").
 constexpr int EXCHANGE_PROFILE_NUMBER = 7;
 
 // Save dialog through the Ui port, then the in-memory profile into "Config7"
 // of the chosen file, then a redraw. False on cancel.
-bool ExportProfile();
+bool ExportProfile(Profile& profile);
 
 // The in-memory profile from "Config7" of path; nothing is written or sent.
-void ImportProfileFrom(const std::string& path);
+void ImportProfileFrom(Profile& profile, const std::string& path);
 // Open dialog through the Ui port, then ImportProfileFrom. False on cancel.
-bool ImportProfile();
+bool ImportProfile(Profile& profile);
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
 // macros loaded and saved, then ApplyProfile. The macro table is replaced, so
 // a macro list on screen must be refilled (OnResetAnswer asks for it).
-void ResetToDefaults();
+void ResetToDefaults(Program& program);

@@ -10,6 +10,7 @@
 #include "core/profile/function_codes.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <algorithm>
 
@@ -56,43 +57,45 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     return c;
 }
 
-void RunDpiAction(int button)
+void RunDpiAction(Program& program, int button)
 {
+    Profile& profile = program.profile;
     std::array<uint8_t, 4> enabled{};
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level)
-        enabled[level] = g_abDpiEnabled[level].load();
-    const int level = NextDpiLevel(g_anDpiAction[button].load(), g_nDpiLevel.load(), enabled);
-    g_nDpiLevel = level;
+        enabled[static_cast<size_t>(level)] = profile.dpiEnabled[static_cast<size_t>(level)] ? 1 : 0;
+    const int level = NextDpiLevel(g_anDpiAction[button].load(), profile.dpiLevel, enabled);
+    profile.dpiLevel = level;
     SendDpiLevel(level);
     InvalidateWindow();
-    SaveDpiLevel(g_strConfigPath, g_nCurConfig.load());
+    SaveDpiLevel(profile, program.paths.configPath, profile.number);
 }
 
-void RunNextProfile()
+void RunNextProfile(Program& program)
 {
-    const int current = g_nCurConfig.load();
+    Profile& profile = program.profile;
+    const int current = profile.number;
     // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
     // never to a section that does not exist.
     const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
-    g_nCurConfig = next;
-    LoadProfile(g_strConfigPath, next, 0);
-    ApplyProfile();
+    profile.number = next;
+    LoadProfile(profile, program.paths.configPath, next, 0);
+    ApplyProfile(program);
     InvalidateWindow();
 }
 
-void RunActionPass(uint8_t eventCode)
+void RunActionPass(Program& program, uint8_t eventCode)
 {
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
             continue;
-        const int f = g_anButtonFunc[i].load();
+        const int f = program.profile.buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);
         if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
-            RunDpiAction(i);
+            RunDpiAction(program, i);
         } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(macro);
+            PlayMacro(macro, program.profile.macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
-            RunNextProfile();
+            RunNextProfile(program);
         } else {
             RunFixedFunction(f);
         }
@@ -107,7 +110,7 @@ void StopRunningMacro()
     CutRunningMacro();
 }
 
-void ActionThreadProc(const std::atomic<bool>& stop)
+void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -118,7 +121,7 @@ void ActionThreadProc(const std::atomic<bool>& stop)
         if (!WaitForButtonEvent(stop))
             return;
         const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
-        RunActionPass(code);
+        RunActionPass(program, code);
         g_bButtonEvent.store(0, std::memory_order_release);
         g_bStopMacro.store(0, std::memory_order_release);
     }
@@ -126,12 +129,12 @@ void ActionThreadProc(const std::atomic<bool>& stop)
 
 ActionThread::~ActionThread() { Stop(); }
 
-void ActionThread::Start()
+void ActionThread::Start(Program& program)
 {
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { ActionThreadProc(m_stop); });
+    m_thread = std::thread([this, &program] { ActionThreadProc(program, m_stop); });
 }
 
 void ActionThread::Stop()

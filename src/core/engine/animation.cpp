@@ -6,6 +6,7 @@
 #include "core/profile/profile.h"
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -52,7 +53,7 @@ private:
     std::chrono::steady_clock::time_point m_next{};
 };
 
-void Start(std::thread& slot, std::atomic<uint8_t>& running, void (*body)())
+void Start(std::thread& slot, std::atomic<uint8_t>& running, std::function<void()> body)
 {
     std::lock_guard<std::mutex> lock(g_threadsMutex);
     if (g_stopping)
@@ -65,7 +66,7 @@ void Start(std::thread& slot, std::atomic<uint8_t>& running, void (*body)())
     if (slot.joinable())
         slot.join();
     try {
-        slot = std::thread(body);
+        slot = std::thread(std::move(body));
     } catch (const std::system_error&) {
         // Not reported, as any failed thread start; the next starter may try again.
         running.store(0);
@@ -104,15 +105,15 @@ void BlinkThreadProc()
     g_bBlinkThreadRunning.store(0);
 }
 
-void LedPreviewThreadProc()
+void LedPreviewThreadProc(const Profile& profile)
 {
     PhaseTimer timer;
-    int lastLevel = g_nDpiLevel.load();
+    int lastLevel = profile.dpiLevel;
     g_nLedPreviewLevel.store(lastLevel);
     bool alive = true;
     while (alive && g_nPage.load() == kPageColour) {
         const int applied = g_byLedApplied.load();
-        const int level = g_nDpiLevel.load();
+        const int level = profile.dpiLevel;
         if (applied == 3) {
             g_bLedPreviewDark.store(1);
             g_nLedPreviewLevel.store(level);
@@ -146,9 +147,9 @@ void StartBlinkThread()
     Start(g_blinkThread, g_bBlinkThreadRunning, &BlinkThreadProc);
 }
 
-void StartLedPreviewThread()
+void StartLedPreviewThread(const Profile& profile)
 {
-    Start(g_ledThread, g_bLedThreadRunning, &LedPreviewThreadProc);
+    Start(g_ledThread, g_bLedThreadRunning, [&profile] { LedPreviewThreadProc(profile); });
 }
 
 void InstallAnimationStarters()

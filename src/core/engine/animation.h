@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct Profile;
+
 // The window's three pages.
 constexpr int kPageMain = 0;
 constexpr int kPageAdvanced = 1;  // the macros
@@ -34,13 +36,13 @@ constexpr int kLedLevelHoldMs = 2000;
 // They sleep through the Clock port and end early when its sleep is
 // interrupted (shutdown). Each clears its running flag as its last action.
 void BlinkThreadProc();
-void LedPreviewThreadProc();
+void LedPreviewThreadProc(const Profile& profile);
 
 // Start rule: a thread starts only when its running flag is 0; the flag is
 // set before the thread starts. Safe from any thread. Nothing starts once
 // StopAnimationThreads has run.
 void StartBlinkThread();
-void StartLedPreviewThread();
+void StartLedPreviewThread(const Profile& profile);
 
 // Makes ApplyProfile start the blink thread through StartBlinkThread.
 void InstallAnimationStarters();

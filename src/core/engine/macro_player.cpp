@@ -107,13 +107,13 @@ void CutRunningMacro()
         clock->WakeSleepers();
 }
 
-void PlayMacro(int m)
+void PlayMacro(int m, int macroMode)
 {
     g_cutPlayback.store(0, std::memory_order_release);
     const MacroRecord record = CopyMacro(m);
     const int n = record.byEventCount;
     int passes = 1;
-    if (g_nMacroMode2.load() != 0)
+    if (macroMode != 0)
         passes = HOLD_MODE_PASSES;
     else if (record.byRepeatMode != 0)
         passes = GetMacroRepeatCount(record);

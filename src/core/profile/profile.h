@@ -1,6 +1,5 @@
-// The current profile: process-wide variables shared by the window thread and
-// the action thread, the three file operations on config.ini and the small
-// edits that keep a profile valid.
+// The profile being edited, the three file operations on config.ini and the
+// small edits that keep a profile valid.
 #pragma once
 
 #include "core/profile/function_codes.h"
@@ -8,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,42 +23,38 @@ constexpr int PROFILE_EXCHANGE = 7;
 // LoadProfile mode that reads the factory preset "CfgReset" + number.
 constexpr int LOAD_PRESET = 1;
 
-// Text that several threads read and write; each access copies under a short lock.
-class SharedText {
-public:
-    std::string Get() const;
-    void Set(std::string text);
+// The profile being edited: what the window shows and the user changes.
+// Owned by the window thread; the action thread reads the applied copy
+// instead (core/device/apply.h). Values are kept as read from the file, out
+// of range or not; read them for indexing through the checked accessors below.
+struct Profile {
+    // ------------------------------------------------------------ stored in the file
+    std::array<int32_t, BUTTON_COUNT + 1> buttonFunctions{};  // [1..6], [0] unused
+    int32_t dpiLevel = 0;
+    std::array<uint8_t, DPI_LEVEL_COUNT> dpiSteps{};
+    std::array<bool, DPI_LEVEL_COUNT> dpiEnabled{};
+    uint8_t lighting = 0;
+    int32_t wheel = 0;
+    int32_t macroMode = 0;  // 0 = a press plays the macro, else it plays while held
+    uint8_t pointerSpeed = 0;
 
-private:
-    mutable std::mutex m_mutex;
-    std::string m_text;
+    // ------------------------------------------------------------ derived
+    // The steps the DPI readout shows: set by a load and by apply, not by
+    // editing a step.
+    std::array<uint8_t, DPI_LEVEL_COUNT> readoutSteps{};
+    std::array<int32_t, DPI_LEVEL_COUNT> dpiSliders{};
+    int32_t number = 0;       // profile number (1 to 5) the window works on
+    std::string numberText;   // "%d" text of the profile number of the last load or save
+    std::string section;      // section name of the last load or save
+    // The last load found keys missing or unreadable and filled them from
+    // the factory profile; the status line tells the user.
+    bool repaired = false;
 };
 
-// ---------------------------------------------------------------- stored in the file
-// Values are kept as read from the file, out of range or not; read them for
-// indexing through the checked accessors below.
-
-extern std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anButtonFunc;  // [1..6], [0] unused
-extern std::atomic<int32_t> g_nDpiLevel;
-extern std::array<std::atomic<uint8_t>, DPI_LEVEL_COUNT> g_abyDpiSet;
-extern std::array<std::atomic<uint8_t>, DPI_LEVEL_COUNT> g_abDpiEnabled;
-extern std::atomic<uint8_t> g_byLedStatus;
-extern std::atomic<int32_t> g_nWheelStatus;
-extern std::atomic<int32_t> g_nMacroMode2;
-extern std::atomic<uint8_t> g_byDpiSpeed;
-
-// ---------------------------------------------------------------- derived, run time
-
+// What apply last wrote into the mouse (read by the action thread).
 extern std::array<std::atomic<uint8_t>, DPI_LEVEL_COUNT> g_abyDpiValue;  // steps as last applied
 extern std::atomic<uint8_t> g_byLedApplied;                              // set only by apply
-extern std::array<std::atomic<int32_t>, DPI_LEVEL_COUNT> g_anDpiSlider;
 extern std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anDpiAction;  // [1..6], set by apply
-extern std::atomic<int32_t> g_nCurConfig;
-extern SharedText g_strCurConfig;      // "%d" text of the profile number of the last load or save
-extern SharedText g_strConfigSection;  // section name of the last load or save
-// 1 when the last load found keys missing or unreadable and filled them from
-// the factory profile; the status line tells the user.
-extern std::atomic<uint8_t> g_bProfileRepaired;
 
 // The factory state of profile 1 (what reset gives it), also the fallback of
 // every key a damaged file lost.
@@ -74,48 +68,43 @@ constexpr int kFactoryDpiSpeed = 10;
 // optional sign, then at least one digit; read as WtoI reads it).
 std::optional<int> NumberIn(std::string_view text);
 
-// Safe to call from two threads: one short lock serialises them (it is never
-// held while a macro plays or an action pass runs).
-
 // Reads section "Config" + number (mode LOAD_PRESET: "CfgReset" + number) of
-// path into the profile variables. A key that is missing or holds no number
+// path into profile. A key that is missing or holds no number
 // (an empty, damaged or unreadable file) takes the factory value: the key of
 // "CfgReset" + number when that one is readable, else the factory profile 1.
-// Sets g_bProfileRepaired to whether any key needed that.
-void LoadProfile(const std::string& path, int number, int mode);
+// Sets profile.repaired to whether any key needed that.
+void LoadProfile(Profile& profile, const std::string& path, int number, int mode);
 // Writes every key into "Config" + number with one atomic replace of the file.
 // Returns whether the file was written; a failure has been reported to the
 // user (ReportSaveFailure) and the old file is left as it was.
-bool SaveProfile(const std::string& path, int number);
+bool SaveProfile(Profile& profile, const std::string& path, int number);
 // Writes only "DPI_LEVEL" into "Config" + number; failures as SaveProfile.
-bool SaveDpiLevel(const std::string& path, int number);
+bool SaveDpiLevel(Profile& profile, const std::string& path, int number);
 
 // ---------------------------------------------------------------- edits (memory only)
 // Arguments outside the stated ranges change nothing.
 
-void SelectDpiLevel(int level);                     // level 0 to 3
-void ToggleDpiLevelEnabled(int level);              // level 0 to 3
-void SetDpiStep(int level, int step);               // level 0 to 3, step 0 to 4
-void AssignButtonFunction(int button, int code);    // button 1 to 6
-void SetWheelStatus(int status);                    // 0 or 1
-void SetLedStatus(int status);                      // 0 to 3
-void SetDpiSpeed(int speed);                        // 8, 9 or 10
-void ToggleMacroMode2();                            // 1 when it was 0, else 0
+void SelectDpiLevel(Profile& profile, int level);                     // level 0 to 3
+void ToggleDpiLevelEnabled(Profile& profile, int level);              // level 0 to 3
+void SetDpiStep(Profile& profile, int level, int step);               // level 0 to 3, step 0 to 4
+void AssignButtonFunction(Profile& profile, int button, int code);    // button 1 to 6
+void SetWheelStatus(Profile& profile, int status);                    // 0 or 1
+void SetLedStatus(Profile& profile, int status);                      // 0 to 3
+void SetDpiSpeed(Profile& profile, int speed);                        // 8, 9 or 10
+void ToggleMacroMode2(Profile& profile);                          // 1 when it was 0, else 0
 // Apply's guard: when no button has the primary click, button 1 gets it (the
 // factory place of the primary click). True when it changed a button.
-bool EnsurePrimaryClick();
+bool EnsurePrimaryClick(Profile& profile);
 
 // ---------------------------------------------------------------- checked accessors
 
-// g_nDpiLevel when it is 0 to 3, else 0: the index every per-level table uses.
-int CheckedDpiLevel();
-// g_anButtonFunc[button] for buttons 1 to 6, else 0.
-int ButtonFunction(int button);
+// The level when it is 0 to 3, else 0: the index every per-level table uses.
+int CheckedDpiLevel(int level);
+int CheckedDpiLevel(const Profile& profile);
+// The function code of button 1 to 6, else 0.
+int ButtonFunction(const Profile& profile, int button);
 // The catalogue entry of a button's code (the "no function" entry for a code
 // below 0 or above 52, and for a button outside 1 to 6).
-const FunctionInfo& ButtonFunctionInfo(int button);
-// The step of the current level as last applied; what the DPI reports send.
-uint8_t AppliedDpiStepOfCurrentLevel();
-
-// Back to the start state (all zero, empty texts, no program paths).
-void ResetProfileState();
+const FunctionInfo& ButtonFunctionInfo(const Profile& profile, int button);
+// The step the DPI readout shows for the current level.
+uint8_t ReadoutStepOfCurrentLevel(const Profile& profile);

@@ -141,10 +141,9 @@ int MenuRowOfCode(int code, int macroCount)
     return 0;
 }
 
-int EditedButtonFunction(int editEntry)
+int EditedButtonFunction(const Profile& profile, int editEntry)
 {
-    const int button = EditedButton(editEntry);
-    return button >= 1 && button <= BUTTON_COUNT ? g_anButtonFunc[static_cast<size_t>(button)].load() : 0;
+    return ButtonFunction(profile, EditedButton(editEntry));
 }
 
 std::string MenuRowLabel(int row)
@@ -160,22 +159,22 @@ std::string SubMenuRowLabel(int group, int row)
     return code ? FunctionName(code) : std::string();
 }
 
-bool ChooseMenuRow(int editEntry, int row)
+bool ChooseMenuRow(Profile& profile, int editEntry, int row)
 {
     const int code = MenuRowCode(row);
     if (code == 0)
         return false;
-    AssignButtonFunction(EditedButton(editEntry), code);
+    AssignButtonFunction(profile, EditedButton(editEntry), code);
     return true;
 }
 
-bool ChooseSubMenuRow(int editEntry, int group, int row, int rows)
+bool ChooseSubMenuRow(Profile& profile, int editEntry, int group, int row, int rows)
 {
     const int code = SubMenuCode(group, row, rows);
     if (code == 0)
         return false;
     g_nLastSubPick = code;
-    AssignButtonFunction(EditedButton(editEntry), code);
+    AssignButtonFunction(profile, EditedButton(editEntry), code);
     g_bCloseMenuDlg = true;
     return true;
 }

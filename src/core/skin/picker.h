@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct Profile;
+
 constexpr int kMenuRowCount = 10;     // rows of the first level
 constexpr int kMenuHitRows = 12;      // rows the first level's pointer test looks at
 constexpr int kSubMenuMaskRows = 6;   // the second-level mask is six rows high
@@ -84,7 +86,7 @@ int MenuRowOfCode(int code, int macroCount);
 int SubMenuRowOfCode(int group, int code, int rows);
 // The current function of the button the picker edits (main entry editEntry,
 // 17 to 22), 0 when there is none.
-int EditedButtonFunction(int editEntry);
+int EditedButtonFunction(const Profile& profile, int editEntry);
 
 // Label of first-level row r: the function name of code r.
 std::string MenuRowLabel(int row);
@@ -96,11 +98,11 @@ std::string SubMenuRowLabel(int group, int row);
 
 // A release on first-level row: rows 1..6 give button editEntry - 16 that
 // code (primary-click rule included) and return true; the picker then closes.
-bool ChooseMenuRow(int editEntry, int row);
+bool ChooseMenuRow(Profile& profile, int editEntry, int row);
 // A release on row of the group's second level: assigns its code, records it
 // in g_nLastSubPick and sets g_bCloseMenuDlg. False (nothing changed) for a
 // row the level does not have.
-bool ChooseSubMenuRow(int editEntry, int group, int row, int rows);
+bool ChooseSubMenuRow(Profile& profile, int editEntry, int group, int row, int rows);
 
 // ---------------------------------------------------------------- painting
 

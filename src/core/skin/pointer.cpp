@@ -7,6 +7,7 @@
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <limits>
 
@@ -23,7 +24,7 @@ WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}
 
 void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
+void MainPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
@@ -31,41 +32,41 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
     }
     const int e = state.hoverMain;
     if (e == 0) {
-        SaveProfile(g_strConfigPath, g_nCurConfig.load());
+        SaveProfile(program.profile, program.paths.configPath, program.profile.number);
         out.push_back(Repaint());
     } else if (e == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(program, state, 1));
     } else if (e == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(program, state, 2));
     } else if (e == 14) {
-        if (ImportProfile())
+        if (ImportProfile(program.profile))
             out.push_back(Repaint());
     } else if (e == 15) {
-        ExportProfile();
+        ExportProfile(program.profile);
     } else if (e >= 17 && e <= 22) {
-        Append(out, OpenFunctionPicker(state, e, windowOrigin));
+        Append(out, OpenFunctionPicker(program.profile, state, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
-        ToggleDpiLevelEnabled(e - 27);
+        ToggleDpiLevelEnabled(program.profile, e - 27);
     } else if (e == 32 || e == 33) {
-        SetWheelStatus(e - 32);
+        SetWheelStatus(program.profile, e - 32);
     } else if (e >= 41 && e <= 44) {
-        SelectDpiLevel(e - 41);
+        SelectDpiLevel(program.profile, e - 41);
     } else if (e >= 45 && e <= 64) {
         const int level = (e - 45) / 5;
-        SetDpiStep(level, (e - 45) - 5 * level);
+        SetDpiStep(program.profile, level, (e - 45) - 5 * level);
     } else if (e == kNoHit) {
         out.push_back(Drag(x, y));
     }
 }
 
-void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void AdvancedPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(program, state, 0));
         return;
     }
     if (state.hoverMain == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(program, state, 2));
         return;
     }
     Ui* ui = GetPorts().ui;
@@ -90,10 +91,10 @@ void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32
     case 4: out.push_back(Do(Kind::ToggleRecording)); break;
     case 5: out.push_back(Do(Kind::ApplyRepeatCount)); break;
     case 6: out.push_back(Do(Kind::ToggleRepeatMode)); break;
-    case 7: ToggleMacroMode2(); break;
+    case 7: ToggleMacroMode2(program.profile); break;
     case 8:
     case 9:
-    case 10: SetDpiSpeed(state.hoverAdvanced); break;
+    case 10: SetDpiSpeed(program.profile, state.hoverAdvanced); break;
     case kNoHit:
         if (state.hoverMain == kNoHit)
             out.push_back(Drag(x, y));
@@ -102,14 +103,14 @@ void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32
     }
 }
 
-void ColorPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void ColorPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(program, state, 0));
     } else if (state.hoverMain == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(program, state, 1));
     } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
-        SetLedStatus(state.hoverColor);
+        SetLedStatus(program.profile, state.hoverColor);
     } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
         out.push_back(Drag(x, y));
     }
@@ -150,7 +151,7 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(Program& program, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
@@ -158,15 +159,15 @@ WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoi
         out.push_back(Repaint());
     }
     switch (g_nPage.load()) {
-    case 0: MainPageDown(state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(state, out, x, y); break;
-    case 2: ColorPageDown(state, out, x, y); break;
+    case 0: MainPageDown(program, state, out, x, y, windowOrigin); break;
+    case 1: AdvancedPageDown(program, state, out, x, y); break;
+    case 2: ColorPageDown(program, state, out, x, y); break;
     default: break;
     }
     return out;
 }
 
-WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
+WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};
@@ -175,15 +176,15 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
     if (e == 2) {
         state.hoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level.
-        SaveDpiLevel(g_strConfigPath, PROFILE_APPLIED);
-        LoadProfile(g_strConfigPath, PROFILE_APPLIED, 0);
+        SaveDpiLevel(program.profile, program.paths.configPath, PROFILE_APPLIED);
+        LoadProfile(program.profile, program.paths.configPath, PROFILE_APPLIED, 0);
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        ApplyProfile();
+        ApplyProfile(program);
     } else if (e >= 4 && e <= 8) {
-        g_nCurConfig.store(e - 3);
-        LoadProfile(g_strConfigPath, e - 3, 0);
+        program.profile.number = e - 3;
+        LoadProfile(program.profile, program.paths.configPath, e - 3, 0);
         out.push_back(Repaint());
     } else if (e == 12) {
         state.hoverMain = kNoHit;
@@ -200,18 +201,18 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerState&, bool proceed)
+WindowCommands OnResetAnswer(Program& program, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    ResetToDefaults();
+    ResetToDefaults(program);
     // The factory macros replaced the table; the list must follow while it shows.
     if (g_nPage.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
     return {};
 }
 
-WindowCommands GoToPage(PointerState&, int page)
+WindowCommands GoToPage(Program& program, PointerState&, int page)
 {
     const int from = g_nPage.load();
     if (page == from || page < 0 || page > 2)
@@ -225,7 +226,7 @@ WindowCommands GoToPage(PointerState&, int page)
     if (page == 0)
         StartBlinkThread();
     else
-        StartLedPreviewThread();
+        StartLedPreviewThread(program.profile);
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));
@@ -233,7 +234,7 @@ WindowCommands GoToPage(PointerState&, int page)
     return out;
 }
 
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin)
+WindowCommands OpenFunctionPicker(const Profile& profile, PointerState& state, int entry, PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
         return {};
@@ -250,7 +251,7 @@ WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint win
     // Changing the last primary-click button could leave the user without one.
     bool otherPrimary = false;
     for (int b = 1; b <= BUTTON_COUNT; ++b) {
-        if (b != button && g_anButtonFunc[static_cast<size_t>(b)].load() == 1)
+        if (b != button && profile.buttonFunctions[static_cast<size_t>(b)] == 1)
             otherPrimary = true;
     }
     if (!otherPrimary)

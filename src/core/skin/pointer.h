@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+struct Profile;
+struct Program;
+
 struct PopupPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -90,14 +93,14 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 // windowOrigin is the top-left corner of the window on the screen, from which
 // the picker's place is reckoned.
 WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
-WindowCommands OnLButtonUp(PointerState& state, int32_t x, int32_t y);
+WindowCommands OnLButtonDown(Program& program, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
-WindowCommands GoToPage(PointerState& state, int page);
+WindowCommands GoToPage(Program& program, PointerState& state, int page);
 // Main entries 17 to 22: the warning when needed, then the picker.
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin);
+WindowCommands OpenFunctionPicker(const Profile& profile, PointerState& state, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerState& state, bool proceed);
+WindowCommands OnResetAnswer(Program& program, PointerState& state, bool proceed);

@@ -70,8 +70,8 @@ void ShowMessage(const char* text)
 
 }  // namespace
 
-CAdvancedPage::CAdvancedPage(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(window))
+CAdvancedPage::CAdvancedPage(QWidget* window, const ProgramPaths& paths, QObject* parent)
+    : QObject(parent), m_window(window), m_paths(paths), m_recorder(std::make_unique<CKeyRecorder>(window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -276,7 +276,7 @@ void CAdvancedPage::OnApplyRepeatCount()
     if (input.correctedText && m_editRepeat)
         m_editRepeat->setText(ToQString(*input.correctedText));
     SetMacroRepeatCount(g_nCurMacro.load(), input.value);
-    SaveMacros(g_strMacroFile);
+    SaveMacros(m_paths.macroFile);
 }
 
 void CAdvancedPage::OnToggleRepeatMode()

@@ -25,13 +25,14 @@ class CKvoMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
+struct ProgramPaths;
 
 class CAdvancedPage : public QObject {
 Q_OBJECT
 public:
     // window is the main window: it owns the context menu, its key events
     // are the recorder's and its right-button releases open the menu.
-    explicit CAdvancedPage(QWidget* window, QObject* parent = nullptr);
+    CAdvancedPage(QWidget* window, const ProgramPaths& paths, QObject* parent = nullptr);
     ~CAdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
@@ -81,6 +82,7 @@ private:
     bool PageShows() const;
 
     QPointer<QWidget> m_window;
+    const ProgramPaths& m_paths;
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;

@@ -23,10 +23,7 @@
 #include <filesystem>
 #include <memory>
 
-CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
-{
-    DeriveProgramPaths(QCoreApplication::applicationDirPath().toStdString());
-}
+CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options)) {}
 
 int CKVO_TarvoApp::InitInstance()
 {
@@ -72,6 +69,7 @@ int CKVO_TarvoApp::InitInstance()
     QtUi ui;
     LinuxFileSystem files;
     Program program;
+    program.paths = DeriveProgramPaths(QCoreApplication::applicationDirPath().toStdString());
     SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
 
     int exitCode = 0;

@@ -22,6 +22,7 @@
 #include "core/macros/macro_edit.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 
@@ -81,10 +82,10 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
-    m_advanced = new CAdvancedPage(this, this);
+    m_advanced = new CAdvancedPage(this, program.paths, this);
     InstallPickerDialogs(*this);
     m_ui.SetWindow(this);
-    m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
+    m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
 }
 
 CKVO_TarvoDlg::~CKVO_TarvoDlg()
@@ -99,27 +100,27 @@ bool CKVO_TarvoDlg::OnInitDialog()
     g_bStopMacro = 0;
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
-    m_listener.Start();
-    m_action.Start();
+    m_listener.Start(m_program);
+    m_action.Start(m_program);
     m_workersStarted = true;
     InstallAnimationStarters();
     StartBlinkThread();
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
-    m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
+    m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
 
-    if (!LoadSkinLayout(g_strSkinDir)) {
+    if (!LoadSkinLayout(m_program.paths.skinDir)) {
         ShutDown();
         return false;
     }
-    RemoveStaleSaveFiles(g_strAppDir);  // left by a save that a kill interrupted
-    LoadStartProfile();
+    RemoveStaleSaveFiles(m_program.paths.appDir);  // left by a save that a kill interrupted
+    LoadStartProfile(m_program.profile, m_program.paths);
     MakeControlRects();
-    if (!LoadWarningLayout(g_strSkinDir) || !LoadWindowShape()) {
+    if (!LoadWarningLayout(m_program.paths.skinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
-    LoadMacros(g_strMacroFile);
+    LoadMacros(m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
@@ -139,13 +140,13 @@ bool CKVO_TarvoDlg::OnInitDialog()
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ApplyProfile();
+    ApplyProfile(m_program);
     return true;
 }
 
 bool CKVO_TarvoDlg::LoadWindowShape()
 {
-    const std::string path = g_strSkinDir + kSkinMaskImage;
+    const std::string path = m_program.paths.skinDir + kSkinMaskImage;
     QImage mask(QString::fromStdString(path));
     if (!mask.isNull())
         mask = mask.convertToFormat(QImage::Format_RGB32);
@@ -169,7 +170,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(CapturePaintState(m_program, m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
@@ -212,7 +213,7 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
         Execute(OnMouseMove(m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
+        Execute(OnLButtonDown(m_program, m_pointer, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
@@ -234,7 +235,7 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnLButtonUp(m_pointer, p.x(), p.y()));
+    Execute(OnLButtonUp(m_program, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -338,7 +339,7 @@ void CKVO_TarvoDlg::OnTrayExit()
 void CKVO_TarvoDlg::OnPowerResume()
 {
     if (!m_shutDown)
-        ApplyProfile();
+        ApplyProfile(m_program);
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -513,7 +514,7 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
                 functionPickerCloser();
             break;
         case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
-        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
+        case Kind::AskReset: Execute(OnResetAnswer(m_program, m_pointer, ConfirmReset())); break;
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
         case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;

@@ -77,8 +77,8 @@ constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
 
 // ---------------------------------------------------------------- first level
 
-CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry)
-    : QWidget(owner), m_skinDir(skinDir), m_editEntry(editEntry)
+CMenuDlg::CMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int editEntry)
+    : QWidget(owner), m_skinDir(skinDir), m_profile(profile), m_editEntry(editEntry)
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
@@ -117,7 +117,7 @@ QImage CMenuDlg::Render() const
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(r));
     return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
-                       MenuRowOfCode(EditedButtonFunction(m_editEntry), g_nMacroCount.load()));
+                       MenuRowOfCode(EditedButtonFunction(m_profile, m_editEntry), g_nMacroCount.load()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -161,7 +161,7 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
         ForwardToSubMenu(event);
         return;
     }
-    if (ChooseMenuRow(m_editEntry, g_nMenuHover)) {
+    if (ChooseMenuRow(m_profile, m_editEntry, g_nMenuHover)) {
         close();
         emit chosen();
     }
@@ -231,7 +231,7 @@ void CMenuDlg::UpdateSubMenu()
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
     const QRect frame = geometry();
-    auto* sub = new CSubMenuDlg(this, m_skinDir, group, m_editEntry);
+    auto* sub = new CSubMenuDlg(this, m_profile, m_skinDir, group, m_editEntry);
     connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
     g_pSubMenuDlg = sub;
     g_bSubMenuOpen = true;
@@ -250,8 +250,8 @@ void CMenuDlg::OnSubMenuChosen()
 
 // ---------------------------------------------------------------- second level
 
-CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry)
-    : QWidget(owner), m_group(group), m_editEntry(editEntry)
+CSubMenuDlg::CSubMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int group, int editEntry)
+    : QWidget(owner), m_group(group), m_profile(profile), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
     OnInitDialog(skinDir);
@@ -280,7 +280,7 @@ QImage CSubMenuDlg::Render() const
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
-                       SubMenuRowOfCode(m_group, EditedButtonFunction(m_editEntry), m_rows));
+                       SubMenuRowOfCode(m_group, EditedButtonFunction(m_profile, m_editEntry), m_rows));
 }
 
 void CSubMenuDlg::paintEvent(QPaintEvent*)
@@ -321,7 +321,7 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     // chooses nothing.
     if (!rect().contains(event->position().toPoint()))
         return;
-    if (!ChooseSubMenuRow(m_editEntry, m_group, m_nHoverRow, m_rows))
+    if (!ChooseSubMenuRow(m_profile, m_editEntry, m_group, m_nHoverRow, m_rows))
         return;
     hide();
     emit chosen();
@@ -338,7 +338,7 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at)
+void OpenMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int editEntry, PopupPoint at)
 {
     CloseMenuDlg();
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
@@ -346,7 +346,7 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoi
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new CMenuDlg(owner, skinDir, editEntry);
+    auto* dlg = new CMenuDlg(owner, profile, skinDir, editEntry);
     g_pMenuDlg = dlg;
     if (owner) {
         // The owner shows the new function name at once.

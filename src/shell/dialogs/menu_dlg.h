@@ -24,7 +24,7 @@ public:
     // A frameless window owned by owner (the main window), painted from the
     // images in skinDir, choosing the function of main entry editEntry (17 to
     // 22). It frees itself when closed.
-    CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry);
+    CMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int editEntry);
     ~CMenuDlg() override;
 
     const PickerSize& Size() const { return m_size; }
@@ -59,6 +59,7 @@ private:
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
     int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
+    Profile& m_profile;  // the edited profile, owned by the window thread
     int m_editEntry;
 };
 
@@ -67,7 +68,7 @@ class CSubMenuDlg : public QWidget {
 public:
     // The second level of first-level row group (7 to 10), owned by the first
     // level, choosing the function of main entry editEntry.
-    CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry);
+    CSubMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
@@ -89,6 +90,7 @@ private:
     void OnInitDialog(const QString& skinDir);
 
     int m_group;
+    Profile& m_profile;  // the edited profile, owned by the window thread
     int m_editEntry;
     int m_rows = 0;
     PickerSize m_size;
@@ -102,8 +104,8 @@ extern QPointer<CMenuDlg> g_pMenuDlg;
 extern QPointer<CSubMenuDlg> g_pSubMenuDlg;
 
 // Opens the first level for main entry editEntry at the screen point at,
-// owned by owner, closing an open one first.
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at);
+// owned by owner, closing an open one first. The choice goes into profile.
+void OpenMenuDlg(QWidget* owner, Profile& profile, const QString& skinDir, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
 void CloseMenuDlg();
 // The main window's paint step: when a second-level choice asked for it,

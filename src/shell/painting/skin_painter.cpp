@@ -7,6 +7,7 @@
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/pointer.h"
 
 #include <QFileInfo>
@@ -44,27 +45,28 @@ QFont SkinFont()
     return font;
 }
 
-PaintState CapturePaintState(const PointerState& pointer)
+PaintState CapturePaintState(const Program& program, const PointerState& pointer)
 {
+    const Profile& profile = program.profile;
     PaintState s;
     s.page = g_nPage.load();
     s.hoverMain = pointer.hoverMain;
     s.hoverColor = pointer.hoverColor;
     s.hoverAdvanced = pointer.hoverAdvanced;
     s.pressed = pointer.pressed;
-    s.curConfig = g_nCurConfig.load();
+    s.curConfig = profile.number;
     for (int b = 1; b <= BUTTON_COUNT; ++b)
-        s.buttonFunc[static_cast<size_t>(b - 1)] = g_anButtonFunc[static_cast<size_t>(b)].load();
-    s.dpiLevel = g_nDpiLevel.load();
+        s.buttonFunc[static_cast<size_t>(b - 1)] = profile.buttonFunctions[static_cast<size_t>(b)];
+    s.dpiLevel = profile.dpiLevel;
     for (size_t i = 0; i < DPI_LEVEL_COUNT; ++i) {
-        s.dpiEnabled[i] = g_abDpiEnabled[i].load();
-        s.dpiSlider[i] = g_anDpiSlider[i].load();
-        s.dpiValue[i] = g_abyDpiValue[i].load();
+        s.dpiEnabled[i] = profile.dpiEnabled[i] ? 1 : 0;
+        s.dpiSlider[i] = profile.dpiSliders[i];
+        s.dpiValue[i] = profile.readoutSteps[i];
     }
-    s.wheelStatus = g_nWheelStatus.load();
-    s.ledStatus = g_byLedStatus.load();
-    s.dpiSpeed = g_byDpiSpeed.load();
-    s.macroMode2 = g_nMacroMode2.load();
+    s.wheelStatus = profile.wheel;
+    s.ledStatus = profile.lighting;
+    s.dpiSpeed = profile.pointerSpeed;
+    s.macroMode2 = profile.macroMode;
     const int cur = g_nCurMacro.load();
     s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? g_aMacro[cur].byRepeatMode : 0;
     for (int m = 0; m < MAX_MACROS; ++m)
@@ -75,7 +77,7 @@ PaintState CapturePaintState(const PointerState& pointer)
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
     s.blinkOn = g_bBlinkOn.load() != 0;
-    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
+    s.statusNotice = StatusNotice(IsDeviceUnplugged(), profile.repaired, s.driverRunning);
     s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
     s.ledPreviewLevel = g_nLedPreviewLevel.load();
     return s;

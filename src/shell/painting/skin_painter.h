@@ -38,7 +38,7 @@ QFont SkinFont();
 
 // The state a repaint reads, copied from the window's pointer state and the
 // program's variables.
-PaintState CapturePaintState(const PointerState& pointer);
+PaintState CapturePaintState(const Program& program, const PointerState& pointer);
 
 class SkinPainter {
 public:
