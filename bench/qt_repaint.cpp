@@ -99,7 +99,6 @@ void ResetAll()
 {
     ResetAnimationState();
     ResetDeviceState();
-    ResetApplyState();
     ResetMacroState();
     ResetSkinState();
 }

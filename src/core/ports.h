@@ -182,6 +182,10 @@ public:
                                                       const std::string& defaultExt) = 0;
     // Queues a repaint of the main window; safe from any thread.
     virtual void Invalidate() = 0;
+    // Runs work on the window thread, after what is queued there already;
+    // safe from any thread. Worker threads hand changes of window-owned state
+    // (the edited profile) over this way.
+    virtual void RunOnWindowThread(std::function<void()> work) = 0;
 };
 
 // ---------------------------------------------------------------- wiring

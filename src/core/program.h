@@ -4,6 +4,7 @@
 // lives in a process-wide variable.
 #pragma once
 
+#include "core/device/applied_profile.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 
@@ -13,4 +14,9 @@ struct Program {
 
     // Window thread: the profile the user edits.
     Profile profile;
+
+    // Published by apply (window thread) and by DPI buttons (action thread);
+    // read as immutable copies by the action thread, the listener and the
+    // LED preview.
+    AppliedProfileStore applied;
 };

@@ -52,7 +52,6 @@ void ResetAll()
     ResetAnimationState();
     ResetDriverState();
     ResetDeviceState();
-    ResetApplyState();
     ResetMacroState();
     ResetMacroEditState();
     ResetSkinState();

@@ -4,7 +4,6 @@ class ApplyTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        SetBlinkThreadStarter([this] { ++m_blinkStarts; });
         ASSERT_TRUE(OpenDevice());
         SetButtons({1, 2, 3, 5, 4, 6});
         profile.number = 3;
@@ -19,12 +18,17 @@ protected:
         return out;
     }
 
+    // Applies, counting the blink starts the apply asks its caller for.
+    void Apply() {
+        if (ApplyProfile(program).startBlink) ++m_blinkStarts;
+    }
+
     int m_blinkStarts = 0;
 };
 
 TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     SetButtons({1, 31, 3, 5, 41, 6});
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(g_nRunButton.load(), 2);
     EXPECT_EQ(g_bBlinkOn.load(), 1);
@@ -36,7 +40,7 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     // A second apply while the prompt still blinks names the new button and
     // starts no second blink thread.
     SetButtons({1, 2, 3, 36, 5, 6});
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(g_nRunButton.load(), 4);
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(m_blinkStarts, 1);
@@ -44,7 +48,7 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
 
 TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     SetButtons({1, 2, 3, 5, 4, 0});
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(g_bDriverRunning.load(), 1);
     EXPECT_EQ(m_blinkStarts, 0);
     EXPECT_EQ(g_bBlinkOn.load(), 0);
@@ -52,22 +56,22 @@ TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
 
 TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
     SetButtons({6, 17, 18, 11, 25, 1});  // some button keeps the primary click
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
-    for (int button = 1; button <= 6; ++button) EXPECT_EQ(g_anDpiAction[button].load(), expected[button]) << button;
+    for (int button = 1; button <= 6; ++button) EXPECT_EQ(program.applied.Get()->dpiActions[static_cast<size_t>(button)], expected[button]) << button;
 }
 
 TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
     SetButtons({8, 1, 20, 53, -5, 9});
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
 TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
     SetButtons({1, 2, 19, 5, 4, 6});
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"取色键无效,请设置为其他键"});
     EXPECT_EQ(Ini("Config6", "K3"), "19");
     EXPECT_EQ(Ini("Config3", "K3"), "12");
@@ -83,14 +87,14 @@ TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
     } cases[] = {{8, "speed 7"}, {9, "speed 9"}, {10, "speed 10"}};
     for (const Case& c : cases) {
         profile.pointerSpeed = static_cast<uint8_t>(c.choice);
-        ApplyProfile(program);
+        Apply();
         ASSERT_FALSE(m_shell.Actions().empty());
         EXPECT_EQ(m_shell.Actions().back(), c.action);
     }
     // A choice outside 1 to 20 (a missing key) is refused by the system.
     profile.pointerSpeed = 0;
     const size_t before = m_shell.Actions().size();
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(m_shell.Actions().size(), before);
 }
 
@@ -99,18 +103,18 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
     profile.dpiSteps[1] = 3;
     profile.lighting = 3;
     profile.dpiLevel = 1;
-    ApplyProfile(program);
-    EXPECT_EQ(g_abyDpiValue[1].load(), 3);
-    EXPECT_EQ(g_byLedApplied.load(), 3);
+    Apply();
+    EXPECT_EQ(program.applied.Get()->dpiSteps[1], 3);
+    EXPECT_EQ(program.applied.Get()->lighting, 3);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 1, 0xB3));
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
     // A hand-edited level outside 0 to 3 is sent as level 0.
     profile.dpiLevel = 7;
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
     profile.dpiLevel = -2;
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
 }
 
@@ -118,7 +122,7 @@ TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
     ResetDeviceState();
     SetButtons({1, 31, 3, 5, 4, 6});
     profile.pointerSpeed = 9;
-    ApplyProfile(program);
+    Apply();
     EXPECT_EQ(Model().AcceptedCount(), 0);
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
     EXPECT_EQ(Ini("Config6", "K2"), "31");
@@ -140,7 +144,7 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
     for (const Case& c : cases) {
         int button = 1;
         for (int code : c.buttons) profile.buttonFunctions[button++] = code;
-        ApplyProfile(program);
+        Apply();
         const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
         EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
         const std::string key = "K" + std::to_string(c.primaryButton);
@@ -154,14 +158,16 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
 
 TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    SetDeviceArrivedHandler([&] { ResendAppliedProfile(); });
+    SetDeviceArrivedHandler([&] {
+        if (ResendAppliedProfile(program).startBlink) ++m_blinkStarts;
+    });
     SetButtons({1, 2, 3, 31, 4, 6});
     profile.wheel = 1;
     for (auto& step : profile.dpiSteps) step = 0;
     profile.dpiSteps[2] = 3;
     profile.lighting = 2;
-    ApplyProfile(program);
-    SendDpiLevel(2);        // a DPI button moved the mouse to level 2 since
+    Apply();
+    SendDpiLevel(program.applied, 2);  // a DPI button moved the mouse to level 2 since
     g_bDriverRunning = 1;   // and the run click was made
     g_bBlinkStarted = 0;
 

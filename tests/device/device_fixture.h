@@ -48,7 +48,6 @@ protected:
     static void ResetAll() {
         ResetDeviceState();
         ResetDriverState();
-        ResetApplyState();
         ResetMacroState();
     }
 

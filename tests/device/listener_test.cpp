@@ -76,7 +76,7 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
     // A release left over from an earlier short action must not stop the
     // next macro; a release that follows the press must, even if the action
     // thread has not woken yet.
-    profile.macroMode = 1;
+    program.applied.Update([](AppliedProfile& applied) { applied.macroMode = 1; });
     g_bStopMacro = 1;
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};

@@ -1,12 +1,13 @@
 // Run under the thread sanitizer build too: the listener, a flood of input
-// reports and two threads applying profiles at once.
+// reports, the window thread applying profiles and the action thread sending
+// DPI levels at the same time.
 #include "device_fixture.h"
 
 #include "core/device/listener.h"
 
 #include <thread>
 
-TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
+TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     SetButtons({1, 31, 3, 5, 41, 6});
     profile.number = 1;
     profile.pointerSpeed = 10;
@@ -34,24 +35,27 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
             Model().Release(i % 2 ? 2 : 5);
         }
     });
-    std::thread actionApplies([&] {
-        for (int i = 0; i < 100; ++i) ApplyProfile(program);
+    // A DPI button's report goes out from the action thread while the window
+    // thread applies.
+    std::thread dpiButton([&] {
+        for (int i = 0; i < 100; ++i) SendDpiLevel(program.applied, 0);
     });
     for (int i = 0; i < 100; ++i) ApplyProfile(program);
-    actionApplies.join();
+    dpiButton.join();
     flood.join();
     listener.Stop();
     stop = true;
     NotifyButtonEvent();
     action.join();
 
-    // Every report the mouse got is whole: one of the reports an apply sends.
+    // Every report the mouse got is whole: one of the reports an apply sends
+    // (the DPI button sends the same level report).
     const std::vector<Bytes> valid = {
         Report(0x10, 1, 1), Report(0x10, 2, 31), Report(0x10, 3, 3), Report(0x10, 5, 5),
         Report(0x10, 4, 31), Report(0x10, 6, 31), Report(0x11, 0, 0), Report(0x09, 0, 0x80),
     };
     const auto log = Model().Log();
-    EXPECT_EQ(log.size(), 8u * 201u);
+    EXPECT_EQ(log.size(), 8u * 101u + 100u);
     for (const auto& entry : log) {
         EXPECT_TRUE(entry.accepted);
         EXPECT_NE(std::find(valid.begin(), valid.end(), entry.bytes), valid.end());

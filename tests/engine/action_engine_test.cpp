@@ -14,11 +14,14 @@ protected:
         m_mouse->Model().ClearLog();
     }
 
+    // Sets the buttons of the profile and publishes it as applied (without
+    // sending anything), as the action thread reads only the applied copy.
     void SetButtons(std::initializer_list<int> codes)
     {
         int button = 1;
         for (int code : codes)
             profile.buttonFunctions[button++] = code;
+        program.applied.Publish(AppliedCopyOf(profile));
     }
 
     std::vector<std::vector<uint8_t>> Reports() const { return m_mouse->Model().AcceptedReports(); }
@@ -84,16 +87,17 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
         m_mouse->Model().ClearLog();
         profile.number = 2;
         profile.dpiLevel = c.start;
-        g_byLedApplied = 3;
+        profile.lighting = 3;
         for (int level = 0; level < 4; ++level) {
             profile.dpiEnabled[level] = c.enabled[level] != 0;
-            g_abyDpiValue[level] = static_cast<uint8_t>(level + 1);
+            profile.dpiSteps[level] = static_cast<uint8_t>(level + 1);
         }
         SetButtons({1, 2, 3, 4, 5, 17});
-        g_anDpiAction[6] = c.action;
+        program.applied.Update([&](AppliedProfile& applied) { applied.dpiActions[6] = c.action; });
         const int invalidations = m_ui.Invalidations();
         RunActionPass(program, 0xF6);
         EXPECT_EQ(profile.dpiLevel, c.expected);
+        EXPECT_EQ(program.applied.Get()->dpiLevel, c.expected);
         // The report goes out also when the level did not change.
         const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
         EXPECT_EQ(Reports(), (std::vector<std::vector<uint8_t>>{{0x07, 0x09, uint8_t(c.expected), value, 0, 0, 0, 0}}));
@@ -108,7 +112,7 @@ TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
     profile.dpiEnabled[2] = 1;
     profile.dpiLevel = 0;
     SetButtons({6, 2, 3, 4, 5, 6});
-    g_anDpiAction[1] = 2;
+    program.applied.Update([](AppliedProfile& applied) { applied.dpiActions[1] = 2; });
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
         RunActionPass(program, 0xF1);
@@ -120,9 +124,9 @@ TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
 TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
 {
     // A button changed to copy but not yet applied keeps its DPI action.
-    SetButtons({31, 2, 3, 4, 5, 6});
-    g_anDpiAction[1] = 1;
     profile.dpiEnabled[1] = 1;
+    SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
+    profile.buttonFunctions[1] = 31;
     RunActionPass(program, 0xF1);
     EXPECT_EQ(profile.dpiLevel, 1);
     EXPECT_TRUE(m_input.Calls().empty());
@@ -242,4 +246,32 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ActionEngineTest, TheActionThreadActsOnTheAppliedProfileOnly)
+{
+    // Applied: button 1 opens the computer folder. Edited since, not applied:
+    // it starts the calculator.
+    SetButtons({36, 2, 3, 4, 5, 6});
+    profile.buttonFunctions[1] = 38;
+    RunActionPass(program, 0xF1);
+    EXPECT_EQ(m_shell.Actions(), std::vector<std::string>{"computer"});
+}
+
+TEST_F(ActionEngineTest, ADpiButtonTellsTheMouseAtOnceAndTheWindowOnItsOwnThread)
+{
+    profile.number = 2;
+    profile.dpiEnabled = {true, true, true, true};
+    SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
+    m_ui.queueWindowWork = true;  // the test plays the window thread
+    RunActionPass(program, 0xF1);
+    EXPECT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports().back()[2], 1);
+    EXPECT_EQ(program.applied.Get()->dpiLevel, 1);
+    // The edited profile and the file wait for the window thread.
+    EXPECT_EQ(profile.dpiLevel, 0);
+    EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), "");
+    EXPECT_EQ(m_ui.RunWindowWork(), 1);
+    EXPECT_EQ(profile.dpiLevel, 1);
+    EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), "1");
 }

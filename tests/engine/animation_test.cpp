@@ -62,13 +62,11 @@ protected:
     {
         ResetAnimationState();
         ResetDriverState();
-        ResetApplyState();
         SetTestPorts({.clock = &clock, .ui = &ui});
     }
     void TearDown() override
     {
         ResetAnimationState();
-        ResetApplyState();
         SetTestPorts({});
     }
 
@@ -94,13 +92,23 @@ protected:
         };
         g_nPage = 2;
         g_bLedThreadRunning = 1;
-        LedPreviewThreadProc(profile);
+        LedPreviewThreadProc(applied);
         EXPECT_EQ(g_bLedThreadRunning.load(), 0);
         return frames;
     }
 
     ScriptedClock clock;
     FakeUi ui;
+    // What the mouse shows, as applied and as DPI buttons move the level.
+    AppliedProfileStore applied;
+    void SetLighting(int lighting)
+    {
+        applied.Update([lighting](AppliedProfile& copy) { copy.lighting = static_cast<uint8_t>(lighting); });
+    }
+    void SetLevel(int level)
+    {
+        applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
+    }
     Profile profile;
 };
 
@@ -157,8 +165,8 @@ TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 
 TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 {
-    g_byLedApplied = 1;
-    profile.dpiLevel = 2;
+    SetLighting(1);
+    SetLevel(2);
     g_bLedPreviewDark = 0;  // lit: the first tick darkens and moves on
     std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
                                    {800, false, 0}, {800, true, 1}, {800, false, 1}};
@@ -167,8 +175,8 @@ TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 
 TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 {
-    g_byLedApplied = 0;
-    profile.dpiLevel = 2;
+    SetLighting(0);
+    SetLevel(2);
     g_bLedPreviewDark = 1;
     std::vector<Frame> expected = {{1200, false, 2}, {1200, true, 3}, {1200, false, 3}};
     EXPECT_EQ(RunLed(3), expected);
@@ -176,11 +184,11 @@ TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 
 TEST_F(AnimationTest, LedLevelChangeIsHeldLitThenTheCycleGoesOn)
 {
-    g_byLedApplied = 1;
-    profile.dpiLevel = 0;
+    SetLighting(1);
+    SetLevel(0);
     const auto frames = RunLed(5, [this](int n) {
         if (n == 1)
-            profile.dpiLevel = 3;  // a mouse button changed the level
+            SetLevel(3);  // a mouse button changed the level
     });
     std::vector<Frame> expected = {{800, true, 1}, {2000, false, 3}, {800, false, 3},
                                    {800, true, 0}, {800, false, 0}};
@@ -195,11 +203,11 @@ TEST_F(AnimationTest, LedSteadyStatuses)
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
         ResetAnimationState();
-        g_byLedApplied = static_cast<uint8_t>(c.status);
-        profile.dpiLevel = 1;
+        SetLighting(c.status);
+        SetLevel(1);
         const auto frames = RunLed(3, [this](int n) {
             if (n == 2)
-                profile.dpiLevel = 3;
+                SetLevel(3);
         });
         std::vector<Frame> expected = {{1200, c.dark, 1}, {1200, c.dark, 1}, {1200, c.dark, 3}};
         EXPECT_EQ(frames, expected) << "status " << c.status;
@@ -208,7 +216,7 @@ TEST_F(AnimationTest, LedSteadyStatuses)
 
 TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
 {
-    g_byLedApplied = 3;
+    SetLighting(3);
     profile.lighting = 0;  // chosen on the colour page, not yet written into the mouse
     const auto frames = RunLed(2);
     EXPECT_TRUE(frames[0].dark && frames[1].dark);
@@ -222,9 +230,9 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
     BlinkThreadProc();
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
     g_nPage = 2;
-    g_byLedApplied = 1;
+    SetLighting(1);
     g_bLedThreadRunning = 1;
-    LedPreviewThreadProc(profile);
+    LedPreviewThreadProc(applied);
     EXPECT_EQ(g_bLedThreadRunning.load(), 0);
 }
 
@@ -244,7 +252,7 @@ TEST_F(AnimationTest, StartRuleAndShutdownJoin)
     StartBlinkThread();
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
     g_nPage = 2;
-    StartLedPreviewThread(profile);
+    StartLedPreviewThread(applied);
     EXPECT_EQ(g_bLedThreadRunning.load(), 1);
 
     blocking.Interrupt();

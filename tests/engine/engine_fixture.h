@@ -75,10 +75,8 @@ protected:
 
     static void ResetAll()
     {
-        ResetEngineState();
         ResetDeviceState();
         ResetDriverState();
-        ResetApplyState();
         ResetMacroState();
     }
 

@@ -140,7 +140,6 @@ protected:
         SetTestPorts(Ports{});
         ResetDeviceState();
         ResetDriverState();
-        ResetApplyState();
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();

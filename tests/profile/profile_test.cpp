@@ -2,7 +2,7 @@
 
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
-#include "core/program.h"
+#include "core/device/applied_profile.h"
 #include "test_files.h"
 
 #include <functional>
@@ -40,6 +40,7 @@ protected:
 
     Profile profile;
     ProgramPaths paths;
+    AppliedProfileStore applied;
 };
 
 const char* const kFullProfile =
@@ -116,19 +117,21 @@ TEST_F(ProfileTest, LoadEdgeCases)
              EXPECT_EQ(profile.dpiEnabled[2], 1);
              EXPECT_EQ(profile.dpiEnabled[3], 1);
          }},
-        {"Config6 sets the applied steps but not the applied light or actions",
+        {"Config6 sets the readout steps but not the applied light or actions",
          "[Config6]\r\nDPI_SET1=3\r\nLED_STATUS=1\r\nK1=6\r\n",
          [&] {
-             g_byLedApplied = 3;
-             g_anDpiAction[1] = -1;
+             applied.Update([](AppliedProfile& copy) {
+                 copy.lighting = 3;
+                 copy.dpiActions[1] = -1;
+             });
              profile.number = 2;
              LoadProfile(profile, paths.configPath, 6, 0);
          },
          [&] {
              EXPECT_EQ(profile.readoutSteps[0], 3);
              EXPECT_EQ(profile.lighting, 1);
-             EXPECT_EQ(g_byLedApplied, 3);
-             EXPECT_EQ(g_anDpiAction[1], -1);
+             EXPECT_EQ(applied.Get()->lighting, 3);
+             EXPECT_EQ(applied.Get()->dpiActions[1], -1);
              EXPECT_EQ(profile.number, 2);
              EXPECT_EQ(profile.section, "Config6");
          }},

@@ -89,7 +89,6 @@ protected:
         ResetAnimationState();
         ResetDriverState();
         ResetDeviceState();
-        ResetApplyState();
         ResetMacroState();
         ResetSkinState();
         for (int i = 0; i < kMainEntryCount; ++i)

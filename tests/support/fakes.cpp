@@ -12,6 +12,26 @@ void FakeUi::Invalidate()
     std::lock_guard lock(m_mutex);
     ++m_invalidations;
 }
+void FakeUi::RunOnWindowThread(std::function<void()> work)
+{
+    if (!queueWindowWork) {
+        work();
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_windowWork.push_back(std::move(work));
+}
+int FakeUi::RunWindowWork()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(m_mutex);
+        work.swap(m_windowWork);
+    }
+    for (auto& w : work)
+        w();
+    return static_cast<int>(work.size());
+}
 std::vector<std::string> FakeUi::Messages() const
 {
     std::lock_guard lock(m_mutex);

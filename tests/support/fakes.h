@@ -5,7 +5,9 @@
 #include "core/ports.h"
 #include "support/test_ports.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@ public:
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
     std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) override;
     void Invalidate() override;
+    // Runs work at once, or with queueWindowWork keeps it for
+    // RunWindowWork (a test that plays the window thread itself).
+    void RunOnWindowThread(std::function<void()> work) override;
 
     std::vector<std::string> Messages() const;
     int Invalidations() const;
@@ -24,10 +29,15 @@ public:
     std::optional<std::string> openAnswer;
     std::optional<std::string> saveAnswer;
 
+    // Runs the work queued so far, in order; returns how many ran.
+    int RunWindowWork();
+    std::atomic<bool> queueWindowWork{false};
+
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
     int m_invalidations = 0;
+    std::vector<std::function<void()>> m_windowWork;
 };
 
 // A clock that never sleeps: time moves only when something sleeps on it or

@@ -16,41 +16,18 @@
 #include <string>
 
 namespace {
-std::mutex g_starterMutex;
-std::function<void()> g_blinkStarter;
-
-void StartBlinkThread() {
-    std::function<void()> starter;
-    {
-        std::lock_guard<std::mutex> lock(g_starterMutex);
-        starter = g_blinkStarter;
-    }
-    if (starter) starter();
-}
-
-// What the mouse was last told, so that a mouse plugged in again gets the
-// applied profile even while the window holds unsaved edits.
-struct AppliedRecord {
-    bool valid = false;
-    std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunction{};  // window buttons 1 to 6
-    uint8_t wheel = 0;
-    uint8_t level = 0;
-    uint8_t dpiLed = 0;
-};
-std::mutex g_appliedMutex;
-AppliedRecord g_applied;
-
 // Device function 31 on a button: the first such button of this apply (or
-// resend) turns on the run prompt.
-void ArmRunPrompt(int button) {
+// resend) turns on the run prompt. True when its blink thread is to start.
+bool ArmRunPrompt(int button) {
     uint8_t running = 1;
     if (g_bDriverRunning.compare_exchange_strong(running, 0)) {
         // First button of this apply that the program serves: the run prompt names it.
         g_bBlinkOn = 1;
         g_nRunButton = button;
         uint8_t started = 0;
-        if (g_bBlinkStarted.compare_exchange_strong(started, 1)) StartBlinkThread();
+        return g_bBlinkStarted.compare_exchange_strong(started, 1);
     }
+    return false;
 }
 }  // namespace
 
@@ -62,8 +39,22 @@ DeviceMapping MapFunctionCode(int code) {
     return mapping;
 }
 
-void ApplyProfile(Program& program) {
+AppliedProfile AppliedCopyOf(const Profile& profile) {
+    AppliedProfile copy;
+    copy.buttonFunctions = profile.buttonFunctions;
+    for (size_t button = 1; button <= BUTTON_COUNT; ++button)
+        copy.dpiActions[button] = MapFunctionCode(profile.buttonFunctions[button]).dpiAction;
+    copy.dpiEnabled = profile.dpiEnabled;
+    copy.dpiSteps = profile.dpiSteps;
+    copy.dpiLevel = profile.dpiLevel;
+    copy.lighting = profile.lighting;
+    copy.macroMode = profile.macroMode;
+    return copy;
+}
+
+ApplyResult ApplyProfile(Program& program) {
     Profile& profile = program.profile;
+    ApplyResult result;
     const std::string& configPath = program.paths.configPath;
     SaveReportScope saveReport;  // the apply's three writes fail as one save
     g_bDriverRunning = 1;
@@ -77,8 +68,7 @@ void ApplyProfile(Program& program) {
     // The applied copy is written before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
     SaveProfile(profile, configPath, PROFILE_APPLIED);
-    AppliedRecord record;
-    record.valid = true;
+    std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(button - 1)];
@@ -89,28 +79,30 @@ void ApplyProfile(Program& program) {
             if (Ui* ui = GetPorts().ui) ui->MessageBox("取色键无效,请设置为其他键");
         }
         const DeviceMapping mapping = MapFunctionCode(code);
-        g_anDpiAction[button] = mapping.dpiAction;
         if (!mapping.deviceFunction) continue;
         const uint8_t deviceFunction = *mapping.deviceFunction;
-        record.deviceFunction[static_cast<size_t>(button - 1)] = deviceFunction;
+        deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
         SendFeatureReport(CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
+        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(button)) result.startBlink = true;
     }
 
-    record.wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
-    SendFeatureReport(CMD_WHEEL, record.wheel, 0);
+    const uint8_t wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
+    SendFeatureReport(CMD_WHEEL, wheel, 0);
     profile.readoutSteps = profile.dpiSteps;
-    for (int level = 0; level < DPI_LEVEL_COUNT; ++level) g_abyDpiValue[level] = profile.dpiSteps[static_cast<size_t>(level)];
-    g_byLedApplied = profile.lighting;
     {
-        // The DPI level part of the record is filled by SendDpiLevel.
-        std::lock_guard<std::mutex> lock(g_appliedMutex);
-        record.level = g_applied.level;
-        record.dpiLed = g_applied.dpiLed;
-        g_applied = record;
+        // The copy is published before the DPI report, whose byte it gives;
+        // the level the mouse was told is filled in by SendDpiLevel.
+        AppliedProfile copy = AppliedCopyOf(profile);
+        copy.sent = true;
+        copy.deviceFunctions = deviceFunctions;
+        copy.wheel = wheel;
+        const auto last = program.applied.Get();
+        copy.sentLevel = last->sentLevel;
+        copy.sentDpiLed = last->sentDpiLed;
+        program.applied.Publish(std::move(copy));
     }
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
-    SendDpiLevel(CheckedDpiLevel(profile));
+    SendDpiLevel(program.applied, CheckedDpiLevel(profile));
 
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
 
@@ -121,46 +113,33 @@ void ApplyProfile(Program& program) {
         }
     }
     SaveProfile(profile, configPath, number);
+    return result;
 }
 
-void SendDpiLevel(int level) {
+void SendDpiLevel(AppliedProfileStore& applied, int level) {
     if (level < 0 || level >= DPI_LEVEL_COUNT) level = 0;
-    const uint8_t dpiLed = DpiLedByte(g_abyDpiValue[level], g_byLedApplied);
-    {
-        std::lock_guard<std::mutex> lock(g_appliedMutex);
-        g_applied.level = static_cast<uint8_t>(level);
-        g_applied.dpiLed = dpiLed;
-    }
+    uint8_t dpiLed = 0;
+    applied.Update([&](AppliedProfile& copy) {
+        dpiLed = DpiLedByte(copy.dpiSteps[static_cast<size_t>(level)], copy.lighting);
+        copy.sentLevel = static_cast<uint8_t>(level);
+        copy.sentDpiLed = dpiLed;
+    });
     SendFeatureReport(CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
 }
 
-bool ResendAppliedProfile() {
-    AppliedRecord record;
-    {
-        std::lock_guard<std::mutex> lock(g_appliedMutex);
-        record = g_applied;
-    }
-    if (!record.valid) return false;
+ApplyResult ResendAppliedProfile(Program& program) {
+    ApplyResult result;
+    const auto record = program.applied.Get();
+    if (!record->sent) return result;
     g_bDriverRunning = 1;
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
-        const auto deviceFunction = record.deviceFunction[static_cast<size_t>(button - 1)];
+        const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
         if (!deviceFunction) continue;
         SendFeatureReport(CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
+        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(button)) result.startBlink = true;
     }
-    SendFeatureReport(CMD_WHEEL, record.wheel, 0);
-    SendFeatureReport(CMD_DPI_LED, record.level, record.dpiLed);
+    SendFeatureReport(CMD_WHEEL, record->wheel, 0);
+    SendFeatureReport(CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
-    return true;
-}
-
-void SetBlinkThreadStarter(std::function<void()> starter) {
-    std::lock_guard<std::mutex> lock(g_starterMutex);
-    g_blinkStarter = std::move(starter);
-}
-
-void ResetApplyState() {
-    SetBlinkThreadStarter(nullptr);
-    std::lock_guard<std::mutex> lock(g_appliedMutex);
-    g_applied = AppliedRecord{};
+    return result;
 }

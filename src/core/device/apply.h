@@ -1,8 +1,10 @@
 // Writing the current profile into the mouse and arming the software driver.
 #pragma once
 
+#include "core/device/applied_profile.h"
+#include "core/profile/profile.h"
+
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 struct Program;
@@ -14,25 +16,26 @@ struct DeviceMapping {
 };
 DeviceMapping MapFunctionCode(int code);
 
-// Runs every step of an apply in order. Safe on the window thread and the
-// action thread at once: each report is built in its own buffer, and no lock
-// is held across the message box.
-void ApplyProfile(Program& program);
+// The profile part of an applied copy: functions, DPI actions, levels,
+// lighting and macro mode of profile. Nothing is marked as sent.
+AppliedProfile AppliedCopyOf(const Profile& profile);
+
+// What an apply armed that its caller starts.
+struct ApplyResult {
+    // The run prompt turned on for the first time: start its blink thread.
+    bool startBlink = false;
+};
+
+// Runs every step of an apply in order, on the window thread: writes the
+// files, sends the reports, arms the driver and publishes the applied copy.
+ApplyResult ApplyProfile(Program& program);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
-// and remembers it as the level the mouse was last told.
-void SendDpiLevel(int level);
+// and remembers it as the level the mouse was last told. Safe on any thread.
+void SendDpiLevel(AppliedProfileStore& applied, int level);
 
 // After the mouse came back: sends it what the last apply and DPI actions
 // sent (not edits made since), and arms the driver as that apply did (run
-// prompt when a button reports to the host). Writes no file. False when
-// nothing was applied yet.
-bool ResendAppliedProfile();
-
-// Starts the run prompt's blink thread. The animation code installs it; it
-// owns the start rule (only when no blink thread runs). Apply calls it at most
-// once per run prompt. Null = nothing to start (tests, start-up).
-void SetBlinkThreadStarter(std::function<void()> starter);
-
-// Removes the blink starter and forgets what was applied, for tests.
-void ResetApplyState();
+// prompt when a button reports to the host). Writes no file. Nothing is sent
+// when nothing was applied yet.
+ApplyResult ResendAppliedProfile(Program& program);

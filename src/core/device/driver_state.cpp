@@ -39,5 +39,4 @@ void ResetDriverState() {
     g_bButtonEvent = 0;
     g_byButtonEventCode = 0;
     g_bStopMacro = 0;
-    for (auto& a : g_anDpiAction) a = 0;
 }

@@ -24,9 +24,6 @@ extern std::atomic<int> g_bButtonEvent;
 extern std::atomic<uint8_t> g_byButtonEventCode;
 extern std::atomic<int> g_bStopMacro;
 
-// g_anDpiAction (per button, set by apply) is declared with the profile
-// variables in core/profile/profile.h, included here for the action thread.
-
 // Called by the listener after it stored code and flag: wakes a thread blocked
 // in WaitForButtonEvent. Also used to make such a thread look at its stop flag.
 void NotifyButtonEvent();

@@ -33,7 +33,7 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
 ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t length) {
     const ListenerAction action =
         DecideListenerAction(report, length, g_bDriverRunning.load() != 0,
-                             g_bButtonEvent.load(std::memory_order_acquire) != 0, program.profile.macroMode);
+                             g_bButtonEvent.load(std::memory_order_acquire) != 0, program.applied.Get()->macroMode);
     switch (action) {
     case ListenerAction::None:
         break;

@@ -34,7 +34,7 @@ bool ImportProfile(Profile& profile) {
     return true;
 }
 
-void ResetToDefaults(Program& program) {
+ApplyResult ResetToDefaults(Program& program) {
     Profile& profile = program.profile;
     const ProgramPaths& paths = program.paths;
     SaveReportScope saveReport;  // one message per file however many writes fail
@@ -63,7 +63,7 @@ void ResetToDefaults(Program& program) {
     LoadMacros(paths.skinDir + "/defMacro.dat");
     SaveMacros(paths.macroFile);
 
-    ApplyProfile(program);
+    return ApplyProfile(program);
 }
 
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+struct ApplyResult;
 struct Profile;
 struct Program;
 
@@ -20,6 +21,6 @@ void ImportProfileFrom(Profile& profile, const std::string& path);
 bool ImportProfile(Profile& profile);
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
-// macros loaded and saved, then ApplyProfile. The macro table is replaced, so
+// macros loaded and saved, then ApplyProfile, whose result it returns. The macro table is replaced, so
 // a macro list on screen must be refilled (OnResetAnswer asks for it).
-void ResetToDefaults(Program& program);
+ApplyResult ResetToDefaults(Program& program);

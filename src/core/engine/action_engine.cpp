@@ -3,6 +3,7 @@
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
@@ -13,6 +14,8 @@
 #include "core/program.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -27,6 +30,13 @@ void InvalidateWindow()
 {
     if (Ui* ui = GetPorts().ui)
         ui->Invalidate();
+}
+
+// Without a window (benchmarks) there is no window state to follow.
+void RunOnWindowThread(std::function<void()> work)
+{
+    if (Ui* ui = GetPorts().ui)
+        ui->RunOnWindowThread(std::move(work));
 }
 
 }  // namespace
@@ -59,41 +69,55 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
 
 void RunDpiAction(Program& program, int button)
 {
-    Profile& profile = program.profile;
+    const auto applied = program.applied.Get();
     std::array<uint8_t, 4> enabled{};
-    for (int level = 0; level < DPI_LEVEL_COUNT; ++level)
-        enabled[static_cast<size_t>(level)] = profile.dpiEnabled[static_cast<size_t>(level)] ? 1 : 0;
-    const int level = NextDpiLevel(g_anDpiAction[button].load(), profile.dpiLevel, enabled);
-    profile.dpiLevel = level;
-    SendDpiLevel(level);
-    InvalidateWindow();
-    SaveDpiLevel(profile, program.paths.configPath, profile.number);
+    for (size_t level = 0; level < DPI_LEVEL_COUNT; ++level)
+        enabled[level] = applied->dpiEnabled[level] ? 1 : 0;
+    const int level =
+        NextDpiLevel(applied->dpiActions[static_cast<size_t>(button)], applied->dpiLevel, enabled);
+    // The mouse is told at once, from this thread; the level is kept for the
+    // next press before the report goes out.
+    program.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
+    SendDpiLevel(program.applied, level);
+    // The window's profile follows on the window thread, which owns it.
+    RunOnWindowThread([&program, level] {
+        Profile& profile = program.profile;
+        profile.dpiLevel = level;
+        InvalidateWindow();
+        SaveDpiLevel(profile, program.paths.configPath, profile.number);
+    });
 }
 
 void RunNextProfile(Program& program)
 {
-    Profile& profile = program.profile;
-    const int current = profile.number;
-    // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
-    // never to a section that does not exist.
-    const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
-    profile.number = next;
-    LoadProfile(profile, program.paths.configPath, next, 0);
-    ApplyProfile(program);
-    InvalidateWindow();
+    // Loading and applying change the edited profile: all of it runs on the
+    // window thread.
+    RunOnWindowThread([&program] {
+        Profile& profile = program.profile;
+        const int current = profile.number;
+        // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
+        // never to a section that does not exist.
+        const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
+        profile.number = next;
+        LoadProfile(profile, program.paths.configPath, next, 0);
+        if (ApplyProfile(program).startBlink)
+            StartBlinkThread();
+        InvalidateWindow();
+    });
 }
 
 void RunActionPass(Program& program, uint8_t eventCode)
 {
+    const auto applied = program.applied.Get();
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
             continue;
-        const int f = program.profile.buttonFunctions[static_cast<size_t>(i)];
+        const int f = applied->buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);
-        if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
+        if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
             RunDpiAction(program, i);
         } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(macro, program.profile.macroMode);
+            PlayMacro(macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile(program);
         } else {
@@ -146,10 +170,4 @@ void ActionThread::Stop()
     if (Clock* clock = GetPorts().clock)
         clock->Interrupt();
     m_thread.join();
-}
-
-void ResetEngineState()
-{
-    g_bButtonEvent = 0;
-    g_bStopMacro = 0;
 }

@@ -15,15 +15,17 @@ struct Program;
 // hand-edited file gives one) counts as the nearest of 0 and 3.
 int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled);
 
-// The DPI action of button i (1..6): new level, report to the mouse, redraw,
-// "DPI_LEVEL" saved.
+// The DPI action of button i (1..6) of the applied profile: new level and
+// report to the mouse at once; then, on the window thread, the edited
+// profile takes the level, the window redraws and "DPI_LEVEL" is saved.
 void RunDpiAction(Program& program, int button);
 
-// Next profile: 1 after 5 (and after any number outside 1 to 4), load it,
-// apply it, redraw.
+// Next profile, on the window thread: 1 after 5 (and after any number
+// outside 1 to 4), load it, apply it, redraw.
 void RunNextProfile(Program& program);
 
-// One pass over buttons 1 to 6 for eventCode: the button whose code matches
+// One pass over buttons 1 to 6 of the applied profile (never the edited one)
+// for eventCode: the button whose code matches
 // runs its DPI action, its macro or its function. A code that matches no
 // button does nothing.
 void RunActionPass(Program& program, uint8_t eventCode);
@@ -54,7 +56,3 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// Nothing of the engine's own outlives a pass; kept so that tests reset
-// every subsystem the same way. Clears the hand-over flags.
-void ResetEngineState();

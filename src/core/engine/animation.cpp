@@ -105,19 +105,20 @@ void BlinkThreadProc()
     g_bBlinkThreadRunning.store(0);
 }
 
-void LedPreviewThreadProc(const Profile& profile)
+void LedPreviewThreadProc(const AppliedProfileStore& applied)
 {
     PhaseTimer timer;
-    int lastLevel = profile.dpiLevel;
+    int lastLevel = applied.Get()->dpiLevel;
     g_nLedPreviewLevel.store(lastLevel);
     bool alive = true;
     while (alive && g_nPage.load() == kPageColour) {
-        const int applied = g_byLedApplied.load();
-        const int level = profile.dpiLevel;
-        if (applied == 3) {
+        const auto current = applied.Get();
+        const int lighting = current->lighting;
+        const int level = current->dpiLevel;
+        if (lighting == 3) {
             g_bLedPreviewDark.store(1);
             g_nLedPreviewLevel.store(level);
-        } else if (applied == 2) {
+        } else if (lighting == 2) {
             g_bLedPreviewDark.store(0);
             g_nLedPreviewLevel.store(level);
         } else if (level != lastLevel) {
@@ -137,7 +138,7 @@ void LedPreviewThreadProc(const Profile& profile)
             g_nLedPreviewLevel.store(g_nLedPreviewLevel.load() >= 3 ? 0 : g_nLedPreviewLevel.load() + 1);
         }
         Invalidate();
-        alive = timer.Sleep(g_byLedApplied.load() == 1 ? kLedTickStatus1Ms : kLedTickMs);
+        alive = timer.Sleep(applied.Get()->lighting == 1 ? kLedTickStatus1Ms : kLedTickMs);
     }
     g_bLedThreadRunning.store(0);
 }
@@ -147,14 +148,9 @@ void StartBlinkThread()
     Start(g_blinkThread, g_bBlinkThreadRunning, &BlinkThreadProc);
 }
 
-void StartLedPreviewThread(const Profile& profile)
+void StartLedPreviewThread(const AppliedProfileStore& applied)
 {
-    Start(g_ledThread, g_bLedThreadRunning, [&profile] { LedPreviewThreadProc(profile); });
-}
-
-void InstallAnimationStarters()
-{
-    SetBlinkThreadStarter(&StartBlinkThread);
+    Start(g_ledThread, g_bLedThreadRunning, [&applied] { LedPreviewThreadProc(applied); });
 }
 
 void StopAnimationThreads()

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-struct Profile;
+class AppliedProfileStore;
 
 // The window's three pages.
 constexpr int kPageMain = 0;
@@ -36,16 +36,13 @@ constexpr int kLedLevelHoldMs = 2000;
 // They sleep through the Clock port and end early when its sleep is
 // interrupted (shutdown). Each clears its running flag as its last action.
 void BlinkThreadProc();
-void LedPreviewThreadProc(const Profile& profile);
+void LedPreviewThreadProc(const AppliedProfileStore& applied);
 
 // Start rule: a thread starts only when its running flag is 0; the flag is
 // set before the thread starts. Safe from any thread. Nothing starts once
 // StopAnimationThreads has run.
 void StartBlinkThread();
-void StartLedPreviewThread(const Profile& profile);
-
-// Makes ApplyProfile start the blink thread through StartBlinkThread.
-void InstallAnimationStarters();
+void StartLedPreviewThread(const AppliedProfileStore& applied);
 
 // Shutdown: refuses new starts and joins the running threads. Interrupt the
 // clock first so that their sleeps end.

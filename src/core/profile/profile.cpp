@@ -6,10 +6,6 @@
 #include <optional>
 #include <string_view>
 
-std::array<std::atomic<uint8_t>, DPI_LEVEL_COUNT> g_abyDpiValue;
-std::atomic<uint8_t> g_byLedApplied;
-std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anDpiAction;
-
 namespace {
 
 bool IsLevel(int level) { return level >= 0 && level < DPI_LEVEL_COUNT; }

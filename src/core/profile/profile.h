@@ -5,7 +5,6 @@
 #include "core/profile/function_codes.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +24,7 @@ constexpr int LOAD_PRESET = 1;
 
 // The profile being edited: what the window shows and the user changes.
 // Owned by the window thread; the action thread reads the applied copy
-// instead (core/device/apply.h). Values are kept as read from the file, out
+// instead (AppliedProfile in core/device/apply.h). Values are kept as read from the file, out
 // of range or not; read them for indexing through the checked accessors below.
 struct Profile {
     // ------------------------------------------------------------ stored in the file
@@ -50,11 +49,6 @@ struct Profile {
     // the factory profile; the status line tells the user.
     bool repaired = false;
 };
-
-// What apply last wrote into the mouse (read by the action thread).
-extern std::array<std::atomic<uint8_t>, DPI_LEVEL_COUNT> g_abyDpiValue;  // steps as last applied
-extern std::atomic<uint8_t> g_byLedApplied;                              // set only by apply
-extern std::array<std::atomic<int32_t>, BUTTON_COUNT + 1> g_anDpiAction;  // [1..6], set by apply
 
 // The factory state of profile 1 (what reset gives it), also the fallback of
 // every key a damaged file lost.

@@ -181,7 +181,8 @@ WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        ApplyProfile(program);
+        if (ApplyProfile(program).startBlink)
+            StartBlinkThread();
     } else if (e >= 4 && e <= 8) {
         program.profile.number = e - 3;
         LoadProfile(program.profile, program.paths.configPath, e - 3, 0);
@@ -205,7 +206,8 @@ WindowCommands OnResetAnswer(Program& program, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    ResetToDefaults(program);
+    if (ResetToDefaults(program).startBlink)
+        StartBlinkThread();
     // The factory macros replaced the table; the list must follow while it shows.
     if (g_nPage.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
@@ -226,7 +228,7 @@ WindowCommands GoToPage(Program& program, PointerState&, int page)
     if (page == 0)
         StartBlinkThread();
     else
-        StartLedPreviewThread(program.profile);
+        StartLedPreviewThread(program.applied);
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));

@@ -103,7 +103,6 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_listener.Start(m_program);
     m_action.Start(m_program);
     m_workersStarted = true;
-    InstallAnimationStarters();
     StartBlinkThread();
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
@@ -140,7 +139,8 @@ bool CKVO_TarvoDlg::OnInitDialog()
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ApplyProfile(m_program);
+    if (ApplyProfile(m_program).startBlink)
+        StartBlinkThread();
     return true;
 }
 
@@ -338,8 +338,8 @@ void CKVO_TarvoDlg::OnTrayExit()
 
 void CKVO_TarvoDlg::OnPowerResume()
 {
-    if (!m_shutDown)
-        ApplyProfile(m_program);
+    if (!m_shutDown && ApplyProfile(m_program).startBlink)
+        StartBlinkThread();
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -409,7 +409,8 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ResendAppliedProfile();
+    if (ResendAppliedProfile(m_program).startBlink)
+        StartBlinkThread();
     update();
 }
 

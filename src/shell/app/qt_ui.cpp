@@ -118,3 +118,10 @@ void QtUi::Invalidate()
             m_window->update();
     }, Qt::QueuedConnection);
 }
+
+void QtUi::RunOnWindowThread(std::function<void()> work)
+{
+    // Queued even on the window thread itself, so the order of handed-over
+    // work is the order it was handed over in.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}

@@ -26,6 +26,7 @@ public:
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
     std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) override;
     void Invalidate() override;
+    void RunOnWindowThread(std::function<void()> work) override;
 
     // From now on calls from worker threads are dropped instead of waiting for
     // the window thread, which is about to join those threads.
