@@ -76,10 +76,10 @@ void BM_PressToAction(benchmark::State& state)
     OpenDevice();
     program.profile.buttonFunctions[1] = 26;  // mute: one key event at once
     ApplyProfile(program);
-    g_bDriverRunning = 1;  // skip the run click
+    program.handover.driverRunning = true;  // skip the run click
     ListenerThread listener;
     ActionThread action;
-    listener.Start(program);
+    listener.Start(program.handover, program.applied);
     action.Start(program);
 
     std::vector<double> samples;
@@ -97,7 +97,7 @@ void BM_PressToAction(benchmark::State& state)
         samples.push_back(seconds * 1e6);
         mouse.Model().Release(1);
         // The next press must find the engine idle again.
-        while (g_bButtonEvent.load() != 0)
+        while (program.handover.buttonEvent.load())
             std::this_thread::yield();
     }
     action.Stop();

@@ -1,5 +1,6 @@
 // Macro timing drift: a macro of 1000 events 5 ms apart played on the real
 // clock; the figure is how much later than the stored 5000 ms it ends.
+#include "core/device/driver_state.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "adapters/linux/system_clock.h"
@@ -47,6 +48,7 @@ void BM_MacroDrift(benchmark::State& state)
         }
     }
     g_nMacroCount = 1;
+    DriverHandover handover;
     BusySink sink;
     SystemClock clock;
     Ports ports;
@@ -58,7 +60,7 @@ void BM_MacroDrift(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PlayMacro(0, 0);
+        PlayMacro(handover, 0, 0);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double drift = ms - kEvents * kDelayMs;
         worst = std::max(worst, drift);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/device/applied_profile.h"
+#include "core/device/driver_state.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 
@@ -19,4 +20,7 @@ struct Program {
     // read as immutable copies by the action thread, the listener and the
     // LED preview.
     AppliedProfileStore applied;
+
+    // Listener, action thread, apply and the blink thread: atomics only.
+    DriverHandover handover;
 };

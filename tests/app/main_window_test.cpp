@@ -50,7 +50,7 @@ fs::path ProgramDir()
 void ResetAll()
 {
     ResetAnimationState();
-    ResetDriverState();
+    ResetBlinkFlags();
     ResetDeviceState();
     ResetMacroState();
     ResetMacroEditState();
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
     ASSERT_TRUE(started);
     // The run prompt blinks on its own thread; with the driver running the
     // face holds still between the two pictures.
-    g_bDriverRunning = 1;
+    program.handover.driverRunning = true;
     const QImage before = w.RenderCanvas();
     const SkinRect& save = m_rcMain[0];
     Hover(Centre(save));

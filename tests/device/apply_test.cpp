@@ -29,8 +29,8 @@ protected:
 TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     SetButtons({1, 31, 3, 5, 41, 6});
     Apply();
-    EXPECT_EQ(g_bDriverRunning.load(), 0);
-    EXPECT_EQ(g_nRunButton.load(), 2);
+    EXPECT_FALSE(handover.driverRunning.load());
+    EXPECT_EQ(handover.runButton.load(), 2);
     EXPECT_EQ(g_bBlinkOn.load(), 1);
     EXPECT_EQ(g_bBlinkStarted.load(), 1);
     EXPECT_EQ(m_blinkStarts, 1);
@@ -41,15 +41,15 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     // starts no second blink thread.
     SetButtons({1, 2, 3, 36, 5, 6});
     Apply();
-    EXPECT_EQ(g_nRunButton.load(), 4);
-    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_EQ(handover.runButton.load(), 4);
+    EXPECT_FALSE(handover.driverRunning.load());
     EXPECT_EQ(m_blinkStarts, 1);
 }
 
 TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     SetButtons({1, 2, 3, 5, 4, 0});
     Apply();
-    EXPECT_EQ(g_bDriverRunning.load(), 1);
+    EXPECT_TRUE(handover.driverRunning.load());
     EXPECT_EQ(m_blinkStarts, 0);
     EXPECT_EQ(g_bBlinkOn.load(), 0);
 }
@@ -127,7 +127,7 @@ TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
     EXPECT_EQ(Ini("Config6", "K2"), "31");
     EXPECT_EQ(Ini("Config3", "K2"), "31");
-    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_FALSE(handover.driverRunning.load());
     EXPECT_EQ(m_blinkStarts, 1);
     EXPECT_EQ(m_shell.Actions().back(), "speed 9");
 }
@@ -168,7 +168,7 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     profile.lighting = 2;
     Apply();
     SendDpiLevel(program.applied, 2);  // a DPI button moved the mouse to level 2 since
-    g_bDriverRunning = 1;   // and the run click was made
+    handover.driverRunning = true;   // and the run click was made
     g_bBlinkStarted = 0;
 
     // Edits that were neither saved nor applied.
@@ -188,8 +188,8 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
                                   Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31),
                                   Report(CMD_WHEEL, 1, 0), Report(CMD_DPI_LED, 2, DpiLedByte(3, 2))}));
     // The driver waits for the run click of the first button it serves, as after an apply.
-    EXPECT_EQ(g_bDriverRunning.load(), 0);
-    EXPECT_EQ(g_nRunButton.load(), 4);
+    EXPECT_FALSE(handover.driverRunning.load());
+    EXPECT_EQ(handover.runButton.load(), 4);
     EXPECT_EQ(m_blinkStarts, 2);
     // Nothing was written: the edits are still only in memory.
     EXPECT_EQ(Ini("Config3", "K5"), "4");

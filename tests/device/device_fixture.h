@@ -47,7 +47,7 @@ protected:
 
     static void ResetAll() {
         ResetDeviceState();
-        ResetDriverState();
+        ResetBlinkFlags();
         ResetMacroState();
     }
 
@@ -87,6 +87,8 @@ protected:
     Program program;
     Profile& profile = program.profile;
     ProgramPaths& paths = program.paths;
+    AppliedProfileStore& applied = program.applied;
+    DriverHandover& handover = program.handover;
     TempDir m_temp;
     std::string m_dir;
     FakeUi m_ui;

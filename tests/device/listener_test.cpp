@@ -54,19 +54,19 @@ TEST(ListenerDecisionTest, Table) {
 TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(program, press.data(), press.size()), A::RaiseEvent);
-    EXPECT_EQ(g_bButtonEvent.load(), 1);
-    EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
+    EXPECT_EQ(HandleInputReport(handover, applied, press.data(), press.size()), A::RaiseEvent);
+    EXPECT_TRUE(handover.buttonEvent.load());
+    EXPECT_EQ(handover.eventCode.load(), 0xF2);
     const Bytes other = {0x06, 0xF5};
-    EXPECT_EQ(HandleInputReport(program, other.data(), other.size()), A::StopMacro);
-    EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);  // the pending event's code is kept
-    EXPECT_EQ(g_bStopMacro.load(), 1);
+    EXPECT_EQ(HandleInputReport(handover, applied, other.data(), other.size()), A::StopMacro);
+    EXPECT_EQ(handover.eventCode.load(), 0xF2);  // the pending event's code is kept
+    EXPECT_TRUE(handover.stopMacro.load());
 
-    g_bDriverRunning = 0;
+    handover.driverRunning = false;
     g_bBlinkStarted = 1;
     g_bBlinkOn = 1;
-    EXPECT_EQ(HandleInputReport(program, release.data(), release.size()), A::StartDriver);
-    EXPECT_EQ(g_bDriverRunning.load(), 1);
+    EXPECT_EQ(HandleInputReport(handover, applied, release.data(), release.size()), A::StartDriver);
+    EXPECT_TRUE(handover.driverRunning.load());
     EXPECT_EQ(g_bBlinkStarted.load(), 0);
     EXPECT_EQ(g_bBlinkOn.load(), 0);
     EXPECT_EQ(m_ui.Invalidations(), 1);
@@ -77,13 +77,13 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
     // next macro; a release that follows the press must, even if the action
     // thread has not woken yet.
     program.applied.Update([](AppliedProfile& applied) { applied.macroMode = 1; });
-    g_bStopMacro = 1;
+    handover.stopMacro = true;
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(program, press.data(), press.size()), A::RaiseEvent);
-    EXPECT_EQ(g_bStopMacro.load(), 0);
-    EXPECT_EQ(HandleInputReport(program, release.data(), release.size()), A::StopMacro);
-    EXPECT_EQ(g_bStopMacro.load(), 1);
+    EXPECT_EQ(HandleInputReport(handover, applied, press.data(), press.size()), A::RaiseEvent);
+    EXPECT_FALSE(handover.stopMacro.load());
+    EXPECT_EQ(HandleInputReport(handover, applied, release.data(), release.size()), A::StopMacro);
+    EXPECT_TRUE(handover.stopMacro.load());
 }
 
 namespace {
@@ -101,33 +101,33 @@ bool Eventually(F condition) {
 
 TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
     ListenerThread listener;
-    listener.Start(program);  // before the mouse is opened, as at start-up
+    listener.Start(handover, applied);  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(OpenDevice());
     ApplyProfile(program);
-    ASSERT_EQ(g_bDriverRunning.load(), 0);
+    ASSERT_FALSE(handover.driverRunning.load());
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
 
     // The run click: the press is ignored, the release starts the driver.
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
     EXPECT_EQ(Model().HandleCommand("release 2"), "ok");
-    ASSERT_TRUE(Eventually([&] { return g_bDriverRunning.load() == 1; }));
-    EXPECT_EQ(g_bButtonEvent.load(), 0);
+    ASSERT_TRUE(Eventually([&] { return handover.driverRunning.load(); }));
+    EXPECT_FALSE(handover.buttonEvent.load());
 
     // The next press is handed to the action thread, which wakes at once.
     std::atomic<bool> stop{false};
     std::atomic<bool> woken{false};
-    std::thread action([&] { woken = WaitForButtonEvent(stop); });
+    std::thread action([&] { woken = handover.WaitForButtonEvent(stop); });
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
     action.join();
     EXPECT_TRUE(woken.load());
-    EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
+    EXPECT_EQ(handover.eventCode.load(), 0xF2);
     listener.Stop();
 }
 
 TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
     ListenerThread listener;
-    listener.Start(program);
+    listener.Start(handover, applied);
     // No device: the thread waits for a discovery and still stops on request.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
@@ -135,7 +135,7 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
 
     // Blocked in a read of an open mouse: Stop() wakes it too.
     ASSERT_TRUE(OpenDevice());
-    listener.Start(program);
+    listener.Start(handover, applied);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     listener.Stop();
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
@@ -146,9 +146,9 @@ TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(OpenDevice());
     ApplyProfile(program);
-    g_bDriverRunning = 1;
+    handover.driverRunning = true;
     ListenerThread listener;
-    listener.Start(program);
+    listener.Start(handover, applied);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     EXPECT_EQ(Model().HandleCommand("unplug"), "ok");
     EXPECT_EQ(Model().HandleCommand("press 2"), "error: the mouse is unplugged");
@@ -156,23 +156,22 @@ TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
     ASSERT_TRUE(IsDevicePresent());
     ASSERT_TRUE(Eventually([&] { return m_mouse->BlockedReaders() == 1; }));
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
-    EXPECT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 1; }));
-    EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
+    EXPECT_TRUE(Eventually([&] { return handover.buttonEvent.load(); }));
+    EXPECT_EQ(handover.eventCode.load(), 0xF2);
     listener.Stop();
 }
 
 TEST(ButtonEventWaitTest, AnEventRaisedBeforeTheWaitIsNotLostAndStopEndsTheWait) {
-    ResetDriverState();
+    DriverHandover handover;
     std::atomic<bool> stop{false};
-    g_byButtonEventCode = 0xF3;
-    g_bButtonEvent.store(1, std::memory_order_release);
-    NotifyButtonEvent();
-    EXPECT_TRUE(WaitForButtonEvent(stop));
-    g_bButtonEvent = 0;
+    handover.eventCode = 0xF3;
+    handover.buttonEvent.store(true, std::memory_order_release);
+    handover.NotifyButtonEvent();
+    EXPECT_TRUE(handover.WaitForButtonEvent(stop));
+    handover.buttonEvent = false;
 
-    std::thread waiter([&] { EXPECT_FALSE(WaitForButtonEvent(stop)); });
+    std::thread waiter([&] { EXPECT_FALSE(handover.WaitForButtonEvent(stop)); });
     stop = true;
-    NotifyButtonEvent();
+    handover.NotifyButtonEvent();
     waiter.join();
-    ResetDriverState();
 }

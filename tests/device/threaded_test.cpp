@@ -13,20 +13,20 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     profile.pointerSpeed = 10;
     ASSERT_TRUE(OpenDevice());
     ApplyProfile(program);
-    g_bDriverRunning = 1;
+    handover.driverRunning = true;
 
     ListenerThread listener;
-    listener.Start(program);
+    listener.Start(handover, applied);
     std::atomic<bool> stop{false};
     std::atomic<int> events{0};
     // A stand-in for the action thread: takes each event and clears the flags.
     std::thread action([&] {
-        while (WaitForButtonEvent(stop)) {
-            const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
+        while (handover.WaitForButtonEvent(stop)) {
+            const uint8_t code = handover.eventCode.load(std::memory_order_relaxed);
             EXPECT_TRUE(code == 0xF2 || code == 0xF4) << int(code);
             ++events;
-            g_bStopMacro = 0;
-            g_bButtonEvent.store(0, std::memory_order_release);
+            handover.stopMacro = false;
+            handover.buttonEvent.store(false, std::memory_order_release);
         }
     });
     std::thread flood([&] {
@@ -45,7 +45,7 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     flood.join();
     listener.Stop();
     stop = true;
-    NotifyButtonEvent();
+    handover.NotifyButtonEvent();
     action.join();
 
     // Every report the mouse got is whole: one of the reports an apply sends

@@ -10,6 +10,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
 #include "shell/controls/editable_list_box.h"
+#include "core/device/driver_state.h"
 #include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "support/qt_app.h"
@@ -174,7 +175,8 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     ASSERT_EQ(CopyMacro(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    std::thread player([] { PlayMacro(0, 0); });
+    DriverHandover handover;
+    std::thread player([&] { PlayMacro(handover, 0, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 

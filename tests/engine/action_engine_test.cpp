@@ -144,6 +144,9 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
         int k1;
     };
     const Case cases[] = {{5, 1, 36}, {0, 1, 36}, {3, 4, 38}, {-2, 1, 36}, {7, 1, 36}};
+    // The apply arms the run prompt (button 1 is served by the program) and
+    // starts its blink thread, which ends at once off the main page.
+    g_nPage = kPageAdvanced;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         profile.number = c.from;

@@ -91,8 +91,8 @@ TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
     ActionThread thread;
     Start(thread);
     for (int i = 1; i <= 300; ++i) {
-        ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
-        ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
+        ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+        ASSERT_TRUE(Eventually([&] { return !handover.buttonEvent.load(); }));
         ASSERT_EQ(Passes(), static_cast<size_t>(i));
     }
     thread.Stop();
@@ -108,11 +108,11 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     int raised = 0;
     std::thread listener([&] {
         for (int i = 0; i < 20000; ++i)
-            if (HandleInputReport(program, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
+            if (HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
                 ++raised;
     });
     listener.join();
-    ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return !handover.buttonEvent.load(); }));
     thread.Stop();
     EXPECT_GT(raised, 0);
     EXPECT_EQ(Passes(), static_cast<size_t>(raised));
@@ -125,17 +125,17 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
     profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 1}, {'K', 2, 1}}, 0, 1);
     profile.buttonFunctions[2] = 41;
-    m_clock.onSleep = [](int index) {
+    m_clock.onSleep = [this](int index) {
         if (index == 9)  // the held button is released during the fifth pass
-            g_bStopMacro = 1;
+            handover.stopMacro = true;
     };
     ActionThread thread;
     Start(thread);
     const uint8_t release[] = {0x06, 0x00};
-    ASSERT_EQ(HandleInputReport(program, release, sizeof release), ListenerAction::StopMacro);
+    ASSERT_EQ(HandleInputReport(handover, applied, release, sizeof release), ListenerAction::StopMacro);
     const uint8_t press2[] = {0x06, 0xF2};
-    ASSERT_EQ(HandleInputReport(program, press2, sizeof press2), ListenerAction::RaiseEvent);
-    ASSERT_TRUE(Eventually([&] { return g_bButtonEvent.load() == 0; }));
+    ASSERT_EQ(HandleInputReport(handover, applied, press2, sizeof press2), ListenerAction::RaiseEvent);
+    ASSERT_TRUE(Eventually([&] { return !handover.buttonEvent.load(); }));
     thread.Stop();
     EXPECT_EQ(m_input.Calls().size(), 10u);
 }
@@ -147,7 +147,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     profile.buttonFunctions[1] = 41;
     ActionThread thread;
     Start(thread);
-    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
     thread.Stop();
     // Whatever pass it was in, no button is left down.
@@ -176,11 +176,11 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     profile.buttonFunctions[1] = 41;
     ActionThread thread;
     Start(thread);
-    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
-    StopRunningMacro();
-    const bool passEnded = Eventually([&] { return g_bButtonEvent.load() == 0; });
+    StopRunningMacro(handover);
+    const bool passEnded = Eventually([&] { return !handover.buttonEvent.load(); });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro went on sleeping";
     const auto calls = m_input.Calls();
@@ -195,7 +195,7 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
 TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
 {
     WakeableClock clock;
-    clock.beforeSleep = [&] { StopRunningMacro(); };
+    clock.beforeSleep = [&] { StopRunningMacro(handover); };
     Ports ports = GetPorts();
     ports.clock = &clock;
     SetTestPorts(ports);
@@ -204,8 +204,8 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     profile.buttonFunctions[1] = 41;
     ActionThread thread;
     Start(thread);
-    ASSERT_EQ(HandleInputReport(program, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
-    const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && g_bButtonEvent.load() == 0; });
+    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && !handover.buttonEvent.load(); });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro slept through the cut";
     const auto calls = m_input.Calls();

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         ResetAnimationState();
-        ResetDriverState();
+        ResetBlinkFlags();
         SetTestPorts({.clock = &clock, .ui = &ui});
     }
     void TearDown() override
@@ -101,6 +101,7 @@ protected:
     FakeUi ui;
     // What the mouse shows, as applied and as DPI buttons move the level.
     AppliedProfileStore applied;
+    DriverHandover handover;
     void SetLighting(int lighting)
     {
         applied.Update([lighting](AppliedProfile& copy) { copy.lighting = static_cast<uint8_t>(lighting); });
@@ -115,16 +116,16 @@ protected:
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
 {
     g_nPage = 0;
-    g_bDriverRunning = 0;
+    handover.driverRunning = false;
     g_bBlinkOn = 1;
     std::vector<int> phases;
     clock.onSleep = [&](int n) {
         phases.push_back(g_bBlinkOn.load());
         if (n == 8)
-            g_bDriverRunning = 1;  // the run click arrives during the second round
+            handover.driverRunning = true;  // the run click arrives during the second round
     };
     g_bBlinkThreadRunning = 1;
-    BlinkThreadProc();
+    BlinkThreadProc(handover);
 
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(clock.Sleeps(), std::vector<milliseconds>(12, milliseconds(500)));
@@ -141,10 +142,10 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
     } cases[] = {{0, 1}, {1, 0}, {2, 0}};
     for (const Case& c : cases) {
         g_nPage = c.page;
-        g_bDriverRunning = static_cast<uint8_t>(c.driverRunning);
+        handover.driverRunning = c.driverRunning != 0;
         g_bBlinkOn = 0;
         g_bBlinkThreadRunning = 1;
-        BlinkThreadProc();
+        BlinkThreadProc(handover);
         EXPECT_TRUE(clock.Sleeps().empty());
         EXPECT_EQ(g_bBlinkOn.load(), 1);
         EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
@@ -154,12 +155,12 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
 TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 {
     g_nPage = 0;
-    g_bDriverRunning = 0;
+    handover.driverRunning = false;
     clock.onSleep = [&](int n) {
         if (n == 2)
             g_nPage = 2;
     };
-    BlinkThreadProc();
+    BlinkThreadProc(handover);
     EXPECT_EQ(clock.Sleeps().size(), 6u);
 }
 
@@ -226,8 +227,8 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 {
     clock.Interrupt();
     g_nPage = 0;
-    g_bDriverRunning = 0;
-    BlinkThreadProc();
+    handover.driverRunning = false;
+    BlinkThreadProc(handover);
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
     g_nPage = 2;
     SetLighting(1);
@@ -241,15 +242,15 @@ TEST_F(AnimationTest, StartRuleAndShutdownJoin)
     BlockingClock blocking;
     SetTestPorts({.clock = &blocking, .ui = &ui});
     g_nPage = 0;
-    g_bDriverRunning = 0;
+    handover.driverRunning = false;
 
     // A thread already counted as running is not started again.
     g_bBlinkThreadRunning = 1;
-    StartBlinkThread();
+    StartBlinkThread(handover);
     EXPECT_EQ(ui.Invalidations(), 0);
     g_bBlinkThreadRunning = 0;
 
-    StartBlinkThread();
+    StartBlinkThread(handover);
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
     g_nPage = 2;
     StartLedPreviewThread(applied);
@@ -260,7 +261,7 @@ TEST_F(AnimationTest, StartRuleAndShutdownJoin)
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
     EXPECT_EQ(g_bLedThreadRunning.load(), 0);
 
-    StartBlinkThread();  // refused after shutdown
+    StartBlinkThread(handover);  // refused after shutdown
     EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
 }
 
@@ -268,7 +269,7 @@ TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
 {
     g_nPage = 1;  // not the main page: the thread ends at once
     for (int i = 0; i < 3; ++i) {
-        StartBlinkThread();
+        StartBlinkThread(handover);
         StopAnimationThreads();
         EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
         ResetAnimationState();

@@ -10,6 +10,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "adapters/sim/virtual_mouse.h"
@@ -75,8 +76,9 @@ protected:
 
     static void ResetAll()
     {
+        ResetAnimationState();  // joins a blink thread an apply asked for
         ResetDeviceState();
-        ResetDriverState();
+        ResetBlinkFlags();
         ResetMacroState();
     }
 
@@ -114,6 +116,8 @@ protected:
     Program program;
     Profile& profile = program.profile;
     ProgramPaths& paths = program.paths;
+    AppliedProfileStore& applied = program.applied;
+    DriverHandover& handover = program.handover;
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

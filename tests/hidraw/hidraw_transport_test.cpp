@@ -139,7 +139,7 @@ protected:
         }
         SetTestPorts(Ports{});
         ResetDeviceState();
-        ResetDriverState();
+        ResetBlinkFlags();
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();
@@ -218,19 +218,19 @@ TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
     // Button 6 served by the program: the mouse reports it.
     program.profile.buttonFunctions[6] = 6;
     ApplyProfile(program);
-    ASSERT_EQ(g_bDriverRunning.load(), 0);
+    ASSERT_FALSE(program.handover.driverRunning.load());
 
     ListenerThread listener;
-    listener.Start(program);
+    listener.Start(program.handover, program.applied);
     // The run click: the press is ignored, the release starts the driver.
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
     ASSERT_EQ(m_mouse.Command("release 6"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return g_bDriverRunning.load() == 1; }));
-    EXPECT_EQ(g_bButtonEvent.load(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.handover.driverRunning.load(); }));
+    EXPECT_FALSE(program.handover.buttonEvent.load());
 
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return g_bButtonEvent.load() == 1; }));
-    EXPECT_EQ(g_byButtonEventCode.load(), 0xF6);
+    ASSERT_TRUE(WaitUntil([&] { return program.handover.buttonEvent.load(); }));
+    EXPECT_EQ(program.handover.eventCode.load(), 0xF6);
     listener.Stop();
 }
 

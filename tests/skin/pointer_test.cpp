@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ResetAnimationState();
-        ResetDriverState();
+        ResetBlinkFlags();
         ResetDeviceState();
         ResetMacroState();
         ResetSkinState();

@@ -18,12 +18,12 @@
 namespace {
 // Device function 31 on a button: the first such button of this apply (or
 // resend) turns on the run prompt. True when its blink thread is to start.
-bool ArmRunPrompt(int button) {
-    uint8_t running = 1;
-    if (g_bDriverRunning.compare_exchange_strong(running, 0)) {
+bool ArmRunPrompt(DriverHandover& handover, int button) {
+    bool running = true;
+    if (handover.driverRunning.compare_exchange_strong(running, false)) {
         // First button of this apply that the program serves: the run prompt names it.
         g_bBlinkOn = 1;
-        g_nRunButton = button;
+        handover.runButton = button;
         uint8_t started = 0;
         return g_bBlinkStarted.compare_exchange_strong(started, 1);
     }
@@ -57,7 +57,7 @@ ApplyResult ApplyProfile(Program& program) {
     ApplyResult result;
     const std::string& configPath = program.paths.configPath;
     SaveReportScope saveReport;  // the apply's three writes fail as one save
-    g_bDriverRunning = 1;
+    program.handover.driverRunning = true;
     const int number = profile.number;
     int error = 0;
     if (!WriteIniString(configPath, "Init", "CurConfig", std::to_string(number), &error))
@@ -83,7 +83,7 @@ ApplyResult ApplyProfile(Program& program) {
         const uint8_t deviceFunction = *mapping.deviceFunction;
         deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
         SendFeatureReport(CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(button)) result.startBlink = true;
+        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(program.handover, button)) result.startBlink = true;
     }
 
     const uint8_t wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
@@ -131,12 +131,12 @@ ApplyResult ResendAppliedProfile(Program& program) {
     ApplyResult result;
     const auto record = program.applied.Get();
     if (!record->sent) return result;
-    g_bDriverRunning = 1;
+    program.handover.driverRunning = true;
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
         if (!deviceFunction) continue;
         SendFeatureReport(CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(button)) result.startBlink = true;
+        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(program.handover, button)) result.startBlink = true;
     }
     SendFeatureReport(CMD_WHEEL, record->wheel, 0);
     SendFeatureReport(CMD_DPI_LED, record->sentLevel, record->sentDpiLed);

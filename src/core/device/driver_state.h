@@ -1,37 +1,53 @@
-// The flags that the listener, the action thread, apply and the animations
-// share. Every one is an atomic: several threads read and write them.
+// The listener -> action thread hand-over and the driver's run state, which
+// the listener, the action thread, apply and the animations share. Program
+// owns one DriverHandover; every member is an atomic, as several threads
+// read and write them.
 #pragma once
 
-#include "core/profile/profile.h"
-
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
-// 1 = button events are acted on; 0 = waiting for the run click. Starts at 1.
-extern std::atomic<uint8_t> g_bDriverRunning;
-// Button (1 to 6) named by the run prompt.
-extern std::atomic<int> g_nRunButton;
-// Blink phase of the run prompt.
+struct DriverHandover {
+    // Button events are acted on (true) or the driver waits for the run
+    // click (false). Cleared by apply (window thread) when a button reports
+    // to the host, set by the listener on the run click; read by painting
+    // and the blink thread.
+    std::atomic<bool> driverRunning{true};
+    // Button (1 to 6) named by the run prompt; written by apply.
+    std::atomic<int> runButton{0};
+
+    // Listener -> action thread. The listener stores the code first and
+    // then the flag with release order; the reader loads the flag with
+    // acquire and only then the code. Only the listener sets the flags,
+    // only the action thread clears them.
+    std::atomic<bool> buttonEvent{false};
+    std::atomic<uint8_t> eventCode{0};
+    std::atomic<bool> stopMacro{false};
+
+    // Called by the listener after it stored code and flag: wakes a thread
+    // blocked in WaitForButtonEvent. Also used to make such a thread look at
+    // its stop flag.
+    void NotifyButtonEvent();
+
+    // Blocks until buttonEvent is set (returns true) or stop is true
+    // (returns false). Call NotifyButtonEvent() after setting stop. An event
+    // raised just before the call is seen at once, so none is lost.
+    bool WaitForButtonEvent(const std::atomic<bool>& stop);
+
+private:
+    // Guard only the sleep, so that a notify cannot fall between a waiter's
+    // test of the flags and its wait.
+    std::mutex m_eventMutex;
+    std::condition_variable m_eventCv;
+};
+
+// The run prompt's blink flags, shared by apply, the listener, the blink
+// thread and painting. Blink phase of the run prompt:
 extern std::atomic<uint8_t> g_bBlinkOn;
 // 1 = a blink thread was started for the current run prompt.
 extern std::atomic<uint8_t> g_bBlinkStarted;
 
-// Listener -> action thread hand-over. The listener stores the code first and
-// then the flag with release order; the reader loads the flag with acquire and
-// only then the code. Only the listener sets the flags, only the action thread
-// clears them.
-extern std::atomic<int> g_bButtonEvent;
-extern std::atomic<uint8_t> g_byButtonEventCode;
-extern std::atomic<int> g_bStopMacro;
-
-// Called by the listener after it stored code and flag: wakes a thread blocked
-// in WaitForButtonEvent. Also used to make such a thread look at its stop flag.
-void NotifyButtonEvent();
-
-// Blocks until g_bButtonEvent is set (returns true) or stop is true (returns
-// false). Call NotifyButtonEvent() after setting stop. An event raised just
-// before the call is seen at once, so none is lost.
-bool WaitForButtonEvent(const std::atomic<bool>& stop);
-
-// Back to the state of program start, for tests.
-void ResetDriverState();
+// The two blink flags back to their start values, for tests.
+void ResetBlinkFlags();

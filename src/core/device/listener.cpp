@@ -4,7 +4,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
+#include "core/device/applied_profile.h"
 
 #include <vector>
 
@@ -30,10 +30,11 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t length) {
+ListenerAction HandleInputReport(DriverHandover& handover, const AppliedProfileStore& applied, const uint8_t* report,
+                                 size_t length) {
     const ListenerAction action =
-        DecideListenerAction(report, length, g_bDriverRunning.load() != 0,
-                             g_bButtonEvent.load(std::memory_order_acquire) != 0, program.applied.Get()->macroMode);
+        DecideListenerAction(report, length, handover.driverRunning.load(),
+                             handover.buttonEvent.load(std::memory_order_acquire), applied.Get()->macroMode);
     switch (action) {
     case ListenerAction::None:
         break;
@@ -42,16 +43,16 @@ ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t
         // hold-mode release after a short action); it must not stop the
         // macro this event starts. A release that follows this press still
         // counts, however soon the action thread wakes.
-        g_bStopMacro.store(0, std::memory_order_relaxed);
-        g_byButtonEventCode.store(report[1], std::memory_order_relaxed);
-        g_bButtonEvent.store(1, std::memory_order_release);
-        NotifyButtonEvent();
+        handover.stopMacro.store(false, std::memory_order_relaxed);
+        handover.eventCode.store(report[1], std::memory_order_relaxed);
+        handover.buttonEvent.store(true, std::memory_order_release);
+        handover.NotifyButtonEvent();
         break;
     case ListenerAction::StopMacro:
-        g_bStopMacro.store(1, std::memory_order_release);
+        handover.stopMacro.store(true, std::memory_order_release);
         break;
     case ListenerAction::StartDriver:
-        g_bDriverRunning = 1;
+        handover.driverRunning = true;
         g_bBlinkStarted = 0;
         g_bBlinkOn = 0;
         if (Ui* ui = GetPorts().ui) ui->Invalidate();
@@ -60,7 +61,7 @@ ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t
     return action;
 }
 
-void ListenerThreadProc(Program& program, const std::atomic<bool>& stop) {
+void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& applied, const std::atomic<bool>& stop) {
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
         const auto state = GetDeviceState();
@@ -74,7 +75,7 @@ void ListenerThreadProc(Program& program, const std::atomic<bool>& stop) {
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
-            HandleInputReport(program, buffer.data(), result.length);
+            HandleInputReport(handover, applied, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:
             break;  // a new state or a stop request: look again
@@ -90,10 +91,10 @@ void ListenerThreadProc(Program& program, const std::atomic<bool>& stop) {
 
 ListenerThread::~ListenerThread() { Stop(); }
 
-void ListenerThread::Start(Program& program) {
+void ListenerThread::Start(DriverHandover& handover, const AppliedProfileStore& applied) {
     if (m_thread.joinable()) return;
     m_stop = false;
-    m_thread = std::thread([this, &program] { ListenerThreadProc(program, m_stop); });
+    m_thread = std::thread([this, &handover, &applied] { ListenerThreadProc(handover, applied, m_stop); });
 }
 
 void ListenerThread::Stop() {

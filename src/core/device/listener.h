@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <thread>
 
-struct Program;
+class AppliedProfileStore;
+struct DriverHandover;
 
 enum class ListenerAction {
     None,
-    RaiseEvent,   // store the code, then raise g_bButtonEvent
-    StopMacro,    // set g_bStopMacro
+    RaiseEvent,   // store the code, then raise the hand-over's buttonEvent
+    StopMacro,    // set the hand-over's stopMacro
     StartDriver,  // the run click: driver running, blink flags cleared, redraw
 };
 
@@ -22,12 +23,14 @@ enum class ListenerAction {
 ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool driverRunning,
                                     bool eventPending, int macroMode);
 
-// Decides on one report with the shared state and carries the decision out.
-ListenerAction HandleInputReport(Program& program, const uint8_t* report, size_t length);
+// Decides on one report with the hand-over and the applied macro mode, and
+// carries the decision out on the hand-over.
+ListenerAction HandleInputReport(DriverHandover& handover, const AppliedProfileStore& applied, const uint8_t* report,
+                                 size_t length);
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.
-void ListenerThreadProc(Program& program, const std::atomic<bool>& stop);
+void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& applied, const std::atomic<bool>& stop);
 
 // Runs ListenerThreadProc on a thread of its own; Stop() (or the destructor)
 // wakes it and joins it.
@@ -37,7 +40,7 @@ public:
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
     ~ListenerThread();
-    void Start(Program& program);
+    void Start(DriverHandover& handover, const AppliedProfileStore& applied);
     void Stop();
 
 private:

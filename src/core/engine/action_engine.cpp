@@ -101,7 +101,7 @@ void RunNextProfile(Program& program)
         profile.number = next;
         LoadProfile(profile, program.paths.configPath, next, 0);
         if (ApplyProfile(program).startBlink)
-            StartBlinkThread();
+            StartBlinkThread(program.handover);
         InvalidateWindow();
     });
 }
@@ -117,7 +117,7 @@ void RunActionPass(Program& program, uint8_t eventCode)
         if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
             RunDpiAction(program, i);
         } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(macro, applied->macroMode);
+            PlayMacro(program.handover, macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile(program);
         } else {
@@ -126,11 +126,11 @@ void RunActionPass(Program& program, uint8_t eventCode)
     }
 }
 
-void StopRunningMacro()
+void StopRunningMacro(DriverHandover& handover)
 {
     // The stop request ends the action pass; the cut ends the playback's
     // current delay at once.
-    g_bStopMacro.store(1, std::memory_order_release);
+    handover.stopMacro.store(true, std::memory_order_release);
     CutRunningMacro();
 }
 
@@ -140,14 +140,15 @@ void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
         // Idle: a stop request raised now belongs to no pass and is dropped.
         // Once an event is pending the request belongs to its pass (the
         // listener clears stale ones when it raises the event).
-        if (g_bButtonEvent.load(std::memory_order_acquire) == 0)
-            g_bStopMacro.store(0, std::memory_order_release);
-        if (!WaitForButtonEvent(stop))
+        DriverHandover& handover = program.handover;
+        if (!handover.buttonEvent.load(std::memory_order_acquire))
+            handover.stopMacro.store(false, std::memory_order_release);
+        if (!handover.WaitForButtonEvent(stop))
             return;
-        const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
+        const uint8_t code = handover.eventCode.load(std::memory_order_relaxed);
         RunActionPass(program, code);
-        g_bButtonEvent.store(0, std::memory_order_release);
-        g_bStopMacro.store(0, std::memory_order_release);
+        handover.buttonEvent.store(false, std::memory_order_release);
+        handover.stopMacro.store(false, std::memory_order_release);
     }
 }
 
@@ -158,6 +159,7 @@ void ActionThread::Start(Program& program)
     if (m_thread.joinable())
         return;
     m_stop = false;
+    m_handover = &program.handover;
     m_thread = std::thread([this, &program] { ActionThreadProc(program, m_stop); });
 }
 
@@ -166,7 +168,7 @@ void ActionThread::Stop()
     if (!m_thread.joinable())
         return;
     m_stop = true;
-    NotifyButtonEvent();
+    m_handover->NotifyButtonEvent();
     if (Clock* clock = GetPorts().clock)
         clock->Interrupt();
     m_thread.join();

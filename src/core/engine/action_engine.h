@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <thread>
 
+struct DriverHandover;
 struct Program;
 
 // The level a DPI action moves to from level current. action: -1 down, 1 up,
@@ -33,7 +34,7 @@ void RunActionPass(Program& program, uint8_t eventCode);
 // The mouse was unplugged: a macro being played stops now, also in the
 // middle of a delay, and releases what it holds; the thread then waits for
 // the next event.
-void StopRunningMacro();
+void StopRunningMacro(DriverHandover& handover);
 
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
@@ -54,5 +55,6 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
+    DriverHandover* m_handover = nullptr;  // set by Start, with the thread
     std::thread m_thread;
 };

@@ -90,11 +90,11 @@ void JoinAll()
 
 }  // namespace
 
-void BlinkThreadProc()
+void BlinkThreadProc(const DriverHandover& handover)
 {
     PhaseTimer timer;
     bool alive = true;
-    while (alive && g_nPage.load() == kPageMain && g_bDriverRunning.load() == 0) {
+    while (alive && g_nPage.load() == kPageMain && !handover.driverRunning.load()) {
         for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
             g_bBlinkOn.store(g_bBlinkOn.load() == 0 ? 1 : 0);
             Invalidate();
@@ -143,9 +143,9 @@ void LedPreviewThreadProc(const AppliedProfileStore& applied)
     g_bLedThreadRunning.store(0);
 }
 
-void StartBlinkThread()
+void StartBlinkThread(const DriverHandover& handover)
 {
-    Start(g_blinkThread, g_bBlinkThreadRunning, &BlinkThreadProc);
+    Start(g_blinkThread, g_bBlinkThreadRunning, [&handover] { BlinkThreadProc(handover); });
 }
 
 void StartLedPreviewThread(const AppliedProfileStore& applied)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class AppliedProfileStore;
+struct DriverHandover;
 
 // The window's three pages.
 constexpr int kPageMain = 0;
@@ -35,13 +36,13 @@ constexpr int kLedLevelHoldMs = 2000;
 // The thread bodies, run on the calling thread (tests call them directly).
 // They sleep through the Clock port and end early when its sleep is
 // interrupted (shutdown). Each clears its running flag as its last action.
-void BlinkThreadProc();
+void BlinkThreadProc(const DriverHandover& handover);
 void LedPreviewThreadProc(const AppliedProfileStore& applied);
 
 // Start rule: a thread starts only when its running flag is 0; the flag is
 // set before the thread starts. Safe from any thread. Nothing starts once
 // StopAnimationThreads has run.
-void StartBlinkThread();
+void StartBlinkThread(const DriverHandover& handover);
 void StartLedPreviewThread(const AppliedProfileStore& applied);
 
 // Shutdown: refuses new starts and joins the running threads. Interrupt the

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool StopRequested() { return g_bStopMacro.load(std::memory_order_acquire) != 0; }
+bool StopRequested(const DriverHandover& handover) { return handover.stopMacro.load(std::memory_order_acquire); }
 
 // Raised by CutRunningMacro, cleared when a playback starts.
 std::atomic<uint8_t> g_cutPlayback{0};
@@ -107,7 +107,7 @@ void CutRunningMacro()
         clock->WakeSleepers();
 }
 
-void PlayMacro(int m, int macroMode)
+void PlayMacro(const DriverHandover& handover, int m, int macroMode)
 {
     g_cutPlayback.store(0, std::memory_order_release);
     const MacroRecord record = CopyMacro(m);
@@ -152,14 +152,14 @@ void PlayMacro(int m, int macroMode)
             deadline += std::chrono::milliseconds(delay);
             const bool waited = EngineSleepUntilCancelled(deadline, g_cutPlayback);
             const bool finished = lastPass && k + 1 == n;
-            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0 || (StopRequested() && !finished)) {
+            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0 || (StopRequested(handover) && !finished)) {
                 held.ReleaseAll(sink);
                 return;
             }
-            if (StopRequested())
+            if (StopRequested(handover))
                 return;  // stop seen after the very last event: the playback had finished
         }
-        if (StopRequested()) {
+        if (StopRequested(handover)) {
             if (!lastPass)
                 held.ReleaseAll(sink);
             return;

@@ -182,7 +182,7 @@ WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32
         out.push_back(Repaint());
     } else if (e == 3) {
         if (ApplyProfile(program).startBlink)
-            StartBlinkThread();
+            StartBlinkThread(program.handover);
     } else if (e >= 4 && e <= 8) {
         program.profile.number = e - 3;
         LoadProfile(program.profile, program.paths.configPath, e - 3, 0);
@@ -207,7 +207,7 @@ WindowCommands OnResetAnswer(Program& program, PointerState&, bool proceed)
     if (!proceed)
         return {};
     if (ResetToDefaults(program).startBlink)
-        StartBlinkThread();
+        StartBlinkThread(program.handover);
     // The factory macros replaced the table; the list must follow while it shows.
     if (g_nPage.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
@@ -226,7 +226,7 @@ WindowCommands GoToPage(Program& program, PointerState&, int page)
     }
     g_nPage.store(page);
     if (page == 0)
-        StartBlinkThread();
+        StartBlinkThread(program.handover);
     else
         StartLedPreviewThread(program.applied);
     WindowCommands out;

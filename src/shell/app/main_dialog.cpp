@@ -96,14 +96,12 @@ CKVO_TarvoDlg::~CKVO_TarvoDlg()
 
 bool CKVO_TarvoDlg::OnInitDialog()
 {
-    g_bButtonEvent = 0;
-    g_bStopMacro = 0;
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
-    m_listener.Start(m_program);
+    m_listener.Start(m_program.handover, m_program.applied);
     m_action.Start(m_program);
     m_workersStarted = true;
-    StartBlinkThread();
+    StartBlinkThread(m_program.handover);
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
@@ -140,7 +138,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(m_program).startBlink)
-        StartBlinkThread();
+        StartBlinkThread(m_program.handover);
     return true;
 }
 
@@ -339,7 +337,7 @@ void CKVO_TarvoDlg::OnTrayExit()
 void CKVO_TarvoDlg::OnPowerResume()
 {
     if (!m_shutDown && ApplyProfile(m_program).startBlink)
-        StartBlinkThread();
+        StartBlinkThread(m_program.handover);
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -397,7 +395,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
     // played lets go of what it holds.
     if (m_shutDown)
         return;
-    StopRunningMacro();
+    StopRunningMacro(m_program.handover);
     update();
 }
 
@@ -410,7 +408,7 @@ void CKVO_TarvoDlg::OnDeviceArrived()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ResendAppliedProfile(m_program).startBlink)
-        StartBlinkThread();
+        StartBlinkThread(m_program.handover);
     update();
 }
 

@@ -74,8 +74,8 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.recording = g_bRecording;
     s.keyDownCount = g_nKeyDownCount;
     s.keyUpCount = g_nKeyUpCount;
-    s.driverRunning = g_bDriverRunning.load() != 0;
-    s.runButton = g_nRunButton.load();
+    s.driverRunning = program.handover.driverRunning.load();
+    s.runButton = program.handover.runButton.load();
     s.blinkOn = g_bBlinkOn.load() != 0;
     s.statusNotice = StatusNotice(IsDeviceUnplugged(), profile.repaired, s.driverRunning);
     s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
