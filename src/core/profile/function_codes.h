@@ -22,7 +22,7 @@ constexpr int DEVICE_FUNC_NONE = -1;
 // Device function number of a button that reports its presses to the host.
 constexpr int DEVICE_FUNC_HOST = 31;
 
-// DPI actions (the values of g_anDpiAction).
+// DPI actions (the values of AppliedProfile::dpiActions).
 constexpr int DPI_ACTION_NONE = 0;
 constexpr int DPI_ACTION_UP = 1;
 constexpr int DPI_ACTION_DOWN = -1;
