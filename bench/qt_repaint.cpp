@@ -102,7 +102,6 @@ void ResetAll()
     ResetApplyState();
     ResetProfileState();
     ResetMacroState();
-    ResetSkinState();
 }
 
 void BM_RepaintPage(benchmark::State& state)

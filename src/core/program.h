@@ -4,5 +4,15 @@
 // lives in a process-wide variable.
 #pragma once
 
+#include "core/skin/picker.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
+
 struct Program {
+    // Window thread: the skin's tables and window shape (loaded at start-up),
+    // and the state of the function picker and the warning dialog.
+    SkinLayout skin;
+    WindowShape shape;
+    PickerState picker;
+    WarningState warning;
 };

@@ -90,13 +90,12 @@ protected:
         ResetDeviceState();
         ResetApplyState();
         ResetMacroState();
-        ResetSkinState();
         for (int i = 0; i < kMainEntryCount; ++i)
-            m_rcMain[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
+            skin.mainRects[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
         for (int i = 0; i < kColorEntryCount; ++i)
-            m_rcColor[i] = SkinRect{i * 40, 300, 40, 20};
+            skin.colorRects[i] = SkinRect{i * 40, 300, 40, 20};
         for (int i = 0; i < kAdvancedEntryCount; ++i)
-            m_rcAdvanced[i] = SkinRect{i * 40, 400, 40, 20};
+            skin.advancedRects[i] = SkinRect{i * 40, 400, 40, 20};
 
         ASSERT_TRUE(temp.Create("kvo_pointer_")) << temp.Error();
         dir = temp.Path();
@@ -108,7 +107,6 @@ protected:
     {
         ResetAnimationState();
         SetTestPorts({});
-        ResetSkinState();
         ResetProfileState();
         temp.Remove();
     }
@@ -118,12 +116,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, skin, at.first, at.second)); }
     void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(state, at.first, at.second, kOrigin));
+        shell.Run(state, OnLButtonDown(state, skin, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -142,6 +140,7 @@ protected:
 
     TempDir temp;
     fs::path dir;
+    SkinLayout skin;
     PointerState state;
     CommandLog shell;
     FakeUi ui;
@@ -453,7 +452,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         shell.warningAnswer = c.answer;
         Click(MainSpot(c.entry));
         EXPECT_EQ(shell.Did("warning"), c.warns) << c.entry;
-        const SkinRect& r = m_rcMain[c.entry];
+        const SkinRect& r = skin.mainRects[c.entry];
         const std::string picker = "picker " + std::to_string(1000 + r.x) + "," + std::to_string(500 + r.y + r.height);
         EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << c.answer;
         EXPECT_EQ(state.pickerOpen, c.opens);
@@ -486,8 +485,8 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     // A hand-edited label place far out opens the picker at the edge of the
     // int range instead of overflowing.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
-    shell.Run(state, OpenFunctionPicker(state, 20, kOrigin));
+    skin.mainRects[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
+    shell.Run(state, OpenFunctionPicker(state, skin, 20, kOrigin));
     EXPECT_EQ(state.popup.x, kMax);
     EXPECT_EQ(state.popup.y, kMax);
 }

@@ -23,7 +23,8 @@ WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}
 
 void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
+void MainPageDown(PointerState& state, const SkinLayout& skin, WindowCommands& out, int32_t x, int32_t y,
+                  PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
@@ -43,7 +44,7 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
     } else if (e == 15) {
         ExportProfile();
     } else if (e >= 17 && e <= 22) {
-        Append(out, OpenFunctionPicker(state, e, windowOrigin));
+        Append(out, OpenFunctionPicker(state, skin, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
         ToggleDpiLevelEnabled(e - 27);
     } else if (e == 32 || e == 33) {
@@ -127,12 +128,12 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
+WindowCommands OnMouseMove(PointerState& state, const SkinLayout& skin, int32_t x, int32_t y)
 {
     const int page = g_nPage.load();
-    state.hoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
-    state.hoverColor = HitTest(x, y, m_rcColor, 4);
-    state.hoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
+    state.hoverMain = HitTest(x, y, skin.mainRects, page == 0 ? 64 : 16);
+    state.hoverColor = HitTest(x, y, skin.colorRects, 4);
+    state.hoverAdvanced = HitTest(x, y, skin.advancedRects, 11);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
@@ -150,7 +151,7 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(PointerState& state, const SkinLayout& skin, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
@@ -158,7 +159,7 @@ WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoi
         out.push_back(Repaint());
     }
     switch (g_nPage.load()) {
-    case 0: MainPageDown(state, out, x, y, windowOrigin); break;
+    case 0: MainPageDown(state, skin, out, x, y, windowOrigin); break;
     case 1: AdvancedPageDown(state, out, x, y); break;
     case 2: ColorPageDown(state, out, x, y); break;
     default: break;
@@ -233,13 +234,13 @@ WindowCommands GoToPage(PointerState&, int page)
     return out;
 }
 
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin)
+WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, int entry, PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
         return {};
     state.editEntry = entry;
     const int button = entry - 16;
-    const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
+    const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),

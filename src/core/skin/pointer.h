@@ -86,17 +86,19 @@ using WindowCommands = std::vector<WindowCommand>;
 // The first entry 0..last of table whose rectangle holds (x, y), or kNoHit.
 int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 
-// The window's pointer handlers (client coordinates = skin coordinates).
-// windowOrigin is the top-left corner of the window on the screen, from which
-// the picker's place is reckoned.
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+// The window's pointer handlers (client coordinates = skin coordinates), hit
+// testing the entries of skin. windowOrigin is the top-left corner of the
+// window on the screen, from which the picker's place is reckoned.
+WindowCommands OnMouseMove(PointerState& state, const SkinLayout& skin, int32_t x, int32_t y);
+WindowCommands OnLButtonDown(PointerState& state, const SkinLayout& skin, int32_t x, int32_t y,
+                             PopupPoint windowOrigin);
 WindowCommands OnLButtonUp(PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
 WindowCommands GoToPage(PointerState& state, int page);
-// Main entries 17 to 22: the warning when needed, then the picker.
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin);
+// Main entries 17 to 22: the warning when needed, then the picker under the
+// entry's place in skin.
+WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.

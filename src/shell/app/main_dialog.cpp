@@ -10,7 +10,7 @@
 #include "shell/controls/menus.h"
 #include "core/device/apply.h"
 #include "shell/dialogs/menu_dlg.h"
-#include "shell/app/picker_hooks.h"
+#include "shell/dialogs/warning_dlg.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
@@ -22,6 +22,7 @@
 #include "core/macros/macro_edit.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 
@@ -82,7 +83,6 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
     m_advanced = new CAdvancedPage(this, this);
-    InstallPickerDialogs(*this);
     m_ui.SetWindow(this);
     m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
 }
@@ -91,6 +91,9 @@ CKVO_TarvoDlg::~CKVO_TarvoDlg()
 {
     StopWorkers();
     m_ui.SetWindow(nullptr);
+    // The picker is a child window and would otherwise outlive
+    // m_pickerWindows, which it reads as it goes.
+    delete m_pickerWindows.menu.data();
 }
 
 bool CKVO_TarvoDlg::OnInitDialog()
@@ -108,14 +111,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
 
-    if (!LoadSkinLayout(g_strSkinDir)) {
+    if (!LoadSkinLayout(m_program.skin, g_strSkinDir)) {
         ShutDown();
         return false;
     }
     RemoveStaleSaveFiles(g_strAppDir);  // left by a save that a kill interrupted
     LoadStartProfile();
-    MakeControlRects();
-    if (!LoadWarningLayout(g_strSkinDir) || !LoadWindowShape()) {
+    MakeControlRects(m_program.skin);
+    if (!LoadWarningLayout(m_program.skin, g_strSkinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
@@ -156,10 +159,11 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
-    if (!InstallWindowShape(mask.isNull() ? nullptr : &view, path))
+    WindowShape& shape = m_program.shape;
+    if (!InstallWindowShape(shape, m_program.skin, mask.isNull() ? nullptr : &view, path))
         return false;
-    setFixedSize(g_nSkinWidth, g_nSkinHeight);
-    setMask(ToQRegion(g_rgnWindow));
+    setFixedSize(shape.width, shape.height);
+    setMask(ToQRegion(shape.window));
     return true;
 }
 
@@ -169,13 +173,14 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(m_program.skin, CapturePaintState(m_pointer),
+                             QSize(m_program.shape.width, m_program.shape.height));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
 {
     // A choice in the picker's second level asks the first level to close.
-    CloseMenuDlgIfAsked();
+    CloseMenuDlgIfAsked(m_program.picker, m_pickerWindows);
     QPainter painter(this);
     const QImage canvas = RenderCanvas();
     if (canvas.isNull())
@@ -201,7 +206,7 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnMouseMove(m_pointer, p.x(), p.y()));
+    Execute(OnMouseMove(m_pointer, m_program.skin, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
@@ -211,15 +216,16 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
-        Execute(OnMouseMove(m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
+        Execute(OnMouseMove(m_pointer, m_program.skin, p.x(), p.y()));
+        Execute(OnLButtonDown(m_pointer, m_program.skin, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
         const int page = g_nPage.load();
-        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
-                           (page != kPageColour || HitTest(p.x(), p.y(), m_rcColor, kColourHoverLast) == kNoHit);
+        const SkinLayout& skin = m_program.skin;
+        const bool empty = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
+                           (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
@@ -456,25 +462,25 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_editRepeat = new QLineEdit(this);
     m_editRepeat->setObjectName("EditRepeat");
     m_editRepeat->setAlignment(Qt::AlignCenter);
-    m_editRepeat->setGeometry(ToQRect(g_rcEditRepeat));
+    m_editRepeat->setGeometry(ToQRect(m_program.skin.repeatEdit));
     StyleControl(m_editRepeat);
 
     m_editMacroName = new QLineEdit(this);
     m_editMacroName->setObjectName("EditMacroName");
     m_editMacroName->setAlignment(Qt::AlignCenter);
-    m_editMacroName->setGeometry(ToQRect(g_rcEditMacroName));
+    m_editMacroName->setGeometry(ToQRect(m_program.skin.macroNameEdit));
     StyleControl(m_editMacroName);
 
     m_listMacros = new QListWidget(this);
     m_listMacros->setObjectName("ListMacros");
     m_listMacros->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listMacros->setGeometry(ToQRect(g_rcListMacros));
+    m_listMacros->setGeometry(ToQRect(m_program.skin.macroList));
     StyleControl(m_listMacros);
 
     m_listEvents = new CEditableListBox(this);
     m_listEvents->setObjectName("ListEvents");
     m_listEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listEvents->setGeometry(ToQRect(g_rcListEvents));
+    m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
 }
@@ -505,14 +511,13 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
         case Kind::DestroyChildControls: DestroyChildControls(); break;
         case Kind::RefillMacroList: m_advanced->RefillMacroList(); break;
         case Kind::OpenPicker:
-            if (functionPickerOpener)
-                functionPickerOpener(*this);
+            OpenMenuDlg(this, QString::fromStdString(g_strSkinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
             break;
-        case Kind::ClosePicker:
-            if (functionPickerCloser)
-                functionPickerCloser();
+        case Kind::ClosePicker: CloseMenuDlg(m_pickerWindows); break;
+        case Kind::AskWarning:
+            Execute(OnWarningAnswer(m_pointer, RunWarningDlg(QString::fromStdString(g_strSkinDir), m_program.skin,
+                                                             m_program.warning, m_pointer.popup)));
             break;
-        case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
         case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
@@ -529,9 +534,9 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
     return {p.x(), p.y()};
 }
 
-int CKVO_TarvoDlg::RunWarningDialog()
+PickerContext CKVO_TarvoDlg::Picker()
 {
-    return warningDialog ? warningDialog(*this) : IDOK;
+    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows};
 }
 
 bool CKVO_TarvoDlg::ConfirmReset()

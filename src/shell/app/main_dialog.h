@@ -9,6 +9,7 @@
 #include "core/skin/pointer.h"
 
 #include "shell/controls/editable_list_box.h"
+#include "shell/dialogs/menu_dlg.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,12 +68,6 @@ public:
     QListWidget* ListMacros() const { return m_listMacros; }
     CEditableListBox* ListEvents() const { return m_listEvents; }
 
-    // Entry points of the function picker and the warning dialog, filled by
-    // InstallPickerDialogs; without them the picker does not open and the
-    // warning counts as confirmed.
-    std::function<void(CKVO_TarvoDlg&)> functionPickerOpener;
-    std::function<void()> functionPickerCloser;
-    std::function<int(CKVO_TarvoDlg&)> warningDialog;
     // Tests answer the reset question here instead of the modal box.
     std::function<bool()> resetQuestion;
     // The advanced page's macro editing.
@@ -111,12 +106,14 @@ private:
     void CreateChildControls();
     void DestroyChildControls();
     PopupPoint WindowOrigin();
-    int RunWarningDialog();
+    PickerContext Picker();
     bool ConfirmReset();
 
     Program& m_program;
     QtUi& m_ui;
     PointerState m_pointer;
+    // The function picker this window opened, if it is still open.
+    PickerWindows m_pickerWindows;
     std::unique_ptr<SkinPainter> m_painter;
     ListenerThread m_listener;
     ActionThread m_action;

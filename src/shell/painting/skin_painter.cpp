@@ -81,7 +81,7 @@ PaintState CapturePaintState(const PointerState& pointer)
     return s;
 }
 
-QImage SkinPainter::Render(const PaintState& state, QSize size)
+QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
 {
     const PageImageFiles files = PageImages(state.page);
     const QImage* base = m_cache.Get(m_skinDir + files.canvas);
@@ -98,7 +98,7 @@ QImage SkinPainter::Render(const PaintState& state, QSize size)
     }
 
     const QFontMetrics metrics(m_font);
-    const PaintPlan plan = BuildPaintPlan(state, [&](const std::string& text) {
+    const PaintPlan plan = BuildPaintPlan(skin, state, [&](const std::string& text) {
         const QString q = QString::fromStdString(text);
         return TextSize{metrics.horizontalAdvance(q), metrics.height()};
     });
