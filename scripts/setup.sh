@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6dbus6 libgl-dev
   libudev-dev libx11-dev libxtst-dev libxi-dev
   libfuse3-dev fuse3
-  xvfb xauth x11-utils xdotool trayer openbox imagemagick
+  xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream
   fonts-wqy-zenhei
   clang libclang-rt-14-dev
 )
