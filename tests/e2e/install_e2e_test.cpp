@@ -103,7 +103,40 @@ protected:
         ASSERT_EQ(WaitFor(install, 60s), 0) << "cmake --install failed";
     }
 
+    // The Debian package built from the build and unpacked into a fresh root.
+    void UnpackPackage()
+    {
+        if (!Installed("cpack") || !Installed("dpkg-deb") || !Installed("dpkg-shlibdeps"))
+            GTEST_SKIP() << "cpack or dpkg-dev is not installed";
+        const fs::path build = fs::path(std::getenv("KVO_PROGRAM_DIR")).parent_path();
+        const fs::path out = dir / "package";
+        const pid_t pack = Spawn({"cpack", "--config", (build / "CPackConfig.cmake").string(), "-G", "DEB", "-B",
+                                  out.string()},
+                                 env, (dir / "cpack.out").string());
+        ASSERT_GT(pack, 0);
+        ASSERT_EQ(WaitFor(pack, 120s), 0) << "cpack failed: " << ReadAll(dir / "cpack.out");
+        fs::path deb;
+        for (const auto& entry : fs::directory_iterator(out))
+            if (entry.path().extension() == ".deb")
+                deb = entry.path();
+        ASSERT_FALSE(deb.empty()) << "cpack made no .deb";
+        const pid_t unpack = Spawn({"dpkg-deb", "-x", deb.string(), (dir / "root").string()}, env);
+        ASSERT_GT(unpack, 0);
+        ASSERT_EQ(WaitFor(unpack, 60s), 0) << "dpkg-deb -x failed";
+        prefix = dir / "root" / "usr";
+        const pid_t fields = Spawn({"dpkg-deb", "-f", deb.string(), "Depends"}, env, (dir / "depends.out").string());
+        ASSERT_GT(fields, 0);
+        ASSERT_EQ(WaitFor(fields, 30s), 0);
+        packageDepends = ReadAll(dir / "depends.out");
+    }
+
+    // Runs the installed tree's program as an unprivileged user with a home
+    // of its own, from a tree nobody may write: the first start makes the
+    // user's config folder, a save lands there and the installed files stay.
+    void RunFromReadOnlyTree();
+
     fs::path prefix;
+    std::string packageDepends;
 };
 
 TEST_F(InstalledTree, HoldsWhatDesktopsLookFor)
@@ -120,11 +153,8 @@ TEST_F(InstalledTree, HoldsWhatDesktopsLookFor)
     EXPECT_EQ(WaitFor(validate, 60s), 0) << ReadAll(dir / "validate.out");
 }
 
-TEST_F(InstalledTree, RunsAsAnUnprivilegedUserFromAReadOnlyTree)
+void InstalledTree::RunFromReadOnlyTree()
 {
-    Install();
-    if (HasFatalFailure() || IsSkipped())
-        return;
     SetWritable(prefix, false);
     const fs::path shippedConfig = prefix / "share/kvo-tarvo/config.ini";
     const std::string shippedBefore = ReadAll(shippedConfig);
@@ -173,6 +203,28 @@ TEST_F(InstalledTree, RunsAsAnUnprivilegedUserFromAReadOnlyTree)
 
     CloseThroughWindowMenu();
     EXPECT_EQ(WaitForProgramEnd(), 0) << "the program ends through its shutdown";
+}
+
+TEST_F(InstalledTree, RunsAsAnUnprivilegedUserFromAReadOnlyTree)
+{
+    Install();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RunFromReadOnlyTree();
+}
+
+TEST_F(InstalledTree, DebianPackageHoldsTheTreeAndRuns)
+{
+    UnpackPackage();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (const char* name : kInstalledFiles)
+        EXPECT_TRUE(fs::is_regular_file(prefix / name)) << name << " is missing from the package";
+    // Stripped: the program without its debugging information.
+    EXPECT_LT(fs::file_size(prefix / "bin/kvo-tarvo"), 2u << 20);
+    for (const char* library : {"libqt6widgets6", "libudev1", "libxtst6"})
+        EXPECT_NE(packageDepends.find(library), std::string::npos) << packageDepends;
+    RunFromReadOnlyTree();
 }
 
 }  // namespace
