@@ -4,5 +4,13 @@
 // lives in a process-wide variable.
 #pragma once
 
+#include "core/device/device.h"
+#include "core/engine/animation.h"
+
 struct Program {
+    // The mouse connection and the animations: written by the window thread
+    // (discovery, page) and their own threads, read from any thread through
+    // their locks and atomics.
+    MouseConnection device;
+    Animations animations;
 };

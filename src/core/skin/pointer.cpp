@@ -23,7 +23,7 @@ WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}
 
 void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
+void MainPageDown(Animations& animations, PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
@@ -34,9 +34,9 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
         SaveProfile(g_strConfigPath, g_nCurConfig.load());
         out.push_back(Repaint());
     } else if (e == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(animations, state, 1));
     } else if (e == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(animations, state, 2));
     } else if (e == 14) {
         if (ImportProfile())
             out.push_back(Repaint());
@@ -58,14 +58,14 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
     }
 }
 
-void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void AdvancedPageDown(Animations& animations, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(animations, state, 0));
         return;
     }
     if (state.hoverMain == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(animations, state, 2));
         return;
     }
     Ui* ui = GetPorts().ui;
@@ -102,12 +102,12 @@ void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32
     }
 }
 
-void ColorPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void ColorPageDown(Animations& animations, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(animations, state, 0));
     } else if (state.hoverMain == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(animations, state, 1));
     } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
         SetLedStatus(state.hoverColor);
     } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
@@ -127,9 +127,9 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
+WindowCommands OnMouseMove(const Animations& animations, PointerState& state, int32_t x, int32_t y)
 {
-    const int page = g_nPage.load();
+    const int page = animations.page.load();
     state.hoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
     state.hoverColor = HitTest(x, y, m_rcColor, 4);
     state.hoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
@@ -150,23 +150,23 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(Animations& animations, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
         state.pressed = true;
         out.push_back(Repaint());
     }
-    switch (g_nPage.load()) {
-    case 0: MainPageDown(state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(state, out, x, y); break;
-    case 2: ColorPageDown(state, out, x, y); break;
+    switch (animations.page.load()) {
+    case 0: MainPageDown(animations, state, out, x, y, windowOrigin); break;
+    case 1: AdvancedPageDown(animations, state, out, x, y); break;
+    case 2: ColorPageDown(animations, state, out, x, y); break;
     default: break;
     }
     return out;
 }
 
-WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
+WindowCommands OnLButtonUp(MouseConnection& device, Animations& animations, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};
@@ -180,7 +180,8 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        ApplyProfile();
+        if (ApplyProfile(device, animations.blink))
+            animations.StartBlinkThread();
     } else if (e >= 4 && e <= 8) {
         g_nCurConfig.store(e - 3);
         LoadProfile(g_strConfigPath, e - 3, 0);
@@ -200,32 +201,33 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerState&, bool proceed)
+WindowCommands OnResetAnswer(MouseConnection& device, Animations& animations, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    ResetToDefaults();
+    if (ResetToDefaults(device, animations.blink))
+        animations.StartBlinkThread();
     // The factory macros replaced the table; the list must follow while it shows.
-    if (g_nPage.load() == 1)
+    if (animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
     return {};
 }
 
-WindowCommands GoToPage(PointerState&, int page)
+WindowCommands GoToPage(Animations& animations, PointerState&, int page)
 {
-    const int from = g_nPage.load();
+    const int from = animations.page.load();
     if (page == from || page < 0 || page > 2)
         return {};
     if (page == 1) {
-        g_nPage.store(1);
+        animations.page.store(1);
         return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
                 Do(Kind::RepaintNow)};
     }
-    g_nPage.store(page);
+    animations.page.store(page);
     if (page == 0)
-        StartBlinkThread();
+        animations.StartBlinkThread();
     else
-        StartLedPreviewThread();
+        animations.StartLedPreviewThread();
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class Animations;
+class MouseConnection;
+
 struct PopupPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -22,7 +25,7 @@ struct PopupPoint {
 
 // The window's pointer, page and picker state, owned by the main window and
 // touched only by its thread (the page itself, which the animation threads
-// read, is g_nPage in core/engine/animation.h).
+// read, is Animations::page in core/engine/animation.h).
 struct PointerState {
     int hoverMain = kNoHit;
     int hoverColor = kNoHit;
@@ -89,15 +92,15 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 // The window's pointer handlers (client coordinates = skin coordinates).
 // windowOrigin is the top-left corner of the window on the screen, from which
 // the picker's place is reckoned.
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
-WindowCommands OnLButtonUp(PointerState& state, int32_t x, int32_t y);
+WindowCommands OnMouseMove(const Animations& animations, PointerState& state, int32_t x, int32_t y);
+WindowCommands OnLButtonDown(Animations& animations, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands OnLButtonUp(MouseConnection& device, Animations& animations, PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
-WindowCommands GoToPage(PointerState& state, int page);
+WindowCommands GoToPage(Animations& animations, PointerState& state, int page);
 // Main entries 17 to 22: the warning when needed, then the picker.
 WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerState& state, bool proceed);
+WindowCommands OnResetAnswer(MouseConnection& device, Animations& animations, PointerState& state, bool proceed);

@@ -24,6 +24,7 @@
 #include "core/profile/profile.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
+#include "core/program.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,14 +75,15 @@ QRegion ToQRegion(const ShapeRegion& region)
 }  // namespace
 
 CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
+      m_listener(program.device, program.animations.blink), m_action(program.device, program.animations)
 {
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
-    m_advanced = new CAdvancedPage(this, this);
+    m_advanced = new CAdvancedPage(m_program, this, this);
     InstallPickerDialogs(*this);
     m_ui.SetWindow(this);
     m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
@@ -102,8 +104,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_listener.Start();
     m_action.Start();
     m_workersStarted = true;
-    InstallAnimationStarters();
-    StartBlinkThread();
+    m_program.animations.StartBlinkThread();
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
@@ -131,15 +132,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
 
-    SetDeviceRemovedHandler([this] { OnDeviceRemoved(); });
-    SetDeviceArrivedHandler([this] { OnDeviceArrived(); });
-    if (!OpenDevice()) {
+    if (!m_program.device.Open()) {
         m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
         ShutDown();
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ApplyProfile();
+    if (ApplyProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     return true;
 }
 
@@ -169,7 +169,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(CapturePaintState(m_program, m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
@@ -201,7 +201,7 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnMouseMove(m_pointer, p.x(), p.y()));
+    Execute(OnMouseMove(m_program.animations, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
@@ -211,13 +211,13 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
-        Execute(OnMouseMove(m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
+        Execute(OnMouseMove(m_program.animations, m_pointer, p.x(), p.y()));
+        Execute(OnLButtonDown(m_program.animations, m_pointer, p.x(), p.y(), WindowOrigin()));
+    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
-        const int page = g_nPage.load();
+        const int page = m_program.animations.page.load();
         const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
                            (page != kPageColour || HitTest(p.x(), p.y(), m_rcColor, kColourHoverLast) == kNoHit);
         if (empty)
@@ -234,7 +234,7 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnLButtonUp(m_pointer, p.x(), p.y()));
+    Execute(OnLButtonUp(m_program.device, m_program.animations, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -338,7 +338,8 @@ void CKVO_TarvoDlg::OnTrayExit()
 void CKVO_TarvoDlg::OnPowerResume()
 {
     if (!m_shutDown)
-        ApplyProfile();
+        if (ApplyProfile(m_program.device, m_program.animations.blink))
+            m_program.animations.StartBlinkThread();
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -376,17 +377,26 @@ void CKVO_TarvoDlg::ShutDown()
     m_shutDown = true;
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
-    const bool started = m_painter && (IsDevicePresent() || IsDeviceUnplugged());
+    const bool started = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged());
     // Alt may be held by a shortcut the driver was sending.
     SendShutdownKeyUps();
     RemoveTrayIcon();
-    if (IsWriteHandleOpen())
-        SendFeatureReport(CMD_HOST_EXIT, 0, 0);
+    if (m_program.device.IsWriteHandleOpen())
+        SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
     if (SystemShell* shell = GetPorts().shell) {
         if (shell->GetPointerSpeed())
             shell->SetPointerSpeed(10);
     }
     EndWindow(started ? 0 : 1);
+}
+
+void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
+{
+    switch (m_program.device.OnDeviceChange(path, arrived)) {
+    case DeviceChange::None: break;
+    case DeviceChange::Removed: OnDeviceRemoved(); break;
+    case DeviceChange::Back: OnDeviceArrived(); break;
+    }
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
@@ -408,7 +418,8 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ResendAppliedProfile();
+    if (ResendAppliedProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     update();
 }
 
@@ -422,9 +433,7 @@ void CKVO_TarvoDlg::StopWorkers()
         m_action.Stop();
         m_workersStarted = false;
     }
-    StopAnimationThreads();
-    SetDeviceRemovedHandler(nullptr);
-    SetDeviceArrivedHandler(nullptr);
+    m_program.animations.StopThreads();
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)
@@ -513,7 +522,7 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
                 functionPickerCloser();
             break;
         case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
-        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
+        case Kind::AskReset: Execute(OnResetAnswer(m_program.device, m_program.animations, m_pointer, ConfirmReset())); break;
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
         case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;

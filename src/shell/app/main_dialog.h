@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CAdvancedPage;
 class CKvoMenu;
@@ -50,6 +51,9 @@ public:
     void OnTrayExit();
     // A second start of the program asked for the window.
     void ShowAndRestore();
+    // A device node came or went (on the window thread): the mouse
+    // connection follows it and the window shows what it meant.
+    void OnDeviceChange(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
     void OnPowerResume();
     void ShowAbout();
