@@ -49,10 +49,8 @@ fs::path ProgramDir()
 
 void ResetAll()
 {
-    ResetAnimationState();
     ResetProfileState();
     ResetDriverState();
-    ResetDeviceState();
     ResetApplyState();
     ResetMacroState();
     ResetMacroEditState();
@@ -214,7 +212,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     Click(m_rcMain[10]);
-    ASSERT_EQ(g_nPage.load(), 1);
+    ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
               QRect(g_rcListMacros.left, g_rcListMacros.top, g_rcListMacros.right - g_rcListMacros.left,
@@ -223,7 +221,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
     Click(m_rcMain[11]);
-    EXPECT_EQ(g_nPage.load(), 2);
+    EXPECT_EQ(program.animations.page.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
 
@@ -255,8 +253,8 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
-    auto counters = [&w] {
-        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.Pointer()), [](const std::string&) { return TextSize{}; });
+    auto counters = [this, &w] {
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -372,7 +370,7 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.OnDeviceChange(path, arrived); });
     const int appliedWheel = g_nWheelStatus.load();
     SetWheelStatus(1 - appliedWheel);  // an edit not yet applied
 
@@ -381,12 +379,12 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState(w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(program, w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState(w.Pointer()).statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(program, w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
     EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);
