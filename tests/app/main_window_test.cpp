@@ -9,6 +9,7 @@
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
@@ -143,6 +144,38 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
             yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
         }
     EXPECT_GT(yellow, 10);
+}
+
+// The window starts the run prompt's blink wherever an apply arms it: at
+// start-up and from the apply entry after a run click ended the last prompt.
+TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
+{
+    // Waits for the blink thread to run or to end; the bound only keeps a
+    // broken build from hanging.
+    auto blinkRunning = [this](bool running) {
+        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load() != running; ++i)
+            QTest::qWait(10);
+        return program.animations.blinkThreadRunning.load() == running;
+    };
+    for (int button = 1; button <= 6; ++button)
+        g_anButtonFunc[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
+    SaveProfile(g_strConfigPath, 1);
+    WriteIniString(g_strConfigPath, "Init", "CurConfig", "1");
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blink.started.load());
+    EXPECT_TRUE(blinkRunning(true));
+
+    // The run click: the driver runs and the blink ends within its round.
+    const uint8_t release[] = {0x06, 0x00};
+    ASSERT_EQ(HandleInputReport(program.animations.blink, release, sizeof release), ListenerAction::StartDriver);
+    ASSERT_TRUE(blinkRunning(false));
+
+    Click(m_rcMain[3]);  // apply: the profile still has its software button
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blinkThreadRunning.load());
+    (void)w;
 }
 
 TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
