@@ -10,6 +10,7 @@
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,12 +72,13 @@ void BM_PressToAction(benchmark::State& state)
     ports.input = &sink;
     ports.clock = &clock;
     SetPorts(ports);
-    OpenDevice();
+    Program program;
+    program.device.Open();
     g_anButtonFunc[1] = 26;  // mute: one key event at once
-    ApplyProfile();
+    ApplyProfile(program.device, program.animations.blink);
     g_bDriverRunning = 1;  // skip the run click
-    ListenerThread listener;
-    ActionThread action;
+    ListenerThread listener(program.device, program.animations.blink);
+    ActionThread action(program.device, program.animations);
     listener.Start();
     action.Start();
 
@@ -100,7 +102,7 @@ void BM_PressToAction(benchmark::State& state)
     }
     action.Stop();
     listener.Stop();
-    ResetDeviceState();
+    program.device.Close();
     SetPorts(Ports{});
     std::filesystem::remove_all(pattern);
     if (!samples.empty()) {

@@ -9,6 +9,7 @@
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedMacroFile = g_strMacroFile;
         g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
-        g_nPage = 1;
+        program.animations.page = 1;
 
         window = std::make_unique<QWidget>();
         window->resize(600, 400);
@@ -58,7 +59,7 @@ protected:
         listMacros->setGeometry(10, 50, 200, 200);
         listEvents = new CEditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<CAdvancedPage>(window.get());
+        page = std::make_unique<CAdvancedPage>(program, window.get());
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
         page->trackMenuHook = [this](const QPoint& p) {
             menuShownAt.push_back(p);
@@ -73,7 +74,6 @@ protected:
         page.reset();
         window.reset();
         g_strMacroFile = m_savedMacroFile;
-        g_nPage = 0;
         ResetMacroState();
         ResetRecorderState();
         SetTestPorts(Ports{});
@@ -133,6 +133,7 @@ protected:
 
     FakeUi m_ui;
     FakeClock m_clock;
+    Program program;
     QTemporaryDir m_dir;
     std::string m_savedMacroFile;
 

@@ -9,6 +9,7 @@
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
@@ -49,10 +50,8 @@ fs::path ProgramDir()
 
 void ResetAll()
 {
-    ResetAnimationState();
     ResetProfileState();
     ResetDriverState();
-    ResetDeviceState();
     ResetApplyState();
     ResetMacroState();
     ResetMacroEditState();
@@ -148,6 +147,38 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
     EXPECT_GT(yellow, 10);
 }
 
+// The window starts the run prompt's blink wherever an apply arms it: at
+// start-up and from the apply entry after a run click ended the last prompt.
+TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
+{
+    // Waits for the blink thread to run or to end; the bound only keeps a
+    // broken build from hanging.
+    auto blinkRunning = [this](bool running) {
+        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load() != running; ++i)
+            QTest::qWait(10);
+        return program.animations.blinkThreadRunning.load() == running;
+    };
+    for (int button = 1; button <= 6; ++button)
+        g_anButtonFunc[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
+    SaveProfile(g_strConfigPath, 1);
+    WriteIniString(g_strConfigPath, "Init", "CurConfig", "1");
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blink.started.load());
+    EXPECT_TRUE(blinkRunning(true));
+
+    // The run click: the driver runs and the blink ends within its round.
+    const uint8_t release[] = {0x06, 0x00};
+    ASSERT_EQ(HandleInputReport(program.animations.blink, release, sizeof release), ListenerAction::StartDriver);
+    ASSERT_TRUE(blinkRunning(false));
+
+    Click(skin.mainRects[3]);  // apply: the profile still has its software button
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blinkThreadRunning.load());
+    (void)w;
+}
+
 TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
 {
     CKVO_TarvoDlg& w = Start();
@@ -215,7 +246,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     Click(skin.mainRects[10]);
-    ASSERT_EQ(g_nPage.load(), 1);
+    ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
               QRect(skin.macroList.left, skin.macroList.top, skin.macroList.right - skin.macroList.left,
@@ -224,7 +255,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
     Click(skin.mainRects[11]);
-    EXPECT_EQ(g_nPage.load(), 2);
+    EXPECT_EQ(program.animations.page.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
 
@@ -256,8 +287,8 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
-    auto counters = [&w] {
-        const PaintPlan plan = BuildPaintPlan(w.State().skin, CapturePaintState(w.Pointer()),
+    auto counters = [this, &w] {
+        const PaintPlan plan = BuildPaintPlan(w.State().skin, CapturePaintState(program, w.Pointer()),
                                               [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
@@ -374,7 +405,7 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.OnDeviceChange(path, arrived); });
     const int appliedWheel = g_nWheelStatus.load();
     SetWheelStatus(1 - appliedWheel);  // an edit not yet applied
 
@@ -383,12 +414,12 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState(w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(program, w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState(w.Pointer()).statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(program, w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
     EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);

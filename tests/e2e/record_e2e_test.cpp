@@ -20,6 +20,7 @@
 #include "adapters/linux/xtest_input.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -120,7 +121,8 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     SetTestPorts(ports);
     ResetMacroState();
     ResetRecorderState();
-    g_nPage = 1;
+    Program program;
+    program.animations.page = 1;
     ASSERT_TRUE(AddMacro(u"typed"));
 
     QWidget window;
@@ -134,7 +136,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(&window);
+    CAdvancedPage page(program, &window);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -196,7 +198,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     SetTestPorts(Ports{});
     g_strMacroFile = savedMacroFile;
-    g_nPage = 0;
     ResetMacroState();
     ResetRecorderState();
 }

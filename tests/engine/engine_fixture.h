@@ -10,6 +10,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "adapters/sim/virtual_mouse.h"
@@ -62,10 +63,16 @@ protected:
         ports.ui = &m_ui;
         SetTestPorts(ports);
         m_start = m_clock.Now();
+        // No action test looks at an animation: on a page without one, a run
+        // prompt that a pass arms ends its blink thread at once instead of
+        // sleeping on the scripted clock beside the test.
+        m_animations.page = kPageAdvanced;
     }
 
     void TearDown() override
     {
+        m_animations.StopThreads();
+        m_device.Close();
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -75,7 +82,6 @@ protected:
     static void ResetAll()
     {
         ResetEngineState();
-        ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
@@ -113,6 +119,9 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
+    // The program's device and animation parts, fresh for every test.
+    MouseConnection m_device;
+    Animations m_animations;
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 // What the pointer rules ask of the window, as words, in order; the two
 // questions are answered here and their continuations appended, as the window does.
 struct CommandLog {
+    PointerParts& parts;
     std::vector<std::string> calls;
     int warningAnswer = IDOK;
     bool resetAnswer = false;
@@ -54,7 +55,7 @@ struct CommandLog {
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, OnResetAnswer(state, resetAnswer));
+                Run(state, OnResetAnswer(parts, state, resetAnswer));
                 break;
             case Kind::AddMacro: calls.push_back("add-macro"); break;
             case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
@@ -84,10 +85,8 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAnimationState();
         ResetProfileState();
         ResetDriverState();
-        ResetDeviceState();
         ResetApplyState();
         ResetMacroState();
         for (int i = 0; i < kMainEntryCount; ++i)
@@ -105,7 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetAnimationState();
+        animations.StopThreads();
         SetTestPorts({});
         ResetProfileState();
         temp.Remove();
@@ -116,12 +115,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, skin, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(parts, state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(parts, state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(state, skin, at.first, at.second, kOrigin));
+        shell.Run(state, OnLButtonDown(parts, state, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -130,7 +129,7 @@ protected:
     }
     void ShowPage(int page)
     {
-        g_nPage = page;
+        animations.page = page;
         shell.calls.clear();
     }
     std::string ConfigValue(const std::string& section, const std::string& key)
@@ -138,11 +137,14 @@ protected:
         return ReadIniString(g_strConfigPath, section, key, "", 64);
     }
 
+    MouseConnection device;
+    Animations animations;
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
+    PointerParts parts{skin, device, animations};
     PointerState state;
-    CommandLog shell;
+    CommandLog shell{parts, {}};
     FakeUi ui;
     FakeSystemShell system;
 };
@@ -337,24 +339,24 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
 TEST_F(PointerTest, PageSwitches)
 {
     Click(MainSpot(10));
-    EXPECT_EQ(g_nPage.load(), 1);
+    EXPECT_EQ(animations.page.load(), 1);
     EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 3, shell.calls.begin() + 8),
               (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
 
     shell.calls.clear();
     Click(MainSpot(11));
-    EXPECT_EQ(g_nPage.load(), 2);
+    EXPECT_EQ(animations.page.load(), 2);
     EXPECT_TRUE(shell.Did("destroy-controls"));
 
     shell.calls.clear();
     Click(MainSpot(11));  // the tab of the page shown does nothing
     Click(MainSpot(9));
-    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_EQ(animations.page.load(), 0);
     EXPECT_FALSE(shell.Did("destroy-controls")) << "no controls on the colour page";
 
     shell.calls.clear();
     Click(MainSpot(9));
-    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_EQ(animations.page.load(), 0);
     EXPECT_FALSE(shell.Did("create-controls"));
 }
 
@@ -363,16 +365,17 @@ TEST_F(PointerTest, EnteringAPageStartsItsAnimation)
     // No clock in this fixture: each thread starts, sees it cannot sleep and ends.
     ShowPage(1);
     Click(MainSpot(11));
-    StopAnimationThreads();
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
-    ResetAnimationState();
+    animations.StopThreads();
+    EXPECT_FALSE(animations.ledThreadRunning.load());
+}
 
-    // A thread counted as running is not started twice.
+TEST_F(PointerTest, EnteringAPageDoesNotStartAThreadCountedAsRunning)
+{
     ShowPage(2);
-    g_bBlinkThreadRunning = 1;
+    animations.blinkThreadRunning = true;
     Click(MainSpot(9));
-    StopAnimationThreads();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1);
+    animations.StopThreads();
+    EXPECT_TRUE(animations.blinkThreadRunning.load());
 }
 
 TEST_F(PointerTest, AdvancedPageActions)

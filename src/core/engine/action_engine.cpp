@@ -3,6 +3,7 @@
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
@@ -56,19 +57,19 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     return c;
 }
 
-void RunDpiAction(int button)
+void RunDpiAction(MouseConnection& device, int button)
 {
     std::array<uint8_t, 4> enabled{};
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level)
         enabled[level] = g_abDpiEnabled[level].load();
     const int level = NextDpiLevel(g_anDpiAction[button].load(), g_nDpiLevel.load(), enabled);
     g_nDpiLevel = level;
-    SendDpiLevel(level);
+    SendDpiLevel(device, level);
     InvalidateWindow();
     SaveDpiLevel(g_strConfigPath, g_nCurConfig.load());
 }
 
-void RunNextProfile()
+void RunNextProfile(MouseConnection& device, Animations& animations)
 {
     const int current = g_nCurConfig.load();
     // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
@@ -76,11 +77,12 @@ void RunNextProfile()
     const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
     g_nCurConfig = next;
     LoadProfile(g_strConfigPath, next, 0);
-    ApplyProfile();
+    if (ApplyProfile(device, animations.blink))
+        animations.StartBlinkThread();
     InvalidateWindow();
 }
 
-void RunActionPass(uint8_t eventCode)
+void RunActionPass(MouseConnection& device, Animations& animations, uint8_t eventCode)
 {
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
@@ -88,11 +90,11 @@ void RunActionPass(uint8_t eventCode)
         const int f = g_anButtonFunc[i].load();
         const int macro = MacroIndexOfCode(f);
         if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
-            RunDpiAction(i);
+            RunDpiAction(device, i);
         } else if (macro >= 0 && macro < g_nMacroCount.load()) {
             PlayMacro(macro);
         } else if (f == FUNC_NEXT_PROFILE) {
-            RunNextProfile();
+            RunNextProfile(device, animations);
         } else {
             RunFixedFunction(f);
         }
@@ -107,7 +109,7 @@ void StopRunningMacro()
     CutRunningMacro();
 }
 
-void ActionThreadProc(const std::atomic<bool>& stop)
+void ActionThreadProc(MouseConnection& device, Animations& animations, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -118,7 +120,7 @@ void ActionThreadProc(const std::atomic<bool>& stop)
         if (!WaitForButtonEvent(stop))
             return;
         const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
-        RunActionPass(code);
+        RunActionPass(device, animations, code);
         g_bButtonEvent.store(0, std::memory_order_release);
         g_bStopMacro.store(0, std::memory_order_release);
     }
@@ -131,7 +133,7 @@ void ActionThread::Start()
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { ActionThreadProc(m_stop); });
+    m_thread = std::thread([this] { ActionThreadProc(m_device, m_animations, m_stop); });
 }
 
 void ActionThread::Stop()

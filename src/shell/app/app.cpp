@@ -94,7 +94,7 @@ int CKVO_TarvoApp::InitInstance()
         // Device nodes come and go on the transport's thread; the device
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
-            QMetaObject::invokeMethod(&dialog, [path, arrived] { OnDeviceChange(path, arrived); },
+            QMetaObject::invokeMethod(&dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); },
                                       Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);

@@ -75,14 +75,15 @@ QRegion ToQRegion(const ShapeRegion& region)
 }  // namespace
 
 CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
+      m_listener(program.device, program.animations.blink), m_action(program.device, program.animations)
 {
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
-    m_advanced = new CAdvancedPage(this, this);
+    m_advanced = new CAdvancedPage(m_program, this, this);
     m_ui.SetWindow(this);
     m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
 }
@@ -105,8 +106,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_listener.Start();
     m_action.Start();
     m_workersStarted = true;
-    InstallAnimationStarters();
-    StartBlinkThread();
+    m_program.animations.StartBlinkThread();
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
@@ -134,15 +134,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
 
-    SetDeviceRemovedHandler([this] { OnDeviceRemoved(); });
-    SetDeviceArrivedHandler([this] { OnDeviceArrived(); });
-    if (!OpenDevice()) {
+    if (!m_program.device.Open()) {
         m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
         ShutDown();
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ApplyProfile();
+    if (ApplyProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     return true;
 }
 
@@ -173,7 +172,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(m_program.skin, CapturePaintState(m_pointer),
+    return m_painter->Render(m_program.skin, CapturePaintState(m_program, m_pointer),
                              QSize(m_program.shape.width, m_program.shape.height));
 }
 
@@ -206,7 +205,8 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnMouseMove(m_pointer, m_program.skin, p.x(), p.y()));
+    PointerParts parts = Parts();
+    Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
@@ -216,13 +216,14 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
-        Execute(OnMouseMove(m_pointer, m_program.skin, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, m_program.skin, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
+        PointerParts parts = Parts();
+        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+        Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
+    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
-        const int page = g_nPage.load();
+        const int page = m_program.animations.page.load();
         const SkinLayout& skin = m_program.skin;
         const bool empty = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
                            (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
@@ -240,7 +241,8 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnLButtonUp(m_pointer, p.x(), p.y()));
+    PointerParts parts = Parts();
+    Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -344,7 +346,8 @@ void CKVO_TarvoDlg::OnTrayExit()
 void CKVO_TarvoDlg::OnPowerResume()
 {
     if (!m_shutDown)
-        ApplyProfile();
+        if (ApplyProfile(m_program.device, m_program.animations.blink))
+            m_program.animations.StartBlinkThread();
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -382,17 +385,26 @@ void CKVO_TarvoDlg::ShutDown()
     m_shutDown = true;
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
-    const bool started = m_painter && (IsDevicePresent() || IsDeviceUnplugged());
+    const bool started = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged());
     // Alt may be held by a shortcut the driver was sending.
     SendShutdownKeyUps();
     RemoveTrayIcon();
-    if (IsWriteHandleOpen())
-        SendFeatureReport(CMD_HOST_EXIT, 0, 0);
+    if (m_program.device.IsWriteHandleOpen())
+        SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
     if (SystemShell* shell = GetPorts().shell) {
         if (shell->GetPointerSpeed())
             shell->SetPointerSpeed(10);
     }
     EndWindow(started ? 0 : 1);
+}
+
+void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
+{
+    switch (m_program.device.OnDeviceChange(path, arrived)) {
+    case DeviceChange::None: break;
+    case DeviceChange::Removed: OnDeviceRemoved(); break;
+    case DeviceChange::Back: OnDeviceArrived(); break;
+    }
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
@@ -414,7 +426,8 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ResendAppliedProfile();
+    if (ResendAppliedProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     update();
 }
 
@@ -428,9 +441,7 @@ void CKVO_TarvoDlg::StopWorkers()
         m_action.Stop();
         m_workersStarted = false;
     }
-    StopAnimationThreads();
-    SetDeviceRemovedHandler(nullptr);
-    SetDeviceArrivedHandler(nullptr);
+    m_program.animations.StopThreads();
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)
@@ -518,7 +529,11 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
             Execute(OnWarningAnswer(m_pointer, RunWarningDlg(QString::fromStdString(g_strSkinDir), m_program.skin,
                                                              m_program.warning, m_pointer.popup)));
             break;
-        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
+        case Kind::AskReset: {
+            PointerParts parts = Parts();
+            Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
+            break;
+        }
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
         case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;
@@ -532,6 +547,11 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
 {
     const QPoint p = mapToGlobal(QPoint(0, 0));
     return {p.x(), p.y()};
+}
+
+PointerParts CKVO_TarvoDlg::Parts()
+{
+    return PointerParts{m_program.skin, m_program.device, m_program.animations};
 }
 
 PickerContext CKVO_TarvoDlg::Picker()

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CAdvancedPage;
 class CKvoMenu;
@@ -51,6 +52,9 @@ public:
     void OnTrayExit();
     // A second start of the program asked for the window.
     void ShowAndRestore();
+    // A device node came or went (on the window thread): the mouse
+    // connection follows it and the window shows what it meant.
+    void OnDeviceChange(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
     void OnPowerResume();
     void ShowAbout();
@@ -106,6 +110,7 @@ private:
     void CreateChildControls();
     void DestroyChildControls();
     PopupPoint WindowOrigin();
+    PointerParts Parts();
     PickerContext Picker();
     bool ConfirmReset();
 

@@ -8,6 +8,7 @@
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
 #include "core/skin/pointer.h"
+#include "core/program.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -44,10 +45,10 @@ QFont SkinFont()
     return font;
 }
 
-PaintState CapturePaintState(const PointerState& pointer)
+PaintState CapturePaintState(const Program& program, const PointerState& pointer)
 {
     PaintState s;
-    s.page = g_nPage.load();
+    s.page = program.animations.page.load();
     s.hoverMain = pointer.hoverMain;
     s.hoverColor = pointer.hoverColor;
     s.hoverAdvanced = pointer.hoverAdvanced;
@@ -74,10 +75,10 @@ PaintState CapturePaintState(const PointerState& pointer)
     s.keyUpCount = g_nKeyUpCount;
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
-    s.blinkOn = g_bBlinkOn.load() != 0;
-    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
-    s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
-    s.ledPreviewLevel = g_nLedPreviewLevel.load();
+    s.blinkOn = program.animations.blink.on.load();
+    s.statusNotice = StatusNotice(program.device.IsUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
+    s.ledPreviewDark = program.animations.ledPreviewDark.load();
+    s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
 }
 
