@@ -9,8 +9,8 @@
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
-#include "core/program.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +63,6 @@ void BM_PressToAction(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    Program program;
-    program.paths = DeriveProgramPaths(pattern);
     VirtualMouse mouse;
     TimingSink sink;
     SystemClock clock;
@@ -73,14 +71,16 @@ void BM_PressToAction(benchmark::State& state)
     ports.input = &sink;
     ports.clock = &clock;
     SetPorts(ports);
-    OpenDevice();
+    Program program;
+    program.paths = DeriveProgramPaths(pattern);
+    program.device.Open();
     program.profile.buttonFunctions[1] = 26;  // mute: one key event at once
-    ApplyProfile(program);
+    ApplyProfile(ApplyPartsOf(program));
     program.handover.driverRunning = true;  // skip the run click
-    ListenerThread listener;
-    ActionThread action;
-    listener.Start(program.handover, program.applied);
-    action.Start(program);
+    ListenerThread listener(ListenerPartsOf(program));
+    ActionThread action(ApplyPartsOf(program), program.animations);
+    listener.Start();
+    action.Start();
 
     std::vector<double> samples;
     for (auto _ : state) {
@@ -102,7 +102,7 @@ void BM_PressToAction(benchmark::State& state)
     }
     action.Stop();
     listener.Stop();
-    ResetDeviceState();
+    program.device.Close();
     SetPorts(Ports{});
     std::filesystem::remove_all(pattern);
     if (!samples.empty()) {

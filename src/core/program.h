@@ -5,9 +5,16 @@
 #pragma once
 
 #include "core/device/applied_profile.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/listener.h"
+#include "core/engine/animation.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/skin/picker.h"
+#include "core/skin/skin_files.h"
+#include "core/skin/window_shape.h"
 
 struct Program {
     // Set once at start-up, before any worker thread starts; read-only after.
@@ -22,5 +29,33 @@ struct Program {
     AppliedProfileStore applied;
 
     // Listener, action thread, apply and the blink thread: atomics only.
+    // These four come before the animations, whose threads read them, so
+    // that they outlive those threads.
     DriverHandover handover;
+
+    // The mouse connection and the animations: written by the window thread
+    // (discovery, page) and their own threads, read from any thread through
+    // their locks and atomics.
+    MouseConnection device;
+    Animations animations;
+
+    // Window thread: the skin's tables and window shape (loaded at start-up),
+    // and the state of the function picker and the warning dialog.
+    SkinLayout skin;
+    WindowShape shape;
+    PickerState picker;
+    WarningState warning;
 };
+
+// The parts that apply and the action engine work on, and those the
+// listener works on, taken from program.
+inline ApplyParts ApplyPartsOf(Program& program)
+{
+    return {program.profile, program.paths, program.applied, program.handover, program.device,
+            program.animations.blink};
+}
+
+inline ListenerParts ListenerPartsOf(Program& program)
+{
+    return {program.device, program.handover, program.animations.blink, program.applied};
+}

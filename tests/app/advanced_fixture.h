@@ -9,6 +9,7 @@
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 
@@ -44,8 +45,8 @@ protected:
         ports.clock = &m_clock;
         SetTestPorts(ports);
         ASSERT_TRUE(m_dir.isValid());
-        paths.macroFile = (m_dir.path() + "/Macro.dat").toStdString();
-        g_nPage = 1;
+        program.paths.macroFile = (m_dir.path() + "/Macro.dat").toStdString();
+        program.animations.page = 1;
 
         window = std::make_unique<QWidget>();
         window->resize(600, 400);
@@ -57,7 +58,7 @@ protected:
         listMacros->setGeometry(10, 50, 200, 200);
         listEvents = new CEditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<CAdvancedPage>(window.get(), paths);
+        page = std::make_unique<CAdvancedPage>(program, window.get());
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
         page->trackMenuHook = [this](const QPoint& p) {
             menuShownAt.push_back(p);
@@ -71,7 +72,6 @@ protected:
     {
         page.reset();
         window.reset();
-        g_nPage = 0;
         ResetMacroState();
         ResetRecorderState();
         SetTestPorts(Ports{});
@@ -131,8 +131,9 @@ protected:
 
     FakeUi m_ui;
     FakeClock m_clock;
+    Program program;
     QTemporaryDir m_dir;
-    ProgramPaths paths;
+    ProgramPaths& paths = program.paths;
 
     std::unique_ptr<QWidget> window;
     QLineEdit* editRepeat = nullptr;

@@ -373,7 +373,7 @@ TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
     g_bRecording = true;
     release(EventLinePoint(0));
     g_bRecording = false;
-    g_nPage = 0;
+    program.animations.page = 0;
     release(EventLinePoint(0));
     EXPECT_EQ(menuShownAt.size(), 1u);
 }

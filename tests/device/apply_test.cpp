@@ -4,7 +4,7 @@ class ApplyTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         SetButtons({1, 2, 3, 5, 4, 6});
         profile.number = 3;
         profile.pointerSpeed = 10;
@@ -20,7 +20,7 @@ protected:
 
     // Applies, counting the blink starts the apply asks its caller for.
     void Apply() {
-        if (ApplyProfile(program).startBlink) ++m_blinkStarts;
+        if (ApplyProfile(parts).startBlink) ++m_blinkStarts;
     }
 
     int m_blinkStarts = 0;
@@ -31,8 +31,8 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     Apply();
     EXPECT_FALSE(handover.driverRunning.load());
     EXPECT_EQ(handover.runButton.load(), 2);
-    EXPECT_EQ(g_bBlinkOn.load(), 1);
-    EXPECT_EQ(g_bBlinkStarted.load(), 1);
+    EXPECT_TRUE(m_blink.on.load());
+    EXPECT_TRUE(m_blink.started.load());
     EXPECT_EQ(m_blinkStarts, 1);
     EXPECT_EQ(Model().DeviceFunction(2), 31);
     EXPECT_EQ(Model().DeviceFunction(4), 31);  // window button 5 is device button 4
@@ -51,7 +51,7 @@ TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     Apply();
     EXPECT_TRUE(handover.driverRunning.load());
     EXPECT_EQ(m_blinkStarts, 0);
-    EXPECT_EQ(g_bBlinkOn.load(), 0);
+    EXPECT_FALSE(m_blink.on.load());
 }
 
 TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
@@ -59,7 +59,7 @@ TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
     Apply();
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
-    for (int button = 1; button <= 6; ++button) EXPECT_EQ(program.applied.Get()->dpiActions[static_cast<size_t>(button)], expected[button]) << button;
+    for (int button = 1; button <= 6; ++button) EXPECT_EQ(applied.Get()->dpiActions[static_cast<size_t>(button)], expected[button]) << button;
 }
 
 TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
@@ -104,8 +104,8 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
     profile.lighting = 3;
     profile.dpiLevel = 1;
     Apply();
-    EXPECT_EQ(program.applied.Get()->dpiSteps[1], 3);
-    EXPECT_EQ(program.applied.Get()->lighting, 3);
+    EXPECT_EQ(applied.Get()->dpiSteps[1], 3);
+    EXPECT_EQ(applied.Get()->lighting, 3);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 1, 0xB3));
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
@@ -119,7 +119,7 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
 }
 
 TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
-    ResetDeviceState();
+    m_device.Close();
     SetButtons({1, 31, 3, 5, 4, 6});
     profile.pointerSpeed = 9;
     Apply();
@@ -157,9 +157,9 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
 }
 
 TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
-    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    SetDeviceArrivedHandler([&] {
-        if (ResendAppliedProfile(program).startBlink) ++m_blinkStarts;
+    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) {
+        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Back && ResendAppliedProfile(parts).startBlink)
+            ++m_blinkStarts;
     });
     SetButtons({1, 2, 3, 31, 4, 6});
     profile.wheel = 1;
@@ -167,9 +167,9 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     profile.dpiSteps[2] = 3;
     profile.lighting = 2;
     Apply();
-    SendDpiLevel(program.applied, 2);  // a DPI button moved the mouse to level 2 since
+    SendDpiLevel(m_device, applied, 2);  // a DPI button moved the mouse to level 2 since
     handover.driverRunning = true;   // and the run click was made
-    g_bBlinkStarted = 0;
+    m_blink.started = false;
 
     // Edits that were neither saved nor applied.
     SetButtons({1, 2, 3, 5, 36, 6});
@@ -179,10 +179,10 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     profile.lighting = 3;
 
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
-    EXPECT_TRUE(IsDeviceUnplugged());
+    EXPECT_TRUE(m_device.IsUnplugged());
     Model().ClearLog();
     ASSERT_EQ(Model().HandleCommand("plug"), "ok");
-    EXPECT_FALSE(IsDeviceUnplugged());
+    EXPECT_FALSE(m_device.IsUnplugged());
     EXPECT_EQ(Model().AcceptedReports(),
               (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
                                   Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31),

@@ -1,20 +1,20 @@
 // A program folder of its own, the fakes and a virtual mouse behind the
-// ports, a fresh Program, and every process-wide state reset before and
-// after each test.
+// ports, and every process-wide state reset before and after each test.
 #pragma once
 
 #include "support/temp_dir.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/device/reports.h"
+#include "core/device/run_prompt.h"
 #include "core/macros/macro.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ protected:
     }
 
     void TearDown() override {
+        m_device.Close();
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -46,14 +47,12 @@ protected:
     }
 
     static void ResetAll() {
-        ResetDeviceState();
-        ResetBlinkFlags();
         ResetMacroState();
     }
 
     // Replaces the virtual mouse (forgetting handles of the old one first).
     void UseMouse(const VirtualMouse::Options& options) {
-        ResetDeviceState();
+        m_device.Close();
         m_mouse = std::make_unique<VirtualMouse>(options);
         Ports ports;
         ports.hid = m_mouse.get();
@@ -84,11 +83,16 @@ protected:
         return ReadIniString(paths.configPath, section, key);
     }
 
-    Program program;
-    Profile& profile = program.profile;
-    ProgramPaths& paths = program.paths;
-    AppliedProfileStore& applied = program.applied;
-    DriverHandover& handover = program.handover;
+    // The device layer's parts of the program state, fresh for every test.
+    Profile profile;
+    ProgramPaths paths;
+    AppliedProfileStore applied;
+    DriverHandover handover;
+    MouseConnection m_device;
+    RunPromptBlink m_blink;
+    // What apply, resend and reset work on, and what the listener works on.
+    const ApplyParts parts{profile, paths, applied, handover, m_device, m_blink};
+    const ListenerParts listenerParts{m_device, handover, m_blink, applied};
     TempDir m_temp;
     std::string m_dir;
     FakeUi m_ui;

@@ -54,21 +54,21 @@ TEST(ListenerDecisionTest, Table) {
 TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(handover, applied, press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(listenerParts, press.data(), press.size()), A::RaiseEvent);
     EXPECT_TRUE(handover.buttonEvent.load());
     EXPECT_EQ(handover.eventCode.load(), 0xF2);
     const Bytes other = {0x06, 0xF5};
-    EXPECT_EQ(HandleInputReport(handover, applied, other.data(), other.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(listenerParts, other.data(), other.size()), A::StopMacro);
     EXPECT_EQ(handover.eventCode.load(), 0xF2);  // the pending event's code is kept
     EXPECT_TRUE(handover.stopMacro.load());
 
     handover.driverRunning = false;
-    g_bBlinkStarted = 1;
-    g_bBlinkOn = 1;
-    EXPECT_EQ(HandleInputReport(handover, applied, release.data(), release.size()), A::StartDriver);
+    m_blink.started = true;
+    m_blink.on = true;
+    EXPECT_EQ(HandleInputReport(listenerParts, release.data(), release.size()), A::StartDriver);
     EXPECT_TRUE(handover.driverRunning.load());
-    EXPECT_EQ(g_bBlinkStarted.load(), 0);
-    EXPECT_EQ(g_bBlinkOn.load(), 0);
+    EXPECT_FALSE(m_blink.started.load());
+    EXPECT_FALSE(m_blink.on.load());
     EXPECT_EQ(m_ui.Invalidations(), 1);
 }
 
@@ -76,13 +76,13 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
     // A release left over from an earlier short action must not stop the
     // next macro; a release that follows the press must, even if the action
     // thread has not woken yet.
-    program.applied.Update([](AppliedProfile& applied) { applied.macroMode = 1; });
+    applied.Update([](AppliedProfile& copy) { copy.macroMode = 1; });
     handover.stopMacro = true;
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(handover, applied, press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(listenerParts, press.data(), press.size()), A::RaiseEvent);
     EXPECT_FALSE(handover.stopMacro.load());
-    EXPECT_EQ(HandleInputReport(handover, applied, release.data(), release.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(listenerParts, release.data(), release.size()), A::StopMacro);
     EXPECT_TRUE(handover.stopMacro.load());
 }
 
@@ -100,11 +100,11 @@ bool Eventually(F condition) {
 }  // namespace
 
 TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
-    ListenerThread listener;
-    listener.Start(handover, applied);  // before the mouse is opened, as at start-up
+    ListenerThread listener(listenerParts);
+    listener.Start();  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile(program);
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(parts);
     ASSERT_FALSE(handover.driverRunning.load());
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
 
@@ -126,34 +126,34 @@ TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
 }
 
 TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
-    ListenerThread listener;
-    listener.Start(handover, applied);
+    ListenerThread listener(listenerParts);
+    listener.Start();
     // No device: the thread waits for a discovery and still stops on request.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
     listener.Stop();
 
     // Blocked in a read of an open mouse: Stop() wakes it too.
-    ASSERT_TRUE(OpenDevice());
-    listener.Start(handover, applied);
+    ASSERT_TRUE(m_device.Open());
+    listener.Start();
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     listener.Stop();
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
 }
 
 TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
-    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
     SetButtons({1, 31, 3, 5, 4, 6});
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile(program);
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(parts);
     handover.driverRunning = true;
-    ListenerThread listener;
-    listener.Start(handover, applied);
+    ListenerThread listener(listenerParts);
+    listener.Start();
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     EXPECT_EQ(Model().HandleCommand("unplug"), "ok");
     EXPECT_EQ(Model().HandleCommand("press 2"), "error: the mouse is unplugged");
     EXPECT_EQ(Model().HandleCommand("plug"), "ok");
-    ASSERT_TRUE(IsDevicePresent());
+    ASSERT_TRUE(m_device.IsPresent());
     ASSERT_TRUE(Eventually([&] { return m_mouse->BlockedReaders() == 1; }));
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
     EXPECT_TRUE(Eventually([&] { return handover.buttonEvent.load(); }));

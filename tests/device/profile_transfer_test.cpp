@@ -6,7 +6,7 @@ class TransferTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
     }
 
     void SetSampleProfile() {
@@ -96,7 +96,7 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
     profile.number = 3;
     ImportProfileFrom(profile, Exchange());
     EXPECT_EQ(profile.number, 3);
-    ApplyProfile(program);
+    ApplyProfile(parts);
     EXPECT_EQ(Ini("Config3", "K3"), "42");
     EXPECT_EQ(Ini("Config6", "K3"), "42");
     EXPECT_EQ(Model().DeviceFunction(3), 31);
@@ -116,7 +116,7 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     ResetMacroState();
     SetSampleProfile();
     profile.number = 4;
-    ResetToDefaults(program);
+    ResetToDefaults(parts);
 
     for (int n = 2; n <= 5; ++n) {
         const std::string section = "Config" + std::to_string(n);
@@ -142,7 +142,7 @@ TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
     profile.number = 2;
     LoadProfile(profile, paths.configPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
     profile.pointerSpeed = 8;
-    ResetToDefaults(program);
+    ResetToDefaults(parts);
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");
     EXPECT_EQ(Ini("Config1", "DPI_SPEED"), "8");
     // A missing preset saves its profile with the factory values of profile 1.

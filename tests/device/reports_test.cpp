@@ -18,13 +18,13 @@ TEST(ReportsTest, DpiLedByte) {
 }
 
 TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte) {
-    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(m_device.Open());
     SetButtons({1, 2, 3, 5, 4, 6});
     profile.wheel = 1;
     profile.dpiLevel = 2;
     profile.dpiSteps[2] = 4;
     profile.lighting = 2;
-    ApplyProfile(program);
+    ApplyProfile(parts);
     const std::vector<Bytes> expected = {
         Report(0x10, 1, 1), Report(0x10, 2, 2), Report(0x10, 3, 3), Report(0x10, 5, 5),
         Report(0x10, 4, 4), Report(0x10, 6, 0x1F), Report(0x11, 1, 0), Report(0x09, 2, 0xC2),

@@ -15,7 +15,7 @@ class SaveFailureTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         // Files whose content every save below would change.
         ASSERT_TRUE(ReplaceFileAtomically(paths.configPath, "[Init]\r\nCurConfig=9\r\n"));
         ASSERT_TRUE(ReplaceFileAtomically(paths.macroFile, "[Macros]\r\nmacroNum=5\r\n"));
@@ -44,10 +44,10 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
         {"DPI level of a mouse button", [&] { EXPECT_FALSE(SaveDpiLevel(profile, paths.configPath, 1)); }, false,
          {Denied(config)}},
         // Three writes of config.ini, one message.
-        {"apply", [&] { ApplyProfile(program); }, false, {Denied(config)}},
+        {"apply", [&] { ApplyProfile(parts); }, false, {Denied(config)}},
         {"macro save step", [&] { EXPECT_FALSE(SaveMacros(paths.macroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
-        {"reset", [&] { ResetToDefaults(program); }, true, {Denied(config), Denied(macros)}},
+        {"reset", [&] { ResetToDefaults(parts); }, true, {Denied(config), Denied(macros)}},
         {"export", [&] {
              m_ui.saveAnswer = exchange;
              EXPECT_TRUE(ExportProfile(profile));

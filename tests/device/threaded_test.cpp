@@ -11,12 +11,12 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     SetButtons({1, 31, 3, 5, 41, 6});
     profile.number = 1;
     profile.pointerSpeed = 10;
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile(program);
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(parts);
     handover.driverRunning = true;
 
-    ListenerThread listener;
-    listener.Start(handover, applied);
+    ListenerThread listener(listenerParts);
+    listener.Start();
     std::atomic<bool> stop{false};
     std::atomic<int> events{0};
     // A stand-in for the action thread: takes each event and clears the flags.
@@ -38,9 +38,9 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     // A DPI button's report goes out from the action thread while the window
     // thread applies.
     std::thread dpiButton([&] {
-        for (int i = 0; i < 100; ++i) SendDpiLevel(program.applied, 0);
+        for (int i = 0; i < 100; ++i) SendDpiLevel(m_device, applied, 0);
     });
-    for (int i = 0; i < 100; ++i) ApplyProfile(program);
+    for (int i = 0; i < 100; ++i) ApplyProfile(parts);
     dpiButton.join();
     flood.join();
     listener.Stop();

@@ -10,7 +10,6 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
 #include "shell/controls/editable_list_box.h"
-#include "core/device/driver_state.h"
 #include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "support/qt_app.h"
@@ -21,6 +20,7 @@
 #include "adapters/linux/xtest_input.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -111,8 +111,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ProgramPaths paths;
-    paths.macroFile = (dir.path() + "/Macro.dat").toStdString();
     SystemClock clock;
     XTestInputSink sink(display);
     Ports ports;
@@ -121,7 +119,9 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     SetTestPorts(ports);
     ResetMacroState();
     ResetRecorderState();
-    g_nPage = 1;
+    Program program;
+    program.paths.macroFile = (dir.path() + "/Macro.dat").toStdString();
+    program.animations.page = 1;
     ASSERT_TRUE(AddMacro(u"typed"));
 
     QWidget window;
@@ -135,7 +135,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(&window, paths);
+    CAdvancedPage page(program, &window);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -170,13 +170,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     // Save with the repeat button and load back.
     page.OnApplyRepeatCount();
     ResetMacroState();
-    LoadMacros(paths.macroFile);
+    LoadMacros(program.paths.macroFile);
     ASSERT_EQ(g_nMacroCount.load(), 1);
     ASSERT_EQ(CopyMacro(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    DriverHandover handover;
-    std::thread player([&] { PlayMacro(handover, 0, 0); });
+    std::thread player([&] { PlayMacro(program.handover, 0, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 
@@ -197,7 +196,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_FALSE(page.Recorder().HasGrab());
 
     SetTestPorts(Ports{});
-    g_nPage = 0;
     ResetMacroState();
     ResetRecorderState();
 }

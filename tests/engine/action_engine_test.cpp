@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         m_mouse->Model().ClearLog();
     }
 
@@ -21,7 +21,7 @@ protected:
         int button = 1;
         for (int code : codes)
             profile.buttonFunctions[button++] = code;
-        program.applied.Publish(AppliedCopyOf(profile));
+        applied.Publish(AppliedCopyOf(profile));
     }
 
     std::vector<std::vector<uint8_t>> Reports() const { return m_mouse->Model().AcceptedReports(); }
@@ -48,7 +48,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         Ports ports = GetPorts();
         ports.shell = &shell;
         SetTestPorts(ports);
-        RunActionPass(program, c.code);
+        RunActionPass(parts, m_animations, c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
     EXPECT_TRUE(m_input.Calls().empty());
@@ -93,11 +93,11 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
             profile.dpiSteps[level] = static_cast<uint8_t>(level + 1);
         }
         SetButtons({1, 2, 3, 4, 5, 17});
-        program.applied.Update([&](AppliedProfile& applied) { applied.dpiActions[6] = c.action; });
+        applied.Update([&](AppliedProfile& copy) { copy.dpiActions[6] = c.action; });
         const int invalidations = m_ui.Invalidations();
-        RunActionPass(program, 0xF6);
+        RunActionPass(parts, m_animations, 0xF6);
         EXPECT_EQ(profile.dpiLevel, c.expected);
-        EXPECT_EQ(program.applied.Get()->dpiLevel, c.expected);
+        EXPECT_EQ(applied.Get()->dpiLevel, c.expected);
         // The report goes out also when the level did not change.
         const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
         EXPECT_EQ(Reports(), (std::vector<std::vector<uint8_t>>{{0x07, 0x09, uint8_t(c.expected), value, 0, 0, 0, 0}}));
@@ -112,10 +112,10 @@ TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
     profile.dpiEnabled[2] = 1;
     profile.dpiLevel = 0;
     SetButtons({6, 2, 3, 4, 5, 6});
-    program.applied.Update([](AppliedProfile& applied) { applied.dpiActions[1] = 2; });
+    applied.Update([](AppliedProfile& copy) { copy.dpiActions[1] = 2; });
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
-        RunActionPass(program, 0xF1);
+        RunActionPass(parts, m_animations, 0xF1);
         seen.push_back(profile.dpiLevel);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
@@ -127,7 +127,7 @@ TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
     profile.dpiEnabled[1] = 1;
     SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
     profile.buttonFunctions[1] = 31;
-    RunActionPass(program, 0xF1);
+    RunActionPass(parts, m_animations, 0xF1);
     EXPECT_EQ(profile.dpiLevel, 1);
     EXPECT_TRUE(m_input.Calls().empty());
 }
@@ -144,14 +144,11 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
         int k1;
     };
     const Case cases[] = {{5, 1, 36}, {0, 1, 36}, {3, 4, 38}, {-2, 1, 36}, {7, 1, 36}};
-    // The apply arms the run prompt (button 1 is served by the program) and
-    // starts its blink thread, which ends at once off the main page.
-    g_nPage = kPageAdvanced;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         profile.number = c.from;
         SetButtons({40, 2, 3, 4, 5, 6});
-        RunActionPass(program, 0xF1);
+        RunActionPass(parts, m_animations, 0xF1);
         EXPECT_EQ(profile.number, c.to);
         EXPECT_EQ(profile.buttonFunctions[1], c.k1);
         EXPECT_EQ(ReadIniString(paths.configPath, "Init", "CurConfig"), std::to_string(c.to));
@@ -207,7 +204,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         SetTestPorts(ports);
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
-        RunActionPass(program, 0xF2);
+        RunActionPass(parts, m_animations, 0xF2);
         EXPECT_EQ(input.Calls(), c.input);
         EXPECT_EQ(shell.Actions(), c.shell);
         EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count(), c.waitedMs);
@@ -219,7 +216,7 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
     SetMacro(0, {{'X', 1, 0}});
     SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
     SetButtons({1, 42, 3, 4, 5, 6});
-    RunActionPass(program, 0xF2);
+    RunActionPass(parts, m_animations, 0xF2);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key('Y', Scan('Y'), 0), Key('Y', Scan('Y'), KEYEVENTF_KEYUP)}));
 }
 
@@ -234,17 +231,17 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     // One pass with the fakes installed first, so that an engine keeping a
     // port from an earlier pass would show it below.
     SetButtons({31, 36, 26, 4, 5, 6});
-    RunActionPass(program, 0xF1);
-    RunActionPass(program, 0xF2);
+    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, m_animations, 0xF2);
     const std::vector<InputCall> inputBefore = m_input.Calls();
     const std::vector<std::string> shellBefore = m_shell.Actions();
     ASSERT_FALSE(inputBefore.empty());
     ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
 
     SetTestPorts(Ports{});
-    RunActionPass(program, 0xF1);
-    RunActionPass(program, 0xF2);
-    RunActionPass(program, 0xF3);
+    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, m_animations, 0xF2);
+    RunActionPass(parts, m_animations, 0xF3);
     SendShutdownKeyUps();
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);
@@ -257,7 +254,7 @@ TEST_F(ActionEngineTest, TheActionThreadActsOnTheAppliedProfileOnly)
     // it starts the calculator.
     SetButtons({36, 2, 3, 4, 5, 6});
     profile.buttonFunctions[1] = 38;
-    RunActionPass(program, 0xF1);
+    RunActionPass(parts, m_animations, 0xF1);
     EXPECT_EQ(m_shell.Actions(), std::vector<std::string>{"computer"});
 }
 
@@ -267,10 +264,10 @@ TEST_F(ActionEngineTest, ADpiButtonTellsTheMouseAtOnceAndTheWindowOnItsOwnThread
     profile.dpiEnabled = {true, true, true, true};
     SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
     m_ui.queueWindowWork = true;  // the test plays the window thread
-    RunActionPass(program, 0xF1);
+    RunActionPass(parts, m_animations, 0xF1);
     EXPECT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports().back()[2], 1);
-    EXPECT_EQ(program.applied.Get()->dpiLevel, 1);
+    EXPECT_EQ(applied.Get()->dpiLevel, 1);
     // The edited profile and the file wait for the window thread.
     EXPECT_EQ(profile.dpiLevel, 0);
     EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), "");

@@ -81,17 +81,19 @@ protected:
     // starts the thread.
     void Start(ActionThread& thread)
     {
-        program.applied.Publish(AppliedCopyOf(profile));
-        thread.Start(program);
+        applied.Publish(AppliedCopyOf(profile));
+        thread.Start();
     }
+
+    const ListenerParts listenerParts{m_device, handover, m_animations.blink, applied};
 };
 
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
 {
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
     for (int i = 1; i <= 300; ++i) {
-        ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+        ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
         ASSERT_TRUE(Eventually([&] { return !handover.buttonEvent.load(); }));
         ASSERT_EQ(Passes(), static_cast<size_t>(i));
     }
@@ -103,12 +105,12 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     // The listener side runs flat out on its own thread; every press it turns
     // into an event must get its pass, and presses during a pass are dropped
     // (they become stop requests).
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
     int raised = 0;
     std::thread listener([&] {
         for (int i = 0; i < 20000; ++i)
-            if (HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
+            if (HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
                 ++raised;
     });
     listener.join();
@@ -129,12 +131,12 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
         if (index == 9)  // the held button is released during the fifth pass
             handover.stopMacro = true;
     };
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
     const uint8_t release[] = {0x06, 0x00};
-    ASSERT_EQ(HandleInputReport(handover, applied, release, sizeof release), ListenerAction::StopMacro);
+    ASSERT_EQ(HandleInputReport(listenerParts, release, sizeof release), ListenerAction::StopMacro);
     const uint8_t press2[] = {0x06, 0xF2};
-    ASSERT_EQ(HandleInputReport(handover, applied, press2, sizeof press2), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(listenerParts, press2, sizeof press2), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !handover.buttonEvent.load(); }));
     thread.Stop();
     EXPECT_EQ(m_input.Calls().size(), 10u);
@@ -145,9 +147,9 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     profile.macroMode = 1;
     SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
-    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
     thread.Stop();
     // Whatever pass it was in, no button is left down.
@@ -159,7 +161,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 
 TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 {
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
@@ -174,9 +176,9 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     profile.macroMode = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
-    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
     StopRunningMacro(handover);
@@ -202,9 +204,9 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread;
+    ActionThread thread(parts, m_animations);
     Start(thread);
-    ASSERT_EQ(HandleInputReport(handover, applied, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && !handover.buttonEvent.load(); });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro slept through the cut";

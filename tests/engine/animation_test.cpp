@@ -60,13 +60,11 @@ class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAnimationState();
-        ResetBlinkFlags();
         SetTestPorts({.clock = &clock, .ui = &ui});
     }
     void TearDown() override
     {
-        ResetAnimationState();
+        m_animations.StopThreads();
         SetTestPorts({});
     }
 
@@ -79,21 +77,25 @@ protected:
     // What the swatch shows during each sleep of the LED thread.
     std::vector<Frame> RunLed(int sleeps, const std::function<void(int)>& extra = {})
     {
+        return RunLed(m_animations, sleeps, extra);
+    }
+    std::vector<Frame> RunLed(Animations& animations, int sleeps, const std::function<void(int)>& extra = {})
+    {
         std::vector<Frame> frames;
         int n = 0;
         clock.onSleep = [&](int) {
             ++n;
-            frames.push_back({int(clock.Sleeps().back().count()), g_bLedPreviewDark.load() != 0,
-                              g_nLedPreviewLevel.load()});
+            frames.push_back({int(clock.Sleeps().back().count()), animations.ledPreviewDark.load(),
+                              animations.ledPreviewLevel.load()});
             if (extra)
                 extra(n);
             if (n >= sleeps)
-                g_nPage = 0;
+                animations.page = 0;
         };
-        g_nPage = 2;
-        g_bLedThreadRunning = 1;
-        LedPreviewThreadProc(applied);
-        EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+        animations.page = 2;
+        animations.ledThreadRunning = true;
+        animations.RunLedPreview(applied);
+        EXPECT_FALSE(animations.ledThreadRunning.load());
         return frames;
     }
 
@@ -111,27 +113,29 @@ protected:
         applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     }
     Profile profile;
+    // Last, so that its threads end before what they read goes.
+    Animations m_animations;
 };
 
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
 {
-    g_nPage = 0;
+    m_animations.page = 0;
     handover.driverRunning = false;
-    g_bBlinkOn = 1;
+    m_animations.blink.on = true;
     std::vector<int> phases;
     clock.onSleep = [&](int n) {
-        phases.push_back(g_bBlinkOn.load());
+        phases.push_back(m_animations.blink.on.load());
         if (n == 8)
             handover.driverRunning = true;  // the run click arrives during the second round
     };
-    g_bBlinkThreadRunning = 1;
-    BlinkThreadProc(handover);
+    m_animations.blinkThreadRunning = true;
+    m_animations.RunBlink(handover);
 
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(clock.Sleeps(), std::vector<milliseconds>(12, milliseconds(500)));
     EXPECT_EQ(ui.Invalidations(), 12);
-    EXPECT_EQ(g_bBlinkOn.load(), 1) << "the indicator is left on";
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    EXPECT_TRUE(m_animations.blink.on.load()) << "the indicator is left on";
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
 }
 
 TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
@@ -141,26 +145,26 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
         int driverRunning;
     } cases[] = {{0, 1}, {1, 0}, {2, 0}};
     for (const Case& c : cases) {
-        g_nPage = c.page;
+        m_animations.page = c.page;
         handover.driverRunning = c.driverRunning != 0;
-        g_bBlinkOn = 0;
-        g_bBlinkThreadRunning = 1;
-        BlinkThreadProc(handover);
+        m_animations.blink.on = false;
+        m_animations.blinkThreadRunning = true;
+        m_animations.RunBlink(handover);
         EXPECT_TRUE(clock.Sleeps().empty());
-        EXPECT_EQ(g_bBlinkOn.load(), 1);
-        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+        EXPECT_TRUE(m_animations.blink.on.load());
+        EXPECT_FALSE(m_animations.blinkThreadRunning.load());
     }
 }
 
 TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 {
-    g_nPage = 0;
+    m_animations.page = 0;
     handover.driverRunning = false;
     clock.onSleep = [&](int n) {
         if (n == 2)
-            g_nPage = 2;
+            m_animations.page = 2;
     };
-    BlinkThreadProc(handover);
+    m_animations.RunBlink(handover);
     EXPECT_EQ(clock.Sleeps().size(), 6u);
 }
 
@@ -168,7 +172,7 @@ TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 {
     SetLighting(1);
     SetLevel(2);
-    g_bLedPreviewDark = 0;  // lit: the first tick darkens and moves on
+    m_animations.ledPreviewDark = false;  // lit: the first tick darkens and moves on
     std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
                                    {800, false, 0}, {800, true, 1}, {800, false, 1}};
     EXPECT_EQ(RunLed(6), expected);
@@ -178,7 +182,7 @@ TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 {
     SetLighting(0);
     SetLevel(2);
-    g_bLedPreviewDark = 1;
+    m_animations.ledPreviewDark = true;
     std::vector<Frame> expected = {{1200, false, 2}, {1200, true, 3}, {1200, false, 3}};
     EXPECT_EQ(RunLed(3), expected);
 }
@@ -203,10 +207,10 @@ TEST_F(AnimationTest, LedSteadyStatuses)
         bool dark;
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
-        ResetAnimationState();
+        Animations animations;
         SetLighting(c.status);
         SetLevel(1);
-        const auto frames = RunLed(3, [this](int n) {
+        const auto frames = RunLed(animations, 3, [this](int n) {
             if (n == 2)
                 SetLevel(3);
         });
@@ -226,53 +230,53 @@ TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
 TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 {
     clock.Interrupt();
-    g_nPage = 0;
+    m_animations.page = 0;
     handover.driverRunning = false;
-    BlinkThreadProc(handover);
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-    g_nPage = 2;
+    m_animations.RunBlink(handover);
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    m_animations.page = 2;
     SetLighting(1);
-    g_bLedThreadRunning = 1;
-    LedPreviewThreadProc(applied);
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+    m_animations.ledThreadRunning = true;
+    m_animations.RunLedPreview(applied);
+    EXPECT_FALSE(m_animations.ledThreadRunning.load());
 }
 
 TEST_F(AnimationTest, StartRuleAndShutdownJoin)
 {
     BlockingClock blocking;
     SetTestPorts({.clock = &blocking, .ui = &ui});
-    g_nPage = 0;
+    m_animations.page = 0;
     handover.driverRunning = false;
 
     // A thread already counted as running is not started again.
-    g_bBlinkThreadRunning = 1;
-    StartBlinkThread(handover);
+    m_animations.blinkThreadRunning = true;
+    m_animations.StartBlinkThread(handover);
     EXPECT_EQ(ui.Invalidations(), 0);
-    g_bBlinkThreadRunning = 0;
+    m_animations.blinkThreadRunning = false;
 
-    StartBlinkThread(handover);
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
-    g_nPage = 2;
-    StartLedPreviewThread(applied);
-    EXPECT_EQ(g_bLedThreadRunning.load(), 1);
+    m_animations.StartBlinkThread(handover);
+    EXPECT_TRUE(m_animations.blinkThreadRunning.load()) << "set before the thread runs";
+    m_animations.page = 2;
+    m_animations.StartLedPreviewThread(applied);
+    EXPECT_TRUE(m_animations.ledThreadRunning.load());
 
     blocking.Interrupt();
-    StopAnimationThreads();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+    m_animations.StopThreads();
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    EXPECT_FALSE(m_animations.ledThreadRunning.load());
 
-    StartBlinkThread(handover);  // refused after shutdown
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    m_animations.StartBlinkThread(handover);  // refused after shutdown
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
 }
 
 TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
 {
-    g_nPage = 1;  // not the main page: the thread ends at once
     for (int i = 0; i < 3; ++i) {
-        StartBlinkThread(handover);
-        StopAnimationThreads();
-        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-        ResetAnimationState();
+        Animations animations;
+        animations.page = 1;  // not the main page: the thread ends at once
+        animations.StartBlinkThread(handover);
+        animations.StopThreads();
+        EXPECT_FALSE(animations.blinkThreadRunning.load());
     }
 }
 

@@ -1,7 +1,7 @@
 // The action engine between fakes: a recording input sink, a clock that only
 // moves when something sleeps on it, a fake shell and window, and the
-// virtual mouse behind the HID port, a fresh Program; every process-wide
-// state is reset before and after each test.
+// virtual mouse behind the HID port; every process-wide state is reset
+// before and after each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -17,7 +17,6 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +63,16 @@ protected:
         ports.ui = &m_ui;
         SetTestPorts(ports);
         m_start = m_clock.Now();
+        // No action test looks at an animation: on a page without one, a run
+        // prompt that a pass arms ends its blink thread at once instead of
+        // sleeping on the scripted clock beside the test.
+        m_animations.page = kPageAdvanced;
     }
 
     void TearDown() override
     {
+        m_animations.StopThreads();
+        m_device.Close();
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -76,9 +81,6 @@ protected:
 
     static void ResetAll()
     {
-        ResetAnimationState();  // joins a blink thread an apply asked for
-        ResetDeviceState();
-        ResetBlinkFlags();
         ResetMacroState();
     }
 
@@ -113,11 +115,15 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
-    Program program;
-    Profile& profile = program.profile;
-    ProgramPaths& paths = program.paths;
-    AppliedProfileStore& applied = program.applied;
-    DriverHandover& handover = program.handover;
+    // The program's parts the engine works on, fresh for every test; the
+    // animations last, as their threads read the parts before them.
+    Profile profile;
+    ProgramPaths paths;
+    AppliedProfileStore applied;
+    DriverHandover handover;
+    MouseConnection m_device;
+    Animations m_animations;
+    const ApplyParts parts{profile, paths, applied, handover, m_device, m_animations.blink};
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

@@ -138,8 +138,7 @@ protected:
             m_transport->SetChangeCallback(nullptr);
         }
         SetTestPorts(Ports{});
-        ResetDeviceState();
-        ResetBlinkFlags();
+        m_device.Close();
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();
@@ -160,14 +159,15 @@ protected:
         Ports ports;
         ports.hid = m_transport.get();
         SetTestPorts(ports);
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
     }
 
+    Program program;
+    MouseConnection& m_device = program.device;
     EmulatedMouse m_mouse;
     std::unique_ptr<HidTransport> m_transport;
     TempDir m_app;
     std::string m_appDir;
-    Program program;
 };
 
 TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection) {
@@ -203,7 +203,7 @@ TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
     program.profile.dpiSteps[2] = 4;
     program.profile.lighting = 2;
 
-    ApplyProfile(program);
+    ApplyProfile(ApplyPartsOf(program));
 
     EXPECT_EQ(m_mouse.Command("log"),
               "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
@@ -217,11 +217,11 @@ TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
     OpenThroughDeviceLink();
     // Button 6 served by the program: the mouse reports it.
     program.profile.buttonFunctions[6] = 6;
-    ApplyProfile(program);
+    ApplyProfile(ApplyPartsOf(program));
     ASSERT_FALSE(program.handover.driverRunning.load());
 
-    ListenerThread listener;
-    listener.Start(program.handover, program.applied);
+    ListenerThread listener(ListenerPartsOf(program));
+    listener.Start();
     // The run click: the press is ignored, the release starts the driver.
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
     ASSERT_EQ(m_mouse.Command("release 6"), "ok");
@@ -320,16 +320,17 @@ TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
 TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
     OpenThroughDeviceLink();
     std::atomic<int> removals{0};
-    SetDeviceRemovedHandler([&removals] { ++removals; });
-    m_transport->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    m_transport->SetChangeCallback([this, &removals](const std::string& path, bool arrived) {
+        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Removed) ++removals;
+    });
 
     ASSERT_EQ(m_mouse.Command("unplug"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return removals.load() == 1; }));
-    EXPECT_FALSE(IsDevicePresent());
+    EXPECT_FALSE(m_device.IsPresent());
 
     ASSERT_EQ(m_mouse.Command("plug"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return IsDevicePresent(); }));
-    EXPECT_EQ(GetDeviceState()->capsFeature.featureReportByteLength, 8);
+    ASSERT_TRUE(WaitUntil([this] { return m_device.IsPresent(); }));
+    EXPECT_EQ(m_device.Snapshot()->capsFeature.featureReportByteLength, 8);
     m_transport->SetChangeCallback(nullptr);
 }
 

@@ -3,11 +3,11 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/device/run_prompt.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "core/profile/save_report.h"
 
 #include <array>
@@ -18,14 +18,14 @@
 namespace {
 // Device function 31 on a button: the first such button of this apply (or
 // resend) turns on the run prompt. True when its blink thread is to start.
-bool ArmRunPrompt(DriverHandover& handover, int button) {
+bool ArmRunPrompt(DriverHandover& handover, RunPromptBlink& blink, int button) {
     bool running = true;
     if (handover.driverRunning.compare_exchange_strong(running, false)) {
         // First button of this apply that the program serves: the run prompt names it.
-        g_bBlinkOn = 1;
+        blink.on = true;
         handover.runButton = button;
-        uint8_t started = 0;
-        return g_bBlinkStarted.compare_exchange_strong(started, 1);
+        bool started = false;
+        return blink.started.compare_exchange_strong(started, true);
     }
     return false;
 }
@@ -52,12 +52,12 @@ AppliedProfile AppliedCopyOf(const Profile& profile) {
     return copy;
 }
 
-ApplyResult ApplyProfile(Program& program) {
-    Profile& profile = program.profile;
+ApplyResult ApplyProfile(const ApplyParts& parts) {
+    Profile& profile = parts.profile;
     ApplyResult result;
-    const std::string& configPath = program.paths.configPath;
+    const std::string& configPath = parts.paths.configPath;
     SaveReportScope saveReport;  // the apply's three writes fail as one save
-    program.handover.driverRunning = true;
+    parts.handover.driverRunning = true;
     const int number = profile.number;
     int error = 0;
     if (!WriteIniString(configPath, "Init", "CurConfig", std::to_string(number), &error))
@@ -82,12 +82,12 @@ ApplyResult ApplyProfile(Program& program) {
         if (!mapping.deviceFunction) continue;
         const uint8_t deviceFunction = *mapping.deviceFunction;
         deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
-        SendFeatureReport(CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(program.handover, button)) result.startBlink = true;
+        SendFeatureReport(parts.device, CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
+        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button)) result.startBlink = true;
     }
 
     const uint8_t wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
-    SendFeatureReport(CMD_WHEEL, wheel, 0);
+    SendFeatureReport(parts.device, CMD_WHEEL, wheel, 0);
     profile.readoutSteps = profile.dpiSteps;
     {
         // The copy is published before the DPI report, whose byte it gives;
@@ -96,13 +96,13 @@ ApplyResult ApplyProfile(Program& program) {
         copy.sent = true;
         copy.deviceFunctions = deviceFunctions;
         copy.wheel = wheel;
-        const auto last = program.applied.Get();
+        const auto last = parts.applied.Get();
         copy.sentLevel = last->sentLevel;
         copy.sentDpiLed = last->sentDpiLed;
-        program.applied.Publish(std::move(copy));
+        parts.applied.Publish(std::move(copy));
     }
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
-    SendDpiLevel(program.applied, CheckedDpiLevel(profile));
+    SendDpiLevel(parts.device, parts.applied, CheckedDpiLevel(profile));
 
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
 
@@ -116,7 +116,7 @@ ApplyResult ApplyProfile(Program& program) {
     return result;
 }
 
-void SendDpiLevel(AppliedProfileStore& applied, int level) {
+void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int level) {
     if (level < 0 || level >= DPI_LEVEL_COUNT) level = 0;
     uint8_t dpiLed = 0;
     applied.Update([&](AppliedProfile& copy) {
@@ -124,22 +124,22 @@ void SendDpiLevel(AppliedProfileStore& applied, int level) {
         copy.sentLevel = static_cast<uint8_t>(level);
         copy.sentDpiLed = dpiLed;
     });
-    SendFeatureReport(CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
+    SendFeatureReport(device, CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
 }
 
-ApplyResult ResendAppliedProfile(Program& program) {
+ApplyResult ResendAppliedProfile(const ApplyParts& parts) {
     ApplyResult result;
-    const auto record = program.applied.Get();
+    const auto record = parts.applied.Get();
     if (!record->sent) return result;
-    program.handover.driverRunning = true;
+    parts.handover.driverRunning = true;
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
         if (!deviceFunction) continue;
-        SendFeatureReport(CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(program.handover, button)) result.startBlink = true;
+        SendFeatureReport(parts.device, CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
+        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button)) result.startBlink = true;
     }
-    SendFeatureReport(CMD_WHEEL, record->wheel, 0);
-    SendFeatureReport(CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
+    SendFeatureReport(parts.device, CMD_WHEEL, record->wheel, 0);
+    SendFeatureReport(parts.device, CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
     return result;
 }

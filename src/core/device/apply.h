@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-struct Program;
+class MouseConnection;
+struct DriverHandover;
+struct ProgramPaths;
+struct RunPromptBlink;
 
 // What a button's function code becomes in the mouse.
 struct DeviceMapping {
@@ -20,22 +23,35 @@ DeviceMapping MapFunctionCode(int code);
 // lighting and macro mode of profile. Nothing is marked as sent.
 AppliedProfile AppliedCopyOf(const Profile& profile);
 
+// The parts of the program an apply reads and changes; the window and the
+// action engine fill it from their Program. A struct of references, so a
+// const one still lets apply change what it refers to.
+struct ApplyParts {
+    Profile& profile;
+    const ProgramPaths& paths;
+    AppliedProfileStore& applied;
+    DriverHandover& handover;
+    MouseConnection& device;
+    RunPromptBlink& blink;
+};
+
 // What an apply armed that its caller starts.
 struct ApplyResult {
-    // The run prompt turned on for the first time: start its blink thread.
+    // The run prompt turned on for the first time: start its blink thread
+    // (Animations::StartBlinkThread).
     bool startBlink = false;
 };
 
 // Runs every step of an apply in order, on the window thread: writes the
 // files, sends the reports, arms the driver and publishes the applied copy.
-ApplyResult ApplyProfile(Program& program);
+ApplyResult ApplyProfile(const ApplyParts& parts);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
 // and remembers it as the level the mouse was last told. Safe on any thread.
-void SendDpiLevel(AppliedProfileStore& applied, int level);
+void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int level);
 
 // After the mouse came back: sends it what the last apply and DPI actions
 // sent (not edits made since), and arms the driver as that apply did (run
 // prompt when a button reports to the host). Writes no file. Nothing is sent
 // when nothing was applied yet.
-ApplyResult ResendAppliedProfile(Program& program);
+ApplyResult ResendAppliedProfile(const ApplyParts& parts);

@@ -1,8 +1,5 @@
 #include "core/device/driver_state.h"
 
-std::atomic<uint8_t> g_bBlinkOn{0};
-std::atomic<uint8_t> g_bBlinkStarted{0};
-
 void DriverHandover::NotifyButtonEvent() {
     // Taking the lock between the flag store and the notify closes the gap in
     // which a waiter has tested the flag but not yet started to wait.
@@ -16,9 +13,4 @@ bool DriverHandover::WaitForButtonEvent(const std::atomic<bool>& stop) {
         return stop.load(std::memory_order_acquire) || buttonEvent.load(std::memory_order_acquire);
     });
     return !stop.load(std::memory_order_acquire);
-}
-
-void ResetBlinkFlags() {
-    g_bBlinkOn = 0;
-    g_bBlinkStarted = 0;
 }

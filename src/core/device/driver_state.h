@@ -42,12 +42,3 @@ private:
     std::mutex m_eventMutex;
     std::condition_variable m_eventCv;
 };
-
-// The run prompt's blink flags, shared by apply, the listener, the blink
-// thread and painting. Blink phase of the run prompt:
-extern std::atomic<uint8_t> g_bBlinkOn;
-// 1 = a blink thread was started for the current run prompt.
-extern std::atomic<uint8_t> g_bBlinkStarted;
-
-// The two blink flags back to their start values, for tests.
-void ResetBlinkFlags();

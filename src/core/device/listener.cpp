@@ -1,10 +1,11 @@
 #include "core/device/listener.h"
 
+#include "core/device/applied_profile.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/device/run_prompt.h"
 #include "core/profile/profile.h"
-#include "core/device/applied_profile.h"
 
 #include <vector>
 
@@ -30,11 +31,11 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(DriverHandover& handover, const AppliedProfileStore& applied, const uint8_t* report,
-                                 size_t length) {
+ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length) {
+    DriverHandover& handover = parts.handover;
     const ListenerAction action =
         DecideListenerAction(report, length, handover.driverRunning.load(),
-                             handover.buttonEvent.load(std::memory_order_acquire), applied.Get()->macroMode);
+                             handover.buttonEvent.load(std::memory_order_acquire), parts.applied.Get()->macroMode);
     switch (action) {
     case ListenerAction::None:
         break;
@@ -53,29 +54,30 @@ ListenerAction HandleInputReport(DriverHandover& handover, const AppliedProfileS
         break;
     case ListenerAction::StartDriver:
         handover.driverRunning = true;
-        g_bBlinkStarted = 0;
-        g_bBlinkOn = 0;
+        parts.blink.started = false;
+        parts.blink.on = false;
         if (Ui* ui = GetPorts().ui) ui->Invalidate();
         break;
     }
     return action;
 }
 
-void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& applied, const std::atomic<bool>& stop) {
+void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop) {
+    MouseConnection& device = parts.device;
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
-        const auto state = GetDeviceState();
+        const auto state = device.Snapshot();
         const size_t length = state->capsInput.inputReportByteLength;
         if (!state->hDevRead || length == 0) {
             // No mouse: sleep until a discovery publishes a new state.
-            WaitForDeviceChange(state->generation, stop);
+            device.WaitForChange(state->generation, stop);
             continue;
         }
         buffer.assign(length, 0);
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
-            HandleInputReport(handover, applied, buffer.data(), result.length);
+            HandleInputReport(parts, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:
             break;  // a new state or a stop request: look again
@@ -83,7 +85,7 @@ void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& app
         case HidReadStatus::Error:
             // The handle is of no more use; wait for the next discovery
             // instead of failing the same read again and again.
-            WaitForDeviceChange(state->generation, stop);
+            device.WaitForChange(state->generation, stop);
             break;
         }
     }
@@ -91,15 +93,15 @@ void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& app
 
 ListenerThread::~ListenerThread() { Stop(); }
 
-void ListenerThread::Start(DriverHandover& handover, const AppliedProfileStore& applied) {
+void ListenerThread::Start() {
     if (m_thread.joinable()) return;
     m_stop = false;
-    m_thread = std::thread([this, &handover, &applied] { ListenerThreadProc(handover, applied, m_stop); });
+    m_thread = std::thread([this] { ListenerThreadProc(m_parts, m_stop); });
 }
 
 void ListenerThread::Stop() {
     if (!m_thread.joinable()) return;
     m_stop = true;
-    WakeDeviceWaiters();
+    m_parts.device.WakeWaiters();
     m_thread.join();
 }

@@ -8,7 +8,9 @@
 #include <thread>
 
 class AppliedProfileStore;
+class MouseConnection;
 struct DriverHandover;
+struct RunPromptBlink;
 
 enum class ListenerAction {
     None,
@@ -23,27 +25,37 @@ enum class ListenerAction {
 ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool driverRunning,
                                     bool eventPending, int macroMode);
 
+// The parts of the program the listener reads and changes; the window fills
+// it from its Program. A struct of references, so a const one still lets the
+// listener change what it refers to.
+struct ListenerParts {
+    MouseConnection& device;
+    DriverHandover& handover;
+    RunPromptBlink& blink;
+    const AppliedProfileStore& applied;
+};
+
 // Decides on one report with the hand-over and the applied macro mode, and
-// carries the decision out on the hand-over.
-ListenerAction HandleInputReport(DriverHandover& handover, const AppliedProfileStore& applied, const uint8_t* report,
-                                 size_t length);
+// carries the decision out on the hand-over and the blink flags.
+ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length);
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.
-void ListenerThreadProc(DriverHandover& handover, const AppliedProfileStore& applied, const std::atomic<bool>& stop);
+void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop);
 
 // Runs ListenerThreadProc on a thread of its own; Stop() (or the destructor)
 // wakes it and joins it.
 class ListenerThread {
 public:
-    ListenerThread() = default;
+    explicit ListenerThread(const ListenerParts& parts) : m_parts(parts) {}
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
     ~ListenerThread();
-    void Start(DriverHandover& handover, const AppliedProfileStore& applied);
+    void Start();
     void Stop();
 
 private:
+    ListenerParts m_parts;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -6,7 +6,6 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
-#include "core/program.h"
 
 
 namespace {
@@ -34,9 +33,9 @@ bool ImportProfile(Profile& profile) {
     return true;
 }
 
-ApplyResult ResetToDefaults(Program& program) {
-    Profile& profile = program.profile;
-    const ProgramPaths& paths = program.paths;
+ApplyResult ResetToDefaults(const ApplyParts& parts) {
+    Profile& profile = parts.profile;
+    const ProgramPaths& paths = parts.paths;
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
@@ -63,7 +62,7 @@ ApplyResult ResetToDefaults(Program& program) {
     LoadMacros(paths.skinDir + "/defMacro.dat");
     SaveMacros(paths.macroFile);
 
-    return ApplyProfile(program);
+    return ApplyProfile(parts);
 }
 
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+struct ApplyParts;
 struct ApplyResult;
 struct Profile;
-struct Program;
 
 // The exchange section number ("Config7").
 constexpr int EXCHANGE_PROFILE_NUMBER = 7;
@@ -21,6 +21,8 @@ void ImportProfileFrom(Profile& profile, const std::string& path);
 bool ImportProfile(Profile& profile);
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
-// macros loaded and saved, then ApplyProfile, whose result it returns. The macro table is replaced, so
-// a macro list on screen must be refilled (OnResetAnswer asks for it).
-ApplyResult ResetToDefaults(Program& program);
+// macros loaded and saved, then ApplyProfile, whose result it returns (the
+// caller starts the blink of a run prompt it armed). The macro table is
+// replaced, so a macro list on screen must be refilled (OnResetAnswer asks
+// for it).
+ApplyResult ResetToDefaults(const ApplyParts& parts);

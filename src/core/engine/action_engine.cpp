@@ -11,7 +11,6 @@
 #include "core/profile/function_codes.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 
 #include <algorithm>
 #include <functional>
@@ -67,9 +66,9 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     return c;
 }
 
-void RunDpiAction(Program& program, int button)
+void RunDpiAction(const ApplyParts& parts, int button)
 {
-    const auto applied = program.applied.Get();
+    const auto applied = parts.applied.Get();
     std::array<uint8_t, 4> enabled{};
     for (size_t level = 0; level < DPI_LEVEL_COUNT; ++level)
         enabled[level] = applied->dpiEnabled[level] ? 1 : 0;
@@ -77,49 +76,49 @@ void RunDpiAction(Program& program, int button)
         NextDpiLevel(applied->dpiActions[static_cast<size_t>(button)], applied->dpiLevel, enabled);
     // The mouse is told at once, from this thread; the level is kept for the
     // next press before the report goes out.
-    program.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
-    SendDpiLevel(program.applied, level);
+    parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
+    SendDpiLevel(parts.device, parts.applied, level);
     // The window's profile follows on the window thread, which owns it.
-    RunOnWindowThread([&program, level] {
-        Profile& profile = program.profile;
+    RunOnWindowThread([parts, level] {
+        Profile& profile = parts.profile;
         profile.dpiLevel = level;
         InvalidateWindow();
-        SaveDpiLevel(profile, program.paths.configPath, profile.number);
+        SaveDpiLevel(profile, parts.paths.configPath, profile.number);
     });
 }
 
-void RunNextProfile(Program& program)
+void RunNextProfile(const ApplyParts& parts, Animations& animations)
 {
     // Loading and applying change the edited profile: all of it runs on the
     // window thread.
-    RunOnWindowThread([&program] {
-        Profile& profile = program.profile;
+    RunOnWindowThread([parts, &animations] {
+        Profile& profile = parts.profile;
         const int current = profile.number;
         // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
         // never to a section that does not exist.
         const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
         profile.number = next;
-        LoadProfile(profile, program.paths.configPath, next, 0);
-        if (ApplyProfile(program).startBlink)
-            StartBlinkThread(program.handover);
+        LoadProfile(profile, parts.paths.configPath, next, 0);
+        if (ApplyProfile(parts).startBlink)
+            animations.StartBlinkThread(parts.handover);
         InvalidateWindow();
     });
 }
 
-void RunActionPass(Program& program, uint8_t eventCode)
+void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t eventCode)
 {
-    const auto applied = program.applied.Get();
+    const auto applied = parts.applied.Get();
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
             continue;
         const int f = applied->buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);
         if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
-            RunDpiAction(program, i);
+            RunDpiAction(parts, i);
         } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(program.handover, macro, applied->macroMode);
+            PlayMacro(parts.handover, macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
-            RunNextProfile(program);
+            RunNextProfile(parts, animations);
         } else {
             RunFixedFunction(f);
         }
@@ -134,19 +133,19 @@ void StopRunningMacro(DriverHandover& handover)
     CutRunningMacro();
 }
 
-void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
+void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
         // Once an event is pending the request belongs to its pass (the
         // listener clears stale ones when it raises the event).
-        DriverHandover& handover = program.handover;
+        DriverHandover& handover = parts.handover;
         if (!handover.buttonEvent.load(std::memory_order_acquire))
             handover.stopMacro.store(false, std::memory_order_release);
         if (!handover.WaitForButtonEvent(stop))
             return;
         const uint8_t code = handover.eventCode.load(std::memory_order_relaxed);
-        RunActionPass(program, code);
+        RunActionPass(parts, animations, code);
         handover.buttonEvent.store(false, std::memory_order_release);
         handover.stopMacro.store(false, std::memory_order_release);
     }
@@ -154,13 +153,12 @@ void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
 
 ActionThread::~ActionThread() { Stop(); }
 
-void ActionThread::Start(Program& program)
+void ActionThread::Start()
 {
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_handover = &program.handover;
-    m_thread = std::thread([this, &program] { ActionThreadProc(program, m_stop); });
+    m_thread = std::thread([this] { ActionThreadProc(m_parts, m_animations, m_stop); });
 }
 
 void ActionThread::Stop()
@@ -168,7 +166,7 @@ void ActionThread::Stop()
     if (!m_thread.joinable())
         return;
     m_stop = true;
-    m_handover->NotifyButtonEvent();
+    m_parts.handover.NotifyButtonEvent();
     if (Clock* clock = GetPorts().clock)
         clock->Interrupt();
     m_thread.join();

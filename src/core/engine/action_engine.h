@@ -2,13 +2,15 @@
 // (DPI change, macro, shortcut, program, lock, next profile).
 #pragma once
 
+#include "core/device/apply.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
+class Animations;
 struct DriverHandover;
-struct Program;
 
 // The level a DPI action moves to from level current. action: -1 down, 1 up,
 // any other value cycles. Only levels 0 to 3 with an enabled byte of 1 count;
@@ -19,17 +21,18 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
 // The DPI action of button i (1..6) of the applied profile: new level and
 // report to the mouse at once; then, on the window thread, the edited
 // profile takes the level, the window redraws and "DPI_LEVEL" is saved.
-void RunDpiAction(Program& program, int button);
+void RunDpiAction(const ApplyParts& parts, int button);
 
 // Next profile, on the window thread: 1 after 5 (and after any number
-// outside 1 to 4), load it, apply it, redraw.
-void RunNextProfile(Program& program);
+// outside 1 to 4), load it, apply it (starting the blink of a run prompt it
+// arms), redraw.
+void RunNextProfile(const ApplyParts& parts, Animations& animations);
 
 // One pass over buttons 1 to 6 of the applied profile (never the edited one)
 // for eventCode: the button whose code matches
 // runs its DPI action, its macro or its function. A code that matches no
 // button does nothing.
-void RunActionPass(Program& program, uint8_t eventCode);
+void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t eventCode);
 
 // The mouse was unplugged: a macro being played stops now, also in the
 // middle of a delay, and releases what it holds; the thread then waits for
@@ -39,22 +42,23 @@ void StopRunningMacro(DriverHandover& handover);
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
 // each pass.
-void ActionThreadProc(Program& program, const std::atomic<bool>& stop);
+void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop);
 
 // Runs ActionThreadProc on a thread of its own. Stop() wakes it, cuts a
 // running macro short through the Clock port's Interrupt (a shutdown step)
 // and joins it.
 class ActionThread {
 public:
-    ActionThread() = default;
+    ActionThread(const ApplyParts& parts, Animations& animations) : m_parts(parts), m_animations(animations) {}
     ActionThread(const ActionThread&) = delete;
     ActionThread& operator=(const ActionThread&) = delete;
     ~ActionThread();
-    void Start(Program& program);
+    void Start();
     void Stop();
 
 private:
+    ApplyParts m_parts;
+    Animations& m_animations;
     std::atomic<bool> m_stop{false};
-    DriverHandover* m_handover = nullptr;  // set by Start, with the thread
     std::thread m_thread;
 };

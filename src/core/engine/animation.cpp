@@ -1,28 +1,17 @@
 #include "core/engine/animation.h"
 
-#include "core/device/apply.h"
+#include "core/device/applied_profile.h"
 #include "core/device/driver_state.h"
 #include "core/ports.h"
 #include "core/profile/profile.h"
 
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <thread>
 
-std::atomic<int> g_nPage{kPageMain};
-std::atomic<uint8_t> g_bBlinkThreadRunning{0};
-std::atomic<uint8_t> g_bLedThreadRunning{0};
-std::atomic<uint8_t> g_bLedPreviewDark{0};
-std::atomic<int> g_nLedPreviewLevel{0};
-
 namespace {
-
-std::mutex g_threadsMutex;
-std::thread g_blinkThread;
-std::thread g_ledThread;
-bool g_stopping = false;
 
 void Invalidate()
 {
@@ -53,123 +42,116 @@ private:
     std::chrono::steady_clock::time_point m_next{};
 };
 
-void Start(std::thread& slot, std::atomic<uint8_t>& running, std::function<void()> body)
+}  // namespace
+
+void Animations::RunBlink(const DriverHandover& handover)
 {
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    if (g_stopping)
+    PhaseTimer timer;
+    bool alive = true;
+    while (alive && page.load() == kPageMain && !handover.driverRunning.load()) {
+        for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
+            blink.on.store(!blink.on.load());
+            Invalidate();
+            alive = timer.Sleep(kBlinkPhaseMs);
+        }
+    }
+    blink.on.store(true);
+    blinkThreadRunning.store(false);
+}
+
+void Animations::RunLedPreview(const AppliedProfileStore& applied)
+{
+    PhaseTimer timer;
+    int lastLevel = applied.Get()->dpiLevel;
+    ledPreviewLevel.store(lastLevel);
+    bool alive = true;
+    while (alive && page.load() == kPageColour) {
+        const auto current = applied.Get();
+        const int lighting = current->lighting;
+        const int level = current->dpiLevel;
+        if (lighting == 3) {
+            ledPreviewDark.store(true);
+            ledPreviewLevel.store(level);
+        } else if (lighting == 2) {
+            ledPreviewDark.store(false);
+            ledPreviewLevel.store(level);
+        } else if (level != lastLevel) {
+            // A new level's colour is held lit for a while before the cycle
+            // goes on from it.
+            ledPreviewLevel.store(level);
+            ledPreviewDark.store(false);
+            lastLevel = level;
+            Invalidate();
+            alive = timer.Sleep(kLedLevelHoldMs);
+            if (!alive)
+                break;
+        } else if (ledPreviewDark.load()) {
+            ledPreviewDark.store(false);
+        } else {
+            ledPreviewDark.store(true);
+            ledPreviewLevel.store(ledPreviewLevel.load() >= 3 ? 0 : ledPreviewLevel.load() + 1);
+        }
+        Invalidate();
+        alive = timer.Sleep(applied.Get()->lighting == 1 ? kLedTickStatus1Ms : kLedTickMs);
+    }
+    ledThreadRunning.store(false);
+}
+
+Animations::~Animations()
+{
+    StopThreads();
+}
+
+void Animations::Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body)
+{
+    std::lock_guard<std::mutex> lock(m_threadsLock);
+    if (m_stopping)
         return;
-    uint8_t idle = 0;
-    if (!running.compare_exchange_strong(idle, 1))
+    bool idle = false;
+    if (!running.compare_exchange_strong(idle, true))
         return;
-    // The flag was 0, so an earlier thread in this slot has finished or is
-    // returning after clearing it: joining it is quick.
+    // The flag was clear, so an earlier thread in this slot has finished or
+    // is returning after clearing it: joining it is quick.
     if (slot.joinable())
         slot.join();
     try {
         slot = std::thread(std::move(body));
     } catch (const std::system_error&) {
         // Not reported, as any failed thread start; the next starter may try again.
-        running.store(0);
+        running.store(false);
     }
 }
 
-void JoinAll()
+void Animations::JoinAll()
 {
-    std::thread blink;
-    std::thread led;
+    std::thread blinkThread;
+    std::thread ledThread;
     {
-        std::lock_guard<std::mutex> lock(g_threadsMutex);
-        blink = std::move(g_blinkThread);
-        led = std::move(g_ledThread);
+        std::lock_guard<std::mutex> lock(m_threadsLock);
+        blinkThread = std::move(m_blinkThread);
+        ledThread = std::move(m_ledThread);
     }
-    if (blink.joinable())
-        blink.join();
-    if (led.joinable())
-        led.join();
+    if (blinkThread.joinable())
+        blinkThread.join();
+    if (ledThread.joinable())
+        ledThread.join();
 }
 
-}  // namespace
-
-void BlinkThreadProc(const DriverHandover& handover)
+void Animations::StartBlinkThread(const DriverHandover& handover)
 {
-    PhaseTimer timer;
-    bool alive = true;
-    while (alive && g_nPage.load() == kPageMain && !handover.driverRunning.load()) {
-        for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
-            g_bBlinkOn.store(g_bBlinkOn.load() == 0 ? 1 : 0);
-            Invalidate();
-            alive = timer.Sleep(kBlinkPhaseMs);
-        }
-    }
-    g_bBlinkOn.store(1);
-    g_bBlinkThreadRunning.store(0);
+    Start(m_blinkThread, blinkThreadRunning, [this, &handover] { RunBlink(handover); });
 }
 
-void LedPreviewThreadProc(const AppliedProfileStore& applied)
+void Animations::StartLedPreviewThread(const AppliedProfileStore& applied)
 {
-    PhaseTimer timer;
-    int lastLevel = applied.Get()->dpiLevel;
-    g_nLedPreviewLevel.store(lastLevel);
-    bool alive = true;
-    while (alive && g_nPage.load() == kPageColour) {
-        const auto current = applied.Get();
-        const int lighting = current->lighting;
-        const int level = current->dpiLevel;
-        if (lighting == 3) {
-            g_bLedPreviewDark.store(1);
-            g_nLedPreviewLevel.store(level);
-        } else if (lighting == 2) {
-            g_bLedPreviewDark.store(0);
-            g_nLedPreviewLevel.store(level);
-        } else if (level != lastLevel) {
-            // A new level's colour is held lit for a while before the cycle
-            // goes on from it.
-            g_nLedPreviewLevel.store(level);
-            g_bLedPreviewDark.store(0);
-            lastLevel = level;
-            Invalidate();
-            alive = timer.Sleep(kLedLevelHoldMs);
-            if (!alive)
-                break;
-        } else if (g_bLedPreviewDark.load() != 0) {
-            g_bLedPreviewDark.store(0);
-        } else {
-            g_bLedPreviewDark.store(1);
-            g_nLedPreviewLevel.store(g_nLedPreviewLevel.load() >= 3 ? 0 : g_nLedPreviewLevel.load() + 1);
-        }
-        Invalidate();
-        alive = timer.Sleep(applied.Get()->lighting == 1 ? kLedTickStatus1Ms : kLedTickMs);
-    }
-    g_bLedThreadRunning.store(0);
+    Start(m_ledThread, ledThreadRunning, [this, &applied] { RunLedPreview(applied); });
 }
 
-void StartBlinkThread(const DriverHandover& handover)
-{
-    Start(g_blinkThread, g_bBlinkThreadRunning, [&handover] { BlinkThreadProc(handover); });
-}
-
-void StartLedPreviewThread(const AppliedProfileStore& applied)
-{
-    Start(g_ledThread, g_bLedThreadRunning, [&applied] { LedPreviewThreadProc(applied); });
-}
-
-void StopAnimationThreads()
+void Animations::StopThreads()
 {
     {
-        std::lock_guard<std::mutex> lock(g_threadsMutex);
-        g_stopping = true;
+        std::lock_guard<std::mutex> lock(m_threadsLock);
+        m_stopping = true;
     }
     JoinAll();
-}
-
-void ResetAnimationState()
-{
-    JoinAll();
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    g_stopping = false;
-    g_nPage.store(kPageMain);
-    g_bBlinkThreadRunning.store(0);
-    g_bLedThreadRunning.store(0);
-    g_bLedPreviewDark.store(0);
-    g_nLedPreviewLevel.store(0);
 }

@@ -10,8 +10,8 @@ struct Profile;
 // the mouse is opened and so before any worker thread can read them, and
 // never change afterwards.
 struct ProgramPaths {
-    std::string appDir;      // program folder, no trailing '/'
-    std::string skinDir;     // appDir + "/skins"
+    std::string appDir;      // folder of the user's files, no trailing '/'
+    std::string skinDir;     // appDir + "/skins", or the skin an installed program found
     std::string configPath;  // appDir + "/config.ini"
     std::string macroFile;   // appDir + "/Macro.dat"
 };

@@ -7,7 +7,6 @@
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 
 #include <limits>
 
@@ -24,49 +23,56 @@ WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}
 
 void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void MainPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
+ApplyParts ForApply(PointerParts& parts)
+{
+    return {parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink};
+}
+
+void MainPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y,
+                  PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
         state.pickerOpen = false;
     }
+    Profile& profile = parts.profile;
     const int e = state.hoverMain;
     if (e == 0) {
-        SaveProfile(program.profile, program.paths.configPath, program.profile.number);
+        SaveProfile(profile, parts.paths.configPath, profile.number);
         out.push_back(Repaint());
     } else if (e == 10) {
-        Append(out, GoToPage(program, state, 1));
+        Append(out, GoToPage(parts, state, 1));
     } else if (e == 11) {
-        Append(out, GoToPage(program, state, 2));
+        Append(out, GoToPage(parts, state, 2));
     } else if (e == 14) {
-        if (ImportProfile(program.profile))
+        if (ImportProfile(profile))
             out.push_back(Repaint());
     } else if (e == 15) {
-        ExportProfile(program.profile);
+        ExportProfile(profile);
     } else if (e >= 17 && e <= 22) {
-        Append(out, OpenFunctionPicker(program.profile, state, e, windowOrigin));
+        Append(out, OpenFunctionPicker(state, parts.skin, profile, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
-        ToggleDpiLevelEnabled(program.profile, e - 27);
+        ToggleDpiLevelEnabled(profile, e - 27);
     } else if (e == 32 || e == 33) {
-        SetWheelStatus(program.profile, e - 32);
+        SetWheelStatus(profile, e - 32);
     } else if (e >= 41 && e <= 44) {
-        SelectDpiLevel(program.profile, e - 41);
+        SelectDpiLevel(profile, e - 41);
     } else if (e >= 45 && e <= 64) {
         const int level = (e - 45) / 5;
-        SetDpiStep(program.profile, level, (e - 45) - 5 * level);
+        SetDpiStep(profile, level, (e - 45) - 5 * level);
     } else if (e == kNoHit) {
         out.push_back(Drag(x, y));
     }
 }
 
-void AdvancedPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(program, state, 0));
+        Append(out, GoToPage(parts, state, 0));
         return;
     }
     if (state.hoverMain == 11) {
-        Append(out, GoToPage(program, state, 2));
+        Append(out, GoToPage(parts, state, 2));
         return;
     }
     Ui* ui = GetPorts().ui;
@@ -91,10 +97,10 @@ void AdvancedPageDown(Program& program, PointerState& state, WindowCommands& out
     case 4: out.push_back(Do(Kind::ToggleRecording)); break;
     case 5: out.push_back(Do(Kind::ApplyRepeatCount)); break;
     case 6: out.push_back(Do(Kind::ToggleRepeatMode)); break;
-    case 7: ToggleMacroMode2(program.profile); break;
+    case 7: ToggleMacroMode2(parts.profile); break;
     case 8:
     case 9:
-    case 10: SetDpiSpeed(program.profile, state.hoverAdvanced); break;
+    case 10: SetDpiSpeed(parts.profile, state.hoverAdvanced); break;
     case kNoHit:
         if (state.hoverMain == kNoHit)
             out.push_back(Drag(x, y));
@@ -103,14 +109,14 @@ void AdvancedPageDown(Program& program, PointerState& state, WindowCommands& out
     }
 }
 
-void ColorPageDown(Program& program, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void ColorPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(program, state, 0));
+        Append(out, GoToPage(parts, state, 0));
     } else if (state.hoverMain == 10) {
-        Append(out, GoToPage(program, state, 1));
+        Append(out, GoToPage(parts, state, 1));
     } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
-        SetLedStatus(program.profile, state.hoverColor);
+        SetLedStatus(parts.profile, state.hoverColor);
     } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
         out.push_back(Drag(x, y));
     }
@@ -128,12 +134,13 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
+WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
 {
-    const int page = g_nPage.load();
-    state.hoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
-    state.hoverColor = HitTest(x, y, m_rcColor, 4);
-    state.hoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
+    const SkinLayout& skin = parts.skin;
+    const int page = parts.animations.page.load();
+    state.hoverMain = HitTest(x, y, skin.mainRects, page == 0 ? 64 : 16);
+    state.hoverColor = HitTest(x, y, skin.colorRects, 4);
+    state.hoverAdvanced = HitTest(x, y, skin.advancedRects, 11);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
@@ -151,23 +158,23 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(Program& program, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
         state.pressed = true;
         out.push_back(Repaint());
     }
-    switch (g_nPage.load()) {
-    case 0: MainPageDown(program, state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(program, state, out, x, y); break;
-    case 2: ColorPageDown(program, state, out, x, y); break;
+    switch (parts.animations.page.load()) {
+    case 0: MainPageDown(parts, state, out, x, y, windowOrigin); break;
+    case 1: AdvancedPageDown(parts, state, out, x, y); break;
+    case 2: ColorPageDown(parts, state, out, x, y); break;
     default: break;
     }
     return out;
 }
 
-WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32_t)
+WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};
@@ -176,16 +183,16 @@ WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32
     if (e == 2) {
         state.hoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level.
-        SaveDpiLevel(program.profile, program.paths.configPath, PROFILE_APPLIED);
-        LoadProfile(program.profile, program.paths.configPath, PROFILE_APPLIED, 0);
+        SaveDpiLevel(parts.profile, parts.paths.configPath, PROFILE_APPLIED);
+        LoadProfile(parts.profile, parts.paths.configPath, PROFILE_APPLIED, 0);
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        if (ApplyProfile(program).startBlink)
-            StartBlinkThread(program.handover);
+        if (ApplyProfile(ForApply(parts)).startBlink)
+            parts.animations.StartBlinkThread(parts.handover);
     } else if (e >= 4 && e <= 8) {
-        program.profile.number = e - 3;
-        LoadProfile(program.profile, program.paths.configPath, e - 3, 0);
+        parts.profile.number = e - 3;
+        LoadProfile(parts.profile, parts.paths.configPath, e - 3, 0);
         out.push_back(Repaint());
     } else if (e == 12) {
         state.hoverMain = kNoHit;
@@ -202,33 +209,34 @@ WindowCommands OnLButtonUp(Program& program, PointerState& state, int32_t, int32
     return out;
 }
 
-WindowCommands OnResetAnswer(Program& program, PointerState&, bool proceed)
+WindowCommands OnResetAnswer(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    if (ResetToDefaults(program).startBlink)
-        StartBlinkThread(program.handover);
+    if (ResetToDefaults(ForApply(parts)).startBlink)
+        parts.animations.StartBlinkThread(parts.handover);
     // The factory macros replaced the table; the list must follow while it shows.
-    if (g_nPage.load() == 1)
+    if (parts.animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
     return {};
 }
 
-WindowCommands GoToPage(Program& program, PointerState&, int page)
+WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
 {
-    const int from = g_nPage.load();
+    Animations& animations = parts.animations;
+    const int from = animations.page.load();
     if (page == from || page < 0 || page > 2)
         return {};
     if (page == 1) {
-        g_nPage.store(1);
+        animations.page.store(1);
         return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
                 Do(Kind::RepaintNow)};
     }
-    g_nPage.store(page);
+    animations.page.store(page);
     if (page == 0)
-        StartBlinkThread(program.handover);
+        animations.StartBlinkThread(parts.handover);
     else
-        StartLedPreviewThread(program.applied);
+        animations.StartLedPreviewThread(parts.applied);
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));
@@ -236,13 +244,14 @@ WindowCommands GoToPage(Program& program, PointerState&, int page)
     return out;
 }
 
-WindowCommands OpenFunctionPicker(const Profile& profile, PointerState& state, int entry, PopupPoint windowOrigin)
+WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, const Profile& profile, int entry,
+                                  PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
         return {};
     state.editEntry = entry;
     const int button = entry - 16;
-    const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
+    const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),

@@ -9,6 +9,7 @@
 #include "core/macros/recorder.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -70,8 +71,8 @@ void ShowMessage(const char* text)
 
 }  // namespace
 
-CAdvancedPage::CAdvancedPage(QWidget* window, const ProgramPaths& paths, QObject* parent)
-    : QObject(parent), m_window(window), m_paths(paths), m_recorder(std::make_unique<CKeyRecorder>(window))
+CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
+    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -107,7 +108,7 @@ void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
 
 bool CAdvancedPage::PageShows() const
 {
-    return g_nPage.load() == kPageAdvanced && m_listEvents;
+    return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
 }
 
 int CAdvancedPage::MacroListSelection() const
@@ -276,7 +277,7 @@ void CAdvancedPage::OnApplyRepeatCount()
     if (input.correctedText && m_editRepeat)
         m_editRepeat->setText(ToQString(*input.correctedText));
     SetMacroRepeatCount(g_nCurMacro.load(), input.value);
-    SaveMacros(m_paths.macroFile);
+    SaveMacros(m_program.paths.macroFile);
 }
 
 void CAdvancedPage::OnToggleRepeatMode()

@@ -25,14 +25,14 @@ class CKvoMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
-struct ProgramPaths;
+struct Program;
 
 class CAdvancedPage : public QObject {
 Q_OBJECT
 public:
     // window is the main window: it owns the context menu, its key events
     // are the recorder's and its right-button releases open the menu.
-    CAdvancedPage(QWidget* window, const ProgramPaths& paths, QObject* parent = nullptr);
+    CAdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
     ~CAdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
@@ -81,8 +81,8 @@ private:
     int MacroListSelection() const;
     bool PageShows() const;
 
+    Program& m_program;
     QPointer<QWidget> m_window;
-    const ProgramPaths& m_paths;
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;

@@ -3,14 +3,17 @@
 #pragma once
 
 #include "shell/app/options.h"
+#include "core/profile/file_locations.h"
 
 class CKVO_TarvoApp {
 public:
-    // Fills the program paths from the executable's folder.
+    // Finds where the files are from the executable's folder.
     explicit CKVO_TarvoApp(AppOptions options);
     // Runs the program; the process's exit code. Needs a QApplication.
     int InitInstance();
 
 private:
     AppOptions m_options;
+    // Where the user's files are (see core/profile/file_locations.h).
+    FileLocations m_locations;
 };

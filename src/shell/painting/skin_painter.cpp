@@ -7,8 +7,8 @@
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "core/skin/pointer.h"
+#include "core/program.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -49,7 +49,7 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
 {
     const Profile& profile = program.profile;
     PaintState s;
-    s.page = g_nPage.load();
+    s.page = program.animations.page.load();
     s.hoverMain = pointer.hoverMain;
     s.hoverColor = pointer.hoverColor;
     s.hoverAdvanced = pointer.hoverAdvanced;
@@ -76,14 +76,14 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.keyUpCount = g_nKeyUpCount;
     s.driverRunning = program.handover.driverRunning.load();
     s.runButton = program.handover.runButton.load();
-    s.blinkOn = g_bBlinkOn.load() != 0;
-    s.statusNotice = StatusNotice(IsDeviceUnplugged(), profile.repaired, s.driverRunning);
-    s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
-    s.ledPreviewLevel = g_nLedPreviewLevel.load();
+    s.blinkOn = program.animations.blink.on.load();
+    s.statusNotice = StatusNotice(program.device.IsUnplugged(), profile.repaired, s.driverRunning);
+    s.ledPreviewDark = program.animations.ledPreviewDark.load();
+    s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
 }
 
-QImage SkinPainter::Render(const PaintState& state, QSize size)
+QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
 {
     const PageImageFiles files = PageImages(state.page);
     const QImage* base = m_cache.Get(m_skinDir + files.canvas);
@@ -100,7 +100,7 @@ QImage SkinPainter::Render(const PaintState& state, QSize size)
     }
 
     const QFontMetrics metrics(m_font);
-    const PaintPlan plan = BuildPaintPlan(state, [&](const std::string& text) {
+    const PaintPlan plan = BuildPaintPlan(skin, state, [&](const std::string& text) {
         const QString q = QString::fromStdString(text);
         return TextSize{metrics.horizontalAdvance(q), metrics.height()};
     });
