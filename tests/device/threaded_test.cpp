@@ -43,6 +43,9 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     for (int i = 0; i < 100; ++i) ApplyProfile(parts);
     dpiButton.join();
     flood.join();
+    // On a busy machine the listener may still be behind the queued reports;
+    // stopping it now would drop them all. Let it catch up to an event first.
+    for (int i = 0; i < 500 && events.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     listener.Stop();
     stop = true;
     handover.NotifyButtonEvent();
