@@ -10,6 +10,7 @@
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,10 +76,11 @@ void BM_PressToAction(benchmark::State& state)
     g_anButtonFunc[1] = 26;  // mute: one key event at once
     ApplyProfile();
     g_bDriverRunning = 1;  // skip the run click
+    Program program;
     ListenerThread listener;
     ActionThread action;
     listener.Start();
-    action.Start();
+    action.Start(program);
 
     std::vector<double> samples;
     for (auto _ : state) {

@@ -9,7 +9,6 @@
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/engine/animation.h"
-#include "core/macros/macro.h"
 #include "adapters/linux/file_io.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
@@ -101,7 +100,6 @@ void ResetAll()
     ResetDeviceState();
     ResetApplyState();
     ResetProfileState();
-    ResetMacroState();
     ResetSkinState();
 }
 

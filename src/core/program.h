@@ -4,5 +4,14 @@
 // lives in a process-wide variable.
 #pragma once
 
+#include "core/macros/macro.h"
+#include "core/macros/macro_edit.h"
+#include "core/macros/recorder.h"
+
 struct Program {
+    // Macros: the window thread edits and records; the action thread plays
+    // the table's published snapshots.
+    MacroTable macros;
+    MacroRecorder recorder;
+    MacroEditState macroEdit;
 };

@@ -33,7 +33,7 @@ bool ImportProfile() {
     return true;
 }
 
-void ResetToDefaults() {
+void ResetToDefaults(MacroTable& macros) {
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
@@ -56,8 +56,8 @@ void ResetToDefaults() {
     }
     LoadProfile(g_strConfigPath, g_nCurConfig.load(), 0);
 
-    LoadMacros(g_strSkinDir + "/defMacro.dat");
-    SaveMacros(g_strMacroFile);
+    macros.Load(g_strSkinDir + "/defMacro.dat");
+    macros.Save(g_strMacroFile);
 
     ApplyProfile();
 }

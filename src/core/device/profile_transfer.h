@@ -4,6 +4,8 @@
 
 #include <string>
 
+class MacroTable;
+
 // The exchange section number ("Config7").
 constexpr int EXCHANGE_PROFILE_NUMBER = 7;
 
@@ -19,4 +21,4 @@ bool ImportProfile();
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
 // macros loaded and saved, then ApplyProfile. The macro table is replaced, so
 // a macro list on screen must be refilled (OnResetAnswer asks for it).
-void ResetToDefaults();
+void ResetToDefaults(MacroTable& macros);

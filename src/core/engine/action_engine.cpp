@@ -10,6 +10,7 @@
 #include "core/profile/function_codes.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ void RunNextProfile()
     InvalidateWindow();
 }
 
-void RunActionPass(uint8_t eventCode)
+void RunActionPass(Program& program, uint8_t eventCode)
 {
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
@@ -89,8 +90,8 @@ void RunActionPass(uint8_t eventCode)
         const int macro = MacroIndexOfCode(f);
         if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
             RunDpiAction(i);
-        } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(macro);
+        } else if (macro >= 0 && macro < program.macros.Published()->count) {
+            PlayMacro(program.macros, macro);
         } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile();
         } else {
@@ -107,7 +108,7 @@ void StopRunningMacro()
     CutRunningMacro();
 }
 
-void ActionThreadProc(const std::atomic<bool>& stop)
+void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -118,7 +119,7 @@ void ActionThreadProc(const std::atomic<bool>& stop)
         if (!WaitForButtonEvent(stop))
             return;
         const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
-        RunActionPass(code);
+        RunActionPass(program, code);
         g_bButtonEvent.store(0, std::memory_order_release);
         g_bStopMacro.store(0, std::memory_order_release);
     }
@@ -126,12 +127,12 @@ void ActionThreadProc(const std::atomic<bool>& stop)
 
 ActionThread::~ActionThread() { Stop(); }
 
-void ActionThread::Start()
+void ActionThread::Start(Program& program)
 {
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { ActionThreadProc(m_stop); });
+    m_thread = std::thread([this, &program] { ActionThreadProc(program, m_stop); });
 }
 
 void ActionThread::Stop()

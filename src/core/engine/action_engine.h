@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+struct Program;
+
 // The level a DPI action moves to from level current. action: -1 down, 1 up,
 // any other value cycles. Only levels 0 to 3 with an enabled byte of 1 count;
 // with none found the level stays. A current level outside 0 to 3 (only a
@@ -24,7 +26,7 @@ void RunNextProfile();
 // One pass over buttons 1 to 6 for eventCode: the button whose code matches
 // runs its DPI action, its macro or its function. A code that matches no
 // button does nothing.
-void RunActionPass(uint8_t eventCode);
+void RunActionPass(Program& program, uint8_t eventCode);
 
 // The mouse was unplugged: a macro being played stops now, also in the
 // middle of a delay, and releases what it holds; the thread then waits for
@@ -34,7 +36,7 @@ void StopRunningMacro();
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
 // each pass.
-void ActionThreadProc(const std::atomic<bool>& stop);
+void ActionThreadProc(Program& program, const std::atomic<bool>& stop);
 
 // Runs ActionThreadProc on a thread of its own. Stop() wakes it, cuts a
 // running macro short through the Clock port's Interrupt (a shutdown step)
@@ -45,7 +47,7 @@ public:
     ActionThread(const ActionThread&) = delete;
     ActionThread& operator=(const ActionThread&) = delete;
     ~ActionThread();
-    void Start();
+    void Start(Program& program);
     void Stop();
 
 private:

@@ -107,10 +107,11 @@ void CutRunningMacro()
         clock->WakeSleepers();
 }
 
-void PlayMacro(int m)
+void PlayMacro(const MacroTable& macros, int m)
 {
     g_cutPlayback.store(0, std::memory_order_release);
-    const MacroRecord record = CopyMacro(m);
+    const bool valid = m >= 0 && m < MAX_MACROS;
+    const MacroRecord record = valid ? macros.Published()->records[static_cast<size_t>(m)] : kBlankMacro;
     const int n = record.byEventCount;
     int passes = 1;
     if (g_nMacroMode2.load() != 0)
@@ -129,10 +130,12 @@ void PlayMacro(int m)
     for (int p = 0; p < passes; ++p) {
         const bool lastPass = p + 1 == passes;
         for (int k = 0; k < n; ++k) {
-            MacroEvent event{0, 0};
-            uint16_t delay = 0;
-            if (!ReadMacroEvent(m, k, &event, &delay))
-                event = MacroEvent{0, 0};
+            // An edit made while the macro plays shows from the next event on,
+            // whole: the snapshot holds the table as of one finished change.
+            const std::shared_ptr<const MacroSnapshot> table = macros.Published();
+            const MacroRecord& now = table->records[static_cast<size_t>(m)];
+            const MacroEvent event = now.aEvent[k];
+            const uint16_t delay = now.awDelay[k];
             const uint8_t c = event.byKey;
             const bool press = event.byAction == MACRO_ACTION_PRESS;
             const bool release = event.byAction == MACRO_ACTION_RELEASE;

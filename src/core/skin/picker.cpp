@@ -152,10 +152,10 @@ std::string MenuRowLabel(int row)
     return row >= 1 && row <= kMenuRowCount ? FunctionName(row) : std::string();
 }
 
-std::string SubMenuRowLabel(int group, int row)
+std::string SubMenuRowLabel(const MacroTable& macros, int group, int row)
 {
     if (group == 9)
-        return row >= 1 && row <= MAX_MACROS ? GetMacroNameUtf8(row - 1) : std::string();
+        return row >= 1 && row <= MAX_MACROS ? macros.NameUtf8(row - 1) : std::string();
     const int code = SubMenuCode(group, row, SubMenuRowCount(group, 0));
     return code ? FunctionName(code) : std::string();
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class MacroTable;
+
 constexpr int kMenuRowCount = 10;     // rows of the first level
 constexpr int kMenuHitRows = 12;      // rows the first level's pointer test looks at
 constexpr int kSubMenuMaskRows = 6;   // the second-level mask is six rows high
@@ -90,7 +92,7 @@ int EditedButtonFunction(int editEntry);
 std::string MenuRowLabel(int row);
 // Label of row r of the group's second level: a function name, or the name
 // of macro r - 1 for the macro group.
-std::string SubMenuRowLabel(int group, int row);
+std::string SubMenuRowLabel(const MacroTable& macros, int group, int row);
 
 // ---------------------------------------------------------------- choices
 

@@ -58,7 +58,7 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
     }
 }
 
-void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void AdvancedPageDown(PointerState& state, MacroTable& macros, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
         Append(out, GoToPage(state, 0));
@@ -73,7 +73,7 @@ void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
-                LoadMacros(*path);
+                macros.Load(*path);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
@@ -82,7 +82,7 @@ void AdvancedPageDown(PointerState& state, WindowCommands& out, int32_t x, int32
     case 1:
         if (ui) {
             if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
-                SaveMacros(*path);
+                macros.Save(*path);
         }
         break;
     case 2: out.push_back(Do(Kind::AddMacro)); break;
@@ -150,7 +150,7 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(PointerState& state, MacroTable& macros, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
@@ -159,7 +159,7 @@ WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoi
     }
     switch (g_nPage.load()) {
     case 0: MainPageDown(state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(state, out, x, y); break;
+    case 1: AdvancedPageDown(state, macros, out, x, y); break;
     case 2: ColorPageDown(state, out, x, y); break;
     default: break;
     }
@@ -200,11 +200,11 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerState&, bool proceed)
+WindowCommands OnResetAnswer(PointerState&, MacroTable& macros, bool proceed)
 {
     if (!proceed)
         return {};
-    ResetToDefaults();
+    ResetToDefaults(macros);
     // The factory macros replaced the table; the list must follow while it shows.
     if (g_nPage.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};

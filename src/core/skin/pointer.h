@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class MacroTable;
+
 struct PopupPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -90,7 +92,7 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 // windowOrigin is the top-left corner of the window on the screen, from which
 // the picker's place is reckoned.
 WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands OnLButtonDown(PointerState& state, MacroTable& macros, int32_t x, int32_t y, PopupPoint windowOrigin);
 WindowCommands OnLButtonUp(PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
@@ -100,4 +102,4 @@ WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint win
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerState& state, bool proceed);
+WindowCommands OnResetAnswer(PointerState& state, MacroTable& macros, bool proceed);

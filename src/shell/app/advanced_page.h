@@ -21,6 +21,7 @@
 
 class CEditableListBox;
 class CKeyRecorder;
+struct Program;
 class CKvoMenu;
 class QLineEdit;
 class QListWidget;
@@ -29,9 +30,10 @@ class QWidget;
 class CAdvancedPage : public QObject {
 Q_OBJECT
 public:
-    // window is the main window: it owns the context menu, its key events
-    // are the recorder's and its right-button releases open the menu.
-    explicit CAdvancedPage(QWidget* window, QObject* parent = nullptr);
+    // program holds the macro table, the recorder and the editor state the
+    // page works on. window is the main window: it owns the context menu, its
+    // key events are the recorder's and its right-button releases open the menu.
+    CAdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
     ~CAdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
@@ -80,6 +82,7 @@ private:
     int MacroListSelection() const;
     bool PageShows() const;
 
+    Program& m_program;
     QPointer<QWidget> m_window;
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;

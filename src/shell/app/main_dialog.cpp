@@ -22,6 +22,7 @@
 #include "core/macros/macro_edit.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 
@@ -81,7 +82,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
-    m_advanced = new CAdvancedPage(this, this);
+    m_advanced = new CAdvancedPage(m_program, this, this);
     InstallPickerDialogs(*this);
     m_ui.SetWindow(this);
     m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
@@ -100,7 +101,7 @@ bool CKVO_TarvoDlg::OnInitDialog()
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
     m_listener.Start();
-    m_action.Start();
+    m_action.Start(m_program);
     m_workersStarted = true;
     InstallAnimationStarters();
     StartBlinkThread();
@@ -119,14 +120,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
         ShutDown();
         return false;
     }
-    LoadMacros(g_strMacroFile);
+    m_program.macros.Load(g_strMacroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
     m_menuMacro->LoadMenu(IDR_MENU_MACRO);
     m_menuMacro->ChangeToOwnerDraw();
     m_advanced->SetMacroMenu(m_menuMacro.get());
-    g_nEventRow = LastEventRow(g_nCurMacro.load());
+    m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
     m_menuTray = std::make_unique<CKvoMenu>();
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
@@ -169,7 +170,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(CapturePaintState(m_program, m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
@@ -212,7 +213,7 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
         Execute(OnMouseMove(m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, p.x(), p.y(), WindowOrigin()));
+        Execute(OnLButtonDown(m_pointer, m_program.macros, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
@@ -513,7 +514,7 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
                 functionPickerCloser();
             break;
         case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
-        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, ConfirmReset())); break;
+        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, m_program.macros, ConfirmReset())); break;
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
         case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;

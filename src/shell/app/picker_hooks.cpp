@@ -4,6 +4,7 @@
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ QString SkinDir() { return QString::fromStdString(g_strSkinDir); }
 void InstallPickerDialogs(CKVO_TarvoDlg& window)
 {
     window.functionPickerOpener = [](CKVO_TarvoDlg& owner) {
-        OpenMenuDlg(&owner, SkinDir(), owner.Pointer().editEntry, owner.Pointer().popup);
+        OpenMenuDlg(owner.State().macros, &owner, SkinDir(), owner.Pointer().editEntry, owner.Pointer().popup);
     };
     window.functionPickerCloser = [] { CloseMenuDlg(); };
     window.warningDialog = [](CKVO_TarvoDlg& owner) { return RunWarningDlg(SkinDir(), owner.Pointer().popup); };

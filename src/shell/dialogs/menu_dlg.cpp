@@ -77,8 +77,8 @@ constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
 
 // ---------------------------------------------------------------- first level
 
-CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry)
-    : QWidget(owner), m_skinDir(skinDir), m_editEntry(editEntry)
+CMenuDlg::CMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry)
+    : QWidget(owner), m_macros(macros), m_skinDir(skinDir), m_editEntry(editEntry)
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
@@ -117,7 +117,7 @@ QImage CMenuDlg::Render() const
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(r));
     return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
-                       MenuRowOfCode(EditedButtonFunction(m_editEntry), g_nMacroCount.load()));
+                       MenuRowOfCode(EditedButtonFunction(m_editEntry), m_macros.Count()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -226,12 +226,12 @@ void CMenuDlg::UpdateSubMenu()
     const int group = g_nMenuHover;
     if (!IsSubMenuGroup(group))
         return;
-    const int macroCount = g_nMacroCount.load();
+    const int macroCount = m_macros.Count();
     // Without macros the macro group has nothing to list.
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
     const QRect frame = geometry();
-    auto* sub = new CSubMenuDlg(this, m_skinDir, group, m_editEntry);
+    auto* sub = new CSubMenuDlg(m_macros, this, m_skinDir, group, m_editEntry);
     connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
     g_pSubMenuDlg = sub;
     g_bSubMenuOpen = true;
@@ -250,8 +250,8 @@ void CMenuDlg::OnSubMenuChosen()
 
 // ---------------------------------------------------------------- second level
 
-CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry)
-    : QWidget(owner), m_group(group), m_editEntry(editEntry)
+CSubMenuDlg::CSubMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int group, int editEntry)
+    : QWidget(owner), m_macros(macros), m_group(group), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
     OnInitDialog(skinDir);
@@ -261,7 +261,7 @@ void CSubMenuDlg::OnInitDialog(const QString& skinDir)
 {
     m_images = LoadLevelImages(skinDir, kSubMenuImages);
     const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
-    const int rows = SubMenuRowCount(m_group, g_nMacroCount.load());
+    const int rows = SubMenuRowCount(m_group, m_macros.Count());
     if (rows >= 0)
         g_nSubMenuRows = rows;
     m_rows = std::max(rows, 0);
@@ -278,7 +278,7 @@ QImage CSubMenuDlg::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
-        labels.push_back(SubMenuRowLabel(m_group, r));
+        labels.push_back(SubMenuRowLabel(m_macros, m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
                        SubMenuRowOfCode(m_group, EditedButtonFunction(m_editEntry), m_rows));
 }
@@ -338,7 +338,7 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at)
+void OpenMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at)
 {
     CloseMenuDlg();
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
@@ -346,7 +346,7 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoi
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new CMenuDlg(owner, skinDir, editEntry);
+    auto* dlg = new CMenuDlg(macros, owner, skinDir, editEntry);
     g_pMenuDlg = dlg;
     if (owner) {
         // The owner shows the new function name at once.

@@ -17,14 +17,15 @@
 #include <vector>
 
 class CSubMenuDlg;
+class MacroTable;
 
 class CMenuDlg : public QWidget {
     Q_OBJECT
 public:
     // A frameless window owned by owner (the main window), painted from the
     // images in skinDir, choosing the function of main entry editEntry (17 to
-    // 22). It frees itself when closed.
-    CMenuDlg(QWidget* owner, const QString& skinDir, int editEntry);
+    // 22), listing the macros of macros. It frees itself when closed.
+    CMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry);
     ~CMenuDlg() override;
 
     const PickerSize& Size() const { return m_size; }
@@ -55,6 +56,7 @@ private:
     // that happened over the second level goes to it.
     void ForwardToSubMenu(QMouseEvent* event);
 
+    const MacroTable& m_macros;
     QString m_skinDir;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
@@ -67,7 +69,7 @@ class CSubMenuDlg : public QWidget {
 public:
     // The second level of first-level row group (7 to 10), owned by the first
     // level, choosing the function of main entry editEntry.
-    CSubMenuDlg(QWidget* owner, const QString& skinDir, int group, int editEntry);
+    CSubMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
@@ -88,6 +90,7 @@ protected:
 private:
     void OnInitDialog(const QString& skinDir);
 
+    const MacroTable& m_macros;
     int m_group;
     int m_editEntry;
     int m_rows = 0;
@@ -103,7 +106,7 @@ extern QPointer<CSubMenuDlg> g_pSubMenuDlg;
 
 // Opens the first level for main entry editEntry at the screen point at,
 // owned by owner, closing an open one first.
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at);
+void OpenMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
 void CloseMenuDlg();
 // The main window's paint step: when a second-level choice asked for it,

@@ -7,6 +7,7 @@
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/pointer.h"
 
 #include <QFileInfo>
@@ -44,7 +45,7 @@ QFont SkinFont()
     return font;
 }
 
-PaintState CapturePaintState(const PointerState& pointer)
+PaintState CapturePaintState(const Program& program, const PointerState& pointer)
 {
     PaintState s;
     s.page = g_nPage.load();
@@ -65,13 +66,13 @@ PaintState CapturePaintState(const PointerState& pointer)
     s.ledStatus = g_byLedStatus.load();
     s.dpiSpeed = g_byDpiSpeed.load();
     s.macroMode2 = g_nMacroMode2.load();
-    const int cur = g_nCurMacro.load();
-    s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? g_aMacro[cur].byRepeatMode : 0;
+    const int cur = program.macros.Current();
+    s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? program.macros.Record(cur).byRepeatMode : 0;
     for (int m = 0; m < MAX_MACROS; ++m)
-        s.macroNames[static_cast<size_t>(m)] = GetMacroNameUtf8(m);
-    s.recording = g_bRecording;
-    s.keyDownCount = g_nKeyDownCount;
-    s.keyUpCount = g_nKeyUpCount;
+        s.macroNames[static_cast<size_t>(m)] = program.macros.NameUtf8(m);
+    s.recording = program.recorder.recording;
+    s.keyDownCount = program.macroEdit.keyDownCount;
+    s.keyUpCount = program.macroEdit.keyUpCount;
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
     s.blinkOn = g_bBlinkOn.load() != 0;

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 
+struct Program;
+
 // Decoded images by path. A lookup compares the file's size and modification
 // time with the decoded copy's, so a replaced image shows at the next repaint
 // while an unchanged one is never decoded twice.
@@ -38,7 +40,7 @@ QFont SkinFont();
 
 // The state a repaint reads, copied from the window's pointer state and the
 // program's variables.
-PaintState CapturePaintState(const PointerState& pointer);
+PaintState CapturePaintState(const Program& program, const PointerState& pointer);
 
 class SkinPainter {
 public:
