@@ -9,6 +9,7 @@
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 
@@ -36,8 +37,6 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        ResetMacroState();
-        ResetRecorderState();
         SetTestPorts(Ports{});
         Ports ports;
         ports.ui = &m_ui;
@@ -58,7 +57,7 @@ protected:
         listMacros->setGeometry(10, 50, 200, 200);
         listEvents = new CEditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<CAdvancedPage>(window.get());
+        page = std::make_unique<CAdvancedPage>(program, window.get());
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
         page->trackMenuHook = [this](const QPoint& p) {
             menuShownAt.push_back(p);
@@ -74,8 +73,6 @@ protected:
         window.reset();
         g_strMacroFile = m_savedMacroFile;
         g_nPage = 0;
-        ResetMacroState();
-        ResetRecorderState();
         SetTestPorts(Ports{});
     }
 
@@ -83,12 +80,12 @@ protected:
     void MakeMacros(const std::vector<MacroFixture>& macros)
     {
         for (const MacroFixture& macro : macros) {
-            const auto added = AddMacro(macro.name);
+            const auto added = program.macros.Add(macro.name);
             ASSERT_TRUE(added);
             int k = 0;
             for (const MacroEvent& e : macro.events) {
-                ASSERT_TRUE(InsertMacroEvent(added->index, k, e.byKey, e.byAction));
-                SetMacroDelay(added->index, k, 100 * (k + 1));
+                ASSERT_TRUE(program.macros.InsertEvent(added->index, k, e.byKey, e.byAction));
+                program.macros.SetDelay(added->index, k, 100 * (k + 1));
                 ++k;
             }
         }
@@ -136,6 +133,7 @@ protected:
     QTemporaryDir m_dir;
     std::string m_savedMacroFile;
 
+    Program program;
     std::unique_ptr<QWidget> window;
     QLineEdit* editRepeat = nullptr;
     QLineEdit* editName = nullptr;

@@ -54,8 +54,6 @@ void ResetAll()
     ResetDriverState();
     ResetDeviceState();
     ResetApplyState();
-    ResetMacroState();
-    ResetMacroEditState();
     ResetSkinState();
 }
 
@@ -219,7 +217,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->geometry(),
               QRect(g_rcListMacros.left, g_rcListMacros.top, g_rcListMacros.right - g_rcListMacros.left,
                     g_rcListMacros.bottom - g_rcListMacros.top));
-    EXPECT_EQ(w.ListMacros()->count(), g_nMacroCount.load());
+    EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
     Click(m_rcMain[11]);
@@ -241,8 +239,8 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     w.resetQuestion = [] { return true; };
     Click(m_rcMain[16]);
     QStringList factory;
-    for (int i = 0; i < g_nMacroCount.load(); ++i)
-        factory << QString::fromStdU16String(std::u16string(g_aMacro[i].szName));
+    for (int i = 0; i < w.State().macros.Count(); ++i)
+        factory << QString::fromStdU16String(std::u16string(w.State().macros.Record(i).szName));
     ASSERT_FALSE(factory.isEmpty());
     QStringList shown;
     for (int row = 0; row < w.ListMacros()->count(); ++row)
@@ -256,7 +254,7 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [&w] {
-        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.Pointer()), [](const std::string&) { return TextSize{}; });
+        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.State(), w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -381,12 +379,12 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState(w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(w.State(), w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState(w.Pointer()).statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(w.State(), w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
     EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);

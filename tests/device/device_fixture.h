@@ -48,7 +48,6 @@ protected:
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
-        ResetMacroState();
     }
 
     // Replaces the virtual mouse (forgetting handles of the old one first).
@@ -84,6 +83,7 @@ protected:
         return ReadIniString(g_strConfigPath, section, key);
     }
 
+    MacroTable m_macros;
     TempDir m_temp;
     std::string m_dir;
     FakeUi m_ui;

@@ -112,13 +112,13 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
 TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     for (int n = 2; n <= 5; ++n) WritePreset(n, 30 + n, 0);
     // The factory macro file holds one macro; the table in memory holds none.
-    ASSERT_TRUE(AddMacro(u"出厂宏"));
-    ASSERT_TRUE(InsertMacroEvent(0, 0, 0x41, 1));
-    ASSERT_TRUE(SaveMacros(g_strSkinDir + "/defMacro.dat"));
-    ResetMacroState();
+    MacroTable factory;
+    ASSERT_TRUE(factory.Add(u"出厂宏"));
+    ASSERT_TRUE(factory.InsertEvent(0, 0, 0x41, 1));
+    ASSERT_TRUE(factory.Save(g_strSkinDir + "/defMacro.dat"));
     SetSampleProfile();
     g_nCurConfig = 4;
-    ResetToDefaults();
+    ResetToDefaults(m_macros);
 
     for (int n = 2; n <= 5; ++n) {
         const std::string section = "Config" + std::to_string(n);
@@ -135,7 +135,7 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     EXPECT_EQ(Model().DeviceFunction(1), 31);
     EXPECT_EQ(Ini("Init", "CurConfig"), "4");
     EXPECT_EQ(Ini("Config6", "K1"), "34");
-    EXPECT_EQ(g_nMacroCount.load(), 1);
+    EXPECT_EQ(m_macros.Count(), 1);
     EXPECT_EQ(ReadWholeFile(g_strMacroFile), ReadWholeFile(g_strSkinDir + "/defMacro.dat"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
     g_nCurConfig = 2;
     LoadProfile(g_strConfigPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
     g_byDpiSpeed = 8;
-    ResetToDefaults();
+    ResetToDefaults(m_macros);
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");
     EXPECT_EQ(Ini("Config1", "DPI_SPEED"), "8");
     // A missing preset saves its profile with the factory values of profile 1.

@@ -45,9 +45,9 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
          {Denied(config)}},
         // Three writes of config.ini, one message.
         {"apply", [] { ApplyProfile(); }, false, {Denied(config)}},
-        {"macro save step", [] { EXPECT_FALSE(SaveMacros(g_strMacroFile)); }, true, {Denied(macros)}},
+        {"macro save step", [this] { EXPECT_FALSE(m_macros.Save(g_strMacroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
-        {"reset", [] { ResetToDefaults(); }, true, {Denied(config), Denied(macros)}},
+        {"reset", [this] { ResetToDefaults(m_macros); }, true, {Denied(config), Denied(macros)}},
         {"export", [&] {
              m_ui.saveAnswer = exchange;
              EXPECT_TRUE(ExportProfile());

@@ -84,7 +84,6 @@ protected:
         EnsureQtApp();
         ResetPickerState();
         ResetProfileState();
-        ResetMacroState();
         ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
             g_strFunName[static_cast<size_t>(k - 1)] = "F" + std::to_string(k);
@@ -132,11 +131,12 @@ protected:
     // Opens the picker for main entry (17 to 22) at (500, 400).
     CMenuDlg* OpenPicker(int entry)
     {
-        OpenMenuDlg(owner.get(), skinDir, entry, {500, 400});
+        OpenMenuDlg(macros, owner.get(), skinDir, entry, {500, 400});
         return g_pMenuDlg.data();
     }
 
     QTemporaryDir dir;
     QString skinDir;
+    MacroTable macros;
     std::unique_ptr<QWidget> owner;
 };

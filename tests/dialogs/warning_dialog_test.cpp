@@ -140,7 +140,7 @@ public:
     {
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
-            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_owner, m_skinDir, state.editEntry, state.popup); break;
+            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_macros, m_owner, m_skinDir, state.editEntry, state.popup); break;
             case WindowCommand::Kind::ClosePicker: CloseMenuDlg(); break;
             case WindowCommand::Kind::AskWarning:
                 Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, state.popup)));
@@ -154,6 +154,7 @@ public:
     PointerState state;
 
 private:
+    MacroTable m_macros;
     QWidget* m_owner;
     QString m_skinDir;
 };

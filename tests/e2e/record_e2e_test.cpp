@@ -15,6 +15,7 @@
 #include "support/qt_app.h"
 #include "support/xvfb.h"
 #include "core/macros/macro.h"
+#include "core/program.h"
 #include "core/macros/recorder.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/xtest_input.h"
@@ -118,10 +119,9 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     ports.clock = &clock;
     ports.input = &sink;
     SetTestPorts(ports);
-    ResetMacroState();
-    ResetRecorderState();
+    Program program;
     g_nPage = 1;
-    ASSERT_TRUE(AddMacro(u"typed"));
+    ASSERT_TRUE(program.macros.Add(u"typed"));
 
     QWidget window;
     window.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -134,7 +134,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(&window);
+    CAdvancedPage page(program, &window);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -146,12 +146,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     // Record: the program takes the keyboard; the focused client gets nothing.
     page.ToggleRecording();
-    ASSERT_TRUE(g_bRecording);
+    ASSERT_TRUE(program.recorder.recording);
     ASSERT_TRUE(page.Recorder().HasGrab());
     ASSERT_TRUE(RunXdotool(display, {"keydown", "a", "sleep", "0.2", "keydown", "b", "keyup", "a", "keyup", "b"}));
     EXPECT_TRUE(other.Keys(200).empty());
     page.ToggleRecording();
-    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(program.recorder.recording);
     EXPECT_FALSE(page.Recorder().HasGrab());
 
     std::vector<std::string> lines;
@@ -164,17 +164,17 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_EQ(lines[6], "[↑]B");
     for (int i : {1, 3, 5})
         EXPECT_TRUE(IsDelayLine(lines[i])) << lines[i];
-    EXPECT_GE(CopyMacro(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
+    EXPECT_GE(program.macros.Record(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
 
     // Save with the repeat button and load back.
     page.OnApplyRepeatCount();
-    ResetMacroState();
-    LoadMacros(g_strMacroFile);
-    ASSERT_EQ(g_nMacroCount.load(), 1);
-    ASSERT_EQ(CopyMacro(0).byEventCount, 4);
+    MacroTable saved;
+    saved.Load(g_strMacroFile);
+    ASSERT_EQ(saved.Count(), 1);
+    ASSERT_EQ(saved.Record(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    std::thread player([] { PlayMacro(0); });
+    std::thread player([&saved] { PlayMacro(saved, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 
@@ -197,8 +197,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     SetTestPorts(Ports{});
     g_strMacroFile = savedMacroFile;
     g_nPage = 0;
-    ResetMacroState();
-    ResetRecorderState();
 }
 
 }  // namespace

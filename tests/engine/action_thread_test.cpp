@@ -82,7 +82,7 @@ protected:
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
 {
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     for (int i = 1; i <= 300; ++i) {
         ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
         ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
@@ -97,7 +97,7 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     // into an event must get its pass, and presses during a pass are dropped
     // (they become stop requests).
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     int raised = 0;
     std::thread listener([&] {
         for (int i = 0; i < 20000; ++i)
@@ -123,7 +123,7 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
             g_bStopMacro = 1;
     };
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     const uint8_t release[] = {0x06, 0x00};
     ASSERT_EQ(HandleInputReport(release, sizeof release), ListenerAction::StopMacro);
     const uint8_t press2[] = {0x06, 0xF2};
@@ -139,7 +139,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
     g_anButtonFunc[1] = 41;
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
     thread.Stop();
@@ -153,7 +153,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 {
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
 }
@@ -168,7 +168,7 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     g_anButtonFunc[1] = 41;
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
@@ -196,7 +196,7 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     g_anButtonFunc[1] = 41;
     ActionThread thread;
-    thread.Start();
+    thread.Start(m_program);
     ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && g_bButtonEvent.load() == 0; });
     thread.Stop();

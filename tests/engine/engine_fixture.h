@@ -1,7 +1,7 @@
 // The action engine between fakes: a recording input sink, a clock that only
 // moves when something sleeps on it, a fake shell and window, and the
-// virtual mouse behind the HID port; every process-wide state is reset
-// before and after each test.
+// virtual mouse behind the HID port; a fresh Program per test, and every
+// process-wide state is reset before and after each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -16,6 +16,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,6 @@ protected:
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
-        ResetMacroState();
     }
 
     // Macro m with the given (key, action, delay) events.
@@ -88,11 +88,9 @@ protected:
         uint8_t action;
         uint16_t delay;
     };
-    static void SetMacro(int m, std::initializer_list<Ev> events, uint8_t repeatMode = 0, uint16_t repeatCount = 1)
+    void SetMacro(int m, std::initializer_list<Ev> events, uint8_t repeatMode = 0, uint16_t repeatCount = 1)
     {
-        std::lock_guard lock(g_macroTableLock);
-        MacroRecord& r = g_aMacro[m];
-        r = g_blankMacro;
+        MacroRecord r = kBlankMacro;
         r.byRepeatMode = repeatMode;
         SetMacroRepeatCountBytes(r, repeatCount);
         int k = 0;
@@ -102,8 +100,9 @@ protected:
             ++k;
         }
         r.byEventCount = static_cast<uint8_t>(k);
-        if (g_nMacroCount.load() <= m)
-            g_nMacroCount = static_cast<int16_t>(m + 1);
+        m_program.macros.Store(m, r);
+        if (m_program.macros.Count() <= m)
+            m_program.macros.SetCount(m + 1);
     }
 
     static InputCall Key(uint8_t vk, uint8_t scan, uint32_t flags) { return {InputCall::Key, vk, scan, flags}; }
@@ -113,6 +112,7 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
+    Program m_program;
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

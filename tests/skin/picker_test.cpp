@@ -17,7 +17,6 @@ protected:
     {
         ResetPickerState();
         ResetProfileState();
-        ResetMacroState();
         ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
             g_strFunName[static_cast<size_t>(k - 1)] = "f" + std::to_string(k);
@@ -102,17 +101,18 @@ TEST_F(PickerTest, CodesOfTheRows)
 
 TEST_F(PickerTest, LabelsAreFunctionNamesOrMacroNames)
 {
-    AddMacro(u"alpha");
-    AddMacro(u"宏二");
+    MacroTable macros;
+    macros.Add(u"alpha");
+    macros.Add(u"宏二");
     EXPECT_EQ(MenuRowLabel(1), "f1");
     EXPECT_EQ(MenuRowLabel(9), "f9");
     EXPECT_EQ(MenuRowLabel(11), "");
-    EXPECT_EQ(SubMenuRowLabel(7, 1), "f11");
-    EXPECT_EQ(SubMenuRowLabel(8, 6), "f26");
-    EXPECT_EQ(SubMenuRowLabel(10, 3), "f33");
-    EXPECT_EQ(SubMenuRowLabel(9, 1), "alpha");
-    EXPECT_EQ(SubMenuRowLabel(9, 2), "宏二");
-    EXPECT_EQ(SubMenuRowLabel(7, 9), "");
+    EXPECT_EQ(SubMenuRowLabel(macros, 7, 1), "f11");
+    EXPECT_EQ(SubMenuRowLabel(macros, 8, 6), "f26");
+    EXPECT_EQ(SubMenuRowLabel(macros, 10, 3), "f33");
+    EXPECT_EQ(SubMenuRowLabel(macros, 9, 1), "alpha");
+    EXPECT_EQ(SubMenuRowLabel(macros, 9, 2), "宏二");
+    EXPECT_EQ(SubMenuRowLabel(macros, 7, 9), "");
 }
 
 TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
@@ -131,8 +131,9 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
         {"the only primary click leaves button 1", 17, {1, 2, 3, 4, 5, 6}, 10, 6, {36, 1, 3, 4, 5, 6}, 36},
         {"button 6 keeps the primary click", 22, {2, 2, 3, 4, 5, 1}, 0, 2, {2, 2, 3, 4, 5, 1}, 0},
     };
-    AddMacro(u"m1");
-    AddMacro(u"m2");
+    MacroTable macros;
+    macros.Add(u"m1");
+    macros.Add(u"m2");
     for (const Case& c : cases) {
         SetButtons(c.before);
         g_nLastSubPick = 0;
@@ -141,7 +142,7 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
             EXPECT_TRUE(ChooseMenuRow(c.editEntry, c.row)) << c.what;
             EXPECT_FALSE(g_bCloseMenuDlg) << c.what << ": the first level closes itself";
         } else {
-            EXPECT_TRUE(ChooseSubMenuRow(c.editEntry, c.group, c.row, SubMenuRowCount(c.group, g_nMacroCount.load()))) << c.what;
+            EXPECT_TRUE(ChooseSubMenuRow(c.editEntry, c.group, c.row, SubMenuRowCount(c.group, macros.Count()))) << c.what;
             EXPECT_TRUE(g_bCloseMenuDlg) << c.what;
         }
         EXPECT_EQ(Buttons(), c.after) << c.what;

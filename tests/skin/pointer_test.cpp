@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct CommandLog {
     int warningAnswer = IDOK;
     bool resetAnswer = false;
 
-    void Run(PointerState& state, const WindowCommands& commands)
+    void Run(PointerState& state, MacroTable& macros, const WindowCommands& commands)
     {
         using Kind = WindowCommand::Kind;
         for (const WindowCommand& c : commands) {
@@ -50,11 +51,11 @@ struct CommandLog {
             case Kind::ClosePicker: calls.push_back("close-picker"); break;
             case Kind::AskWarning:
                 calls.push_back("warning");
-                Run(state, OnWarningAnswer(state, warningAnswer));
+                Run(state, macros, OnWarningAnswer(state, warningAnswer));
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, OnResetAnswer(state, resetAnswer));
+                Run(state, macros, OnResetAnswer(state, macros, resetAnswer));
                 break;
             case Kind::AddMacro: calls.push_back("add-macro"); break;
             case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
@@ -89,7 +90,6 @@ protected:
         ResetDriverState();
         ResetDeviceState();
         ResetApplyState();
-        ResetMacroState();
         ResetSkinState();
         for (int i = 0; i < kMainEntryCount; ++i)
             m_rcMain[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
@@ -118,12 +118,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(state, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, *macros, OnMouseMove(state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, *macros, OnLButtonUp(state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(state, at.first, at.second, kOrigin));
+        shell.Run(state, *macros, OnLButtonDown(state, *macros, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -143,6 +143,7 @@ protected:
     TempDir temp;
     fs::path dir;
     PointerState state;
+    std::unique_ptr<MacroTable> macros = std::make_unique<MacroTable>();
     CommandLog shell;
     FakeUi ui;
     FakeSystemShell system;
@@ -399,23 +400,23 @@ TEST_F(PointerTest, AdvancedPageActions)
 TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
 {
     ShowPage(1);
-    ASSERT_TRUE(AddMacro(u"jump"));
+    ASSERT_TRUE(macros->Add(u"jump"));
     const std::string file = (dir / "mine.dat").string();
     ui.saveAnswer = file;
     Click(AdvancedSpot(1));
     ASSERT_TRUE(fs::exists(file));
 
-    ResetMacroState();
+    macros = std::make_unique<MacroTable>();
     shell.calls.clear();
     ui.openAnswer = std::nullopt;  // cancelled
     Click(AdvancedSpot(0));
-    EXPECT_EQ(g_nMacroCount.load(), 0);
+    EXPECT_EQ(macros->Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
     ui.openAnswer = file;
     Click(AdvancedSpot(0));
-    EXPECT_EQ(g_nMacroCount.load(), 1);
-    EXPECT_EQ(GetMacroNameUtf8(0), "jump");
+    EXPECT_EQ(macros->Count(), 1);
+    EXPECT_EQ(macros->NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
 }
 
@@ -487,7 +488,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     // int range instead of overflowing.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
-    shell.Run(state, OpenFunctionPicker(state, 20, kOrigin));
+    shell.Run(state, *macros, OpenFunctionPicker(state, 20, kOrigin));
     EXPECT_EQ(state.popup.x, kMax);
     EXPECT_EQ(state.popup.y, kMax);
 }
