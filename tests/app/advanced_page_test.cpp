@@ -111,7 +111,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     MakeMacros(kThree);
     page->RefillMacroList();
     editName->setText("four");
-    page->Onprogram.macros.Add();
+    page->OnAddMacro();
     EXPECT_EQ(Lines(listMacros).back(), "four");
     EXPECT_EQ(Selected(listMacros), 3);
     EXPECT_EQ(program.macros.Current(), 3);
@@ -120,7 +120,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
 
     // An existing name selects that macro; the event list is not refreshed.
     editName->setText("one");
-    page->Onprogram.macros.Add();
+    page->OnAddMacro();
     EXPECT_EQ(listMacros->count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
     EXPECT_EQ(program.macros.Current(), 0);
@@ -140,7 +140,7 @@ TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
         SCOPED_TRACE(name);
         editName->setText(name);
         editName->setFocus();
-        page->Onprogram.macros.Add();
+        page->OnAddMacro();
         EXPECT_EQ(Lines(listMacros), before);
         EXPECT_EQ(program.macros.Count(), MAX_MACROS);
         EXPECT_TRUE(listMacros->hasFocus());
