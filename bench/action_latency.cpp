@@ -72,15 +72,15 @@ void BM_PressToAction(benchmark::State& state)
     ports.input = &sink;
     ports.clock = &clock;
     SetPorts(ports);
-    OpenDevice();
-    g_anButtonFunc[1] = 26;  // mute: one key event at once
-    ApplyProfile();
-    g_bDriverRunning = 1;  // skip the run click
     Program program;
-    ListenerThread listener;
-    ActionThread action;
+    program.device.Open();
+    g_anButtonFunc[1] = 26;  // mute: one key event at once
+    ApplyProfile(program.device, program.animations.blink);
+    g_bDriverRunning = 1;  // skip the run click
+    ListenerThread listener(program.device, program.animations.blink);
+    ActionThread action(program.device, program.animations, program.macros);
     listener.Start();
-    action.Start(program);
+    action.Start();
 
     std::vector<double> samples;
     for (auto _ : state) {
@@ -102,7 +102,7 @@ void BM_PressToAction(benchmark::State& state)
     }
     action.Stop();
     listener.Stop();
-    ResetDeviceState();
+    program.device.Close();
     SetPorts(Ports{});
     std::filesystem::remove_all(pattern);
     if (!samples.empty()) {

@@ -96,11 +96,8 @@ struct World {
 
 void ResetAll()
 {
-    ResetAnimationState();
-    ResetDeviceState();
     ResetApplyState();
     ResetProfileState();
-    ResetSkinState();
 }
 
 void BM_RepaintPage(benchmark::State& state)
@@ -113,7 +110,7 @@ void BM_RepaintPage(benchmark::State& state)
         state.SkipWithError("start-up failed: is the skin built?");
         return;
     }
-    g_nPage = static_cast<int>(state.range(0));
+    world.program.animations.page = static_cast<int>(state.range(0));
     dialog.RenderCanvas();  // fills the image cache
     for (auto _ : state) {
         QImage canvas = dialog.RenderCanvas();

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_savedMacroFile = g_strMacroFile;
         g_strMacroFile = (m_dir.path() + "/Macro.dat").toStdString();
-        g_nPage = 1;
+        program.animations.page = 1;
 
         window = std::make_unique<QWidget>();
         window->resize(600, 400);
@@ -72,7 +72,6 @@ protected:
         page.reset();
         window.reset();
         g_strMacroFile = m_savedMacroFile;
-        g_nPage = 0;
         SetTestPorts(Ports{});
     }
 
@@ -130,10 +129,10 @@ protected:
 
     FakeUi m_ui;
     FakeClock m_clock;
+    Program program;
     QTemporaryDir m_dir;
     std::string m_savedMacroFile;
 
-    Program program;
     std::unique_ptr<QWidget> window;
     QLineEdit* editRepeat = nullptr;
     QLineEdit* editName = nullptr;

@@ -374,7 +374,7 @@ TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
     program.recorder.recording = true;
     release(EventLinePoint(0));
     program.recorder.recording = false;
-    g_nPage = 0;
+    program.animations.page = 0;
     release(EventLinePoint(0));
     EXPECT_EQ(menuShownAt.size(), 1u);
 }

@@ -24,23 +24,35 @@ TEST(AppOptions, CommandLines)
         std::string socket;
         std::string deviceDir;
         bool help;
+        bool version;
         bool error;
     } cases[] = {
-        {{}, false, "", "/dev", false, false},
-        {{"--virtual-mouse"}, true, "", "/dev", false, false},
-        {{"--virtual-mouse=/tmp/s"}, true, "/tmp/s", "/dev", false, false},
-        {{"--virtual-mouse="}, false, "", "/dev", false, true},
-        {{"--device-dir=/tmp/emu"}, false, "", "/tmp/emu", false, false},
-        {{"--help"}, false, "", "/dev", true, false},
-        {{"--frobnicate"}, false, "", "/dev", false, true},
+        {{}, false, "", "/dev", false, false, false},
+        {{"--virtual-mouse"}, true, "", "/dev", false, false, false},
+        {{"--virtual-mouse=/tmp/s"}, true, "/tmp/s", "/dev", false, false, false},
+        {{"--virtual-mouse="}, false, "", "/dev", false, false, true},
+        {{"--device-dir=/tmp/emu"}, false, "", "/tmp/emu", false, false, false},
+        {{"--device-dir", "/tmp/emu"}, false, "", "/tmp/emu", false, false, false},
+        {{"--device-dir"}, false, "", "/dev", false, false, true},
+        {{"--device-dir="}, false, "", "/dev", false, false, true},
+        {{"--help"}, false, "", "/dev", true, false, false},
+        {{"-h"}, false, "", "/dev", true, false, false},
+        {{"--version"}, false, "", "/dev", false, true, false},
+        {{"--frobnicate"}, false, "", "/dev", false, false, true},
+        {{"--virtual-mouse-socket=/tmp/s"}, false, "", "/dev", false, false, true},
+        {{"stray"}, false, "", "/dev", false, false, true},
     };
     for (const Case& c : cases) {
         const AppOptions o = ParseAppOptions(c.args);
-        EXPECT_EQ(o.virtualMouse, c.virtualMouse);
-        EXPECT_EQ(o.controlSocket, c.socket);
-        EXPECT_EQ(o.deviceDir, c.deviceDir);
-        EXPECT_EQ(o.help, c.help);
-        EXPECT_EQ(!o.error.empty(), c.error);
+        const std::string what = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(!o.error.empty(), c.error) << what << ": " << o.error;
+        if (c.error)
+            continue;
+        EXPECT_EQ(o.virtualMouse, c.virtualMouse) << what;
+        EXPECT_EQ(o.controlSocket, c.socket) << what;
+        EXPECT_EQ(o.deviceDir, c.deviceDir) << what;
+        EXPECT_EQ(o.help, c.help) << what;
+        EXPECT_EQ(o.version, c.version) << what;
     }
     EXPECT_NE(AppHelpText("kvo-tarvo").find("--virtual-mouse=SOCKET"), std::string::npos);
 }

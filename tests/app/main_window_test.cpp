@@ -9,6 +9,7 @@
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
@@ -49,12 +50,9 @@ fs::path ProgramDir()
 
 void ResetAll()
 {
-    ResetAnimationState();
     ResetProfileState();
     ResetDriverState();
-    ResetDeviceState();
     ResetApplyState();
-    ResetSkinState();
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -119,6 +117,8 @@ protected:
     QtUi ui;
     std::vector<std::string> messages;
     Program program;
+    const SkinLayout& skin = program.skin;
+    const WindowShape& shape = program.shape;
     std::unique_ptr<CKVO_TarvoDlg> dialog;
     bool started = false;
 };
@@ -129,13 +129,13 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
     ASSERT_TRUE(started);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(w.windowTitle(), QString("岚枢6键宏编程游戏鼠"));
-    EXPECT_EQ(w.size(), QSize(g_nSkinWidth, g_nSkinHeight));
+    EXPECT_EQ(w.size(), QSize(shape.width, shape.height));
     EXPECT_GT(mouse.Model().AcceptedCount(), 0) << "the profile was written into the mouse";
 
     const QImage canvas = w.RenderCanvas();
     ASSERT_FALSE(canvas.isNull());
     // The status line is drawn in yellow inside its entry.
-    const SkinRect& status = m_rcMain[1];
+    const SkinRect& status = skin.mainRects[1];
     int yellow = 0;
     for (int y = status.y; y < status.y + status.height; ++y)
         for (int x = std::max(0, status.x); x < std::min(canvas.width(), status.x + status.width); ++x) {
@@ -143,6 +143,38 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
             yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
         }
     EXPECT_GT(yellow, 10);
+}
+
+// The window starts the run prompt's blink wherever an apply arms it: at
+// start-up and from the apply entry after a run click ended the last prompt.
+TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
+{
+    // Waits for the blink thread to run or to end; the bound only keeps a
+    // broken build from hanging.
+    auto blinkRunning = [this](bool running) {
+        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load() != running; ++i)
+            QTest::qWait(10);
+        return program.animations.blinkThreadRunning.load() == running;
+    };
+    for (int button = 1; button <= 6; ++button)
+        g_anButtonFunc[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
+    SaveProfile(g_strConfigPath, 1);
+    WriteIniString(g_strConfigPath, "Init", "CurConfig", "1");
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blink.started.load());
+    EXPECT_TRUE(blinkRunning(true));
+
+    // The run click: the driver runs and the blink ends within its round.
+    const uint8_t release[] = {0x06, 0x00};
+    ASSERT_EQ(HandleInputReport(program.animations.blink, release, sizeof release), ListenerAction::StartDriver);
+    ASSERT_TRUE(blinkRunning(false));
+
+    Click(skin.mainRects[3]);  // apply: the profile still has its software button
+    EXPECT_EQ(g_bDriverRunning.load(), 0);
+    EXPECT_TRUE(program.animations.blinkThreadRunning.load());
+    (void)w;
 }
 
 TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
@@ -153,7 +185,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
     // face holds still between the two pictures.
     g_bDriverRunning = 1;
     const QImage before = w.RenderCanvas();
-    const SkinRect& save = m_rcMain[0];
+    const SkinRect& save = skin.mainRects[0];
     Hover(Centre(save));
     ASSERT_EQ(w.Pointer().hoverMain, 0);
     const QImage after = w.RenderCanvas();
@@ -179,14 +211,14 @@ TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
 
     // A replaced image shows at the next repaint.
     const QString over = QString::fromStdString(g_strSkinDir + "/main_over.jpg");
-    QImage red(g_nSkinWidth, g_nSkinHeight, QImage::Format_RGB32);
+    QImage red(shape.width, shape.height, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(over + ".new.jpg", "JPG"));
     fs::rename((over + ".new.jpg").toStdString(), over.toStdString());
-    Hover(Centre(m_rcMain[0]));
+    Hover(Centre(skin.mainRects[0]));
     const QImage canvas = w.RenderCanvas();
     EXPECT_GT(w.Painter().Cache().Decodes(), decodes);
-    const QColor c = canvas.pixelColor(m_rcMain[0].x + 1, m_rcMain[0].y + 1);
+    const QColor c = canvas.pixelColor(skin.mainRects[0].x + 1, skin.mainRects[0].y + 1);
     EXPECT_GT(c.red(), 200);
     EXPECT_LT(c.green(), 60);
 }
@@ -195,12 +227,12 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    Click(m_rcMain[6]);  // profile 3
+    Click(skin.mainRects[6]);  // profile 3
     ASSERT_EQ(g_nCurConfig.load(), 3);
-    Click(m_rcMain[52]);  // level 2's slider to step 2
+    Click(skin.mainRects[52]);  // level 2's slider to step 2
     const bool wasEnabled = g_abDpiEnabled[3].load() != 0;
-    Click(m_rcMain[30]);  // toggle level 4
-    Click(m_rcMain[0]);   // save
+    Click(skin.mainRects[30]);  // toggle level 4
+    Click(skin.mainRects[0]);   // save
     (void)w;
     EXPECT_EQ(Config("Config3", "DPI_SET2"), "2");
     EXPECT_EQ(Config("Config3", "DPI_SET_EN4"), wasEnabled ? "0" : "1");
@@ -211,17 +243,17 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    Click(m_rcMain[10]);
-    ASSERT_EQ(g_nPage.load(), 1);
+    Click(skin.mainRects[10]);
+    ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
-              QRect(g_rcListMacros.left, g_rcListMacros.top, g_rcListMacros.right - g_rcListMacros.left,
-                    g_rcListMacros.bottom - g_rcListMacros.top));
+              QRect(skin.macroList.left, skin.macroList.top, skin.macroList.right - skin.macroList.left,
+                    skin.macroList.bottom - skin.macroList.top));
     EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
-    Click(m_rcMain[11]);
-    EXPECT_EQ(g_nPage.load(), 2);
+    Click(skin.mainRects[11]);
+    EXPECT_EQ(program.animations.page.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
 
@@ -229,15 +261,15 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    Click(m_rcMain[10]);
+    Click(skin.mainRects[10]);
     ASSERT_NE(w.ListMacros(), nullptr);
     const int shipped = w.ListMacros()->count();
     ASSERT_GT(shipped, 1) << "the shipped Macro.dat holds more than one macro";
-    Click(m_rcAdvanced[3]);  // delete the selected macro
+    Click(skin.advancedRects[3]);  // delete the selected macro
     ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
 
     w.resetQuestion = [] { return true; };
-    Click(m_rcMain[16]);
+    Click(skin.mainRects[16]);
     QStringList factory;
     for (int i = 0; i < w.State().macros.Count(); ++i)
         factory << QString::fromStdU16String(std::u16string(w.State().macros.Record(i).szName));
@@ -253,21 +285,22 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
-    auto counters = [&w] {
-        const PaintPlan plan = BuildPaintPlan(CapturePaintState(w.State(), w.Pointer()), [](const std::string&) { return TextSize{}; });
+    auto counters = [this, &w] {
+        const PaintPlan plan = BuildPaintPlan(w.State().skin, CapturePaintState(program, w.Pointer()),
+                                              [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
                 shown += op.text;
         return shown;
     };
-    Click(m_rcMain[10]);
+    Click(skin.mainRects[10]);
     ASSERT_NE(w.ListEvents(), nullptr);
     ASSERT_GT(w.ListEvents()->count(), 0) << "the shipped first macro has events";
     ASSERT_NE(counters(), "↓0↑0");
 
     w.EditMacroName()->setText("new macro");
-    Click(m_rcAdvanced[2]);  // add
+    Click(skin.advancedRects[2]);  // add
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
@@ -288,7 +321,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    Click(m_rcMain[10]);
+    Click(skin.mainRects[10]);
     ASSERT_NE(w.ListEvents(), nullptr);
     for (QAbstractScrollArea* list : {static_cast<QAbstractScrollArea*>(w.ListMacros()),
                                       static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
@@ -357,7 +390,7 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     ASSERT_TRUE(started);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
-    Click(m_rcMain[13]);
+    Click(skin.mainRects[13]);
     EXPECT_FALSE(w.TrayIconVisible());
     EXPECT_TRUE(w.isVisible()) << "the window must stay reachable";
     w.ShowAndRestore();
@@ -370,7 +403,7 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.OnDeviceChange(path, arrived); });
     const int appliedWheel = g_nWheelStatus.load();
     SetWheelStatus(1 - appliedWheel);  // an edit not yet applied
 
@@ -379,12 +412,12 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     EXPECT_EQ(finishedCode, -1);
     EXPECT_FALSE(w.IsShutDown());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(CapturePaintState(w.State(), w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
+    EXPECT_EQ(CapturePaintState(program, w.Pointer()).statusNotice, "鼠标已断开，请重新插入【岚枢】USB鼠标");
 
     mouse.Model().ClearLog();
     mouse.Model().Plug();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(CapturePaintState(w.State(), w.Pointer()).statusNotice.empty());
+    EXPECT_TRUE(CapturePaintState(program, w.Pointer()).statusNotice.empty());
     EXPECT_EQ(mouse.Model().AcceptedReports().size(), 8u);  // six buttons, the wheel, the DPI level
     EXPECT_NE(mouse.Model().StateJson().find("\"wheel\":" + std::to_string(appliedWheel)), std::string::npos);
     EXPECT_EQ(g_nWheelStatus.load(), 1 - appliedWheel);

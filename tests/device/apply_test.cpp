@@ -5,7 +5,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         SetBlinkThreadStarter([this] { ++m_blinkStarts; });
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         SetButtons({1, 2, 3, 5, 4, 6});
         g_nCurConfig = 3;
         g_byDpiSpeed = 10;
@@ -24,11 +24,11 @@ protected:
 
 TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     SetButtons({1, 31, 3, 5, 41, 6});
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(g_nRunButton.load(), 2);
-    EXPECT_EQ(g_bBlinkOn.load(), 1);
-    EXPECT_EQ(g_bBlinkStarted.load(), 1);
+    EXPECT_TRUE(m_blink.on.load());
+    EXPECT_TRUE(m_blink.started.load());
     EXPECT_EQ(m_blinkStarts, 1);
     EXPECT_EQ(Model().DeviceFunction(2), 31);
     EXPECT_EQ(Model().DeviceFunction(4), 31);  // window button 5 is device button 4
@@ -36,7 +36,7 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     // A second apply while the prompt still blinks names the new button and
     // starts no second blink thread.
     SetButtons({1, 2, 3, 36, 5, 6});
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(g_nRunButton.load(), 4);
     EXPECT_EQ(g_bDriverRunning.load(), 0);
     EXPECT_EQ(m_blinkStarts, 1);
@@ -44,15 +44,15 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
 
 TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     SetButtons({1, 2, 3, 5, 4, 0});
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(g_bDriverRunning.load(), 1);
     EXPECT_EQ(m_blinkStarts, 0);
-    EXPECT_EQ(g_bBlinkOn.load(), 0);
+    EXPECT_FALSE(m_blink.on.load());
 }
 
 TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
     SetButtons({6, 17, 18, 11, 25, 1});  // some button keeps the primary click
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
     for (int button = 1; button <= 6; ++button) EXPECT_EQ(g_anDpiAction[button].load(), expected[button]) << button;
@@ -60,14 +60,14 @@ TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
 
 TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
     SetButtons({8, 1, 20, 53, -5, 9});
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
 TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
     SetButtons({1, 2, 19, 5, 4, 6});
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"取色键无效,请设置为其他键"});
     EXPECT_EQ(Ini("Config6", "K3"), "19");
     EXPECT_EQ(Ini("Config3", "K3"), "12");
@@ -83,14 +83,14 @@ TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
     } cases[] = {{8, "speed 7"}, {9, "speed 9"}, {10, "speed 10"}};
     for (const Case& c : cases) {
         g_byDpiSpeed = static_cast<uint8_t>(c.choice);
-        ApplyProfile();
+        ApplyProfile(m_device, m_blink);
         ASSERT_FALSE(m_shell.Actions().empty());
         EXPECT_EQ(m_shell.Actions().back(), c.action);
     }
     // A choice outside 1 to 20 (a missing key) is refused by the system.
     g_byDpiSpeed = 0;
     const size_t before = m_shell.Actions().size();
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(m_shell.Actions().size(), before);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
     g_abyDpiSet[1] = 3;
     g_byLedStatus = 3;
     g_nDpiLevel = 1;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(g_abyDpiValue[1].load(), 3);
     EXPECT_EQ(g_byLedApplied.load(), 3);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 1, 0xB3));
@@ -107,18 +107,18 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
 
     // A hand-edited level outside 0 to 3 is sent as level 0.
     g_nDpiLevel = 7;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
     g_nDpiLevel = -2;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
 }
 
 TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
-    ResetDeviceState();
+    m_device.Close();
     SetButtons({1, 31, 3, 5, 4, 6});
     g_byDpiSpeed = 9;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(Model().AcceptedCount(), 0);
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
     EXPECT_EQ(Ini("Config6", "K2"), "31");
@@ -140,7 +140,7 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
     for (const Case& c : cases) {
         int button = 1;
         for (int code : c.buttons) g_anButtonFunc[button++] = code;
-        ApplyProfile();
+        ApplyProfile(m_device, m_blink);
         const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
         EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
         const std::string key = "K" + std::to_string(c.primaryButton);
@@ -153,17 +153,19 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
 }
 
 TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
-    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    SetDeviceArrivedHandler([] { ResendAppliedProfile(); });
+    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) {
+        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Back)
+            ResendAppliedProfile(m_device, m_blink);
+    });
     SetButtons({1, 2, 3, 31, 4, 6});
     g_nWheelStatus = 1;
     for (auto& step : g_abyDpiSet) step = 0;
     g_abyDpiSet[2] = 3;
     g_byLedStatus = 2;
-    ApplyProfile();
-    SendDpiLevel(2);        // a DPI button moved the mouse to level 2 since
+    ApplyProfile(m_device, m_blink);
+    SendDpiLevel(m_device, 2);        // a DPI button moved the mouse to level 2 since
     g_bDriverRunning = 1;   // and the run click was made
-    g_bBlinkStarted = 0;
+    m_blink.started = false;
 
     // Edits that were neither saved nor applied.
     SetButtons({1, 2, 3, 5, 36, 6});
@@ -173,10 +175,10 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     g_byLedStatus = 3;
 
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
-    EXPECT_TRUE(IsDeviceUnplugged());
+    EXPECT_TRUE(m_device.IsUnplugged());
     Model().ClearLog();
     ASSERT_EQ(Model().HandleCommand("plug"), "ok");
-    EXPECT_FALSE(IsDeviceUnplugged());
+    EXPECT_FALSE(m_device.IsUnplugged());
     EXPECT_EQ(Model().AcceptedReports(),
               (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
                                   Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31),

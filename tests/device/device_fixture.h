@@ -8,6 +8,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
 #include "core/device/reports.h"
+#include "core/device/run_prompt.h"
 #include "core/macros/macro.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
@@ -37,6 +38,7 @@ protected:
     }
 
     void TearDown() override {
+        m_device.Close();
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -44,7 +46,6 @@ protected:
     }
 
     static void ResetAll() {
-        ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
@@ -52,7 +53,7 @@ protected:
 
     // Replaces the virtual mouse (forgetting handles of the old one first).
     void UseMouse(const VirtualMouse::Options& options) {
-        ResetDeviceState();
+        m_device.Close();
         m_mouse = std::make_unique<VirtualMouse>(options);
         Ports ports;
         ports.hid = m_mouse.get();
@@ -83,6 +84,9 @@ protected:
         return ReadIniString(g_strConfigPath, section, key);
     }
 
+    // The device layer's parts of the program state, fresh for every test.
+    MouseConnection m_device;
+    RunPromptBlink m_blink;
     MacroTable m_macros;
     TempDir m_temp;
     std::string m_dir;

@@ -15,8 +15,8 @@ TEST_F(DeviceTest, DiscoveryOpensBothCollectionsAndStopsOnceBothWereSeen) {
     // feature collection that a walk which does not stop would open again.
     UseMouse(Layout({Slot::MouseCollection, Slot::ForeignKeyboard, Slot::FeatureCollection,
                      Slot::InputCollection, Slot::FeatureCollection}));
-    ASSERT_TRUE(OpenDevice());
-    const auto state = GetDeviceState();
+    ASSERT_TRUE(m_device.Open());
+    const auto state = m_device.Snapshot();
     EXPECT_TRUE(state->bDevicePresent);
     ASSERT_TRUE(state->hDevRead && state->hDevWrite);
     EXPECT_EQ(state->capsInput.usagePage, KVO_INPUT_USAGE_PAGE);
@@ -37,8 +37,8 @@ TEST_F(DeviceTest, DiscoverySkipsGapsUpToTheHundredthIndex) {
         layout.push_back(Slot::InputCollection);  // index gapsBefore
         layout.push_back(Slot::FeatureCollection);  // index gapsBefore + 1
         UseMouse(Layout(layout));
-        EXPECT_EQ(OpenDevice(), c.present) << c.gapsBefore << " gaps";
-        EXPECT_EQ(IsDevicePresent(), c.present);
+        EXPECT_EQ(m_device.Open(), c.present) << c.gapsBefore << " gaps";
+        EXPECT_EQ(m_device.IsPresent(), c.present);
     }
 }
 
@@ -53,12 +53,12 @@ TEST_F(DeviceTest, AMouseWithOneReachableCollectionIsNotPresentAndKeepsNoHandle)
     };
     for (const auto& options : cases) {
         UseMouse(options);
-        EXPECT_FALSE(OpenDevice());
-        const auto state = GetDeviceState();
+        EXPECT_FALSE(m_device.Open());
+        const auto state = m_device.Snapshot();
         EXPECT_FALSE(state->hDevRead);
         EXPECT_FALSE(state->hDevWrite);
         EXPECT_EQ(m_mouse->OpenHandleCount(), 0);
-        EXPECT_FALSE(SendFeatureReport(CMD_WHEEL, 1, 0));
+        EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
     }
 }
 
@@ -66,72 +66,64 @@ TEST_F(DeviceTest, VendorCollectionsOnOneNodeShareTheirPath) {
     VirtualMouse::Options options;
     options.sharedVendorPath = true;
     UseMouse(options);
-    ASSERT_TRUE(OpenDevice());
-    EXPECT_EQ(GetDeviceState()->strDevicePath, "/dev/VirtualMouse/Vendor");
-    EXPECT_TRUE(IsOurDeviceInterface("/DEV/virtualmouse/VENDOR"));
+    ASSERT_TRUE(m_device.Open());
+    EXPECT_EQ(m_device.Snapshot()->strDevicePath, "/dev/VirtualMouse/Vendor");
+    EXPECT_TRUE(m_device.IsOurInterface("/DEV/virtualmouse/VENDOR"));
 }
 
 TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase) {
-    int removals = 0;
-    SetDeviceRemovedHandler([&] { ++removals; });
-    ASSERT_TRUE(OpenDevice());
-    const std::string ours = GetDeviceState()->strDevicePath;
+    ASSERT_TRUE(m_device.Open());
+    const std::string ours = m_device.Snapshot()->strDevicePath;
 
-    OnDeviceChange("/dev/OtherVendorKeyboard", false);
-    OnDeviceChange(m_mouse->PathOf(Slot::MouseCollection), false);  // our mouse, not the remembered path
-    EXPECT_TRUE(IsDevicePresent());
-    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
+    // Our mouse, not the remembered path.
+    EXPECT_EQ(m_device.OnDeviceChange(m_mouse->PathOf(Slot::MouseCollection), false), DeviceChange::None);
+    EXPECT_TRUE(m_device.IsPresent());
 
     std::string shouted = ours;
     for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_NE(shouted, ours);
-    EXPECT_TRUE(IsOurDeviceInterface(shouted));
-    EXPECT_FALSE(IsOurDeviceInterface(ours + "x"));
-    OnDeviceChange(shouted, false);
-    EXPECT_FALSE(IsDevicePresent());
-    EXPECT_FALSE(GetDeviceState()->hDevWrite);
-    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(m_device.IsOurInterface(shouted));
+    EXPECT_FALSE(m_device.IsOurInterface(ours + "x"));
+    EXPECT_EQ(m_device.OnDeviceChange(shouted, false), DeviceChange::Removed);
+    EXPECT_FALSE(m_device.IsPresent());
+    EXPECT_FALSE(m_device.Snapshot()->hDevWrite);
 }
 
 TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens) {
-    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
-    ASSERT_TRUE(OpenDevice());
-    const auto first = GetDeviceState();
-    OnDeviceChange(first->strDevicePath, true);
-    EXPECT_EQ(GetDeviceState(), first);
+    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
+    ASSERT_TRUE(m_device.Open());
+    const auto first = m_device.Snapshot();
+    EXPECT_EQ(m_device.OnDeviceChange(first->strDevicePath, true), DeviceChange::None);
+    EXPECT_EQ(m_device.Snapshot(), first);
     EXPECT_EQ(m_mouse->OpenCount(), 2);
 
     EXPECT_EQ(Model().HandleCommand("unplug"), "ok");
-    EXPECT_FALSE(IsDevicePresent());
+    EXPECT_FALSE(m_device.IsPresent());
     EXPECT_EQ(Model().HandleCommand("plug"), "ok");
-    EXPECT_TRUE(IsDevicePresent());
+    EXPECT_TRUE(m_device.IsPresent());
     EXPECT_EQ(m_mouse->OpenCount(), 4);
-    EXPECT_TRUE(SendFeatureReport(CMD_WHEEL, 1, 0));
+    EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
 }
 
 TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
-    int removals = 0;
-    int arrivals = 0;
-    SetDeviceRemovedHandler([&] { ++removals; });
-    SetDeviceArrivedHandler([&] { ++arrivals; });
-    ASSERT_TRUE(OpenDevice());
-    const std::string ours = GetDeviceState()->strDevicePath;
+    ASSERT_TRUE(m_device.Open());
+    const std::string ours = m_device.Snapshot()->strDevicePath;
 
     // Before an unplug another node's arrival is no business of ours.
-    OnDeviceChange("/dev/OtherVendorKeyboard", true);
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
     EXPECT_EQ(m_mouse->OpenCount(), 2);
 
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
-    OnDeviceChange(ours, false);
-    EXPECT_TRUE(IsDeviceUnplugged());
-    EXPECT_FALSE(IsDevicePresent());
-    OnDeviceChange(ours, false);  // the same mouse's other nodes going too
-    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(m_device.OnDeviceChange(ours, false), DeviceChange::Removed);
+    EXPECT_TRUE(m_device.IsUnplugged());
+    EXPECT_FALSE(m_device.IsPresent());
+    // The same mouse's other nodes going too.
+    EXPECT_EQ(m_device.OnDeviceChange(ours, false), DeviceChange::None);
 
     // Another device arriving meanwhile: a discovery that finds nothing keeps the mark.
-    OnDeviceChange("/dev/OtherVendorKeyboard", true);
-    EXPECT_TRUE(IsDeviceUnplugged());
-    EXPECT_EQ(arrivals, 0);
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_TRUE(m_device.IsUnplugged());
 
     // The mouse comes back under other node names.
     VirtualMouse::Options elsewhere;
@@ -140,26 +132,24 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
     Ports ports = GetPorts();
     ports.hid = &replugged;
     SetTestPorts(ports);
-    OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true);
-    EXPECT_TRUE(IsDevicePresent());
-    EXPECT_FALSE(IsDeviceUnplugged());
-    EXPECT_EQ(arrivals, 1);
-    EXPECT_EQ(GetDeviceState()->strDevicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
-    EXPECT_TRUE(SendFeatureReport(CMD_WHEEL, 1, 0));
+    EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
+    EXPECT_TRUE(m_device.IsPresent());
+    EXPECT_FALSE(m_device.IsUnplugged());
+    EXPECT_EQ(m_device.Snapshot()->strDevicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
+    EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
     EXPECT_EQ(replugged.Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_WHEEL, 1, 0)});
 
     // Its other nodes arriving later change nothing.
-    OnDeviceChange(replugged.PathOf(Slot::InputCollection), true);
-    EXPECT_EQ(arrivals, 1);
-    ResetDeviceState();  // drop the handles before the mouse goes
+    EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::InputCollection), true), DeviceChange::None);
+    m_device.Close();  // drop the handles before the mouse goes
     ports.hid = m_mouse.get();
     SetTestPorts(ports);
 }
 
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces) {
-    ASSERT_TRUE(OpenDevice());
-    const std::weak_ptr<HidHandle> oldWrite = GetDeviceState()->hDevWrite;
-    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(m_device.Open());
+    const std::weak_ptr<HidHandle> oldWrite = m_device.Snapshot()->hDevWrite;
+    ASSERT_TRUE(m_device.Open());
     EXPECT_TRUE(oldWrite.expired());
     EXPECT_EQ(m_mouse->OpenCount(), 4);
     EXPECT_EQ(m_mouse->OpenHandleCount(), 2);
@@ -170,16 +160,16 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection) {
     options.lengths.featureLength = 16;
     options.lengths.inputLength = 32;
     UseMouse(options);
-    ASSERT_TRUE(OpenDevice());
-    EXPECT_EQ(GetDeviceState()->cbFeatureReport, 16u);
-    EXPECT_EQ(GetDeviceState()->capsInput.inputReportByteLength, 32u);
-    EXPECT_TRUE(SendFeatureReport(CMD_HOST_EXIT, 0, 0));
+    ASSERT_TRUE(m_device.Open());
+    EXPECT_EQ(m_device.Snapshot()->cbFeatureReport, 16u);
+    EXPECT_EQ(m_device.Snapshot()->capsInput.inputReportByteLength, 32u);
+    EXPECT_TRUE(SendFeatureReport(m_device, CMD_HOST_EXIT, 0, 0));
     EXPECT_EQ(Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_HOST_EXIT, 0, 0, 16)});
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
 TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent) {
     SetTestPorts(Ports{});
-    EXPECT_FALSE(OpenDevice());
-    EXPECT_FALSE(SendFeatureReport(CMD_WHEEL, 0, 0));
+    EXPECT_FALSE(m_device.Open());
+    EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 0, 0));
 }

@@ -54,21 +54,21 @@ TEST(ListenerDecisionTest, Table) {
 TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(m_blink, press.data(), press.size()), A::RaiseEvent);
     EXPECT_EQ(g_bButtonEvent.load(), 1);
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);
     const Bytes other = {0x06, 0xF5};
-    EXPECT_EQ(HandleInputReport(other.data(), other.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(m_blink, other.data(), other.size()), A::StopMacro);
     EXPECT_EQ(g_byButtonEventCode.load(), 0xF2);  // the pending event's code is kept
     EXPECT_EQ(g_bStopMacro.load(), 1);
 
     g_bDriverRunning = 0;
-    g_bBlinkStarted = 1;
-    g_bBlinkOn = 1;
-    EXPECT_EQ(HandleInputReport(release.data(), release.size()), A::StartDriver);
+    m_blink.started = true;
+    m_blink.on = true;
+    EXPECT_EQ(HandleInputReport(m_blink, release.data(), release.size()), A::StartDriver);
     EXPECT_EQ(g_bDriverRunning.load(), 1);
-    EXPECT_EQ(g_bBlinkStarted.load(), 0);
-    EXPECT_EQ(g_bBlinkOn.load(), 0);
+    EXPECT_FALSE(m_blink.started.load());
+    EXPECT_FALSE(m_blink.on.load());
     EXPECT_EQ(m_ui.Invalidations(), 1);
 }
 
@@ -80,9 +80,9 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
     g_bStopMacro = 1;
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(HandleInputReport(press.data(), press.size()), A::RaiseEvent);
+    EXPECT_EQ(HandleInputReport(m_blink, press.data(), press.size()), A::RaiseEvent);
     EXPECT_EQ(g_bStopMacro.load(), 0);
-    EXPECT_EQ(HandleInputReport(release.data(), release.size()), A::StopMacro);
+    EXPECT_EQ(HandleInputReport(m_blink, release.data(), release.size()), A::StopMacro);
     EXPECT_EQ(g_bStopMacro.load(), 1);
 }
 
@@ -100,11 +100,11 @@ bool Eventually(F condition) {
 }  // namespace
 
 TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
-    ListenerThread listener;
+    ListenerThread listener(m_device, m_blink);
     listener.Start();  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(m_device, m_blink);
     ASSERT_EQ(g_bDriverRunning.load(), 0);
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
 
@@ -126,7 +126,7 @@ TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
 }
 
 TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
-    ListenerThread listener;
+    ListenerThread listener(m_device, m_blink);
     listener.Start();
     // No device: the thread waits for a discovery and still stops on request.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -134,7 +134,7 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
     listener.Stop();
 
     // Blocked in a read of an open mouse: Stop() wakes it too.
-    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(m_device.Open());
     listener.Start();
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     listener.Stop();
@@ -142,18 +142,18 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
 }
 
 TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
-    m_mouse->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
     SetButtons({1, 31, 3, 5, 4, 6});
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(m_device, m_blink);
     g_bDriverRunning = 1;
-    ListenerThread listener;
+    ListenerThread listener(m_device, m_blink);
     listener.Start();
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
     EXPECT_EQ(Model().HandleCommand("unplug"), "ok");
     EXPECT_EQ(Model().HandleCommand("press 2"), "error: the mouse is unplugged");
     EXPECT_EQ(Model().HandleCommand("plug"), "ok");
-    ASSERT_TRUE(IsDevicePresent());
+    ASSERT_TRUE(m_device.IsPresent());
     ASSERT_TRUE(Eventually([&] { return m_mouse->BlockedReaders() == 1; }));
     EXPECT_EQ(Model().HandleCommand("press 2"), "ok");
     EXPECT_TRUE(Eventually([] { return g_bButtonEvent.load() == 1; }));

@@ -6,7 +6,7 @@ class TransferTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
     }
 
     static void SetSampleProfile() {
@@ -98,7 +98,7 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
     g_nCurConfig = 3;
     ImportProfileFrom(Exchange());
     EXPECT_EQ(g_nCurConfig.load(), 3);
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     EXPECT_EQ(Ini("Config3", "K3"), "42");
     EXPECT_EQ(Ini("Config6", "K3"), "42");
     EXPECT_EQ(Model().DeviceFunction(3), 31);
@@ -118,7 +118,7 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     ASSERT_TRUE(factory.Save(g_strSkinDir + "/defMacro.dat"));
     SetSampleProfile();
     g_nCurConfig = 4;
-    ResetToDefaults(m_macros);
+    ResetToDefaults(m_device, m_blink, m_macros);
 
     for (int n = 2; n <= 5; ++n) {
         const std::string section = "Config" + std::to_string(n);
@@ -144,7 +144,7 @@ TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
     g_nCurConfig = 2;
     LoadProfile(g_strConfigPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
     g_byDpiSpeed = 8;
-    ResetToDefaults(m_macros);
+    ResetToDefaults(m_device, m_blink, m_macros);
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");
     EXPECT_EQ(Ini("Config1", "DPI_SPEED"), "8");
     // A missing preset saves its profile with the factory values of profile 1.

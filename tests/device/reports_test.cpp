@@ -18,13 +18,13 @@ TEST(ReportsTest, DpiLedByte) {
 }
 
 TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte) {
-    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(m_device.Open());
     SetButtons({1, 2, 3, 5, 4, 6});
     g_nWheelStatus = 1;
     g_nDpiLevel = 2;
     g_abyDpiSet[2] = 4;
     g_byLedStatus = 2;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     const std::vector<Bytes> expected = {
         Report(0x10, 1, 1), Report(0x10, 2, 2), Report(0x10, 3, 3), Report(0x10, 5, 5),
         Report(0x10, 4, 4), Report(0x10, 6, 0x1F), Report(0x11, 1, 0), Report(0x09, 2, 0xC2),

@@ -15,7 +15,7 @@ class SaveFailureTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         // Files whose content every save below would change.
         ASSERT_TRUE(ReplaceFileAtomically(g_strConfigPath, "[Init]\r\nCurConfig=9\r\n"));
         ASSERT_TRUE(ReplaceFileAtomically(g_strMacroFile, "[Macros]\r\nmacroNum=5\r\n"));
@@ -44,10 +44,10 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
         {"DPI level of a mouse button", [] { EXPECT_FALSE(SaveDpiLevel(g_strConfigPath, 1)); }, false,
          {Denied(config)}},
         // Three writes of config.ini, one message.
-        {"apply", [] { ApplyProfile(); }, false, {Denied(config)}},
+        {"apply", [this] { ApplyProfile(m_device, m_blink); }, false, {Denied(config)}},
         {"macro save step", [this] { EXPECT_FALSE(m_macros.Save(g_strMacroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
-        {"reset", [this] { ResetToDefaults(m_macros); }, true, {Denied(config), Denied(macros)}},
+        {"reset", [this] { ResetToDefaults(m_device, m_blink, m_macros); }, true, {Denied(config), Denied(macros)}},
         {"export", [&] {
              m_ui.saveAnswer = exchange;
              EXPECT_TRUE(ExportProfile());

@@ -10,11 +10,11 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
     SetButtons({1, 31, 3, 5, 41, 6});
     g_nCurConfig = 1;
     g_byDpiSpeed = 10;
-    ASSERT_TRUE(OpenDevice());
-    ApplyProfile();
+    ASSERT_TRUE(m_device.Open());
+    ApplyProfile(m_device, m_blink);
     g_bDriverRunning = 1;
 
-    ListenerThread listener;
+    ListenerThread listener(m_device, m_blink);
     listener.Start();
     std::atomic<bool> stop{false};
     std::atomic<int> events{0};
@@ -34,10 +34,10 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileTwoThreadsApply) {
             Model().Release(i % 2 ? 2 : 5);
         }
     });
-    std::thread actionApplies([] {
-        for (int i = 0; i < 100; ++i) ApplyProfile();
+    std::thread actionApplies([this] {
+        for (int i = 0; i < 100; ++i) ApplyProfile(m_device, m_blink);
     });
-    for (int i = 0; i < 100; ++i) ApplyProfile();
+    for (int i = 0; i < 100; ++i) ApplyProfile(m_device, m_blink);
     actionApplies.join();
     flood.join();
     listener.Stop();

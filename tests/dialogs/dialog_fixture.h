@@ -82,11 +82,9 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        ResetPickerState();
         ResetProfileState();
-        ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
-            g_strFunName[static_cast<size_t>(k - 1)] = "F" + std::to_string(k);
+            skin.functionNames[static_cast<size_t>(k - 1)] = "F" + std::to_string(k);
         ASSERT_TRUE(dir.isValid());
         skinDir = dir.path();
         WriteSkin();
@@ -100,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseMenuDlg();
+        CloseMenuDlg(windows);
         Settle();
         owner.reset();
         Settle();
@@ -131,10 +129,15 @@ protected:
     // Opens the picker for main entry (17 to 22) at (500, 400).
     CMenuDlg* OpenPicker(int entry)
     {
-        OpenMenuDlg(macros, owner.get(), skinDir, entry, {500, 400});
-        return g_pMenuDlg.data();
+        OpenMenuDlg(owner.get(), skinDir, Picker(), entry, {500, 400});
+        return windows.menu.data();
     }
+    PickerContext Picker() { return PickerContext{skin, picker, windows, macros}; }
 
+    SkinLayout skin;
+    PickerState picker;
+    WarningState warning;
+    PickerWindows windows;
     QTemporaryDir dir;
     QString skinDir;
     MacroTable macros;

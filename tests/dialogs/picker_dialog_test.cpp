@@ -15,7 +15,7 @@ TEST_F(PickerDialogTest, OpensUnderTheLabelWithTheMaskSize)
     EXPECT_EQ(menu->geometry().topLeft(), QPoint(500, 400));
     EXPECT_EQ(menu->Size(), (PickerSize{kWidth, kRow, 10 * kRow + 1}));
     EXPECT_EQ(menu->mask(), QRegion(0, 0, kWidth, 10 * kRow + 1));
-    EXPECT_EQ(g_nMenuHover, 255);
+    EXPECT_EQ(picker.menuHover, 255);
     EXPECT_EQ(menu->SubMenu(), nullptr);
 }
 
@@ -27,8 +27,8 @@ TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(sub->Rows(), 8);
-    EXPECT_EQ(g_nSubMenuRows, 8);
-    EXPECT_TRUE(g_bSubMenuOpen);
+    EXPECT_EQ(picker.subMenuRows, 8);
+    EXPECT_TRUE(picker.subMenuOpen);
     EXPECT_EQ(sub->geometry().topLeft(), QPoint(500 + kWidth, 400 - kRow)) << "one row above the first level";
     EXPECT_EQ(sub->mask(), QRegion(0, 0, kWidth, 8 * kRow + 1));
 
@@ -53,7 +53,7 @@ TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
     Move(menu, RowPoint(3));
     Settle();
     EXPECT_EQ(menu->SubMenu(), nullptr) << "another row: no second level";
-    EXPECT_FALSE(g_bSubMenuOpen);
+    EXPECT_FALSE(picker.subMenuOpen);
 }
 
 TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
@@ -69,7 +69,7 @@ TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
     EXPECT_EQ(sub->geometry().top(), 400 + 6 * kRow);
     EXPECT_EQ(sub->geometry().top() + 3 * kRow, 400 + 9 * kRow) << "ends at the bottom of row 9";
 
-    CloseMenuDlg();
+    CloseMenuDlg(windows);
     Settle();
     while (macros.Count() > 0)
         macros.Delete(0);
@@ -91,7 +91,7 @@ TEST_F(PickerDialogTest, FirstLevelChoiceAssignsAndCloses)
     EXPECT_FALSE(menu->isVisible());
     Settle();
     EXPECT_TRUE(guard.isNull()) << "the picker is freed";
-    EXPECT_TRUE(g_pMenuDlg.isNull());
+    EXPECT_TRUE(windows.menu.isNull());
 }
 
 TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
@@ -114,12 +114,12 @@ TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
         ASSERT_NE(sub, nullptr) << c.group;
         Click(sub, RowPoint(c.row));
         EXPECT_EQ(g_anButtonFunc[static_cast<size_t>(c.button)].load(), c.code) << c.group << "/" << c.row;
-        EXPECT_EQ(g_nLastSubPick, c.code);
+        EXPECT_EQ(picker.lastSubMenuCode, c.code);
         EXPECT_FALSE(menu->isVisible()) << "both levels close";
-        EXPECT_FALSE(g_bCloseMenuDlg) << "the owner's repaint served the close request";
+        EXPECT_FALSE(picker.closeRequested) << "the owner's repaint served the close request";
         Settle();
         EXPECT_TRUE(guard.isNull());
-        EXPECT_TRUE(g_pSubMenuDlg.isNull()) << "no stale second level";
+        EXPECT_TRUE(windows.subMenu.isNull()) << "no stale second level";
         g_anButtonFunc[static_cast<size_t>(c.button)] = c.button;
     }
 }
@@ -143,7 +143,7 @@ TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
     Release(sub, RowPoint(2));
     EXPECT_EQ(g_anButtonFunc[2].load(), 2);
     EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(g_nLastSubPick, 0);
+    EXPECT_EQ(picker.lastSubMenuCode, 0);
 }
 
 TEST_F(PickerDialogTest, PressOnTheFirstLevelAndReleaseOnTheSecond)
@@ -221,7 +221,7 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
     Move(sub, RowPoint(3));
     EXPECT_EQ(sub->HoverRow(), 3);
     EXPECT_TRUE(Near(sub->Render().pixelColor(3, 2 * kRow + 3), kOver));
-    EXPECT_EQ(g_nMenuHover, 10) << "moving into the second level keeps the group";
+    EXPECT_EQ(picker.menuHover, 10) << "moving into the second level keeps the group";
 }
 
 TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
@@ -289,7 +289,7 @@ TEST_F(PickerDialogTest, OpeningAgainReplacesTheOpenPicker)
     Settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(firstSub.isNull());
-    EXPECT_EQ(g_pMenuDlg.data(), second);
+    EXPECT_EQ(windows.menu.data(), second);
     // A fresh picker shows the first row entered even when it is the row
     // last hovered in the one before.
     Move(second, RowPoint(7));
@@ -318,12 +318,12 @@ TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
 {
     owner->show();
     CMenuDlg* menu = OpenPicker(18);
-    g_bCloseMenuDlg = true;
+    picker.closeRequested = true;
     owner->repaint();
-    EXPECT_FALSE(g_bCloseMenuDlg);
+    EXPECT_FALSE(picker.closeRequested);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_TRUE(g_pMenuDlg.isNull());
-    CloseMenuDlg();  // closing a closed picker is harmless
+    EXPECT_TRUE(windows.menu.isNull());
+    CloseMenuDlg(windows);  // closing a closed picker is harmless
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        g_rcWarn = {SkinRect{20, 60, 50, 24}, SkinRect{90, 60, 50, 24}, SkinRect{10, 10, 140, 30}};
-        g_strWarnLabel = {"继续", "取消", "最后一个左键"};
+        skin.warningRects = {SkinRect{20, 60, 50, 24}, SkinRect{90, 60, 50, 24}, SkinRect{10, 10, 140, 30}};
+        skin.warningLabels = {"继续", "取消", "最后一个左键"};
         // Light pixels are outside: a 10 x 10 block of (101, 101, 101) at the
         // top-left corner; (100, 255, 255) at (50, 50) stays inside.
         QImage mask = Filled(160, 100, Qt::black);
@@ -42,17 +42,17 @@ protected:
             if (dlg->isVisible())
                 dlg->done(99);
         });
-        return RunWarningDlg(skinDir, kAt);
+        return RunWarningDlg(skinDir, skin, warning, kAt);
     }
 };
 
 TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
 {
-    WarningDlg dlg(skinDir, kAt);
+    WarningDlg dlg(skinDir, skin, warning, kAt);
     EXPECT_EQ(dlg.pos(), QPoint(300, 250));
     EXPECT_EQ(dlg.size(), QSize(160, 100));
-    EXPECT_EQ(g_nWarnWidth, 160);
-    EXPECT_EQ(g_nWarnHeight, 100);
+    EXPECT_EQ(warning.width, 160);
+    EXPECT_EQ(warning.height, 100);
     EXPECT_FALSE(dlg.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
     EXPECT_TRUE(dlg.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
     EXPECT_TRUE(dlg.Outline().contains(QPoint(10, 5)));
@@ -86,28 +86,28 @@ TEST_F(WarningDialogTest, ReleasesDecide)
 TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 {
     EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
-    EXPECT_EQ(g_nWarnHover, 1) << "the hover stays after the dialog closed";
+    EXPECT_EQ(warning.hover, 1) << "the hover stays after the dialog closed";
     EXPECT_EQ(RunWith([](WarningDlg* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
 }
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
 {
-    WarningDlg dlg(skinDir, kAt);
+    WarningDlg dlg(skinDir, skin, warning, kAt);
     dlg.show();
     const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
-    EXPECT_TRUE(Near(at(dlg.Render(), g_rcWarn[0]), kFace));
+    EXPECT_TRUE(Near(at(dlg.Render(), skin.warningRects[0]), kFace));
     Move(&dlg, QPoint(30, 70));
     QImage img = dlg.Render();
-    EXPECT_TRUE(Near(at(img, g_rcWarn[0]), kOver));
-    EXPECT_TRUE(Near(at(img, g_rcWarn[1]), kFace));
+    EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kOver));
+    EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kFace));
     Move(&dlg, QPoint(100, 70));
     img = dlg.Render();
-    EXPECT_TRUE(Near(at(img, g_rcWarn[0]), kFace));
-    EXPECT_TRUE(Near(at(img, g_rcWarn[1]), kOver));
-    EXPECT_TRUE(Near(at(img, g_rcWarn[2]), kFace)) << "the message has no hover look";
+    EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kFace));
+    EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kOver));
+    EXPECT_TRUE(Near(at(img, skin.warningRects[2]), kFace)) << "the message has no hover look";
     // All three labels are red.
     int redRows = 0;
-    for (const SkinRect& r : g_rcWarn) {
+    for (const SkinRect& r : skin.warningRects) {
         bool red = false;
         for (int y = r.y; y < r.y + r.height && !red; ++y)
             for (int x = r.x; x < r.x + r.width && !red; ++x) {
@@ -123,9 +123,9 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 {
     for (const char* f : {kWarnMaskImage, kWarnNormalImage, kWarnOverImage})
         QFile::remove(skinDir + f);
-    WarningDlg probe(skinDir, kAt);
-    EXPECT_GE(g_nWarnWidth, 140);
-    EXPECT_GE(g_nWarnHeight, 84);
+    WarningDlg probe(skinDir, skin, warning, kAt);
+    EXPECT_GE(warning.width, 140);
+    EXPECT_GE(warning.height, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
     EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
 }
@@ -135,34 +135,40 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 // the way the main window does.
 class PickerBridge {
 public:
-    PickerBridge(QWidget* owner, QString skinDir) : m_owner(owner), m_skinDir(std::move(skinDir)) {}
+    PickerBridge(QWidget* owner, QString skinDir, PickerContext picker, WarningState& warning)
+        : m_owner(owner), m_skinDir(std::move(skinDir)), m_picker(picker), m_warning(warning)
+    {
+    }
     void Run(const WindowCommands& commands)
     {
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
-            case WindowCommand::Kind::OpenPicker: OpenMenuDlg(m_macros, m_owner, m_skinDir, state.editEntry, state.popup); break;
-            case WindowCommand::Kind::ClosePicker: CloseMenuDlg(); break;
+            case WindowCommand::Kind::OpenPicker:
+                OpenMenuDlg(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
+                break;
+            case WindowCommand::Kind::ClosePicker: CloseMenuDlg(m_picker.windows); break;
             case WindowCommand::Kind::AskWarning:
-                Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, state.popup)));
+                Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, m_picker.skin, m_warning, state.popup)));
                 break;
             default: break;
             }
         }
     }
-    void Open(int entry) { Run(OpenFunctionPicker(state, entry, {m_owner->x(), m_owner->y()})); }
+    void Open(int entry) { Run(OpenFunctionPicker(state, m_picker.skin, entry, {m_owner->x(), m_owner->y()})); }
 
     PointerState state;
 
 private:
-    MacroTable m_macros;
     QWidget* m_owner;
     QString m_skinDir;
+    PickerContext m_picker;
+    WarningState& m_warning;
 };
 
 TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
 {
-    m_rcMain[18] = SkinRect{40, 30, 80, 16};  // button 2's label
-    PickerBridge shell(owner.get(), skinDir);
+    skin.mainRects[18] = SkinRect{40, 30, 80, 16};  // button 2's label
+    PickerBridge shell(owner.get(), skinDir, Picker(), warning);
     const QPoint labelCorner(owner->x() + 40, owner->y() + 30 + 16);
     for (int b = 1; b <= BUTTON_COUNT; ++b)
         g_anButtonFunc[static_cast<size_t>(b)] = b == 2 ? 1 : 3;
@@ -185,11 +191,11 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
         });
         shell.Open(18);
         EXPECT_EQ(openedAt, labelCorner) << c.what << ": at the label's lower-left corner";
-        EXPECT_EQ(!g_pMenuDlg.isNull() && g_pMenuDlg->isVisible(), c.pickerOpens) << c.what;
-        if (g_pMenuDlg) {
-            EXPECT_EQ(g_pMenuDlg->pos(), labelCorner);
+        EXPECT_EQ(!windows.menu.isNull() && windows.menu->isVisible(), c.pickerOpens) << c.what;
+        if (windows.menu) {
+            EXPECT_EQ(windows.menu->pos(), labelCorner);
         }
-        CloseMenuDlg();
+        CloseMenuDlg(windows);
         Settle();
     }
 
@@ -204,7 +210,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     });
     shell.Open(18);
     EXPECT_FALSE(asked);
-    EXPECT_FALSE(g_pMenuDlg.isNull());
+    EXPECT_FALSE(windows.menu.isNull());
     QCoreApplication::processEvents();  // let the timer pass
 }
 

@@ -162,7 +162,7 @@ protected:
         config = (dir / "config.ini").string();
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
                "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
-        ASSERT_TRUE(LoadSkinLayout((dir / "skins").string()));
+        ASSERT_TRUE(LoadSkinLayout(skin, (dir / "skins").string()));
     }
 
     void TearDown() override
@@ -177,7 +177,6 @@ protected:
             }
         helpers.clear();
         emulated.reset();
-        ResetSkinState();
         temp.Remove();
     }
 
@@ -300,7 +299,7 @@ protected:
 
     void ClickEntry(int entry)
     {
-        const SkinRect& r = m_rcMain[entry];
+        const SkinRect& r = skin.mainRects[entry];
         Tool({"xdotool", "mousemove", "--window", window, std::to_string(r.x + r.width / 2),
               std::to_string(r.y + r.height / 2), "click", "1"});
         std::this_thread::sleep_for(150ms);
@@ -337,6 +336,8 @@ protected:
     pid_t program = 0;
     std::vector<pid_t> helpers;
     std::string window;
+    // The copied skin's tables, read the way the program reads them.
+    SkinLayout skin;
 };
 
 }  // namespace e2e

@@ -66,7 +66,7 @@ protected:
     }
     void ClickMainEntry(int entry)
     {
-        const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
+        const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
         ClickAt(origin.first + r.x + r.width / 2, origin.second + r.y + r.height / 2);
     }
     bool PickerShown() { return !VisibleWindows("--name", "MainMenuDlg").empty(); }
@@ -87,7 +87,7 @@ TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
     // Button 2's label; button 1 keeps the primary click, so no warning.
     ClickMainEntry(18);
     ASSERT_TRUE(PickerShown());
-    const SkinRect& label = m_rcMain[18];
+    const SkinRect& label = skin.mainRects[18];
     const int left = origin.first + label.x;
     const int top = origin.second + label.y + label.height;
 
@@ -110,13 +110,13 @@ TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
 TEST_F(PickerE2E, WarningBeforeTheLastPrimaryButtonChanges)
 {
     StartPickerProgram();
-    ASSERT_TRUE(LoadWarningLayout((dir / "skins").string()));
+    ASSERT_TRUE(LoadWarningLayout(skin, (dir / "skins").string()));
     // Button 1 is the only primary click of the shipped profile 1.
-    const SkinRect& label = m_rcMain[17];
+    const SkinRect& label = skin.mainRects[17];
     const int left = origin.first + label.x;
     const int top = origin.second + label.y + label.height;
     const auto centre = [&](int k) {
-        const SkinRect& r = g_rcWarn[static_cast<size_t>(k)];
+        const SkinRect& r = skin.warningRects[static_cast<size_t>(k)];
         return std::pair<int, int>{left + r.x + r.width / 2, top + r.y + r.height / 2};
     };
 

@@ -15,12 +15,12 @@
 #include "support/qt_app.h"
 #include "support/xvfb.h"
 #include "core/macros/macro.h"
-#include "core/program.h"
 #include "core/macros/recorder.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/xtest_input.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -120,7 +120,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     ports.input = &sink;
     SetTestPorts(ports);
     Program program;
-    g_nPage = 1;
+    program.animations.page = 1;
     ASSERT_TRUE(program.macros.Add(u"typed"));
 
     QWidget window;
@@ -196,7 +196,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     SetTestPorts(Ports{});
     g_strMacroFile = savedMacroFile;
-    g_nPage = 0;
 }
 
 }  // namespace

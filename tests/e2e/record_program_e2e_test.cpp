@@ -65,14 +65,14 @@ TEST_F(RecordProgramE2E, RecordSaveAndPlayWithAMouseButton)
     OtherClient other(xvfb->display);
     ASSERT_TRUE(other.Ok());
 
-    Click(m_rcMain[10]);     // the advanced page
-    Click(m_rcAdvanced[4]);  // record
+    Click(skin.mainRects[10]);     // the advanced page
+    Click(skin.advancedRects[4]);  // record
     other.TakeFocus();
     ASSERT_TRUE(ToolSucceeds({"xdotool", "keydown", "a", "sleep", "0.2", "keydown", "b", "keyup", "a", "keyup", "b"}));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(other.Keys(200).empty()) << "a typed key reached the other client while recording";
-    Click(m_rcAdvanced[4]);  // stop
-    Click(m_rcAdvanced[5]);  // repeat count: saves Macro.dat
+    Click(skin.advancedRects[4]);  // stop
+    Click(skin.advancedRects[5]);  // repeat count: saves Macro.dat
 
     MacroTable macros;
     macros.Load((dir / "Macro.dat").string());

@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
         m_mouse->Model().ClearLog();
     }
 
@@ -44,7 +44,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         Ports ports = GetPorts();
         ports.shell = &shell;
         SetTestPorts(ports);
-        RunActionPass(m_program, c.code);
+        RunActionPass(m_device, m_animations, m_macros, c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
     EXPECT_TRUE(m_input.Calls().empty());
@@ -86,7 +86,7 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
         SetButtons({1, 2, 3, 4, 5, 17});
         g_anDpiAction[6] = c.action;
         const int invalidations = m_ui.Invalidations();
-        RunActionPass(m_program, 0xF6);
+        RunActionPass(m_device, m_animations, m_macros, 0xF6);
         EXPECT_EQ(g_nDpiLevel.load(), c.expected);
         // The report goes out also when the level did not change.
         const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
@@ -105,7 +105,7 @@ TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
     g_anDpiAction[1] = 2;
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
-        RunActionPass(m_program, 0xF1);
+        RunActionPass(m_device, m_animations, m_macros, 0xF1);
         seen.push_back(g_nDpiLevel.load());
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
@@ -117,7 +117,7 @@ TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
     SetButtons({31, 2, 3, 4, 5, 6});
     g_anDpiAction[1] = 1;
     g_abDpiEnabled[1] = 1;
-    RunActionPass(m_program, 0xF1);
+    RunActionPass(m_device, m_animations, m_macros, 0xF1);
     EXPECT_EQ(g_nDpiLevel.load(), 1);
     EXPECT_TRUE(m_input.Calls().empty());
 }
@@ -138,7 +138,7 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
         SCOPED_TRACE(c.from);
         g_nCurConfig = c.from;
         SetButtons({40, 2, 3, 4, 5, 6});
-        RunActionPass(m_program, 0xF1);
+        RunActionPass(m_device, m_animations, m_macros, 0xF1);
         EXPECT_EQ(g_nCurConfig.load(), c.to);
         EXPECT_EQ(g_anButtonFunc[1].load(), c.k1);
         EXPECT_EQ(ReadIniString(g_strConfigPath, "Init", "CurConfig"), std::to_string(c.to));
@@ -194,7 +194,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         SetTestPorts(ports);
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
-        RunActionPass(m_program, 0xF2);
+        RunActionPass(m_device, m_animations, m_macros, 0xF2);
         EXPECT_EQ(input.Calls(), c.input);
         EXPECT_EQ(shell.Actions(), c.shell);
         EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count(), c.waitedMs);
@@ -206,7 +206,7 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
     SetMacro(0, {{'X', 1, 0}});
     SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
     SetButtons({1, 42, 3, 4, 5, 6});
-    RunActionPass(m_program, 0xF2);
+    RunActionPass(m_device, m_animations, m_macros, 0xF2);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key('Y', Scan('Y'), 0), Key('Y', Scan('Y'), KEYEVENTF_KEYUP)}));
 }
 
@@ -221,17 +221,17 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     // One pass with the fakes installed first, so that an engine keeping a
     // port from an earlier pass would show it below.
     SetButtons({31, 36, 26, 4, 5, 6});
-    RunActionPass(m_program, 0xF1);
-    RunActionPass(m_program, 0xF2);
+    RunActionPass(m_device, m_animations, m_macros, 0xF1);
+    RunActionPass(m_device, m_animations, m_macros, 0xF2);
     const std::vector<InputCall> inputBefore = m_input.Calls();
     const std::vector<std::string> shellBefore = m_shell.Actions();
     ASSERT_FALSE(inputBefore.empty());
     ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
 
     SetTestPorts(Ports{});
-    RunActionPass(m_program, 0xF1);
-    RunActionPass(m_program, 0xF2);
-    RunActionPass(m_program, 0xF3);
+    RunActionPass(m_device, m_animations, m_macros, 0xF1);
+    RunActionPass(m_device, m_animations, m_macros, 0xF2);
+    RunActionPass(m_device, m_animations, m_macros, 0xF3);
     SendShutdownKeyUps();
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);

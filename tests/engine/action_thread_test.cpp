@@ -81,10 +81,10 @@ protected:
 
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
 {
-    ActionThread thread;
-    thread.Start(m_program);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
     for (int i = 1; i <= 300; ++i) {
-        ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+        ASSERT_EQ(HandleInputReport(m_animations.blink, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
         ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
         ASSERT_EQ(Passes(), static_cast<size_t>(i));
     }
@@ -96,12 +96,12 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     // The listener side runs flat out on its own thread; every press it turns
     // into an event must get its pass, and presses during a pass are dropped
     // (they become stop requests).
-    ActionThread thread;
-    thread.Start(m_program);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
     int raised = 0;
     std::thread listener([&] {
         for (int i = 0; i < 20000; ++i)
-            if (HandleInputReport(kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
+            if (HandleInputReport(m_animations.blink, kPressButton1, sizeof kPressButton1) == ListenerAction::RaiseEvent)
                 ++raised;
     });
     listener.join();
@@ -122,12 +122,12 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
         if (index == 9)  // the held button is released during the fifth pass
             g_bStopMacro = 1;
     };
-    ActionThread thread;
-    thread.Start(m_program);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
     const uint8_t release[] = {0x06, 0x00};
-    ASSERT_EQ(HandleInputReport(release, sizeof release), ListenerAction::StopMacro);
+    ASSERT_EQ(HandleInputReport(m_animations.blink, release, sizeof release), ListenerAction::StopMacro);
     const uint8_t press2[] = {0x06, 0xF2};
-    ASSERT_EQ(HandleInputReport(press2, sizeof press2), ListenerAction::RaiseEvent);
+    ASSERT_EQ(HandleInputReport(m_animations.blink, press2, sizeof press2), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([] { return g_bButtonEvent.load() == 0; }));
     thread.Stop();
     EXPECT_EQ(m_input.Calls().size(), 10u);
@@ -138,9 +138,9 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     g_nMacroMode2 = 1;
     SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
     g_anButtonFunc[1] = 41;
-    ActionThread thread;
-    thread.Start(m_program);
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(m_animations.blink, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
     thread.Stop();
     // Whatever pass it was in, no button is left down.
@@ -152,8 +152,8 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 
 TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 {
-    ActionThread thread;
-    thread.Start(m_program);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
 }
@@ -167,9 +167,9 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     g_nMacroMode2 = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     g_anButtonFunc[1] = 41;
-    ActionThread thread;
-    thread.Start(m_program);
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(m_animations.blink, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
     StopRunningMacro();
@@ -195,9 +195,9 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     g_nMacroMode2 = 1;
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     g_anButtonFunc[1] = 41;
-    ActionThread thread;
-    thread.Start(m_program);
-    ASSERT_EQ(HandleInputReport(kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
+    ActionThread thread(m_device, m_animations, m_macros);
+    thread.Start();
+    ASSERT_EQ(HandleInputReport(m_animations.blink, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && g_bButtonEvent.load() == 0; });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro slept through the cut";

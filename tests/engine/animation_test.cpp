@@ -60,7 +60,6 @@ class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAnimationState();
         ResetDriverState();
         ResetProfileState();
         ResetApplyState();
@@ -68,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetAnimationState();
+        m_animations.StopThreads();
         ResetApplyState();
         SetTestPorts({});
     }
@@ -82,47 +81,52 @@ protected:
     // What the swatch shows during each sleep of the LED thread.
     std::vector<Frame> RunLed(int sleeps, const std::function<void(int)>& extra = {})
     {
+        return RunLed(m_animations, sleeps, extra);
+    }
+    std::vector<Frame> RunLed(Animations& animations, int sleeps, const std::function<void(int)>& extra = {})
+    {
         std::vector<Frame> frames;
         int n = 0;
         clock.onSleep = [&](int) {
             ++n;
-            frames.push_back({int(clock.Sleeps().back().count()), g_bLedPreviewDark.load() != 0,
-                              g_nLedPreviewLevel.load()});
+            frames.push_back({int(clock.Sleeps().back().count()), animations.ledPreviewDark.load(),
+                              animations.ledPreviewLevel.load()});
             if (extra)
                 extra(n);
             if (n >= sleeps)
-                g_nPage = 0;
+                animations.page = 0;
         };
-        g_nPage = 2;
-        g_bLedThreadRunning = 1;
-        LedPreviewThreadProc();
-        EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+        animations.page = 2;
+        animations.ledThreadRunning = true;
+        animations.RunLedPreview();
+        EXPECT_FALSE(animations.ledThreadRunning.load());
         return frames;
     }
 
     ScriptedClock clock;
     FakeUi ui;
+    Animations m_animations;
 };
 
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
 {
-    g_nPage = 0;
+    m_animations.page = 0;
     g_bDriverRunning = 0;
-    g_bBlinkOn = 1;
+    m_animations.blink.on = true;
     std::vector<int> phases;
     clock.onSleep = [&](int n) {
-        phases.push_back(g_bBlinkOn.load());
+        phases.push_back(m_animations.blink.on.load());
         if (n == 8)
             g_bDriverRunning = 1;  // the run click arrives during the second round
     };
-    g_bBlinkThreadRunning = 1;
-    BlinkThreadProc();
+    m_animations.blinkThreadRunning = true;
+    m_animations.RunBlink();
 
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(clock.Sleeps(), std::vector<milliseconds>(12, milliseconds(500)));
     EXPECT_EQ(ui.Invalidations(), 12);
-    EXPECT_EQ(g_bBlinkOn.load(), 1) << "the indicator is left on";
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    EXPECT_TRUE(m_animations.blink.on.load()) << "the indicator is left on";
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
 }
 
 TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
@@ -132,26 +136,26 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
         int driverRunning;
     } cases[] = {{0, 1}, {1, 0}, {2, 0}};
     for (const Case& c : cases) {
-        g_nPage = c.page;
+        m_animations.page = c.page;
         g_bDriverRunning = static_cast<uint8_t>(c.driverRunning);
-        g_bBlinkOn = 0;
-        g_bBlinkThreadRunning = 1;
-        BlinkThreadProc();
+        m_animations.blink.on = false;
+        m_animations.blinkThreadRunning = true;
+        m_animations.RunBlink();
         EXPECT_TRUE(clock.Sleeps().empty());
-        EXPECT_EQ(g_bBlinkOn.load(), 1);
-        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+        EXPECT_TRUE(m_animations.blink.on.load());
+        EXPECT_FALSE(m_animations.blinkThreadRunning.load());
     }
 }
 
 TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 {
-    g_nPage = 0;
+    m_animations.page = 0;
     g_bDriverRunning = 0;
     clock.onSleep = [&](int n) {
         if (n == 2)
-            g_nPage = 2;
+            m_animations.page = 2;
     };
-    BlinkThreadProc();
+    m_animations.RunBlink();
     EXPECT_EQ(clock.Sleeps().size(), 6u);
 }
 
@@ -159,7 +163,7 @@ TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
 {
     g_byLedApplied = 1;
     g_nDpiLevel = 2;
-    g_bLedPreviewDark = 0;  // lit: the first tick darkens and moves on
+    m_animations.ledPreviewDark = false;  // lit: the first tick darkens and moves on
     std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
                                    {800, false, 0}, {800, true, 1}, {800, false, 1}};
     EXPECT_EQ(RunLed(6), expected);
@@ -169,7 +173,7 @@ TEST_F(AnimationTest, LedStartingDarkLightsTheCurrentLevelFirst)
 {
     g_byLedApplied = 0;
     g_nDpiLevel = 2;
-    g_bLedPreviewDark = 1;
+    m_animations.ledPreviewDark = true;
     std::vector<Frame> expected = {{1200, false, 2}, {1200, true, 3}, {1200, false, 3}};
     EXPECT_EQ(RunLed(3), expected);
 }
@@ -194,10 +198,10 @@ TEST_F(AnimationTest, LedSteadyStatuses)
         bool dark;
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
-        ResetAnimationState();
+        Animations animations;
         g_byLedApplied = static_cast<uint8_t>(c.status);
         g_nDpiLevel = 1;
-        const auto frames = RunLed(3, [](int n) {
+        const auto frames = RunLed(animations, 3, [](int n) {
             if (n == 2)
                 g_nDpiLevel = 3;
         });
@@ -217,53 +221,53 @@ TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
 TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 {
     clock.Interrupt();
-    g_nPage = 0;
+    m_animations.page = 0;
     g_bDriverRunning = 0;
-    BlinkThreadProc();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-    g_nPage = 2;
+    m_animations.RunBlink();
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    m_animations.page = 2;
     g_byLedApplied = 1;
-    g_bLedThreadRunning = 1;
-    LedPreviewThreadProc();
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+    m_animations.ledThreadRunning = true;
+    m_animations.RunLedPreview();
+    EXPECT_FALSE(m_animations.ledThreadRunning.load());
 }
 
 TEST_F(AnimationTest, StartRuleAndShutdownJoin)
 {
     BlockingClock blocking;
     SetTestPorts({.clock = &blocking, .ui = &ui});
-    g_nPage = 0;
+    m_animations.page = 0;
     g_bDriverRunning = 0;
 
     // A thread already counted as running is not started again.
-    g_bBlinkThreadRunning = 1;
-    StartBlinkThread();
+    m_animations.blinkThreadRunning = true;
+    m_animations.StartBlinkThread();
     EXPECT_EQ(ui.Invalidations(), 0);
-    g_bBlinkThreadRunning = 0;
+    m_animations.blinkThreadRunning = false;
 
-    StartBlinkThread();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1) << "set before the thread runs";
-    g_nPage = 2;
-    StartLedPreviewThread();
-    EXPECT_EQ(g_bLedThreadRunning.load(), 1);
+    m_animations.StartBlinkThread();
+    EXPECT_TRUE(m_animations.blinkThreadRunning.load()) << "set before the thread runs";
+    m_animations.page = 2;
+    m_animations.StartLedPreviewThread();
+    EXPECT_TRUE(m_animations.ledThreadRunning.load());
 
     blocking.Interrupt();
-    StopAnimationThreads();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
+    m_animations.StopThreads();
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    EXPECT_FALSE(m_animations.ledThreadRunning.load());
 
-    StartBlinkThread();  // refused after shutdown
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
+    m_animations.StartBlinkThread();  // refused after shutdown
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
 }
 
 TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
 {
-    g_nPage = 1;  // not the main page: the thread ends at once
     for (int i = 0; i < 3; ++i) {
-        StartBlinkThread();
-        StopAnimationThreads();
-        EXPECT_EQ(g_bBlinkThreadRunning.load(), 0);
-        ResetAnimationState();
+        Animations animations;
+        animations.page = 1;  // not the main page: the thread ends at once
+        animations.StartBlinkThread();
+        animations.StopThreads();
+        EXPECT_FALSE(animations.blinkThreadRunning.load());
     }
 }
 

@@ -1,7 +1,7 @@
 // The action engine between fakes: a recording input sink, a clock that only
 // moves when something sleeps on it, a fake shell and window, and the
-// virtual mouse behind the HID port; a fresh Program per test, and every
-// process-wide state is reset before and after each test.
+// virtual mouse behind the HID port; fresh program parts per test, and the
+// remaining process-wide state is reset before and after each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -10,13 +10,13 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +63,16 @@ protected:
         ports.ui = &m_ui;
         SetTestPorts(ports);
         m_start = m_clock.Now();
+        // No action test looks at an animation: on a page without one, a run
+        // prompt that a pass arms ends its blink thread at once instead of
+        // sleeping on the scripted clock beside the test.
+        m_animations.page = kPageAdvanced;
     }
 
     void TearDown() override
     {
+        m_animations.StopThreads();
+        m_device.Close();
         ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -76,7 +82,6 @@ protected:
     static void ResetAll()
     {
         ResetEngineState();
-        ResetDeviceState();
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
@@ -100,9 +105,9 @@ protected:
             ++k;
         }
         r.byEventCount = static_cast<uint8_t>(k);
-        m_program.macros.Store(m, r);
-        if (m_program.macros.Count() <= m)
-            m_program.macros.SetCount(m + 1);
+        m_macros.Store(m, r);
+        if (m_macros.Count() <= m)
+            m_macros.SetCount(m + 1);
     }
 
     static InputCall Key(uint8_t vk, uint8_t scan, uint32_t flags) { return {InputCall::Key, vk, scan, flags}; }
@@ -112,7 +117,10 @@ protected:
 
     int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
 
-    Program m_program;
+    // The program's device, animation and macro parts, fresh for every test.
+    MouseConnection m_device;
+    Animations m_animations;
+    MacroTable m_macros;
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

@@ -4,6 +4,7 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
+#include "core/device/run_prompt.h"
 #include "emulated_mouse.h"
 #include "adapters/linux/device_monitor.h"
 #include "adapters/linux/hidraw_transport.h"
@@ -137,7 +138,7 @@ protected:
             m_transport->SetChangeCallback(nullptr);
         }
         SetTestPorts(Ports{});
-        ResetDeviceState();
+        m_device.Close();
         ResetDriverState();
         ResetApplyState();
         ResetProfileState();
@@ -161,9 +162,11 @@ protected:
         Ports ports;
         ports.hid = m_transport.get();
         SetTestPorts(ports);
-        ASSERT_TRUE(OpenDevice());
+        ASSERT_TRUE(m_device.Open());
     }
 
+    MouseConnection m_device;
+    RunPromptBlink m_blink;
     EmulatedMouse m_mouse;
     std::unique_ptr<HidTransport> m_transport;
     TempDir m_app;
@@ -203,7 +206,7 @@ TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
     g_abyDpiSet[2] = 4;
     g_byLedStatus = 2;
 
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
 
     EXPECT_EQ(m_mouse.Command("log"),
               "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
@@ -217,10 +220,10 @@ TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
     OpenThroughDeviceLink();
     // Button 6 served by the program: the mouse reports it.
     g_anButtonFunc[6] = 6;
-    ApplyProfile();
+    ApplyProfile(m_device, m_blink);
     ASSERT_EQ(g_bDriverRunning.load(), 0);
 
-    ListenerThread listener;
+    ListenerThread listener(m_device, m_blink);
     listener.Start();
     // The run click: the press is ignored, the release starts the driver.
     ASSERT_EQ(m_mouse.Command("press 6"), "ok");
@@ -320,16 +323,17 @@ TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
 TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
     OpenThroughDeviceLink();
     std::atomic<int> removals{0};
-    SetDeviceRemovedHandler([&removals] { ++removals; });
-    m_transport->SetChangeCallback([](const std::string& path, bool arrived) { OnDeviceChange(path, arrived); });
+    m_transport->SetChangeCallback([this, &removals](const std::string& path, bool arrived) {
+        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Removed) ++removals;
+    });
 
     ASSERT_EQ(m_mouse.Command("unplug"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return removals.load() == 1; }));
-    EXPECT_FALSE(IsDevicePresent());
+    EXPECT_FALSE(m_device.IsPresent());
 
     ASSERT_EQ(m_mouse.Command("plug"), "ok");
-    ASSERT_TRUE(WaitUntil([] { return IsDevicePresent(); }));
-    EXPECT_EQ(GetDeviceState()->capsFeature.featureReportByteLength, 8);
+    ASSERT_TRUE(WaitUntil([this] { return m_device.IsPresent(); }));
+    EXPECT_EQ(m_device.Snapshot()->capsFeature.featureReportByteLength, 8);
     m_transport->SetChangeCallback(nullptr);
 }
 

@@ -13,26 +13,23 @@ class PaintPlanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSkinState();
         for (int i = 0; i < kMainEntryCount; ++i) {
-            m_rcMain[i] = SkinRect{(i % 10) * 60, (i / 10) * 30, 50, 20};
-            m_strMainLabel[i] = "M" + std::to_string(i);
+            skin.mainRects[i] = SkinRect{(i % 10) * 60, (i / 10) * 30, 50, 20};
+            skin.mainLabels[i] = "M" + std::to_string(i);
         }
         for (int i = 0; i < kColorEntryCount; ++i) {
-            m_rcColor[i] = SkinRect{i * 60, 300, 50, 20};
-            m_strColorLabel[i] = "C" + std::to_string(i);
+            skin.colorRects[i] = SkinRect{i * 60, 300, 50, 20};
+            skin.colorLabels[i] = "C" + std::to_string(i);
         }
         for (int i = 0; i < kAdvancedEntryCount; ++i) {
-            m_rcAdvanced[i] = SkinRect{i * 40, 400, 30, 20};
-            m_strAdvancedLabel[i] = "A" + std::to_string(i);
+            skin.advancedRects[i] = SkinRect{i * 40, 400, 30, 20};
+            skin.advancedLabels[i] = "A" + std::to_string(i);
         }
         for (int k = 0; k < kFunNameCount; ++k)
-            g_strFunName[k] = "F" + std::to_string(k + 1);
+            skin.functionNames[k] = "F" + std::to_string(k + 1);
         for (int m = 0; m < 12; ++m)
             state.macroNames[m] = "macro" + std::to_string(m);
     }
-    void TearDown() override { ResetSkinState(); }
-
     // 7 pixels per code point, 13 high: enough to check the centring rules.
     static TextSize Measure(const std::string& s)
     {
@@ -42,7 +39,7 @@ protected:
         return {points * 7, 13};
     }
 
-    PaintPlan Plan() const { return BuildPaintPlan(state, &Measure); }
+    PaintPlan Plan() const { return BuildPaintPlan(skin, state, &Measure); }
 
     static CopyOp Same(PaintImage image, const SkinRect& r)
     {
@@ -65,6 +62,7 @@ protected:
         return nullptr;
     }
 
+    SkinLayout skin;
     PaintState state;
 };
 
@@ -76,7 +74,7 @@ TEST_F(PaintPlanTest, BeforeAnyPointerMovementNothingShowsItsHoverLook)
         const PaintPlan plan = Plan();
         for (const CopyOp& op : plan.copies) {
             // Only the over-image swatch of the colour page may come from the over image.
-            EXPECT_FALSE(op.source == PaintImage::Over && !(page == 2 && op.dx == m_rcColor[11].x))
+            EXPECT_FALSE(op.source == PaintImage::Over && !(page == 2 && op.dx == skin.colorRects[11].x))
                 << "page " << page << " copies an over block at " << op.dx << "," << op.dy;
         }
     }
@@ -95,18 +93,18 @@ TEST_F(PaintPlanTest, MainPageLayerInOrder)
     const PaintPlan plan = Plan();
 
     std::vector<CopyOp> expected = {
-        Same(PaintImage::Down, m_rcMain[30]),  // the hovered entry, pressed
-        Same(PaintImage::Down, m_rcMain[66]),  // current level indicator
-        {PaintImage::Slider, 0, 0, m_rcMain[46].x, m_rcMain[46].y, 50, 20},
-        Same(PaintImage::Down, m_rcMain[27]),
-        {PaintImage::Slider, 0, 0, m_rcMain[52].x, m_rcMain[52].y, 50, 20},
-        {PaintImage::Slider, 0, 0, m_rcMain[55].x, m_rcMain[55].y, 50, 20},
-        Same(PaintImage::Down, m_rcMain[29]),
-        {PaintImage::Slider, 0, 0, m_rcMain[64].x, m_rcMain[64].y, 50, 20},
-        Same(PaintImage::Down, m_rcMain[30]),
-        Same(PaintImage::Down, m_rcMain[33]),  // wheel on
-        Same(PaintImage::Down, m_rcMain[5]),   // profile 2
-        Same(PaintImage::Down, m_rcMain[9]),   // main tab
+        Same(PaintImage::Down, skin.mainRects[30]),  // the hovered entry, pressed
+        Same(PaintImage::Down, skin.mainRects[66]),  // current level indicator
+        {PaintImage::Slider, 0, 0, skin.mainRects[46].x, skin.mainRects[46].y, 50, 20},
+        Same(PaintImage::Down, skin.mainRects[27]),
+        {PaintImage::Slider, 0, 0, skin.mainRects[52].x, skin.mainRects[52].y, 50, 20},
+        {PaintImage::Slider, 0, 0, skin.mainRects[55].x, skin.mainRects[55].y, 50, 20},
+        Same(PaintImage::Down, skin.mainRects[29]),
+        {PaintImage::Slider, 0, 0, skin.mainRects[64].x, skin.mainRects[64].y, 50, 20},
+        Same(PaintImage::Down, skin.mainRects[30]),
+        Same(PaintImage::Down, skin.mainRects[33]),  // wheel on
+        Same(PaintImage::Down, skin.mainRects[5]),   // profile 2
+        Same(PaintImage::Down, skin.mainRects[9]),   // main tab
     };
     EXPECT_EQ(plan.copies, expected);
 }
@@ -132,18 +130,18 @@ TEST_F(PaintPlanTest, RunPromptAlternatesWithItsIndicator)
     state.blinkOn = true;
     PaintPlan on = Plan();
     EXPECT_EQ(Field(on, 1)->text, "配置完成，请点击鼠标第[3]键运行驱动");
-    EXPECT_TRUE(Has(on, Same(PaintImage::Over, m_rcMain[71])));
+    EXPECT_TRUE(Has(on, Same(PaintImage::Over, skin.mainRects[71])));
 
     state.blinkOn = false;
     PaintPlan off = Plan();
     EXPECT_EQ(Field(off, 1)->text, "配置完成，请点击鼠标第[ ]键运行驱动");
-    EXPECT_TRUE(Has(off, Same(PaintImage::Down, m_rcMain[71])));
-    EXPECT_FALSE(Has(off, Same(PaintImage::Over, m_rcMain[71])));
+    EXPECT_TRUE(Has(off, Same(PaintImage::Down, skin.mainRects[71])));
+    EXPECT_FALSE(Has(off, Same(PaintImage::Over, skin.mainRects[71])));
 
     // The prompt's text shows on the other pages too, its indicator only on the main page.
     state.page = 2;
     EXPECT_EQ(Field(Plan(), 1)->text, "配置完成，请点击鼠标第[ ]键运行驱动");
-    EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[71]));
+    EXPECT_FALSE(CopiesInto(Plan(), skin.mainRects[71]));
 }
 
 TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
@@ -190,9 +188,9 @@ TEST_F(PaintPlanTest, RunPromptStaysInPlaceWhileItBlinks)
     state.driverRunning = false;
     state.runButton = 3;
     state.blinkOn = true;
-    const PaintPlan on = BuildPaintPlan(state, proportional);
+    const PaintPlan on = BuildPaintPlan(skin, state, proportional);
     state.blinkOn = false;
-    const PaintPlan off = BuildPaintPlan(state, proportional);
+    const PaintPlan off = BuildPaintPlan(skin, state, proportional);
     ASSERT_TRUE(Field(on, 1) && Field(off, 1));
     EXPECT_EQ(Field(off, 1)->x, Field(on, 1)->x);
     EXPECT_EQ(Field(off, 1)->y, Field(on, 1)->y);
@@ -203,7 +201,7 @@ TEST_F(PaintPlanTest, ButtonFunctionTexts)
     state.page = 0;
     state.buttonFunc = {1, 45, 26, 0, 55, 53};
     for (int f = 17; f <= 22; ++f)
-        m_rcMain[f].width = 120;  // room for every name
+        skin.mainRects[f].width = 120;  // room for every name
     const PaintPlan plan = Plan();
     struct Case {
         int field;
@@ -220,8 +218,8 @@ TEST_F(PaintPlanTest, ButtonFunctionTexts)
         const TextOp* t = Field(plan, c.field);
         ASSERT_NE(t, nullptr) << c.field;
         EXPECT_EQ(t->text, c.text) << c.field;
-        EXPECT_EQ(t->x, m_rcMain[c.field].x + 5) << "function names are left-aligned";
-        EXPECT_EQ(t->y, m_rcMain[c.field].y + (20 - 13) / 2);
+        EXPECT_EQ(t->x, skin.mainRects[c.field].x + 5) << "function names are left-aligned";
+        EXPECT_EQ(t->y, skin.mainRects[c.field].y + (20 - 13) / 2);
     }
 }
 
@@ -230,13 +228,13 @@ TEST_F(PaintPlanTest, LongMacroNamesAreElidedInsideTheirFunctionBox)
     state.page = 0;
     state.buttonFunc = {41, 42, 1, 2, 3, 4};
     state.macroNames = {"abcdefghijklmnopqrs", "宏名称很长的一个宏名称很长的一个宏名称"};  // 19 characters each
-    m_rcMain[17].width = 100;
-    m_rcMain[18].width = 120;
+    skin.mainRects[17].width = 100;
+    skin.mainRects[18].width = 120;
     const PaintPlan plan = Plan();
     // 100 - 5 - 20 = 75 px: ten characters of 7 px, the last one "…".
     EXPECT_EQ(Field(plan, 17)->text, "abcdefghi…");
     EXPECT_EQ(Field(plan, 18)->text, "宏名称很长的一个宏名称很…");  // 95 px: twelve characters and "…"
-    EXPECT_EQ(Field(plan, 18)->x, m_rcMain[18].x + 5);
+    EXPECT_EQ(Field(plan, 18)->x, skin.mainRects[18].x + 5);
     // A name that fits is left whole; a box too narrow for anything shows "…".
     EXPECT_EQ(ElideText("abc", 21, &Measure), "abc");
     EXPECT_EQ(ElideText("abc", 3, &Measure), "…");
@@ -298,14 +296,14 @@ TEST_F(PaintPlanTest, RecordingLook)
     state.keyDownCount = 3;
     state.keyUpCount = 2;
     PaintPlan plan = Plan();
-    EXPECT_TRUE(Has(plan, Same(PaintImage::Down, m_rcAdvanced[4])));
+    EXPECT_TRUE(Has(plan, Same(PaintImage::Down, skin.advancedRects[4])));
     EXPECT_EQ(Field(plan, 17 + 4)->text, "停止");
     EXPECT_EQ(Field(plan, 17 + 14)->text, "↓3");
     EXPECT_EQ(Field(plan, 17 + 15)->text, "↑2");
 
     state.recording = false;
     plan = Plan();
-    EXPECT_FALSE(Has(plan, Same(PaintImage::Down, m_rcAdvanced[4])));
+    EXPECT_FALSE(Has(plan, Same(PaintImage::Down, skin.advancedRects[4])));
     EXPECT_EQ(Field(plan, 17 + 4)->text, "录制");
 }
 
@@ -318,9 +316,9 @@ TEST_F(PaintPlanTest, AdvancedPageLayer)
     state.curMacroRepeatMode = 1;
     const PaintPlan plan = Plan();
     std::vector<CopyOp> expected = {
-        Same(PaintImage::Over, m_rcAdvanced[2]), Same(PaintImage::Down, m_rcAdvanced[9]),
-        Same(PaintImage::Down, m_rcAdvanced[7]), Same(PaintImage::Down, m_rcAdvanced[6]),
-        Same(PaintImage::Down, m_rcMain[4]),     Same(PaintImage::Down, m_rcMain[10]),
+        Same(PaintImage::Over, skin.advancedRects[2]), Same(PaintImage::Down, skin.advancedRects[9]),
+        Same(PaintImage::Down, skin.advancedRects[7]), Same(PaintImage::Down, skin.advancedRects[6]),
+        Same(PaintImage::Down, skin.mainRects[4]),     Same(PaintImage::Down, skin.mainRects[10]),
     };
     EXPECT_EQ(plan.copies, expected);
     EXPECT_EQ(Field(plan, 17 + 2)->rgb, kTextRed);
@@ -330,13 +328,13 @@ TEST_F(PaintPlanTest, AdvancedPageLayer)
 TEST_F(PaintPlanTest, OverflowingTextIsCentredOnItsEntry)
 {
     state.page = 0;
-    m_strMainLabel[23] = "abcde";  // 35 px in a 50 px entry
-    m_strMainLabel[24] = "abcdefghijk";  // 77 px: overflows on both sides
-    m_rcMain[25] = SkinRect{100, 100, 20, 20};
-    m_strMainLabel[25] = "abcdefghijklm";  // 91 px in 20: (20 - 91) / 2 = -35, toward zero
+    skin.mainLabels[23] = "abcde";  // 35 px in a 50 px entry
+    skin.mainLabels[24] = "abcdefghijk";  // 77 px: overflows on both sides
+    skin.mainRects[25] = SkinRect{100, 100, 20, 20};
+    skin.mainLabels[25] = "abcdefghijklm";  // 91 px in 20: (20 - 91) / 2 = -35, toward zero
     const PaintPlan plan = Plan();
-    EXPECT_EQ(Field(plan, 23)->x, m_rcMain[23].x + 7);
-    EXPECT_EQ(Field(plan, 24)->x, m_rcMain[24].x - 13);
+    EXPECT_EQ(Field(plan, 23)->x, skin.mainRects[23].x + 7);
+    EXPECT_EQ(Field(plan, 24)->x, skin.mainRects[24].x - 13);
     EXPECT_EQ(Field(plan, 25)->x, 100 - 35);
     EXPECT_EQ(Field(plan, 25)->y, 100 + 3);
 }
@@ -347,9 +345,9 @@ TEST_F(PaintPlanTest, HandEditedExtremePlacesKeepTextsInTheIntRange)
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     state.page = 0;
     state.buttonFunc[0] = 1;
-    m_rcMain[17] = SkinRect{kMax - 2, 0, 50, 20};  // function label: x + 5
-    m_rcMain[26] = SkinRect{kMax, 0, kMax, 20};
-    m_rcMain[27] = SkinRect{0, kMin, 10, kMin};
+    skin.mainRects[17] = SkinRect{kMax - 2, 0, 50, 20};  // function label: x + 5
+    skin.mainRects[26] = SkinRect{kMax, 0, kMax, 20};
+    skin.mainRects[27] = SkinRect{0, kMin, 10, kMin};
     const PaintPlan plan = Plan();
     EXPECT_EQ(Field(plan, 17)->x, kMax);
     EXPECT_EQ(Field(plan, 26)->x, kMax);
@@ -359,7 +357,7 @@ TEST_F(PaintPlanTest, HandEditedExtremePlacesKeepTextsInTheIntRange)
 TEST_F(PaintPlanTest, LedPreviewSwatch)
 {
     state.page = 2;
-    const SkinRect& swatch = m_rcColor[11];
+    const SkinRect& swatch = skin.colorRects[11];
     struct Case {
         bool dark;
         int level;
@@ -402,14 +400,14 @@ TEST_F(PaintPlanTest, EntriesOutsideTheirTableDrawNothing)
     state.ledStatus = -1;
     state.hoverColor = 12;
     plan = Plan();
-    EXPECT_FALSE(CopiesInto(plan, m_rcColor[0]));
+    EXPECT_FALSE(CopiesInto(plan, skin.colorRects[0]));
 }
 
 TEST_F(PaintPlanTest, EmptyEntriesAreNotCopied)
 {
     state.page = 0;
-    m_rcMain[9] = SkinRect{5, 5, 0, 10};  // a key missing from the skin
-    EXPECT_FALSE(CopiesInto(Plan(), m_rcMain[9]));
+    skin.mainRects[9] = SkinRect{5, 5, 0, 10};  // a key missing from the skin
+    EXPECT_FALSE(CopiesInto(Plan(), skin.mainRects[9]));
 }
 
 }  // namespace

@@ -15,11 +15,9 @@ class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetPickerState();
         ResetProfileState();
-        ResetSkinState();
         for (int k = 1; k <= kFunNameCount; ++k)
-            g_strFunName[static_cast<size_t>(k - 1)] = "f" + std::to_string(k);
+            skin.functionNames[static_cast<size_t>(k - 1)] = "f" + std::to_string(k);
     }
     void SetButtons(std::vector<int> codes)
     {
@@ -33,6 +31,9 @@ protected:
             codes.push_back(g_anButtonFunc[static_cast<size_t>(b)].load());
         return codes;
     }
+
+    SkinLayout skin;
+    PickerState picker;
 };
 
 TEST_F(PickerTest, LevelSizesComeFromTheMasks)
@@ -104,15 +105,15 @@ TEST_F(PickerTest, LabelsAreFunctionNamesOrMacroNames)
     MacroTable macros;
     macros.Add(u"alpha");
     macros.Add(u"宏二");
-    EXPECT_EQ(MenuRowLabel(1), "f1");
-    EXPECT_EQ(MenuRowLabel(9), "f9");
-    EXPECT_EQ(MenuRowLabel(11), "");
-    EXPECT_EQ(SubMenuRowLabel(macros, 7, 1), "f11");
-    EXPECT_EQ(SubMenuRowLabel(macros, 8, 6), "f26");
-    EXPECT_EQ(SubMenuRowLabel(macros, 10, 3), "f33");
-    EXPECT_EQ(SubMenuRowLabel(macros, 9, 1), "alpha");
-    EXPECT_EQ(SubMenuRowLabel(macros, 9, 2), "宏二");
-    EXPECT_EQ(SubMenuRowLabel(macros, 7, 9), "");
+    EXPECT_EQ(MenuRowLabel(skin, 1), "f1");
+    EXPECT_EQ(MenuRowLabel(skin, 9), "f9");
+    EXPECT_EQ(MenuRowLabel(skin, 11), "");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 7, 1), "f11");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 8, 6), "f26");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 10, 3), "f33");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 9, 1), "alpha");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 9, 2), "宏二");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 7, 9), "");
 }
 
 TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
@@ -136,17 +137,18 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
     macros.Add(u"m2");
     for (const Case& c : cases) {
         SetButtons(c.before);
-        g_nLastSubPick = 0;
-        g_bCloseMenuDlg = false;
+        picker.lastSubMenuCode = 0;
+        picker.closeRequested = false;
         if (c.group == 0) {
             EXPECT_TRUE(ChooseMenuRow(c.editEntry, c.row)) << c.what;
-            EXPECT_FALSE(g_bCloseMenuDlg) << c.what << ": the first level closes itself";
+            EXPECT_FALSE(picker.closeRequested) << c.what << ": the first level closes itself";
         } else {
-            EXPECT_TRUE(ChooseSubMenuRow(c.editEntry, c.group, c.row, SubMenuRowCount(c.group, macros.Count()))) << c.what;
-            EXPECT_TRUE(g_bCloseMenuDlg) << c.what;
+            const int rows = SubMenuRowCount(c.group, macros.Count());
+            EXPECT_TRUE(ChooseSubMenuRow(picker, c.editEntry, c.group, c.row, rows)) << c.what;
+            EXPECT_TRUE(picker.closeRequested) << c.what;
         }
         EXPECT_EQ(Buttons(), c.after) << c.what;
-        EXPECT_EQ(g_nLastSubPick, c.lastSubPick) << c.what;
+        EXPECT_EQ(picker.lastSubMenuCode, c.lastSubPick) << c.what;
     }
 }
 
@@ -156,10 +158,10 @@ TEST_F(PickerTest, ReleasesThatChooseNothing)
     for (int row : {7, 8, 9, 10, 11, 255})
         EXPECT_FALSE(ChooseMenuRow(20, row)) << row;
     // Released over the second level before the pointer reached a row.
-    EXPECT_FALSE(ChooseSubMenuRow(20, 7, 255, 8));
-    EXPECT_FALSE(ChooseSubMenuRow(20, 9, 1, 0));
-    EXPECT_FALSE(g_bCloseMenuDlg);
-    EXPECT_EQ(g_nLastSubPick, 0);
+    EXPECT_FALSE(ChooseSubMenuRow(picker, 20, 7, 255, 8));
+    EXPECT_FALSE(ChooseSubMenuRow(picker, 20, 9, 1, 0));
+    EXPECT_FALSE(picker.closeRequested);
+    EXPECT_EQ(picker.lastSubMenuCode, 0);
     // No button is being edited (the picker was not opened from a label).
     EXPECT_TRUE(ChooseMenuRow(0, 3));
     EXPECT_EQ(Buttons(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -207,8 +209,8 @@ TEST_F(PickerTest, PaintPlanHighlightsTheHoveredRow)
 
 TEST_F(PickerTest, WarningHotSpotsAndLabels)
 {
-    g_rcWarn = {SkinRect{10, 40, 40, 20}, SkinRect{70, 40, 40, 20}, SkinRect{10, 10, 100, 20}};
-    g_strWarnLabel = {"go", "stop", "sure?"};
+    skin.warningRects = {SkinRect{10, 40, 40, 20}, SkinRect{70, 40, 40, 20}, SkinRect{10, 10, 100, 20}};
+    skin.warningLabels = {"go", "stop", "sure?"};
     struct Case {
         int x, y, hover, result;
     } cases[] = {
@@ -217,12 +219,12 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
         {0, 0, 255, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WarnHoverAt(c.x, c.y), c.hover) << c.x << "," << c.y;
-        EXPECT_EQ(WarnReleaseResult(WarnHoverAt(c.x, c.y)), c.result);
+        EXPECT_EQ(WarnHoverAt(skin, c.x, c.y), c.hover) << c.x << "," << c.y;
+        EXPECT_EQ(WarnReleaseResult(WarnHoverAt(skin, c.x, c.y)), c.result);
     }
 
     const TextMeasure measure = [](const std::string& t) { return TextSize{static_cast<int32_t>(t.size()) * 6, 12}; };
-    PickerPaintPlan plan = BuildWarningPaintPlan(2, measure);
+    PickerPaintPlan plan = BuildWarningPaintPlan(skin, 2, measure);
     ASSERT_EQ(plan.copies.size(), 1u);
     EXPECT_EQ(plan.copies[0], (CopyOp{PaintImage::Over, 70, 40, 70, 40, 40, 20}));
     ASSERT_EQ(plan.texts.size(), 3u);
@@ -230,7 +232,7 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
         EXPECT_EQ(t.rgb, kTextRed);
     EXPECT_EQ(plan.texts[1].x, 70 + (40 - 24) / 2);
     EXPECT_EQ(plan.texts[1].y, 40 + (20 - 12) / 2);
-    EXPECT_TRUE(BuildWarningPaintPlan(255, measure).copies.empty());
+    EXPECT_TRUE(BuildWarningPaintPlan(skin, 255, measure).copies.empty());
 }
 
 }  // namespace

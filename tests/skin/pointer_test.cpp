@@ -17,7 +17,6 @@
 
 #include <filesystem>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +27,12 @@ namespace fs = std::filesystem;
 // What the pointer rules ask of the window, as words, in order; the two
 // questions are answered here and their continuations appended, as the window does.
 struct CommandLog {
+    PointerParts& parts;
     std::vector<std::string> calls;
     int warningAnswer = IDOK;
     bool resetAnswer = false;
 
-    void Run(PointerState& state, MacroTable& macros, const WindowCommands& commands)
+    void Run(PointerState& state, const WindowCommands& commands)
     {
         using Kind = WindowCommand::Kind;
         for (const WindowCommand& c : commands) {
@@ -51,11 +51,11 @@ struct CommandLog {
             case Kind::ClosePicker: calls.push_back("close-picker"); break;
             case Kind::AskWarning:
                 calls.push_back("warning");
-                Run(state, macros, OnWarningAnswer(state, warningAnswer));
+                Run(state, OnWarningAnswer(state, warningAnswer));
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, macros, OnResetAnswer(state, macros, resetAnswer));
+                Run(state, OnResetAnswer(parts, state, resetAnswer));
                 break;
             case Kind::AddMacro: calls.push_back("add-macro"); break;
             case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
@@ -85,18 +85,15 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAnimationState();
         ResetProfileState();
         ResetDriverState();
-        ResetDeviceState();
         ResetApplyState();
-        ResetSkinState();
         for (int i = 0; i < kMainEntryCount; ++i)
-            m_rcMain[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
+            skin.mainRects[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
         for (int i = 0; i < kColorEntryCount; ++i)
-            m_rcColor[i] = SkinRect{i * 40, 300, 40, 20};
+            skin.colorRects[i] = SkinRect{i * 40, 300, 40, 20};
         for (int i = 0; i < kAdvancedEntryCount; ++i)
-            m_rcAdvanced[i] = SkinRect{i * 40, 400, 40, 20};
+            skin.advancedRects[i] = SkinRect{i * 40, 400, 40, 20};
 
         ASSERT_TRUE(temp.Create("kvo_pointer_")) << temp.Error();
         dir = temp.Path();
@@ -106,9 +103,8 @@ protected:
     }
     void TearDown() override
     {
-        ResetAnimationState();
+        animations.StopThreads();
         SetTestPorts({});
-        ResetSkinState();
         ResetProfileState();
         temp.Remove();
     }
@@ -118,12 +114,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, *macros, OnMouseMove(state, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, *macros, OnLButtonUp(state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(parts, state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(parts, state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, *macros, OnLButtonDown(state, *macros, at.first, at.second, kOrigin));
+        shell.Run(state, OnLButtonDown(parts, state, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -132,7 +128,7 @@ protected:
     }
     void ShowPage(int page)
     {
-        g_nPage = page;
+        animations.page = page;
         shell.calls.clear();
     }
     std::string ConfigValue(const std::string& section, const std::string& key)
@@ -140,11 +136,15 @@ protected:
         return ReadIniString(g_strConfigPath, section, key, "", 64);
     }
 
+    MouseConnection device;
+    Animations animations;
     TempDir temp;
     fs::path dir;
+    SkinLayout skin;
+    MacroTable macros;
+    PointerParts parts{skin, device, animations, macros};
     PointerState state;
-    std::unique_ptr<MacroTable> macros = std::make_unique<MacroTable>();
-    CommandLog shell;
+    CommandLog shell{parts, {}};
     FakeUi ui;
     FakeSystemShell system;
 };
@@ -339,24 +339,24 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
 TEST_F(PointerTest, PageSwitches)
 {
     Click(MainSpot(10));
-    EXPECT_EQ(g_nPage.load(), 1);
+    EXPECT_EQ(animations.page.load(), 1);
     EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 3, shell.calls.begin() + 8),
               (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
 
     shell.calls.clear();
     Click(MainSpot(11));
-    EXPECT_EQ(g_nPage.load(), 2);
+    EXPECT_EQ(animations.page.load(), 2);
     EXPECT_TRUE(shell.Did("destroy-controls"));
 
     shell.calls.clear();
     Click(MainSpot(11));  // the tab of the page shown does nothing
     Click(MainSpot(9));
-    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_EQ(animations.page.load(), 0);
     EXPECT_FALSE(shell.Did("destroy-controls")) << "no controls on the colour page";
 
     shell.calls.clear();
     Click(MainSpot(9));
-    EXPECT_EQ(g_nPage.load(), 0);
+    EXPECT_EQ(animations.page.load(), 0);
     EXPECT_FALSE(shell.Did("create-controls"));
 }
 
@@ -365,16 +365,17 @@ TEST_F(PointerTest, EnteringAPageStartsItsAnimation)
     // No clock in this fixture: each thread starts, sees it cannot sleep and ends.
     ShowPage(1);
     Click(MainSpot(11));
-    StopAnimationThreads();
-    EXPECT_EQ(g_bLedThreadRunning.load(), 0);
-    ResetAnimationState();
+    animations.StopThreads();
+    EXPECT_FALSE(animations.ledThreadRunning.load());
+}
 
-    // A thread counted as running is not started twice.
+TEST_F(PointerTest, EnteringAPageDoesNotStartAThreadCountedAsRunning)
+{
     ShowPage(2);
-    g_bBlinkThreadRunning = 1;
+    animations.blinkThreadRunning = true;
     Click(MainSpot(9));
-    StopAnimationThreads();
-    EXPECT_EQ(g_bBlinkThreadRunning.load(), 1);
+    animations.StopThreads();
+    EXPECT_TRUE(animations.blinkThreadRunning.load());
 }
 
 TEST_F(PointerTest, AdvancedPageActions)
@@ -400,23 +401,25 @@ TEST_F(PointerTest, AdvancedPageActions)
 TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
 {
     ShowPage(1);
-    ASSERT_TRUE(macros->Add(u"jump"));
+    ASSERT_TRUE(macros.Add(u"jump"));
     const std::string file = (dir / "mine.dat").string();
     ui.saveAnswer = file;
     Click(AdvancedSpot(1));
     ASSERT_TRUE(fs::exists(file));
 
-    macros = std::make_unique<MacroTable>();
+    // The table empty again, as a fresh one is.
+    macros.Store(0, kBlankMacro);
+    macros.SetCount(0);
     shell.calls.clear();
     ui.openAnswer = std::nullopt;  // cancelled
     Click(AdvancedSpot(0));
-    EXPECT_EQ(macros->Count(), 0);
+    EXPECT_EQ(macros.Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
     ui.openAnswer = file;
     Click(AdvancedSpot(0));
-    EXPECT_EQ(macros->Count(), 1);
-    EXPECT_EQ(macros->NameUtf8(0), "jump");
+    EXPECT_EQ(macros.Count(), 1);
+    EXPECT_EQ(macros.NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
 }
 
@@ -454,7 +457,7 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         shell.warningAnswer = c.answer;
         Click(MainSpot(c.entry));
         EXPECT_EQ(shell.Did("warning"), c.warns) << c.entry;
-        const SkinRect& r = m_rcMain[c.entry];
+        const SkinRect& r = skin.mainRects[c.entry];
         const std::string picker = "picker " + std::to_string(1000 + r.x) + "," + std::to_string(500 + r.y + r.height);
         EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << c.answer;
         EXPECT_EQ(state.pickerOpen, c.opens);
@@ -487,8 +490,8 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     // A hand-edited label place far out opens the picker at the edge of the
     // int range instead of overflowing.
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    m_rcMain[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
-    shell.Run(state, *macros, OpenFunctionPicker(state, 20, kOrigin));
+    skin.mainRects[20] = SkinRect{kMax - 10, kMax - 30, 10, 30};
+    shell.Run(state, OpenFunctionPicker(state, skin, 20, kOrigin));
     EXPECT_EQ(state.popup.x, kMax);
     EXPECT_EQ(state.popup.y, kMax);
 }

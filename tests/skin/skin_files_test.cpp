@@ -18,14 +18,12 @@ namespace {
 class SkinFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSkinState();
         SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(temp.Create("kvo-skin-")) << temp.Error();
         dir = temp.Path();
     }
     void TearDown() override {
         SetTestPorts(Ports{});
-        ResetSkinState();
         temp.Remove();
     }
 
@@ -38,6 +36,7 @@ protected:
     FakeUi ui;
     TempDir temp;
     fs::path dir;
+    SkinLayout skin;
 };
 
 struct ValueCase {
@@ -62,7 +61,6 @@ TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.value);
-        ResetSkinState();
         const std::string file = Write("s.ini", std::string("[BUTTONPOS]\r\n7=") + c.value + "\r\n");
         const size_t before = ui.Messages().size();
         auto fields = ReadSkinFields(file, "BUTTONPOS", 7);
@@ -131,43 +129,43 @@ protected:
 
 TEST_F(SkinLayoutTest, LoadsEveryTable) {
     WriteAll();
-    ASSERT_TRUE(LoadSkinLayout(dir.string()));
-    EXPECT_EQ(m_rcMain[0], (SkinRect{10, 20, 30, 40}));
-    EXPECT_EQ(m_strMainLabel[0], "保存");
-    EXPECT_EQ(m_strMainLabel[79], "end");
-    EXPECT_EQ(m_rcMain[2], SkinRect{});
-    EXPECT_EQ(g_strFunName[0], "左键");
-    EXPECT_EQ(g_strFunName[5], "DPI循环");
-    EXPECT_EQ(g_strFunName[53], "last");
-    EXPECT_EQ(g_strFunName[1], "");
-    EXPECT_EQ(m_rcColor[11], (SkinRect{5, 6, 7, 8}));
-    EXPECT_EQ(m_rcColor[3], SkinRect{});  // missing key: never hit, no message
-    EXPECT_EQ(m_strAdvancedLabel[4], "录制");
-    EXPECT_EQ(m_rcAdvanced[19], (SkinRect{9, 9, 9, 9}));
+    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
+    EXPECT_EQ(skin.mainRects[0], (SkinRect{10, 20, 30, 40}));
+    EXPECT_EQ(skin.mainLabels[0], "保存");
+    EXPECT_EQ(skin.mainLabels[79], "end");
+    EXPECT_EQ(skin.mainRects[2], SkinRect{});
+    EXPECT_EQ(skin.functionNames[0], "左键");
+    EXPECT_EQ(skin.functionNames[5], "DPI循环");
+    EXPECT_EQ(skin.functionNames[53], "last");
+    EXPECT_EQ(skin.functionNames[1], "");
+    EXPECT_EQ(skin.colorRects[11], (SkinRect{5, 6, 7, 8}));
+    EXPECT_EQ(skin.colorRects[3], SkinRect{});  // missing key: never hit, no message
+    EXPECT_EQ(skin.advancedLabels[4], "录制");
+    EXPECT_EQ(skin.advancedRects[19], (SkinRect{9, 9, 9, 9}));
     EXPECT_TRUE(ui.Messages().empty());
 
-    MakeControlRects();
-    EXPECT_EQ(g_rcEditRepeat, (EdgeRect{100, 200, 150, 220}));
-    EXPECT_EQ(g_rcEditMacroName, (EdgeRect{2147483000, 10, std::numeric_limits<int32_t>::max(), 30}));
-    EXPECT_EQ(g_rcListMacros, (EdgeRect{10, 20, 40, 60}));
-    EXPECT_EQ(g_rcListEvents, (EdgeRect{50, 60, 120, 140}));
+    MakeControlRects(skin);
+    EXPECT_EQ(skin.repeatEdit, (EdgeRect{100, 200, 150, 220}));
+    EXPECT_EQ(skin.macroNameEdit, (EdgeRect{2147483000, 10, std::numeric_limits<int32_t>::max(), 30}));
+    EXPECT_EQ(skin.macroList, (EdgeRect{10, 20, 40, 60}));
+    EXPECT_EQ(skin.eventList, (EdgeRect{50, 60, 120, 140}));
 
-    ASSERT_TRUE(LoadWarningLayout(dir.string()));
-    EXPECT_EQ(g_rcWarn[1], (SkinRect{5, 6, 7, 8}));
-    EXPECT_EQ(g_strWarnLabel[0], "继续");
-    EXPECT_EQ(g_strWarnLabel[2], "text");
+    ASSERT_TRUE(LoadWarningLayout(skin, dir.string()));
+    EXPECT_EQ(skin.warningRects[1], (SkinRect{5, 6, 7, 8}));
+    EXPECT_EQ(skin.warningLabels[0], "继续");
+    EXPECT_EQ(skin.warningLabels[2], "text");
 }
 
 TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage) {
     WriteAll();
     fs::remove(dir / "skin_color.ini");
-    EXPECT_FALSE(LoadSkinLayout(dir.string()));
+    EXPECT_FALSE(LoadSkinLayout(skin, dir.string()));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "skin_color.ini").string()});
-    EXPECT_EQ(m_strMainLabel[0], "保存");       // read before the missing file
-    EXPECT_EQ(m_strAdvancedLabel[4], "");       // never reached
+    EXPECT_EQ(skin.mainLabels[0], "保存");       // read before the missing file
+    EXPECT_EQ(skin.advancedLabels[4], "");       // never reached
 
     fs::remove(dir / "LBWarning.ini");
-    EXPECT_FALSE(LoadWarningLayout(dir.string()));
+    EXPECT_FALSE(LoadWarningLayout(skin, dir.string()));
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages().back(), "找不到配置文件：" + (dir / "LBWarning.ini").string());
 }
@@ -178,22 +176,22 @@ TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile) {
     for (int i = 0; i < 12; ++i) color += std::to_string(i) + "=" + std::to_string(i) + ",1,2,3,4,a,b,c\n";
     Write("skin_color.ini", color);
     Write("LBWarning.ini", "[BUTTONPOS]\n0=0,1,2,3,4,继续,,,\n1=1,5,6,7,8,取消,\n");
-    ASSERT_TRUE(LoadSkinLayout(dir.string()));
-    ASSERT_TRUE(LoadWarningLayout(dir.string()));
+    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
+    ASSERT_TRUE(LoadWarningLayout(skin, dir.string()));
     EXPECT_EQ(ui.Messages(),
               (std::vector<std::string>{
                   "加载ini错误！" + (dir / "skin_color.ini").string() + "\n12 个值格式错误（逗号多于六个）",
                   "加载ini错误！" + (dir / "LBWarning.ini").string() + "\n1 个值格式错误（逗号多于六个）"}));
-    EXPECT_EQ(m_rcColor[1], (SkinRect{1, 2, 3, 4}));  // still used as split
+    EXPECT_EQ(skin.colorRects[1], (SkinRect{1, 2, 3, 4}));  // still used as split
 }
 
-TEST_F(SkinLayoutTest, ResetClearsTables) {
+TEST_F(SkinLayoutTest, TablesBelongToTheLayoutTheyWereLoadedInto) {
     WriteAll();
-    ASSERT_TRUE(LoadSkinLayout(dir.string()));
-    ResetSkinState();
-    EXPECT_EQ(m_rcMain[0], SkinRect{});
-    EXPECT_EQ(g_strFunName[0], "");
-    EXPECT_TRUE(g_rgnPaint.Empty());
+    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
+    const SkinLayout fresh;
+    EXPECT_EQ(fresh.mainRects[0], SkinRect{});
+    EXPECT_EQ(fresh.functionNames[0], "");
+    EXPECT_TRUE(WindowShape{}.paint.Empty());
 }
 
 }  // namespace

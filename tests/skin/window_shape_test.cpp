@@ -174,28 +174,29 @@ TEST(WindowShape, BoundsCoverEveryRectangle) {
 }
 
 TEST(WindowShape, InstallStoresSizeAndRegions) {
-    ResetSkinState();
-    g_rcEditMacroName = {1, 1, 3, 3};
+    SkinLayout skin;
+    skin.macroNameEdit = {1, 1, 3, 3};
+    WindowShape shape;
     const Mask mask(10, 6, [](int32_t, int32_t) { return kDark; });
     const MaskView view = mask.View();
-    ASSERT_TRUE(InstallWindowShape(&view, "/p/skins/main_mask.jpg"));
-    EXPECT_EQ(g_nSkinWidth, 10);
-    EXPECT_EQ(g_nSkinHeight, 6);
-    EXPECT_EQ(g_strMaskPath, "/p/skins/main_mask.jpg");
-    EXPECT_TRUE(g_rgnWindow.Contains(1, 1));   // the window keeps the control place
-    EXPECT_FALSE(g_rgnPaint.Contains(1, 1));   // the paint region does not
-    EXPECT_TRUE(g_rgnPaint.Contains(3, 3));
-    ResetSkinState();
+    ASSERT_TRUE(InstallWindowShape(shape, skin, &view, "/p/skins/main_mask.jpg"));
+    EXPECT_EQ(shape.width, 10);
+    EXPECT_EQ(shape.height, 6);
+    EXPECT_EQ(shape.maskPath, "/p/skins/main_mask.jpg");
+    EXPECT_TRUE(shape.window.Contains(1, 1));   // the window keeps the control place
+    EXPECT_FALSE(shape.paint.Contains(1, 1));   // the paint region does not
+    EXPECT_TRUE(shape.paint.Contains(3, 3));
 }
 
 TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile) {
-    ResetSkinState();
     FakeUi ui;
     SetTestPorts(Ports{.ui = &ui});
-    EXPECT_FALSE(InstallWindowShape(nullptr, "/p/skins/main_mask.jpg"));
+    const SkinLayout skin;
+    WindowShape shape;
+    EXPECT_FALSE(InstallWindowShape(shape, skin, nullptr, "/p/skins/main_mask.jpg"));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("/p/skins/main_mask.jpg"), std::string::npos);
-    EXPECT_EQ(g_nSkinWidth, 0);
+    EXPECT_EQ(shape.width, 0);
     SetTestPorts(Ports{});
 }
 

@@ -82,14 +82,15 @@ int main(int argc, char** argv) {
     ToolUi ui;
     LinuxFileSystem files;
     SetPorts(Ports{.ui = &ui, .files = &files});
-    if (!LoadSkinLayout(src) || !LoadWarningLayout(src) || ui.failed) {
+    SkinLayout layout;
+    if (!LoadSkinLayout(layout, src) || !LoadWarningLayout(layout, src) || ui.failed) {
         return 1;
     }
     Skin s;
-    s.main = Entries(m_rcMain, m_strMainLabel);
-    s.color = Entries(m_rcColor, m_strColorLabel);
-    s.advanced = Entries(m_rcAdvanced, m_strAdvancedLabel);
-    s.warning = Entries(g_rcWarn, g_strWarnLabel);
+    s.main = Entries(layout.mainRects, layout.mainLabels);
+    s.color = Entries(layout.colorRects, layout.colorLabels);
+    s.advanced = Entries(layout.advancedRects, layout.advancedLabels);
+    s.warning = Entries(layout.warningRects, layout.warningLabels);
     s.mainPanels = Panels(src + kSkinMainIni);
     s.colorPanels = Panels(src + kSkinColorIni);
     s.advancedPanels = Panels(src + kSkinAdvanceIni);
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
                    preview, "advanced.png", "PNG", -1);
         ok &= Save(Preview(s, Page::Color, pages[Page::Color][0], pages[Page::Color][1], pages[Page::Color][2], slider),
                    preview, "color.png", "PNG", -1);
-        ok &= Save(PickerPreview(menuW, menuRow, subW, subRow), preview, "pickers.png", "PNG", -1);
+        ok &= Save(PickerPreview(layout, menuW, menuRow, subW, subRow), preview, "pickers.png", "PNG", -1);
         ok &= Save(WarningPreview(s, warnSize), preview, "warning.png", "PNG", -1);
     }
     SetPorts(Ports{});

@@ -82,7 +82,7 @@ QImage Preview(const Skin& s, Page page, const QImage& normal, const QImage& ove
 }
 
 // First picker with row 3 hovered beside the second level of row 10.
-QImage PickerPreview(int menuW, int menuRow, int subW, int subRow) {
+QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW, int subRow) {
     const QImage menuFace = RenderPicker(menuW, menuRow, 10, Look::Normal, true);
     const QImage menuOver = RenderPicker(menuW, menuRow, 10, Look::Over, true);
     const QImage subFace = RenderPicker(subW, subRow, 12, Look::Normal, false);
@@ -97,9 +97,9 @@ QImage PickerPreview(int menuW, int menuRow, int subW, int subRow) {
         p.drawImage(10 + menuW, 10 + 2 * subRow, subDown, 0, 2 * subRow, subW, subRow);
         for (int r = 1; r <= 10; ++r) {
             DrawLabel(p, QRect(10, 10 + (r - 1) * menuRow, menuW, menuRow),
-                      QString::fromStdString(g_strFunName[r - 1]), r == 10 ? Qt::red : Qt::white);
+                      QString::fromStdString(layout.functionNames[static_cast<size_t>(r - 1)]), r == 10 ? Qt::red : Qt::white);
             DrawLabel(p, QRect(10 + menuW, 10 + (r - 1) * subRow, subW, subRow),
-                      QString::fromStdString(g_strFunName[30 + r - 1]), Qt::white);
+                      QString::fromStdString(layout.functionNames[static_cast<size_t>(30 + r - 1)]), Qt::white);
         }
     }
     return pickers;

@@ -1,6 +1,7 @@
 // PNG pictures of the pages, the pickers and the warning dialog with their labels drawn as the program draws them.
 #pragma once
 
+#include "core/skin/skin_files.h"
 #include "skingen/layout.h"
 #include "skingen/pages.h"
 
@@ -11,7 +12,8 @@ namespace skingen {
 
 QImage Preview(const Skin& s, Page page, const QImage& normal, const QImage& over, const QImage& down,
                const QImage& slider);
-QImage PickerPreview(int menuW, int menuRow, int subW, int subRow);
+// The function names come from the skin's tables as the program reads them.
+QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW, int subRow);
 QImage WarningPreview(const Skin& s, QSize warnSize);
 
 }  // namespace skingen

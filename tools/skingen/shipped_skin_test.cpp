@@ -54,27 +54,25 @@ protected:
     }
 
     void SetUp() override {
-        ResetSkinState();
         SetTestPorts(Ports{.ui = &ui});
-        ASSERT_TRUE(LoadSkinLayout(SkinDir()));
-        MakeControlRects();
-        ASSERT_TRUE(LoadWarningLayout(SkinDir()));
+        ASSERT_TRUE(LoadSkinLayout(skin, SkinDir()));
+        MakeControlRects(skin);
+        ASSERT_TRUE(LoadWarningLayout(skin, SkinDir()));
         mask = Load("main_mask.jpg").convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(mask.isNull());
         const MaskView view{mask.width(), mask.height(), reinterpret_cast<const uint32_t*>(mask.constBits()),
                             static_cast<int32_t>(mask.bytesPerLine() / 4)};
-        ASSERT_TRUE(InstallWindowShape(&view, SkinDir() + "/main_mask.jpg"));
+        ASSERT_TRUE(InstallWindowShape(shape, skin, &view, SkinDir() + "/main_mask.jpg"));
         EXPECT_TRUE(ui.Messages().empty());
     }
     void TearDown() override {
         SetTestPorts(Ports{});
-        ResetSkinState();
     }
 
-    static bool InsideOutline(const SkinRect& r) {
+    bool InsideOutline(const SkinRect& r) {
         for (int32_t y = r.y; y < r.y + r.height; ++y) {
             for (int32_t x = r.x; x < r.x + r.width; ++x) {
-                if (!g_rgnWindow.Contains(x, y)) {
+                if (!shape.window.Contains(x, y)) {
                     return false;
                 }
             }
@@ -92,13 +90,15 @@ protected:
 
     static QGuiApplication* app;
     FakeUi ui;
+    SkinLayout skin;
+    WindowShape shape;
     QImage mask;
 };
 
 QGuiApplication* ShippedSkin::app = nullptr;
 
 TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize) {
-    const QSize size(g_nSkinWidth, g_nSkinHeight);
+    const QSize size(shape.width, shape.height);
     EXPECT_GE(size.width(), 700);
     EXPECT_GE(size.height(), 500);
     for (const char* name : {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg",
@@ -109,8 +109,8 @@ TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize) {
     }
     const QImage slider = Load("dpi_slider.jpg");
     for (int e = 45; e <= 64; ++e) {
-        EXPECT_GE(slider.width(), m_rcMain[e].width);
-        EXPECT_GE(slider.height(), m_rcMain[e].height);
+        EXPECT_GE(slider.width(), skin.mainRects[e].width);
+        EXPECT_GE(slider.height(), skin.mainRects[e].height);
     }
     // First picker: ten rows of mask height / 10; second: rows of mask
     // height / 6, up to twelve of them (the macro list).
@@ -134,9 +134,9 @@ TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize) {
     EXPECT_EQ(Load("warning_normal.jpg").size(), warnMask.size());
     EXPECT_EQ(Load("warning_over.jpg").size(), warnMask.size());
     for (int k = 0; k < 3; ++k) {
-        EXPECT_FALSE(g_rcWarn[k].Empty());
-        EXPECT_TRUE(QRect(0, 0, warnMask.width(), warnMask.height())
-                        .contains(QRect(g_rcWarn[k].x, g_rcWarn[k].y, g_rcWarn[k].width, g_rcWarn[k].height)));
+        const SkinRect& r = skin.warningRects[k];
+        EXPECT_FALSE(r.Empty());
+        EXPECT_TRUE(QRect(0, 0, warnMask.width(), warnMask.height()).contains(QRect(r.x, r.y, r.width, r.height)));
     }
 }
 
@@ -209,34 +209,34 @@ TEST_F(ShippedSkin, MasksAreCleanAndConnected) {
 
 TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline) {
     for (int e = 0; e <= 74; ++e) {
-        EXPECT_FALSE(m_rcMain[e].Empty()) << "main " << e;
-        EXPECT_TRUE(InsideOutline(m_rcMain[e])) << "main " << e;
+        EXPECT_FALSE(skin.mainRects[e].Empty()) << "main " << e;
+        EXPECT_TRUE(InsideOutline(skin.mainRects[e])) << "main " << e;
     }
     for (int e = 0; e < kColorEntryCount; ++e) {
-        EXPECT_FALSE(m_rcColor[e].Empty()) << "colour " << e;
-        EXPECT_TRUE(InsideOutline(m_rcColor[e])) << "colour " << e;
+        EXPECT_FALSE(skin.colorRects[e].Empty()) << "colour " << e;
+        EXPECT_TRUE(InsideOutline(skin.colorRects[e])) << "colour " << e;
     }
     for (int e = 0; e < kAdvancedEntryCount; ++e) {
-        EXPECT_FALSE(m_rcAdvanced[e].Empty()) << "advanced " << e;
-        EXPECT_TRUE(InsideOutline(m_rcAdvanced[e])) << "advanced " << e;
+        EXPECT_FALSE(skin.advancedRects[e].Empty()) << "advanced " << e;
+        EXPECT_TRUE(InsideOutline(skin.advancedRects[e])) << "advanced " << e;
     }
-    for (const EdgeRect* place : {&g_rcEditRepeat, &g_rcEditMacroName, &g_rcListMacros, &g_rcListEvents}) {
+    for (const EdgeRect* place : {&skin.repeatEdit, &skin.macroNameEdit, &skin.macroList, &skin.eventList}) {
         const SkinRect r = FromEdges(*place);
         EXPECT_FALSE(r.Empty());
         EXPECT_TRUE(InsideOutline(r));
     }
     // Lists hold about twelve lines of the 10-point font.
     const int line = QFontMetrics(LabelFont()).height() + 1;
-    EXPECT_GE(FromEdges(g_rcListMacros).height, 12 * line);
-    EXPECT_GE(FromEdges(g_rcListEvents).height, 12 * line);
+    EXPECT_GE(FromEdges(skin.macroList).height, 12 * line);
+    EXPECT_GE(FromEdges(skin.eventList).height, 12 * line);
     // The three cut controls are holes of the paint region; the repeat box
     // is not cut.
-    for (const EdgeRect* hole : {&g_rcEditMacroName, &g_rcListMacros, &g_rcListEvents}) {
-        EXPECT_FALSE(g_rgnPaint.Contains(hole->left, hole->top));
-        EXPECT_FALSE(g_rgnPaint.Contains(hole->right - 1, hole->bottom - 1));
+    for (const EdgeRect* hole : {&skin.macroNameEdit, &skin.macroList, &skin.eventList}) {
+        EXPECT_FALSE(shape.paint.Contains(hole->left, hole->top));
+        EXPECT_FALSE(shape.paint.Contains(hole->right - 1, hole->bottom - 1));
     }
-    EXPECT_TRUE(g_rgnPaint.Contains(g_rcEditRepeat.left, g_rcEditRepeat.top));
-    for (const std::string& name : g_strFunName) {
+    EXPECT_TRUE(shape.paint.Contains(skin.repeatEdit.left, skin.repeatEdit.top));
+    for (const std::string& name : skin.functionNames) {
         EXPECT_FALSE(name.empty());
     }
 }
@@ -247,26 +247,27 @@ TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap) {
     // the child controls; the warning's two buttons.
     std::vector<std::pair<std::string, SkinRect>> strip;
     for (int e = 0; e <= 16; ++e) {
-        strip.push_back({"main " + std::to_string(e), m_rcMain[e]});
+        strip.push_back({"main " + std::to_string(e), skin.mainRects[e]});
     }
     auto mainPage = strip;
     for (int e = 17; e <= 64; ++e) {
-        mainPage.push_back({"main " + std::to_string(e), m_rcMain[e]});
+        mainPage.push_back({"main " + std::to_string(e), skin.mainRects[e]});
     }
     auto colorPage = strip;
     for (int e = 0; e <= 4; ++e) {
-        colorPage.push_back({"colour " + std::to_string(e), m_rcColor[e]});
+        colorPage.push_back({"colour " + std::to_string(e), skin.colorRects[e]});
     }
-    colorPage.push_back({"colour 11", m_rcColor[11]});
+    colorPage.push_back({"colour 11", skin.colorRects[11]});
     auto advancedPage = strip;
     for (int e = 0; e <= 11; ++e) {
-        advancedPage.push_back({"advanced " + std::to_string(e), m_rcAdvanced[e]});
+        advancedPage.push_back({"advanced " + std::to_string(e), skin.advancedRects[e]});
     }
-    advancedPage.push_back({"repeat box", FromEdges(g_rcEditRepeat)});
-    advancedPage.push_back({"name box", FromEdges(g_rcEditMacroName)});
-    advancedPage.push_back({"macro list", FromEdges(g_rcListMacros)});
-    advancedPage.push_back({"event list", FromEdges(g_rcListEvents)});
-    std::vector<std::pair<std::string, SkinRect>> warning = {{"warn 0", g_rcWarn[0]}, {"warn 1", g_rcWarn[1]}};
+    advancedPage.push_back({"repeat box", FromEdges(skin.repeatEdit)});
+    advancedPage.push_back({"name box", FromEdges(skin.macroNameEdit)});
+    advancedPage.push_back({"macro list", FromEdges(skin.macroList)});
+    advancedPage.push_back({"event list", FromEdges(skin.eventList)});
+    std::vector<std::pair<std::string, SkinRect>> warning = {{"warn 0", skin.warningRects[0]},
+                                                             {"warn 1", skin.warningRects[1]}};
     for (const auto* table : {&mainPage, &colorPage, &advancedPage, &warning}) {
         for (size_t i = 0; i < table->size(); ++i) {
             for (size_t j = i + 1; j < table->size(); ++j) {
@@ -289,35 +290,35 @@ TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints) {
     };
     for (int e = 0; e <= 36; ++e) {
         if (e != 1 && (e < 17 || e > 22)) {
-            fits(m_strMainLabel[e], m_rcMain[e], 0, "main " + std::to_string(e));
+            fits(skin.mainLabels[e], skin.mainRects[e], 0, "main " + std::to_string(e));
         }
     }
-    fits("配置完成，请点击鼠标第[6]键运行驱动", m_rcMain[1], 0, "status");
-    fits("驱动运行中...", m_rcMain[1], 0, "status");
+    fits("配置完成，请点击鼠标第[6]键运行驱动", skin.mainRects[1], 0, "status");
+    fits("驱动运行中...", skin.mainRects[1], 0, "status");
     for (int code = 1; code <= kFunNameCount; ++code) {
         for (int e = 17; e <= 22; ++e) {
-            fits(g_strFunName[code - 1], m_rcMain[e], 5, "function label " + std::to_string(e));
+            fits(skin.functionNames[code - 1], skin.mainRects[e], 5, "function label " + std::to_string(e));
         }
     }
     for (int k = 0; k <= 10; ++k) {
-        fits(k == 9 ? "3200" : m_strColorLabel[k], m_rcColor[k], 0, "colour " + std::to_string(k));
+        fits(k == 9 ? "3200" : skin.colorLabels[k], skin.colorRects[k], 0, "colour " + std::to_string(k));
     }
     for (int k = 0; k < kAdvancedEntryCount; ++k) {
-        fits(m_strAdvancedLabel[k], m_rcAdvanced[k], 0, "advanced " + std::to_string(k));
+        fits(skin.advancedLabels[k], skin.advancedRects[k], 0, "advanced " + std::to_string(k));
     }
-    fits("停止", m_rcAdvanced[4], 0, "record");
-    fits("↓9999", m_rcAdvanced[14], 0, "key downs");
-    fits("↑9999", m_rcAdvanced[15], 0, "key ups");
+    fits("停止", skin.advancedRects[4], 0, "record");
+    fits("↓9999", skin.advancedRects[14], 0, "key downs");
+    fits("↑9999", skin.advancedRects[15], 0, "key ups");
     for (int k = 0; k < kWarnEntryCount; ++k) {
-        fits(g_strWarnLabel[k], g_rcWarn[k], 0, "warning " + std::to_string(k));
+        fits(skin.warningLabels[k], skin.warningRects[k], 0, "warning " + std::to_string(k));
     }
     const QImage menuMask = Load("menu_mask.jpg");
     const QImage subMask = Load("advanced menu_mask.jpg");
     for (int code = 1; code <= 10; ++code) {
-        fits(g_strFunName[code - 1], SkinRect{0, 0, menuMask.width(), menuMask.height() / 10}, 0, "picker");
+        fits(skin.functionNames[code - 1], SkinRect{0, 0, menuMask.width(), menuMask.height() / 10}, 0, "picker");
     }
     for (int code = 11; code <= 40; ++code) {
-        fits(g_strFunName[code - 1], SkinRect{0, 0, subMask.width(), subMask.height() / 6}, 0, "second picker");
+        fits(skin.functionNames[code - 1], SkinRect{0, 0, subMask.width(), subMask.height() / 6}, 0, "second picker");
     }
 }
 
@@ -329,12 +330,12 @@ TEST_F(ShippedSkin, LooksArePixelAligned) {
         const char* other;
         std::vector<SkinRect> spots;
     };
-    std::vector<SkinRect> strip(m_rcMain.begin(), m_rcMain.begin() + 17);
-    std::vector<SkinRect> mainSpots(m_rcMain.begin(), m_rcMain.begin() + 75);
+    std::vector<SkinRect> strip(skin.mainRects.begin(), skin.mainRects.begin() + 17);
+    std::vector<SkinRect> mainSpots(skin.mainRects.begin(), skin.mainRects.begin() + 75);
     std::vector<SkinRect> colorSpots = strip;
-    colorSpots.insert(colorSpots.end(), m_rcColor.begin(), m_rcColor.end());
+    colorSpots.insert(colorSpots.end(), skin.colorRects.begin(), skin.colorRects.end());
     std::vector<SkinRect> advancedSpots = strip;
-    advancedSpots.insert(advancedSpots.end(), m_rcAdvanced.begin(), m_rcAdvanced.end());
+    advancedSpots.insert(advancedSpots.end(), skin.advancedRects.begin(), skin.advancedRects.end());
     const PageLooks pages[] = {
         {"main_normal.jpg", "main_over.jpg", mainSpots},         {"main_normal.jpg", "main_down.jpg", mainSpots},
         {"advanced_normal.jpg", "advanced_over.jpg", advancedSpots},
@@ -369,7 +370,7 @@ TEST_F(ShippedSkin, LooksArePixelAligned) {
         }
         EXPECT_EQ(differing, 0);
     }
-    const SkinRect sw = m_rcColor[11];
+    const SkinRect sw = skin.colorRects[11];
     auto centre = [&](const char* name) { return Load(name).pixel(sw.x + sw.width / 2, sw.y + sw.height / 2); };
     const QRgb pink = centre("color_normal_pink.jpg"), red = centre("color_over_red.jpg"),
                purple = centre("color_down_purple.jpg"), blue = centre("color_over_blue.jpg"),

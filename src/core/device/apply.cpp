@@ -1,6 +1,7 @@
 #include "core/device/apply.h"
 
 #include "core/device/device.h"
+#include "core/device/run_prompt.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/ports.h"
@@ -40,16 +41,21 @@ std::mutex g_appliedMutex;
 AppliedRecord g_applied;
 
 // Device function 31 on a button: the first such button of this apply (or
-// resend) turns on the run prompt.
-void ArmRunPrompt(int button) {
+// resend) turns on the run prompt. True when the prompt needs its blink
+// thread started.
+bool ArmRunPrompt(RunPromptBlink& blink, int button) {
     uint8_t running = 1;
     if (g_bDriverRunning.compare_exchange_strong(running, 0)) {
         // First button of this apply that the program serves: the run prompt names it.
-        g_bBlinkOn = 1;
+        blink.on = true;
         g_nRunButton = button;
-        uint8_t started = 0;
-        if (g_bBlinkStarted.compare_exchange_strong(started, 1)) StartBlinkThread();
+        bool started = false;
+        if (blink.started.compare_exchange_strong(started, true)) {
+            StartBlinkThread();
+            return true;
+        }
     }
+    return false;
 }
 }  // namespace
 
@@ -61,7 +67,7 @@ DeviceMapping MapFunctionCode(int code) {
     return mapping;
 }
 
-void ApplyProfile() {
+bool ApplyProfile(MouseConnection& device, RunPromptBlink& blink) {
     SaveReportScope saveReport;  // the apply's three writes fail as one save
     g_bDriverRunning = 1;
     const int profile = g_nCurConfig.load();
@@ -76,6 +82,7 @@ void ApplyProfile() {
     SaveProfile(g_strConfigPath, PROFILE_APPLIED);
     AppliedRecord record;
     record.valid = true;
+    bool armed = false;
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(button - 1)];
@@ -90,12 +97,12 @@ void ApplyProfile() {
         if (!mapping.deviceFunction) continue;
         const uint8_t deviceFunction = *mapping.deviceFunction;
         record.deviceFunction[static_cast<size_t>(button - 1)] = deviceFunction;
-        SendFeatureReport(CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
+        SendFeatureReport(device, CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
+        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(blink, button)) armed = true;
     }
 
     record.wheel = static_cast<uint8_t>(g_nWheelStatus.load() & 0xFF);
-    SendFeatureReport(CMD_WHEEL, record.wheel, 0);
+    SendFeatureReport(device, CMD_WHEEL, record.wheel, 0);
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level) g_abyDpiValue[level] = g_abyDpiSet[level].load();
     g_byLedApplied = g_byLedStatus.load();
     {
@@ -106,7 +113,7 @@ void ApplyProfile() {
         g_applied = record;
     }
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
-    SendDpiLevel(CheckedDpiLevel());
+    SendDpiLevel(device, CheckedDpiLevel());
 
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
 
@@ -117,9 +124,10 @@ void ApplyProfile() {
         }
     }
     SaveProfile(g_strConfigPath, profile);
+    return armed;
 }
 
-void SendDpiLevel(int level) {
+void SendDpiLevel(MouseConnection& device, int level) {
     if (level < 0 || level >= DPI_LEVEL_COUNT) level = 0;
     const uint8_t dpiLed = DpiLedByte(g_abyDpiValue[level], g_byLedApplied);
     {
@@ -127,10 +135,10 @@ void SendDpiLevel(int level) {
         g_applied.level = static_cast<uint8_t>(level);
         g_applied.dpiLed = dpiLed;
     }
-    SendFeatureReport(CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
+    SendFeatureReport(device, CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
 }
 
-bool ResendAppliedProfile() {
+bool ResendAppliedProfile(MouseConnection& device, RunPromptBlink& blink) {
     AppliedRecord record;
     {
         std::lock_guard<std::mutex> lock(g_appliedMutex);
@@ -138,16 +146,17 @@ bool ResendAppliedProfile() {
     }
     if (!record.valid) return false;
     g_bDriverRunning = 1;
+    bool armed = false;
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const auto deviceFunction = record.deviceFunction[static_cast<size_t>(button - 1)];
         if (!deviceFunction) continue;
-        SendFeatureReport(CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST) ArmRunPrompt(button);
+        SendFeatureReport(device, CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
+        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(blink, button)) armed = true;
     }
-    SendFeatureReport(CMD_WHEEL, record.wheel, 0);
-    SendFeatureReport(CMD_DPI_LED, record.level, record.dpiLed);
+    SendFeatureReport(device, CMD_WHEEL, record.wheel, 0);
+    SendFeatureReport(device, CMD_DPI_LED, record.level, record.dpiLed);
     if (Ui* ui = GetPorts().ui) ui->Invalidate();
-    return true;
+    return armed;
 }
 
 void SetBlinkThreadStarter(std::function<void()> starter) {

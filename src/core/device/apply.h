@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+class MouseConnection;
+struct RunPromptBlink;
+
 // What a button's function code becomes in the mouse.
 struct DeviceMapping {
     std::optional<uint8_t> deviceFunction;  // nullopt: no CMD_BUTTON for the button
@@ -14,22 +17,23 @@ DeviceMapping MapFunctionCode(int code);
 
 // Runs every step of an apply in order. Safe on the window thread and the
 // action thread at once: each report is built in its own buffer, and no lock
-// is held across the message box.
-void ApplyProfile();
+// is held across the message box. True when the apply armed a run prompt
+// whose blink thread the caller starts.
+bool ApplyProfile(MouseConnection& device, RunPromptBlink& blink);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
 // and remembers it as the level the mouse was last told.
-void SendDpiLevel(int level);
+void SendDpiLevel(MouseConnection& device, int level);
 
 // After the mouse came back: sends it what the last apply and DPI actions
 // sent (not edits made since), and arms the driver as that apply did (run
-// prompt when a button reports to the host). Writes no file. False when
-// nothing was applied yet.
-bool ResendAppliedProfile();
+// prompt when a button reports to the host). Writes no file. True when it
+// armed a run prompt whose blink thread the caller starts (never when
+// nothing was applied yet).
+bool ResendAppliedProfile(MouseConnection& device, RunPromptBlink& blink);
 
-// Starts the run prompt's blink thread. The animation code installs it; it
-// owns the start rule (only when no blink thread runs). Apply calls it at most
-// once per run prompt. Null = nothing to start (tests, start-up).
+// Called at most once per run prompt, where apply arms it. The program leaves
+// it null and starts the blink thread itself when ApplyProfile returns true.
 void SetBlinkThreadStarter(std::function<void()> starter);
 
 // Removes the blink starter and forgets what was applied, for tests.

@@ -5,38 +5,6 @@
 
 namespace {
 
-std::mutex g_stateMutex;  // held only to copy or swap the snapshot pointer
-std::condition_variable g_stateCv;
-std::shared_ptr<const DeviceSnapshot> g_state = std::make_shared<DeviceSnapshot>();
-uint64_t g_generation = 0;
-
-std::mutex g_handlerMutex;
-std::function<void()> g_removedHandler;
-std::function<void()> g_arrivedHandler;
-
-void CallHandler(const std::function<void()>& stored) {
-    std::function<void()> handler;
-    {
-        std::lock_guard<std::mutex> lock(g_handlerMutex);
-        handler = stored;
-    }
-    if (handler) handler();
-}
-
-// Publishes next and wakes a reader blocked on the handle it replaces, so
-// the listener lets go of the old handle and picks up the new one.
-void Publish(std::shared_ptr<DeviceSnapshot> next) {
-    std::shared_ptr<const DeviceSnapshot> old;
-    {
-        std::lock_guard<std::mutex> lock(g_stateMutex);
-        next->generation = ++g_generation;
-        old = std::move(g_state);
-        g_state = std::move(next);
-    }
-    g_stateCv.notify_all();
-    if (old && old->hDevRead) old->hDevRead->Wake();
-}
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -48,20 +16,34 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::shared_ptr<const DeviceSnapshot> GetDeviceState() {
-    std::lock_guard<std::mutex> lock(g_stateMutex);
-    return g_state;
+// Publishes next and wakes a reader blocked on the handle it replaces, so
+// the listener lets go of the old handle and picks up the new one.
+void MouseConnection::Publish(std::shared_ptr<DeviceSnapshot> next) {
+    std::shared_ptr<const DeviceSnapshot> old;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        next->generation = ++m_generation;
+        old = std::move(m_snapshot);
+        m_snapshot = std::move(next);
+    }
+    m_changed.notify_all();
+    if (old && old->hDevRead) old->hDevRead->Wake();
 }
 
-bool IsDevicePresent() { return GetDeviceState()->bDevicePresent; }
-bool IsWriteHandleOpen() { return GetDeviceState()->hDevWrite != nullptr; }
+std::shared_ptr<const DeviceSnapshot> MouseConnection::Snapshot() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_snapshot;
+}
 
-bool OpenDevice() {
+bool MouseConnection::IsPresent() const { return Snapshot()->bDevicePresent; }
+bool MouseConnection::IsWriteHandleOpen() const { return Snapshot()->hDevWrite != nullptr; }
+
+bool MouseConnection::Open() {
     auto next = std::make_shared<DeviceSnapshot>();
     // The remembered path survives a discovery that finds nothing, so a
     // later arrival of the same interface is still recognised; so does the
     // unplugged mark until the mouse is found.
-    const auto previous = GetDeviceState();
+    const auto previous = Snapshot();
     next->strDevicePath = previous->strDevicePath;
     next->bUnplugged = previous->bUnplugged;
 
@@ -109,60 +91,41 @@ bool OpenDevice() {
     return present;
 }
 
-bool IsOurDeviceInterface(const std::string& path) {
-    const auto state = GetDeviceState();
+void MouseConnection::Close() { Publish(std::make_shared<DeviceSnapshot>()); }
+
+bool MouseConnection::IsOurInterface(const std::string& path) const {
+    const auto state = Snapshot();
     return !state->strDevicePath.empty() && SameIgnoringCase(path, state->strDevicePath);
 }
 
-bool IsDeviceUnplugged() { return GetDeviceState()->bUnplugged; }
+bool MouseConnection::IsUnplugged() const { return Snapshot()->bUnplugged; }
 
-void OnDeviceChange(const std::string& path, bool arrived) {
-    const auto state = GetDeviceState();
+DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived) {
+    const auto state = Snapshot();
     if (arrived) {
-        if (state->bDevicePresent) return;
+        if (state->bDevicePresent) return DeviceChange::None;
         // After an unplug the mouse may come back under another node name,
         // so every arriving node is worth a discovery then.
-        if (!state->bUnplugged && !IsOurDeviceInterface(path)) return;
-        if (OpenDevice()) CallHandler(g_arrivedHandler);
-        return;
+        if (!state->bUnplugged && !IsOurInterface(path)) return DeviceChange::None;
+        return Open() ? DeviceChange::Back : DeviceChange::None;
     }
-    if (!IsOurDeviceInterface(path)) return;
-    if (state->bUnplugged) return;  // already gone: another node of the same mouse
+    if (!IsOurInterface(path)) return DeviceChange::None;
+    if (state->bUnplugged) return DeviceChange::None;  // already gone: another node of the same mouse
     auto gone = std::make_shared<DeviceSnapshot>();
     gone->strDevicePath = state->strDevicePath;
     gone->bUnplugged = true;
     Publish(std::move(gone));
-    CallHandler(g_removedHandler);
+    return DeviceChange::Removed;
 }
 
-void SetDeviceRemovedHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_removedHandler = std::move(handler);
-}
-
-void SetDeviceArrivedHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_arrivedHandler = std::move(handler);
-}
-
-bool WaitForDeviceChange(uint64_t generation, const std::atomic<bool>& stop) {
-    std::unique_lock<std::mutex> lock(g_stateMutex);
-    g_stateCv.wait(lock, [&] { return stop.load() || g_state->generation > generation; });
+bool MouseConnection::WaitForChange(uint64_t generation, const std::atomic<bool>& stop) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [&] { return stop.load() || m_snapshot->generation > generation; });
     return !stop.load();
 }
 
-void WakeDeviceWaiters() {
-    std::shared_ptr<const DeviceSnapshot> state;
-    {
-        std::lock_guard<std::mutex> lock(g_stateMutex);
-        state = g_state;
-    }
-    g_stateCv.notify_all();
+void MouseConnection::WakeWaiters() {
+    const auto state = Snapshot();
+    m_changed.notify_all();
     if (state->hDevRead) state->hDevRead->Wake();
-}
-
-void ResetDeviceState() {
-    Publish(std::make_shared<DeviceSnapshot>());
-    SetDeviceRemovedHandler(nullptr);
-    SetDeviceArrivedHandler(nullptr);
 }

@@ -6,9 +6,10 @@
 #include "core/ports.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 constexpr uint16_t KVO_VENDOR_ID = 0x18F8;
@@ -33,41 +34,63 @@ struct DeviceSnapshot {
     uint64_t generation = 0;                // grows with every publish
 };
 
-// The current snapshot (never null).
-std::shared_ptr<const DeviceSnapshot> GetDeviceState();
+// What a device node change meant for our mouse; the window acts on it.
+enum class DeviceChange {
+    None,
+    Removed,  // our mouse was removed
+    Back,     // an arrival opened our mouse again
+};
 
-// Short forms of the current snapshot.
-bool IsDevicePresent();
-bool IsWriteHandleOpen();
+// The connection to the mouse: the published snapshot, the lock and
+// generation it is published under, and the wait for the next one. Discovery
+// and node changes run on the window thread; the listener, the action thread
+// and apply read snapshots from any thread.
+class MouseConnection {
+public:
+    MouseConnection() = default;
+    MouseConnection(const MouseConnection&) = delete;
+    MouseConnection& operator=(const MouseConnection&) = delete;
 
-// One discovery over GetPorts().hid: forgets (and so releases) the handles of
-// an earlier discovery, walks enumeration indices 0 to 99 skipping gaps, and
-// stops once both vendor collections were seen. Present only when both were
-// found and opened. Publishes the result and returns bDevicePresent.
-bool OpenDevice();
+    // The current snapshot (never null).
+    std::shared_ptr<const DeviceSnapshot> Snapshot() const;
 
-// Device node arrival or removal. Arrival of our path while absent runs
-// OpenDevice(); after an unplug any arriving node does (the mouse may come
-// back on another node), and a mouse found again calls the arrival handler.
-// Removal of our path marks the mouse absent and unplugged and calls the
-// removal handler.
-void OnDeviceChange(const std::string& path, bool arrived);
+    // Short forms of the current snapshot.
+    bool IsPresent() const;
+    bool IsWriteHandleOpen() const;
+    // True between the removal of our mouse and its return.
+    bool IsUnplugged() const;
+    // True when path equals the remembered device path, ignoring letter case.
+    bool IsOurInterface(const std::string& path) const;
 
-// True between the removal of our mouse and its return.
-bool IsDeviceUnplugged();
+    // One discovery over GetPorts().hid: forgets (and so releases) the
+    // handles of an earlier discovery, walks enumeration indices 0 to 99
+    // skipping gaps, and stops once both vendor collections were seen.
+    // Present only when both were found and opened. Publishes the result and
+    // returns bDevicePresent.
+    bool Open();
 
-// True when path equals the remembered device path, ignoring letter case.
-bool IsOurDeviceInterface(const std::string& path);
+    // Lets go of the mouse: both handles are released and the remembered
+    // path forgotten, as before the first discovery.
+    void Close();
 
-// Called on the window thread when our mouse was removed.
-void SetDeviceRemovedHandler(std::function<void()> handler);
-// Called on the window thread when an arrival opened the mouse again.
-void SetDeviceArrivedHandler(std::function<void()> handler);
+    // Device node arrival or removal. Arrival of our path while absent runs
+    // Open(); after an unplug any arriving node does (the mouse may come back
+    // on another node). Removal of our path marks the mouse absent and
+    // unplugged.
+    DeviceChange OnDeviceChange(const std::string& path, bool arrived);
 
-// Blocks until a snapshot newer than `generation` is published or stop is
-// true (then returns false). WakeDeviceWaiters() makes waiters look at stop.
-bool WaitForDeviceChange(uint64_t generation, const std::atomic<bool>& stop);
-void WakeDeviceWaiters();
+    // Blocks until a snapshot newer than `generation` is published or stop is
+    // true (then returns false). WakeWaiters() makes waiters look at stop.
+    bool WaitForChange(uint64_t generation, const std::atomic<bool>& stop);
+    void WakeWaiters();
 
-// Empty snapshot, no handlers, for tests.
-void ResetDeviceState();
+private:
+    void Publish(std::shared_ptr<DeviceSnapshot> next);
+
+    // The lock is held only to copy or swap the snapshot pointer and to wait;
+    // it guards snapshot and generation.
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::shared_ptr<const DeviceSnapshot> m_snapshot = std::make_shared<DeviceSnapshot>();
+    uint64_t m_generation = 0;
+};

@@ -5,8 +5,6 @@
 
 std::atomic<uint8_t> g_bDriverRunning{1};
 std::atomic<int> g_nRunButton{0};
-std::atomic<uint8_t> g_bBlinkOn{0};
-std::atomic<uint8_t> g_bBlinkStarted{0};
 std::atomic<int> g_bButtonEvent{0};
 std::atomic<uint8_t> g_byButtonEventCode{0};
 std::atomic<int> g_bStopMacro{0};
@@ -34,8 +32,6 @@ bool WaitForButtonEvent(const std::atomic<bool>& stop) {
 void ResetDriverState() {
     g_bDriverRunning = 1;
     g_nRunButton = 0;
-    g_bBlinkOn = 0;
-    g_bBlinkStarted = 0;
     g_bButtonEvent = 0;
     g_byButtonEventCode = 0;
     g_bStopMacro = 0;

@@ -11,10 +11,6 @@
 extern std::atomic<uint8_t> g_bDriverRunning;
 // Button (1 to 6) named by the run prompt.
 extern std::atomic<int> g_nRunButton;
-// Blink phase of the run prompt.
-extern std::atomic<uint8_t> g_bBlinkOn;
-// 1 = a blink thread was started for the current run prompt.
-extern std::atomic<uint8_t> g_bBlinkStarted;
 
 // Listener -> action thread hand-over. The listener stores the code first and
 // then the flag with release order; the reader loads the flag with acquire and

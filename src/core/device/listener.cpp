@@ -3,6 +3,7 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/device/run_prompt.h"
 #include "core/profile/profile.h"
 
 #include <vector>
@@ -29,7 +30,7 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
+ListenerAction HandleInputReport(RunPromptBlink& blink, const uint8_t* report, size_t length) {
     const ListenerAction action =
         DecideListenerAction(report, length, g_bDriverRunning.load() != 0,
                              g_bButtonEvent.load(std::memory_order_acquire) != 0, g_nMacroMode2.load());
@@ -51,29 +52,29 @@ ListenerAction HandleInputReport(const uint8_t* report, size_t length) {
         break;
     case ListenerAction::StartDriver:
         g_bDriverRunning = 1;
-        g_bBlinkStarted = 0;
-        g_bBlinkOn = 0;
+        blink.started = false;
+        blink.on = false;
         if (Ui* ui = GetPorts().ui) ui->Invalidate();
         break;
     }
     return action;
 }
 
-void ListenerThreadProc(const std::atomic<bool>& stop) {
+void ListenerThreadProc(MouseConnection& device, RunPromptBlink& blink, const std::atomic<bool>& stop) {
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
-        const auto state = GetDeviceState();
+        const auto state = device.Snapshot();
         const size_t length = state->capsInput.inputReportByteLength;
         if (!state->hDevRead || length == 0) {
             // No mouse: sleep until a discovery publishes a new state.
-            WaitForDeviceChange(state->generation, stop);
+            device.WaitForChange(state->generation, stop);
             continue;
         }
         buffer.assign(length, 0);
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
-            HandleInputReport(buffer.data(), result.length);
+            HandleInputReport(blink, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:
             break;  // a new state or a stop request: look again
@@ -81,7 +82,7 @@ void ListenerThreadProc(const std::atomic<bool>& stop) {
         case HidReadStatus::Error:
             // The handle is of no more use; wait for the next discovery
             // instead of failing the same read again and again.
-            WaitForDeviceChange(state->generation, stop);
+            device.WaitForChange(state->generation, stop);
             break;
         }
     }
@@ -92,12 +93,12 @@ ListenerThread::~ListenerThread() { Stop(); }
 void ListenerThread::Start() {
     if (m_thread.joinable()) return;
     m_stop = false;
-    m_thread = std::thread([this] { ListenerThreadProc(m_stop); });
+    m_thread = std::thread([this] { ListenerThreadProc(m_device, m_blink, m_stop); });
 }
 
 void ListenerThread::Stop() {
     if (!m_thread.joinable()) return;
     m_stop = true;
-    WakeDeviceWaiters();
+    m_device.WakeWaiters();
     m_thread.join();
 }

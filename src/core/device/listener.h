@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <thread>
 
+class MouseConnection;
+struct RunPromptBlink;
+
 enum class ListenerAction {
     None,
     RaiseEvent,   // store the code, then raise g_bButtonEvent
@@ -21,17 +24,17 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
                                     bool eventPending, int macroMode);
 
 // Decides on one report with the shared state and carries the decision out.
-ListenerAction HandleInputReport(const uint8_t* report, size_t length);
+ListenerAction HandleInputReport(RunPromptBlink& blink, const uint8_t* report, size_t length);
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.
-void ListenerThreadProc(const std::atomic<bool>& stop);
+void ListenerThreadProc(MouseConnection& device, RunPromptBlink& blink, const std::atomic<bool>& stop);
 
 // Runs ListenerThreadProc on a thread of its own; Stop() (or the destructor)
 // wakes it and joins it.
 class ListenerThread {
 public:
-    ListenerThread() = default;
+    ListenerThread(MouseConnection& device, RunPromptBlink& blink) : m_device(device), m_blink(blink) {}
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
     ~ListenerThread();
@@ -39,6 +42,8 @@ public:
     void Stop();
 
 private:
+    MouseConnection& m_device;
+    RunPromptBlink& m_blink;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -33,7 +33,7 @@ bool ImportProfile() {
     return true;
 }
 
-void ResetToDefaults(MacroTable& macros) {
+bool ResetToDefaults(MouseConnection& device, RunPromptBlink& blink, MacroTable& macros) {
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
@@ -59,7 +59,7 @@ void ResetToDefaults(MacroTable& macros) {
     macros.Load(g_strSkinDir + "/defMacro.dat");
     macros.Save(g_strMacroFile);
 
-    ApplyProfile();
+    return ApplyProfile(device, blink);
 }
 
 

@@ -5,6 +5,8 @@
 #include <string>
 
 class MacroTable;
+class MouseConnection;
+struct RunPromptBlink;
 
 // The exchange section number ("Config7").
 constexpr int EXCHANGE_PROFILE_NUMBER = 7;
@@ -19,6 +21,8 @@ void ImportProfileFrom(const std::string& path);
 bool ImportProfile();
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
-// macros loaded and saved, then ApplyProfile. The macro table is replaced, so
-// a macro list on screen must be refilled (OnResetAnswer asks for it).
-void ResetToDefaults(MacroTable& macros);
+// macros loaded and saved, then ApplyProfile, whose result it returns (the
+// caller starts the blink of a run prompt it armed). The macro table is
+// replaced, so a macro list on screen must be refilled (OnResetAnswer asks
+// for it).
+bool ResetToDefaults(MouseConnection& device, RunPromptBlink& blink, MacroTable& macros);

@@ -11,8 +11,8 @@ std::vector<uint8_t> MakeFeatureReport(uint8_t command, uint8_t first, uint8_t s
     return report;
 }
 
-bool SendFeatureReport(uint8_t command, uint8_t first, uint8_t second) {
-    const auto state = GetDeviceState();
+bool SendFeatureReport(MouseConnection& device, uint8_t command, uint8_t first, uint8_t second) {
+    const auto state = device.Snapshot();
     if (!state->hDevWrite || state->cbFeatureReport < 4) return false;
     const auto report = MakeFeatureReport(command, first, second, state->cbFeatureReport);
     return state->hDevWrite->SendFeatureReport(report.data(), report.size());

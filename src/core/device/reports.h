@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class MouseConnection;
+
 constexpr uint8_t FEATURE_REPORT_ID = 0x07;
 constexpr uint8_t INPUT_REPORT_ID = 0x06;
 
@@ -28,9 +30,9 @@ constexpr uint8_t DpiLedByte(uint8_t step, uint8_t lighting) {
     return static_cast<uint8_t>((step + 8) * 16 + lighting);
 }
 
-// Builds the report in its own buffer with the feature length of the current
-// device and sends it on the current write handle, both taken from one
+// Builds the report in its own buffer with the feature length of the
+// connection's current snapshot and sends it on its write handle, both taken from one
 // snapshot, so a rediscovery can never pair a handle with another length.
 // False when there is no write handle, the length is below 4 or the device
 // refused the report; callers ignore the result like the mouse protocol does.
-bool SendFeatureReport(uint8_t command, uint8_t first, uint8_t second);
+bool SendFeatureReport(MouseConnection& device, uint8_t command, uint8_t first, uint8_t second);

@@ -3,6 +3,7 @@
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
+#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
@@ -10,7 +11,6 @@
 #include "core/profile/function_codes.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 
 #include <algorithm>
 
@@ -57,19 +57,19 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     return c;
 }
 
-void RunDpiAction(int button)
+void RunDpiAction(MouseConnection& device, int button)
 {
     std::array<uint8_t, 4> enabled{};
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level)
         enabled[level] = g_abDpiEnabled[level].load();
     const int level = NextDpiLevel(g_anDpiAction[button].load(), g_nDpiLevel.load(), enabled);
     g_nDpiLevel = level;
-    SendDpiLevel(level);
+    SendDpiLevel(device, level);
     InvalidateWindow();
     SaveDpiLevel(g_strConfigPath, g_nCurConfig.load());
 }
 
-void RunNextProfile()
+void RunNextProfile(MouseConnection& device, Animations& animations)
 {
     const int current = g_nCurConfig.load();
     // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
@@ -77,11 +77,12 @@ void RunNextProfile()
     const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
     g_nCurConfig = next;
     LoadProfile(g_strConfigPath, next, 0);
-    ApplyProfile();
+    if (ApplyProfile(device, animations.blink))
+        animations.StartBlinkThread();
     InvalidateWindow();
 }
 
-void RunActionPass(Program& program, uint8_t eventCode)
+void RunActionPass(MouseConnection& device, Animations& animations, const MacroTable& macros, uint8_t eventCode)
 {
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
         if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
@@ -89,11 +90,11 @@ void RunActionPass(Program& program, uint8_t eventCode)
         const int f = g_anButtonFunc[i].load();
         const int macro = MacroIndexOfCode(f);
         if (g_anDpiAction[i].load() != DPI_ACTION_NONE) {
-            RunDpiAction(i);
-        } else if (macro >= 0 && macro < program.macros.Published()->count) {
-            PlayMacro(program.macros, macro);
+            RunDpiAction(device, i);
+        } else if (macro >= 0 && macro < macros.Published()->count) {
+            PlayMacro(macros, macro);
         } else if (f == FUNC_NEXT_PROFILE) {
-            RunNextProfile();
+            RunNextProfile(device, animations);
         } else {
             RunFixedFunction(f);
         }
@@ -108,7 +109,8 @@ void StopRunningMacro()
     CutRunningMacro();
 }
 
-void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
+void ActionThreadProc(MouseConnection& device, Animations& animations, const MacroTable& macros,
+                      const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -119,7 +121,7 @@ void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
         if (!WaitForButtonEvent(stop))
             return;
         const uint8_t code = g_byButtonEventCode.load(std::memory_order_relaxed);
-        RunActionPass(program, code);
+        RunActionPass(device, animations, macros, code);
         g_bButtonEvent.store(0, std::memory_order_release);
         g_bStopMacro.store(0, std::memory_order_release);
     }
@@ -127,12 +129,12 @@ void ActionThreadProc(Program& program, const std::atomic<bool>& stop)
 
 ActionThread::~ActionThread() { Stop(); }
 
-void ActionThread::Start(Program& program)
+void ActionThread::Start()
 {
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this, &program] { ActionThreadProc(program, m_stop); });
+    m_thread = std::thread([this] { ActionThreadProc(m_device, m_animations, m_macros, m_stop); });
 }
 
 void ActionThread::Stop()

@@ -1,6 +1,5 @@
 #include "core/engine/animation.h"
 
-#include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/ports.h"
 #include "core/profile/profile.h"
@@ -10,18 +9,7 @@
 #include <system_error>
 #include <thread>
 
-std::atomic<int> g_nPage{kPageMain};
-std::atomic<uint8_t> g_bBlinkThreadRunning{0};
-std::atomic<uint8_t> g_bLedThreadRunning{0};
-std::atomic<uint8_t> g_bLedPreviewDark{0};
-std::atomic<int> g_nLedPreviewLevel{0};
-
 namespace {
-
-std::mutex g_threadsMutex;
-std::thread g_blinkThread;
-std::thread g_ledThread;
-bool g_stopping = false;
 
 void Invalidate()
 {
@@ -52,127 +40,115 @@ private:
     std::chrono::steady_clock::time_point m_next{};
 };
 
-void Start(std::thread& slot, std::atomic<uint8_t>& running, void (*body)())
-{
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    if (g_stopping)
-        return;
-    uint8_t idle = 0;
-    if (!running.compare_exchange_strong(idle, 1))
-        return;
-    // The flag was 0, so an earlier thread in this slot has finished or is
-    // returning after clearing it: joining it is quick.
-    if (slot.joinable())
-        slot.join();
-    try {
-        slot = std::thread(body);
-    } catch (const std::system_error&) {
-        // Not reported, as any failed thread start; the next starter may try again.
-        running.store(0);
-    }
-}
-
-void JoinAll()
-{
-    std::thread blink;
-    std::thread led;
-    {
-        std::lock_guard<std::mutex> lock(g_threadsMutex);
-        blink = std::move(g_blinkThread);
-        led = std::move(g_ledThread);
-    }
-    if (blink.joinable())
-        blink.join();
-    if (led.joinable())
-        led.join();
-}
-
 }  // namespace
 
-void BlinkThreadProc()
+void Animations::RunBlink()
 {
     PhaseTimer timer;
     bool alive = true;
-    while (alive && g_nPage.load() == kPageMain && g_bDriverRunning.load() == 0) {
+    while (alive && page.load() == kPageMain && g_bDriverRunning.load() == 0) {
         for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
-            g_bBlinkOn.store(g_bBlinkOn.load() == 0 ? 1 : 0);
+            blink.on.store(!blink.on.load());
             Invalidate();
             alive = timer.Sleep(kBlinkPhaseMs);
         }
     }
-    g_bBlinkOn.store(1);
-    g_bBlinkThreadRunning.store(0);
+    blink.on.store(true);
+    blinkThreadRunning.store(false);
 }
 
-void LedPreviewThreadProc()
+void Animations::RunLedPreview()
 {
     PhaseTimer timer;
     int lastLevel = g_nDpiLevel.load();
-    g_nLedPreviewLevel.store(lastLevel);
+    ledPreviewLevel.store(lastLevel);
     bool alive = true;
-    while (alive && g_nPage.load() == kPageColour) {
+    while (alive && page.load() == kPageColour) {
         const int applied = g_byLedApplied.load();
         const int level = g_nDpiLevel.load();
         if (applied == 3) {
-            g_bLedPreviewDark.store(1);
-            g_nLedPreviewLevel.store(level);
+            ledPreviewDark.store(true);
+            ledPreviewLevel.store(level);
         } else if (applied == 2) {
-            g_bLedPreviewDark.store(0);
-            g_nLedPreviewLevel.store(level);
+            ledPreviewDark.store(false);
+            ledPreviewLevel.store(level);
         } else if (level != lastLevel) {
             // A new level's colour is held lit for a while before the cycle
             // goes on from it.
-            g_nLedPreviewLevel.store(level);
-            g_bLedPreviewDark.store(0);
+            ledPreviewLevel.store(level);
+            ledPreviewDark.store(false);
             lastLevel = level;
             Invalidate();
             alive = timer.Sleep(kLedLevelHoldMs);
             if (!alive)
                 break;
-        } else if (g_bLedPreviewDark.load() != 0) {
-            g_bLedPreviewDark.store(0);
+        } else if (ledPreviewDark.load()) {
+            ledPreviewDark.store(false);
         } else {
-            g_bLedPreviewDark.store(1);
-            g_nLedPreviewLevel.store(g_nLedPreviewLevel.load() >= 3 ? 0 : g_nLedPreviewLevel.load() + 1);
+            ledPreviewDark.store(true);
+            ledPreviewLevel.store(ledPreviewLevel.load() >= 3 ? 0 : ledPreviewLevel.load() + 1);
         }
         Invalidate();
         alive = timer.Sleep(g_byLedApplied.load() == 1 ? kLedTickStatus1Ms : kLedTickMs);
     }
-    g_bLedThreadRunning.store(0);
+    ledThreadRunning.store(false);
 }
 
-void StartBlinkThread()
+Animations::~Animations()
 {
-    Start(g_blinkThread, g_bBlinkThreadRunning, &BlinkThreadProc);
+    StopThreads();
 }
 
-void StartLedPreviewThread()
+void Animations::Start(std::thread& slot, std::atomic<bool>& running, void (Animations::*body)())
 {
-    Start(g_ledThread, g_bLedThreadRunning, &LedPreviewThreadProc);
+    std::lock_guard<std::mutex> lock(m_threadsLock);
+    if (m_stopping)
+        return;
+    bool idle = false;
+    if (!running.compare_exchange_strong(idle, true))
+        return;
+    // The flag was clear, so an earlier thread in this slot has finished or
+    // is returning after clearing it: joining it is quick.
+    if (slot.joinable())
+        slot.join();
+    try {
+        slot = std::thread(body, this);
+    } catch (const std::system_error&) {
+        // Not reported, as any failed thread start; the next starter may try again.
+        running.store(false);
+    }
 }
 
-void InstallAnimationStarters()
+void Animations::JoinAll()
 {
-    SetBlinkThreadStarter(&StartBlinkThread);
+    std::thread blinkThread;
+    std::thread ledThread;
+    {
+        std::lock_guard<std::mutex> lock(m_threadsLock);
+        blinkThread = std::move(m_blinkThread);
+        ledThread = std::move(m_ledThread);
+    }
+    if (blinkThread.joinable())
+        blinkThread.join();
+    if (ledThread.joinable())
+        ledThread.join();
 }
 
-void StopAnimationThreads()
+void Animations::StartBlinkThread()
+{
+    Start(m_blinkThread, blinkThreadRunning, &Animations::RunBlink);
+}
+
+void Animations::StartLedPreviewThread()
+{
+    Start(m_ledThread, ledThreadRunning, &Animations::RunLedPreview);
+}
+
+void Animations::StopThreads()
 {
     {
-        std::lock_guard<std::mutex> lock(g_threadsMutex);
-        g_stopping = true;
+        std::lock_guard<std::mutex> lock(m_threadsLock);
+        m_stopping = true;
     }
     JoinAll();
-}
-
-void ResetAnimationState()
-{
-    JoinAll();
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    g_stopping = false;
-    g_nPage.store(kPageMain);
-    g_bBlinkThreadRunning.store(0);
-    g_bLedThreadRunning.store(0);
-    g_bLedPreviewDark.store(0);
-    g_nLedPreviewLevel.store(0);
 }

@@ -4,24 +4,17 @@
 // repaint; painting draws what the flags say.
 #pragma once
 
+#include "core/device/run_prompt.h"
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 // The window's three pages.
 constexpr int kPageMain = 0;
 constexpr int kPageAdvanced = 1;  // the macros
 constexpr int kPageColour = 2;
-
-// The page shown. Written by the window's thread, read by the animation
-// threads to know when to stop.
-extern std::atomic<int> g_nPage;
-
-extern std::atomic<uint8_t> g_bBlinkThreadRunning;
-extern std::atomic<uint8_t> g_bLedThreadRunning;
-// The preview swatch is drawn dark (1) or lit (0) in the colour of level
-// g_nLedPreviewLevel (0 to 3).
-extern std::atomic<uint8_t> g_bLedPreviewDark;
-extern std::atomic<int> g_nLedPreviewLevel;
 
 // Phase lengths in milliseconds.
 constexpr int kBlinkPhaseMs = 500;
@@ -30,25 +23,55 @@ constexpr int kLedTickStatus1Ms = 800;
 constexpr int kLedTickMs = 1200;
 constexpr int kLedLevelHoldMs = 2000;
 
-// The thread bodies, run on the calling thread (tests call them directly).
-// They sleep through the Clock port and end early when its sleep is
-// interrupted (shutdown). Each clears its running flag as its last action.
-void BlinkThreadProc();
-void LedPreviewThreadProc();
+// The page shown, the animation flags and the two animation threads. The
+// flags are atomics: the window thread, the animation threads, apply and the
+// listener all touch them.
+class Animations {
+public:
+    Animations() = default;
+    Animations(const Animations&) = delete;
+    Animations& operator=(const Animations&) = delete;
+    // Joins the threads; interrupt the clock first if one may be sleeping.
+    ~Animations();
 
-// Start rule: a thread starts only when its running flag is 0; the flag is
-// set before the thread starts. Safe from any thread. Nothing starts once
-// StopAnimationThreads has run.
-void StartBlinkThread();
-void StartLedPreviewThread();
+    // The page shown. Written by the window's thread, read by the animation
+    // threads to know when to stop.
+    std::atomic<int> page{kPageMain};
+    // The run prompt's blink phase and whether its thread was started.
+    RunPromptBlink blink;
+    // Set by the starter before a thread starts, cleared by the thread as its
+    // last action.
+    std::atomic<bool> blinkThreadRunning{false};
+    std::atomic<bool> ledThreadRunning{false};
+    // The preview swatch is drawn dark or lit in the colour of
+    // ledPreviewLevel (0 to 3); written by the LED thread, read by painting.
+    std::atomic<bool> ledPreviewDark{false};
+    std::atomic<int> ledPreviewLevel{0};
 
-// Makes ApplyProfile start the blink thread through StartBlinkThread.
-void InstallAnimationStarters();
+    // The thread bodies, run on the calling thread (tests call them directly).
+    // They sleep through the Clock port and end early when its sleep is
+    // interrupted (shutdown). Each clears its running flag as its last action.
+    void RunBlink();
+    void RunLedPreview();
 
-// Shutdown: refuses new starts and joins the running threads. Interrupt the
-// clock first so that their sleeps end.
-void StopAnimationThreads();
+    // Start rule: a thread starts only when its running flag is clear; the
+    // flag is set before the thread starts. Safe from any thread. Nothing
+    // starts once StopThreads has run.
+    void StartBlinkThread();
+    void StartLedPreviewThread();
 
-// Joins any thread, allows starts again and sets every flag to its start
-// value, for tests.
-void ResetAnimationState();
+    // Shutdown: refuses new starts and joins the running threads. Interrupt
+    // the clock first so that their sleeps end.
+    void StopThreads();
+
+private:
+    void Start(std::thread& slot, std::atomic<bool>& running, void (Animations::*body)());
+    void JoinAll();
+
+    // Guards the two thread objects and stopping; the threads themselves
+    // touch only the atomics above.
+    std::mutex m_threadsLock;
+    std::thread m_blinkThread;
+    std::thread m_ledThread;
+    bool m_stopping = false;
+};

@@ -24,7 +24,8 @@ const SkinRect* EntryOf(const std::array<SkinRect, N>& table, int index)
 
 class Planner {
 public:
-    Planner(const PaintState& s, const TextMeasure& measure) : m_s(s), m_measure(measure)
+    Planner(const SkinLayout& skin, const PaintState& s, const TextMeasure& measure)
+        : m_skin(skin), m_s(s), m_measure(measure)
     {
         m_plan.page = s.page;
     }
@@ -45,7 +46,7 @@ private:
             return;
         m_plan.copies.push_back({source, r->x, r->y, r->x, r->y, r->width, r->height});
     }
-    void CopyMain(PaintImage source, int entry) { Copy(source, EntryOf(m_rcMain, entry)); }
+    void CopyMain(PaintImage source, int entry) { Copy(source, EntryOf(m_skin.mainRects, entry)); }
 
     void PageLayer()
     {
@@ -57,9 +58,9 @@ private:
             if (m_s.page == kPageMain)
                 CopyMain(look, hover);
             else if (m_s.page == kPageAdvanced)
-                Copy(look, EntryOf(m_rcAdvanced, hover));
+                Copy(look, EntryOf(m_skin.advancedRects, hover));
             else
-                Copy(look, EntryOf(m_rcColor, hover));
+                Copy(look, EntryOf(m_skin.colorRects, hover));
         }
         if (m_s.page == kPageMain)
             MainPage();
@@ -74,7 +75,7 @@ private:
         CopyMain(PaintImage::Down, kMainDpiIndicatorFirst + m_s.dpiLevel);
         for (int i = 0; i < 4; ++i) {
             // The knob is the slider image's top-left block, as big as the entry.
-            if (const SkinRect* e = EntryOf(m_rcMain, m_s.dpiSlider[i]); e && !e->Empty())
+            if (const SkinRect* e = EntryOf(m_skin.mainRects, m_s.dpiSlider[i]); e && !e->Empty())
                 m_plan.copies.push_back({PaintImage::Slider, 0, 0, e->x, e->y, e->width, e->height});
             if (m_s.dpiEnabled[i] == 1)
                 CopyMain(PaintImage::Down, kMainDpiEnableFirst + i);
@@ -87,18 +88,18 @@ private:
     void AdvancedPage()
     {
         if (m_s.recording)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedRecord));
-        Copy(PaintImage::Down, EntryOf(m_rcAdvanced, m_s.dpiSpeed));
+            Copy(PaintImage::Down, EntryOf(m_skin.advancedRects, kAdvancedRecord));
+        Copy(PaintImage::Down, EntryOf(m_skin.advancedRects, m_s.dpiSpeed));
         if (m_s.macroMode2 != 0)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedMacroMode2));
+            Copy(PaintImage::Down, EntryOf(m_skin.advancedRects, kAdvancedMacroMode2));
         if (m_s.curMacroRepeatMode == 1)
-            Copy(PaintImage::Down, EntryOf(m_rcAdvanced, kAdvancedRepeatMode));
+            Copy(PaintImage::Down, EntryOf(m_skin.advancedRects, kAdvancedRepeatMode));
     }
 
     void ColorPage()
     {
-        Copy(PaintImage::Down, EntryOf(m_rcColor, m_s.ledStatus));
-        const SkinRect* swatch = EntryOf(m_rcColor, kColourSwatch);
+        Copy(PaintImage::Down, EntryOf(m_skin.colorRects, m_s.ledStatus));
+        const SkinRect* swatch = EntryOf(m_skin.colorRects, kColourSwatch);
         if (m_s.ledPreviewDark) {
             Copy(PaintImage::Gray, swatch);
             return;
@@ -150,7 +151,7 @@ private:
             return m < static_cast<int>(m_s.macroNames.size()) ? m_s.macroNames[static_cast<size_t>(m)]
                                                                : std::string();
         }
-        return g_strFunName[static_cast<size_t>(code - 1)];
+        return m_skin.functionNames[static_cast<size_t>(code - 1)];
     }
 
     void Texts()
@@ -172,28 +173,28 @@ private:
             if (m_s.page == kPageMain && f >= kMainButtonFunctionFirst && f <= kMainButtonFunctionLast) {
                 const int code = m_s.buttonFunc[static_cast<size_t>(f - kMainButtonFunctionFirst)];
                 // A long macro name stays inside its box, clear of the arrow.
-                const SkinRect* box = EntryOf(m_rcMain, f);
+                const SkinRect* box = EntryOf(m_skin.mainRects, f);
                 const std::string text =
                     box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
                 Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
             } else if (m_s.page == kPageMain || f <= kMainStripLast) {
-                const std::string& label = f == kMainStatus ? status : m_strMainLabel[static_cast<size_t>(f)];
-                Text(f, label, EntryOf(m_rcMain, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
+                const std::string& label = f == kMainStatus ? status : m_skin.mainLabels[static_cast<size_t>(f)];
+                Text(f, label, EntryOf(m_skin.mainRects, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
             } else if (m_s.page == kPageColour) {
                 const int k = f - kMainStripLast - 1;
                 const std::string text =
-                    k == kColourDpiValue ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_strColorLabel[static_cast<size_t>(k)];
-                Text(f, text, EntryOf(m_rcColor, k), false, base);
+                    k == kColourDpiValue ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_skin.colorLabels[static_cast<size_t>(k)];
+                Text(f, text, EntryOf(m_skin.colorRects, k), false, base);
             } else {
                 const int k = f - kMainStripLast - 1;
-                std::string text = m_strAdvancedLabel[static_cast<size_t>(k)];
+                std::string text = m_skin.advancedLabels[static_cast<size_t>(k)];
                 if (k == kAdvancedRecord)
                     text = m_s.recording ? "停止" : "录制";
                 else if (k == kAdvancedKeyDownCount)
                     text = "↓" + std::to_string(m_s.keyDownCount);
                 else if (k == kAdvancedKeyUpCount)
                     text = "↑" + std::to_string(m_s.keyUpCount);
-                Text(f, text, EntryOf(m_rcAdvanced, k), false, k == m_s.hoverAdvanced ? kTextRed : base);
+                Text(f, text, EntryOf(m_skin.advancedRects, k), false, k == m_s.hoverAdvanced ? kTextRed : base);
             }
         }
     }
@@ -206,6 +207,7 @@ private:
         return m_s.dpiValue[static_cast<size_t>(m_s.dpiLevel)];
     }
 
+    const SkinLayout& m_skin;
     const PaintState& m_s;
     const TextMeasure& m_measure;
     PaintPlan m_plan;
@@ -285,7 +287,7 @@ int DpiOfStep(int step)
     }
 }
 
-PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure)
+PaintPlan BuildPaintPlan(const SkinLayout& skin, const PaintState& state, const TextMeasure& measure)
 {
-    return Planner(state, measure).Build();
+    return Planner(skin, state, measure).Build();
 }

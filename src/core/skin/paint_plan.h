@@ -99,8 +99,8 @@ struct TextSize {
 };
 using TextMeasure = std::function<TextSize(const std::string& utf8)>;
 
-// The plan for the skin tables of skin_files.h.
-PaintPlan BuildPaintPlan(const PaintState& state, const TextMeasure& measure);
+// The plan for the skin's tables.
+PaintPlan BuildPaintPlan(const SkinLayout& skin, const PaintState& state, const TextMeasure& measure);
 
 // The status line: "驱动运行中..." or the run prompt with the button number
 // (or a blank in the prompt's off phase).

@@ -7,20 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-int g_nMenuHover = kPickerNoRow;
-int g_nMenuLastHover = 0;
-bool g_bMenuPressed = false;
-bool g_bSubMenuOpen = false;
-int g_nSubMenuRows = 0;
-int g_nSubMenuLastHover = kPickerNoRow;
-int g_nLastSubPick = 0;
-bool g_bCloseMenuDlg = false;
-
-int g_nWarnWidth = 0;
-int g_nWarnHeight = 0;
-int g_nWarnHover = kPickerNoRow;
-int g_nWarnLastHover = 0;
-
 namespace {
 
 // Skin images are small, but a hand-made one may not be: keep products in range.
@@ -32,11 +18,11 @@ int32_t Clamp32(int64_t v)
 
 int ClampMacroCount(int macroCount) { return std::clamp(macroCount, 0, MAX_MACROS); }
 
-std::string FunctionName(int code)
+std::string FunctionName(const SkinLayout& skin, int code)
 {
     if (code < 1 || code > kFunNameCount)
         return {};
-    return g_strFunName[static_cast<size_t>(code - 1)];
+    return skin.functionNames[static_cast<size_t>(code - 1)];
 }
 
 int CodeBase(int group)
@@ -147,17 +133,17 @@ int EditedButtonFunction(int editEntry)
     return button >= 1 && button <= BUTTON_COUNT ? g_anButtonFunc[static_cast<size_t>(button)].load() : 0;
 }
 
-std::string MenuRowLabel(int row)
+std::string MenuRowLabel(const SkinLayout& skin, int row)
 {
-    return row >= 1 && row <= kMenuRowCount ? FunctionName(row) : std::string();
+    return row >= 1 && row <= kMenuRowCount ? FunctionName(skin, row) : std::string();
 }
 
-std::string SubMenuRowLabel(const MacroTable& macros, int group, int row)
+std::string SubMenuRowLabel(const SkinLayout& skin, const MacroTable& macros, int group, int row)
 {
     if (group == 9)
         return row >= 1 && row <= MAX_MACROS ? macros.NameUtf8(row - 1) : std::string();
     const int code = SubMenuCode(group, row, SubMenuRowCount(group, 0));
-    return code ? FunctionName(code) : std::string();
+    return code ? FunctionName(skin, code) : std::string();
 }
 
 bool ChooseMenuRow(int editEntry, int row)
@@ -169,14 +155,14 @@ bool ChooseMenuRow(int editEntry, int row)
     return true;
 }
 
-bool ChooseSubMenuRow(int editEntry, int group, int row, int rows)
+bool ChooseSubMenuRow(PickerState& picker, int editEntry, int group, int row, int rows)
 {
     const int code = SubMenuCode(group, row, rows);
     if (code == 0)
         return false;
-    g_nLastSubPick = code;
+    picker.lastSubMenuCode = code;
     AssignButtonFunction(EditedButton(editEntry), code);
-    g_bCloseMenuDlg = true;
+    picker.closeRequested = true;
     return true;
 }
 
@@ -203,11 +189,11 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
     return plan;
 }
 
-int WarnHoverAt(int32_t x, int32_t y)
+int WarnHoverAt(const SkinLayout& skin, int32_t x, int32_t y)
 {
-    if (g_rcWarn[0].Contains(x, y))
+    if (skin.warningRects[0].Contains(x, y))
         return 1;
-    if (g_rcWarn[1].Contains(x, y))
+    if (skin.warningRects[1].Contains(x, y))
         return 2;
     return kPickerNoRow;
 }
@@ -221,32 +207,16 @@ int WarnReleaseResult(int hover)
     return 0;
 }
 
-PickerPaintPlan BuildWarningPaintPlan(int hover, const TextMeasure& measure)
+PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const TextMeasure& measure)
 {
     PickerPaintPlan plan;
     if (hover == 1 || hover == 2) {
-        const SkinRect& r = g_rcWarn[static_cast<size_t>(hover - 1)];
+        const SkinRect& r = skin.warningRects[static_cast<size_t>(hover - 1)];
         plan.copies.push_back(CopyOp{PaintImage::Over, r.x, r.y, r.x, r.y, r.width, r.height});
     }
     for (int k = 0; k < kWarnEntryCount; ++k) {
-        plan.texts.push_back(
-            CentredText(k, g_strWarnLabel[static_cast<size_t>(k)], g_rcWarn[static_cast<size_t>(k)], kTextRed, measure));
+        const size_t entry = static_cast<size_t>(k);
+        plan.texts.push_back(CentredText(k, skin.warningLabels[entry], skin.warningRects[entry], kTextRed, measure));
     }
     return plan;
-}
-
-void ResetPickerState()
-{
-    g_nMenuHover = kPickerNoRow;
-    g_nMenuLastHover = 0;
-    g_bMenuPressed = false;
-    g_bSubMenuOpen = false;
-    g_nSubMenuRows = 0;
-    g_nSubMenuLastHover = kPickerNoRow;
-    g_nLastSubPick = 0;
-    g_bCloseMenuDlg = false;
-    g_nWarnWidth = 0;
-    g_nWarnHeight = 0;
-    g_nWarnHover = kPickerNoRow;
-    g_nWarnLastHover = 0;
 }

@@ -32,16 +32,18 @@ inline constexpr PickerImageFiles kSubMenuImages{"/advanced menu_mask.jpg", "/ad
                                                  "/advanced menu_over.jpg", "/advanced menu_down.jpg"};
 
 // ---------------------------------------------------------------- state
-// Window thread only.
 
-extern int g_nMenuHover;          // first-level row under the pointer, 1..12 or 255
-extern int g_nMenuLastHover;      // g_nMenuHover as of the last repaint request
-extern bool g_bMenuPressed;       // left button went down in the first level
-extern bool g_bSubMenuOpen;       // a second level is shown
-extern int g_nSubMenuRows;        // row count of the second level
-extern int g_nSubMenuLastHover;   // the second level's hover row as of the last repaint request
-extern int g_nLastSubPick;        // code of the last second-level choice
-extern bool g_bCloseMenuDlg;      // a second-level choice asks the main window to close the picker
+// The picker's state, used by the window thread only.
+struct PickerState {
+    int menuHover = kPickerNoRow;        // first-level row under the pointer, 1..12 or 255
+    int menuLastHover = 0;               // menuHover as of the last repaint request
+    bool menuPressed = false;            // left button went down in the first level
+    bool subMenuOpen = false;            // a second level is shown
+    int subMenuRows = 0;                 // row count of the second level
+    int subMenuLastHover = kPickerNoRow; // the second level's hover row as of the last repaint request
+    int lastSubMenuCode = 0;             // code of the last second-level choice
+    bool closeRequested = false;         // a second-level choice asks the main window to close the picker
+};
 
 // ---------------------------------------------------------------- geometry
 
@@ -88,11 +90,11 @@ int SubMenuRowOfCode(int group, int code, int rows);
 // 17 to 22), 0 when there is none.
 int EditedButtonFunction(int editEntry);
 
-// Label of first-level row r: the function name of code r.
-std::string MenuRowLabel(int row);
+// Label of first-level row r: the skin's function name of code r.
+std::string MenuRowLabel(const SkinLayout& skin, int row);
 // Label of row r of the group's second level: a function name, or the name
 // of macro r - 1 for the macro group.
-std::string SubMenuRowLabel(const MacroTable& macros, int group, int row);
+std::string SubMenuRowLabel(const SkinLayout& skin, const MacroTable& macros, int group, int row);
 
 // ---------------------------------------------------------------- choices
 
@@ -100,9 +102,9 @@ std::string SubMenuRowLabel(const MacroTable& macros, int group, int row);
 // code (primary-click rule included) and return true; the picker then closes.
 bool ChooseMenuRow(int editEntry, int row);
 // A release on row of the group's second level: assigns its code, records it
-// in g_nLastSubPick and sets g_bCloseMenuDlg. False (nothing changed) for a
-// row the level does not have.
-bool ChooseSubMenuRow(int editEntry, int group, int row, int rows);
+// in picker.lastSubMenuCode and sets picker.closeRequested. False (nothing
+// changed) for a row the level does not have.
+bool ChooseSubMenuRow(PickerState& picker, int editEntry, int group, int row, int rows);
 
 // ---------------------------------------------------------------- painting
 
@@ -119,22 +121,22 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
 
 // ---------------------------------------------------------------- warning
 
-extern int g_nWarnWidth;
-extern int g_nWarnHeight;
-extern int g_nWarnHover;      // 1 continue, 2 cancel, 255 elsewhere
-extern int g_nWarnLastHover;  // g_nWarnHover as of the last repaint request
+// The warning dialog's state, used by the window thread only.
+struct WarningState {
+    int width = 0;
+    int height = 0;
+    int hover = kPickerNoRow;  // 1 continue, 2 cancel, 255 elsewhere
+    int lastHover = 0;         // hover as of the last repaint request
+};
 
 inline constexpr const char* kWarnMaskImage = "/warning_mask.bmp";
 inline constexpr const char* kWarnNormalImage = "/warning_normal.jpg";
 inline constexpr const char* kWarnOverImage = "/warning_over.jpg";
 
 // 1 inside warning entry 0, else 2 inside entry 1, else 255.
-int WarnHoverAt(int32_t x, int32_t y);
+int WarnHoverAt(const SkinLayout& skin, int32_t x, int32_t y);
 // What a release does: IDOK (1) on continue, IDCANCEL (2) on cancel, 0 nothing.
 int WarnReleaseResult(int hover);
 // The hovered entry's rectangle from the over image, then the three labels in
 // red centred in their entries.
-PickerPaintPlan BuildWarningPaintPlan(int hover, const TextMeasure& measure);
-
-// Back to the start values, for tests.
-void ResetPickerState();
+PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const TextMeasure& measure);

@@ -23,7 +23,8 @@ WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}
 
 void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
+void MainPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y,
+                  PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
@@ -34,16 +35,16 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
         SaveProfile(g_strConfigPath, g_nCurConfig.load());
         out.push_back(Repaint());
     } else if (e == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(parts, state, 1));
     } else if (e == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(parts, state, 2));
     } else if (e == 14) {
         if (ImportProfile())
             out.push_back(Repaint());
     } else if (e == 15) {
         ExportProfile();
     } else if (e >= 17 && e <= 22) {
-        Append(out, OpenFunctionPicker(state, e, windowOrigin));
+        Append(out, OpenFunctionPicker(state, parts.skin, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
         ToggleDpiLevelEnabled(e - 27);
     } else if (e == 32 || e == 33) {
@@ -58,14 +59,14 @@ void MainPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y
     }
 }
 
-void AdvancedPageDown(PointerState& state, MacroTable& macros, WindowCommands& out, int32_t x, int32_t y)
+void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(parts, state, 0));
         return;
     }
     if (state.hoverMain == 11) {
-        Append(out, GoToPage(state, 2));
+        Append(out, GoToPage(parts, state, 2));
         return;
     }
     Ui* ui = GetPorts().ui;
@@ -73,7 +74,7 @@ void AdvancedPageDown(PointerState& state, MacroTable& macros, WindowCommands& o
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
-                macros.Load(*path);
+                parts.macros.Load(*path);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
@@ -82,7 +83,7 @@ void AdvancedPageDown(PointerState& state, MacroTable& macros, WindowCommands& o
     case 1:
         if (ui) {
             if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
-                macros.Save(*path);
+                parts.macros.Save(*path);
         }
         break;
     case 2: out.push_back(Do(Kind::AddMacro)); break;
@@ -102,12 +103,12 @@ void AdvancedPageDown(PointerState& state, MacroTable& macros, WindowCommands& o
     }
 }
 
-void ColorPageDown(PointerState& state, WindowCommands& out, int32_t x, int32_t y)
+void ColorPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
     if (state.hoverMain == 9) {
-        Append(out, GoToPage(state, 0));
+        Append(out, GoToPage(parts, state, 0));
     } else if (state.hoverMain == 10) {
-        Append(out, GoToPage(state, 1));
+        Append(out, GoToPage(parts, state, 1));
     } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
         SetLedStatus(state.hoverColor);
     } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
@@ -127,12 +128,13 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
+WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
 {
-    const int page = g_nPage.load();
-    state.hoverMain = HitTest(x, y, m_rcMain, page == 0 ? 64 : 16);
-    state.hoverColor = HitTest(x, y, m_rcColor, 4);
-    state.hoverAdvanced = HitTest(x, y, m_rcAdvanced, 11);
+    const SkinLayout& skin = parts.skin;
+    const int page = parts.animations.page.load();
+    state.hoverMain = HitTest(x, y, skin.mainRects, page == 0 ? 64 : 16);
+    state.hoverColor = HitTest(x, y, skin.colorRects, 4);
+    state.hoverAdvanced = HitTest(x, y, skin.advancedRects, 11);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
@@ -150,23 +152,23 @@ WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y)
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerState& state, MacroTable& macros, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
         state.pressed = true;
         out.push_back(Repaint());
     }
-    switch (g_nPage.load()) {
-    case 0: MainPageDown(state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(state, macros, out, x, y); break;
-    case 2: ColorPageDown(state, out, x, y); break;
+    switch (parts.animations.page.load()) {
+    case 0: MainPageDown(parts, state, out, x, y, windowOrigin); break;
+    case 1: AdvancedPageDown(parts, state, out, x, y); break;
+    case 2: ColorPageDown(parts, state, out, x, y); break;
     default: break;
     }
     return out;
 }
 
-WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
+WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};
@@ -180,7 +182,8 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        ApplyProfile();
+        if (ApplyProfile(parts.device, parts.animations.blink))
+            parts.animations.StartBlinkThread();
     } else if (e >= 4 && e <= 8) {
         g_nCurConfig.store(e - 3);
         LoadProfile(g_strConfigPath, e - 3, 0);
@@ -200,32 +203,34 @@ WindowCommands OnLButtonUp(PointerState& state, int32_t, int32_t)
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerState&, MacroTable& macros, bool proceed)
+WindowCommands OnResetAnswer(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    ResetToDefaults(macros);
+    if (ResetToDefaults(parts.device, parts.animations.blink, parts.macros))
+        parts.animations.StartBlinkThread();
     // The factory macros replaced the table; the list must follow while it shows.
-    if (g_nPage.load() == 1)
+    if (parts.animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
     return {};
 }
 
-WindowCommands GoToPage(PointerState&, int page)
+WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
 {
-    const int from = g_nPage.load();
+    Animations& animations = parts.animations;
+    const int from = animations.page.load();
     if (page == from || page < 0 || page > 2)
         return {};
     if (page == 1) {
-        g_nPage.store(1);
+        animations.page.store(1);
         return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
                 Do(Kind::RepaintNow)};
     }
-    g_nPage.store(page);
+    animations.page.store(page);
     if (page == 0)
-        StartBlinkThread();
+        animations.StartBlinkThread();
     else
-        StartLedPreviewThread();
+        animations.StartLedPreviewThread();
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));
@@ -233,13 +238,13 @@ WindowCommands GoToPage(PointerState&, int page)
     return out;
 }
 
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin)
+WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, int entry, PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
         return {};
     state.editEntry = entry;
     const int button = entry - 16;
-    const SkinRect& r = m_rcMain[static_cast<size_t>(entry)];
+    const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+class Animations;
 class MacroTable;
+class MouseConnection;
 
 struct PopupPoint {
     int32_t x = 0;
@@ -24,7 +26,7 @@ struct PopupPoint {
 
 // The window's pointer, page and picker state, owned by the main window and
 // touched only by its thread (the page itself, which the animation threads
-// read, is g_nPage in core/engine/animation.h).
+// read, is Animations::page in core/engine/animation.h).
 struct PointerState {
     int hoverMain = kNoHit;
     int hoverColor = kNoHit;
@@ -88,18 +90,28 @@ using WindowCommands = std::vector<WindowCommand>;
 // The first entry 0..last of table whose rectangle holds (x, y), or kNoHit.
 int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 
-// The window's pointer handlers (client coordinates = skin coordinates).
-// windowOrigin is the top-left corner of the window on the screen, from which
-// the picker's place is reckoned.
-WindowCommands OnMouseMove(PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerState& state, MacroTable& macros, int32_t x, int32_t y, PopupPoint windowOrigin);
-WindowCommands OnLButtonUp(PointerState& state, int32_t x, int32_t y);
+// The parts of the program the pointer rules read and change besides their
+// own state; the window fills it from its Program.
+struct PointerParts {
+    const SkinLayout& skin;
+    MouseConnection& device;
+    Animations& animations;
+    MacroTable& macros;
+};
+
+// The window's pointer handlers (client coordinates = skin coordinates), hit
+// testing the entries of the skin. windowOrigin is the top-left corner of the
+// window on the screen, from which the picker's place is reckoned.
+WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y);
+WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
-WindowCommands GoToPage(PointerState& state, int page);
-// Main entries 17 to 22: the warning when needed, then the picker.
-WindowCommands OpenFunctionPicker(PointerState& state, int entry, PopupPoint windowOrigin);
+WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
+// Main entries 17 to 22: the warning when needed, then the picker under the
+// entry's place in skin.
+WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerState& state, MacroTable& macros, bool proceed);
+WindowCommands OnResetAnswer(PointerParts& parts, PointerState& state, bool proceed);

@@ -3,30 +3,9 @@
 #include "core/files.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/window_shape.h"
 
 #include <algorithm>
 #include <limits>
-
-std::array<SkinRect, kMainEntryCount> m_rcMain;
-std::array<std::string, kMainEntryCount> m_strMainLabel;
-std::array<std::string, kFunNameCount> g_strFunName;
-std::array<SkinRect, kColorEntryCount> m_rcColor;
-std::array<std::string, kColorEntryCount> m_strColorLabel;
-std::array<SkinRect, kAdvancedEntryCount> m_rcAdvanced;
-std::array<std::string, kAdvancedEntryCount> m_strAdvancedLabel;
-
-SkinRect g_rcEditRepeatPlace;
-SkinRect g_rcEditMacroNamePlace;
-SkinRect g_rcListMacrosPlace;
-SkinRect g_rcListEventsPlace;
-EdgeRect g_rcEditRepeat;
-EdgeRect g_rcEditMacroName;
-EdgeRect g_rcListMacros;
-EdgeRect g_rcListEvents;
-
-std::array<SkinRect, kWarnEntryCount> g_rcWarn;
-std::array<std::string, kWarnEntryCount> g_strWarnLabel;
 
 namespace {
 
@@ -154,9 +133,9 @@ SkinRect SkinRectFromFields(const SkinFields& fields) {
     return SkinRect{WtoI(fields[1]), WtoI(fields[2]), WtoI(fields[3]), WtoI(fields[4])};
 }
 
-bool LoadSkinLayout(const std::string& skinDir) {
+bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir) {
     SkinFile mainFile(skinDir + kSkinMainIni);
-    if (!ReadEntries(mainFile, m_rcMain, m_strMainLabel)) {
+    if (!ReadEntries(mainFile, skin.mainRects, skin.mainLabels)) {
         return false;
     }
     for (int code = 1; code <= kFunNameCount; ++code) {
@@ -164,55 +143,36 @@ bool LoadSkinLayout(const std::string& skinDir) {
         if (!fields) {
             return false;
         }
-        g_strFunName[code - 1] = (*fields)[0];
+        skin.functionNames[static_cast<size_t>(code - 1)] = (*fields)[0];
     }
     mainFile.Finish();
 
     SkinFile colorFile(skinDir + kSkinColorIni);
-    if (!ReadEntries(colorFile, m_rcColor, m_strColorLabel)) {
+    if (!ReadEntries(colorFile, skin.colorRects, skin.colorLabels)) {
         return false;
     }
     colorFile.Finish();
 
     SkinFile advanceFile(skinDir + kSkinAdvanceIni);
-    const bool read = ReadEntries(advanceFile, m_rcAdvanced, m_strAdvancedLabel) &&
-                      ReadPlace(advanceFile, "EDIT", 3, g_rcEditRepeatPlace) &&
-                      ReadPlace(advanceFile, "EDIT", 4, g_rcEditMacroNamePlace) &&
-                      ReadPlace(advanceFile, "MACRODISPLAY", 1, g_rcListMacrosPlace) &&
-                      ReadPlace(advanceFile, "MACRODISPLAY", 2, g_rcListEventsPlace);
+    const bool read = ReadEntries(advanceFile, skin.advancedRects, skin.advancedLabels) &&
+                      ReadPlace(advanceFile, "EDIT", 3, skin.repeatEditPlace) &&
+                      ReadPlace(advanceFile, "EDIT", 4, skin.macroNameEditPlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 1, skin.macroListPlace) &&
+                      ReadPlace(advanceFile, "MACRODISPLAY", 2, skin.eventListPlace);
     advanceFile.Finish();
     return read;
 }
 
-void MakeControlRects() {
-    g_rcEditRepeat = ToEdges(g_rcEditRepeatPlace);
-    g_rcEditMacroName = ToEdges(g_rcEditMacroNamePlace);
-    g_rcListMacros = ToEdges(g_rcListMacrosPlace);
-    g_rcListEvents = ToEdges(g_rcListEventsPlace);
+void MakeControlRects(SkinLayout& skin) {
+    skin.repeatEdit = ToEdges(skin.repeatEditPlace);
+    skin.macroNameEdit = ToEdges(skin.macroNameEditPlace);
+    skin.macroList = ToEdges(skin.macroListPlace);
+    skin.eventList = ToEdges(skin.eventListPlace);
 }
 
-bool LoadWarningLayout(const std::string& skinDir) {
+bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir) {
     SkinFile warningFile(skinDir + kSkinWarningIni);
-    const bool read = ReadEntries(warningFile, g_rcWarn, g_strWarnLabel);
+    const bool read = ReadEntries(warningFile, skin.warningRects, skin.warningLabels);
     warningFile.Finish();
     return read;
-}
-
-void ResetSkinState() {
-    m_rcMain = {};
-    m_strMainLabel = {};
-    g_strFunName = {};
-    m_rcColor = {};
-    m_strColorLabel = {};
-    m_rcAdvanced = {};
-    m_strAdvancedLabel = {};
-    g_rcEditRepeatPlace = g_rcEditMacroNamePlace = g_rcListMacrosPlace = g_rcListEventsPlace = {};
-    g_rcEditRepeat = g_rcEditMacroName = g_rcListMacros = g_rcListEvents = {};
-    g_rcWarn = {};
-    g_strWarnLabel = {};
-    g_nSkinWidth = 0;
-    g_nSkinHeight = 0;
-    g_strMaskPath.clear();
-    g_rgnWindow = {};
-    g_rgnPaint = {};
 }

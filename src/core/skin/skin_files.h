@@ -45,7 +45,7 @@ constexpr int kWarnEntryCount = 3;
 // ---------------------------------------------------------------- roles
 // The index of an entry fixes its role; a skin only moves and labels it.
 
-// The pages (kPageMain, ...) are named beside g_nPage in core/engine/animation.h.
+// The pages (kPageMain, ...) are named beside Animations::page in core/engine/animation.h.
 
 // No entry under the pointer (a hover value of every table).
 constexpr int kNoHit = 255;
@@ -125,30 +125,32 @@ std::string SkinValuesRefusedMessage(const std::string& path, int count);  // "å
 
 // ---------------------------------------------------------------- tables
 // Written by the loaders on the window thread at start-up; afterwards read by
-// the window thread (painting overwrites the few labels it replaces).
+// the window thread (painting overwrites the few labels it replaces). A
+// freshly built layout is empty: no entry is ever hit.
+struct SkinLayout {
+    std::array<SkinRect, kMainEntryCount> mainRects;
+    std::array<std::string, kMainEntryCount> mainLabels;
+    // Entry k - 1 holds the display name of function code k.
+    std::array<std::string, kFunNameCount> functionNames;
+    std::array<SkinRect, kColorEntryCount> colorRects;
+    std::array<std::string, kColorEntryCount> colorLabels;
+    std::array<SkinRect, kAdvancedEntryCount> advancedRects;
+    std::array<std::string, kAdvancedEntryCount> advancedLabels;
 
-extern std::array<SkinRect, kMainEntryCount> m_rcMain;
-extern std::array<std::string, kMainEntryCount> m_strMainLabel;
-// Entry k - 1 holds the display name of function code k.
-extern std::array<std::string, kFunNameCount> g_strFunName;
-extern std::array<SkinRect, kColorEntryCount> m_rcColor;
-extern std::array<std::string, kColorEntryCount> m_strColorLabel;
-extern std::array<SkinRect, kAdvancedEntryCount> m_rcAdvanced;
-extern std::array<std::string, kAdvancedEntryCount> m_strAdvancedLabel;
+    // The four child-control places as read ("EDIT" 3 and 4, "MACRODISPLAY" 1
+    // and 2), and as edge rectangles once MakeControlRects has run.
+    SkinRect repeatEditPlace;
+    SkinRect macroNameEditPlace;
+    SkinRect macroListPlace;
+    SkinRect eventListPlace;
+    EdgeRect repeatEdit;
+    EdgeRect macroNameEdit;
+    EdgeRect macroList;
+    EdgeRect eventList;
 
-// The four child-control places as read ("EDIT" 3 and 4, "MACRODISPLAY" 1
-// and 2), and as edge rectangles once MakeControlRects has run.
-extern SkinRect g_rcEditRepeatPlace;
-extern SkinRect g_rcEditMacroNamePlace;
-extern SkinRect g_rcListMacrosPlace;
-extern SkinRect g_rcListEventsPlace;
-extern EdgeRect g_rcEditRepeat;
-extern EdgeRect g_rcEditMacroName;
-extern EdgeRect g_rcListMacros;
-extern EdgeRect g_rcListEvents;
-
-extern std::array<SkinRect, kWarnEntryCount> g_rcWarn;
-extern std::array<std::string, kWarnEntryCount> g_strWarnLabel;
+    std::array<SkinRect, kWarnEntryCount> warningRects;
+    std::array<std::string, kWarnEntryCount> warningLabels;
+};
 
 // ---------------------------------------------------------------- reading
 
@@ -173,9 +175,6 @@ SkinRect SkinRectFromFields(const SkinFields& fields);
 // returns false after the one missing-file message when a file is missing;
 // the caller then shuts down and loads nothing more. A file with values of
 // more than six commas gets one message with their count once it is read.
-bool LoadSkinLayout(const std::string& skinDir);  // pages, function names, control places
-void MakeControlRects();                          // places -> edge rectangles
-bool LoadWarningLayout(const std::string& skinDir);
-
-// Back to the start values (empty tables, no shape), for tests.
-void ResetSkinState();
+bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir);  // pages, function names, control places
+void MakeControlRects(SkinLayout& skin);                          // places -> edge rectangles
+bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir);

@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <limits>
 
-int32_t g_nSkinWidth = 0;
-int32_t g_nSkinHeight = 0;
-std::string g_strMaskPath;
-ShapeRegion g_rgnWindow;
-ShapeRegion g_rgnPaint;
-
 namespace {
 
 // Coordinates are kept within half the int range so that no width or sum of
@@ -239,18 +233,18 @@ std::string MaskLoadFailureText(const std::string& maskPath) {
     return "无法加载皮肤图片：" + maskPath;
 }
 
-bool InstallWindowShape(const MaskView* mask, const std::string& maskPath) {
-    g_strMaskPath = maskPath;
+bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath) {
+    shape.maskPath = maskPath;
     if (mask == nullptr || mask->pixels == nullptr || mask->width <= 0 || mask->height <= 0) {
         if (Ui* ui = GetPorts().ui) {
             ui->MessageBox(MaskLoadFailureText(maskPath));
         }
         return false;
     }
-    WindowShape shape = BuildWindowShape(*mask, g_rcEditMacroName, g_rcListEvents, g_rcListMacros);
-    g_nSkinWidth = shape.width;
-    g_nSkinHeight = shape.height;
-    g_rgnWindow = std::move(shape.window);
-    g_rgnPaint = std::move(shape.paint);
+    WindowShape built = BuildWindowShape(*mask, skin.macroNameEdit, skin.eventList, skin.macroList);
+    shape.width = built.width;
+    shape.height = built.height;
+    shape.window = std::move(built.window);
+    shape.paint = std::move(built.paint);
     return true;
 }

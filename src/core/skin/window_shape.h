@@ -46,11 +46,14 @@ ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect);
 // The same with several rectangles in turn, in one pass over the region.
 ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rects);
 
+// The running program keeps the one InstallWindowShape made (window thread);
+// a freshly built shape has no size and no outline.
 struct WindowShape {
     int32_t width = 0;
     int32_t height = 0;
     ShapeRegion window;  // the outline
     ShapeRegion paint;   // outline ^ macro-name edit ^ event list ^ macro list
+    std::string maskPath;  // the image the outline was cut from (set by InstallWindowShape)
 };
 
 // The start-up step as a pure function: the outline, and the paint region
@@ -59,18 +62,12 @@ struct WindowShape {
 WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName,
                              const EdgeRect& listEvents, const EdgeRect& listMacros);
 
-// Skin size and regions of the running program, set by InstallWindowShape.
-extern int32_t g_nSkinWidth;
-extern int32_t g_nSkinHeight;
-extern std::string g_strMaskPath;
-extern ShapeRegion g_rgnWindow;
-extern ShapeRegion g_rgnPaint;
-
 // Start-up step 14 after the shell decoded maskPath: builds the shape with the
-// control rectangles of MakeControlRects and stores it. mask null means the
-// image could not be loaded: the message names the file and the result is
-// false, so start-up stops (a window without size or outline is useless).
-bool InstallWindowShape(const MaskView* mask, const std::string& maskPath);
+// control rectangles of MakeControlRects (in skin) and stores it in shape.
+// mask null means the image could not be loaded: the message names the file
+// and the result is false, so start-up stops (a window without size or
+// outline is useless).
+bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath);
 
 // "无法加载皮肤图片：" followed by the path.
 std::string MaskLoadFailureText(const std::string& maskPath);

@@ -8,8 +8,8 @@
 #include "core/engine/event_lines.h"
 #include "core/macros/recorder.h"
 #include "core/ports.h"
-#include "core/program.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -109,7 +109,7 @@ void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
 
 bool CAdvancedPage::PageShows() const
 {
-    return g_nPage.load() == kPageAdvanced && m_listEvents;
+    return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
 }
 
 int CAdvancedPage::MacroListSelection() const

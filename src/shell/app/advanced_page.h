@@ -21,11 +21,11 @@
 
 class CEditableListBox;
 class CKeyRecorder;
-struct Program;
 class CKvoMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
+struct Program;
 
 class CAdvancedPage : public QObject {
 Q_OBJECT

@@ -12,11 +12,13 @@
 #include "adapters/linux/hidraw_transport.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/system_shell.h"
+#include "adapters/linux/user_folders.h"
 #include "adapters/linux/xtest_input.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/profile/paths.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -25,7 +27,15 @@
 
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
-    DeriveProgramPaths(QCoreApplication::applicationDirPath().toStdString());
+    m_locations = ChooseFileLocations(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
+    // A first start of an installed program copies the shipped profiles and
+    // macros into the user's folder. When that fails the start-up goes on and
+    // reports the missing file as a missing program folder file would be.
+    const std::string problem = PrepareUserFolder(m_locations);
+    if (!problem.empty())
+        std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
+    DeriveProgramPaths(m_locations.userFolder);
+    g_strSkinDir = m_locations.skinDir;
 }
 
 int CKVO_TarvoApp::InitInstance()
@@ -77,10 +87,14 @@ int CKVO_TarvoApp::InitInstance()
     int exitCode = 0;
     {
         CKVO_TarvoDlg dialog(program, ui);
+        // Imports and exports of an installed program start among the
+        // user's documents, not in a hidden config folder.
+        if (!m_locations.portable)
+            ui.SetStartFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         // Device nodes come and go on the transport's thread; the device
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
-            QMetaObject::invokeMethod(&dialog, [path, arrived] { OnDeviceChange(path, arrived); },
+            QMetaObject::invokeMethod(&dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); },
                                       Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);

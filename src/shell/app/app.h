@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/app/options.h"
+#include "core/profile/file_locations.h"
 
 class CKVO_TarvoApp {
 public:
@@ -13,4 +14,6 @@ public:
 
 private:
     AppOptions m_options;
+    // Where the user's files are (see core/profile/file_locations.h).
+    FileLocations m_locations;
 };

@@ -5,7 +5,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,25 +13,24 @@ int main(int argc, char** argv)
     // Before Qt starts its threads, so that none of them takes a termination
     // signal the shutdown should handle.
     BlockQuitSignals();
-    // Help needs no display, so it is answered before Qt starts.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(AppHelpText("kvo-tarvo").c_str(), stdout);
-            return 0;
-        }
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    std::vector<std::string> args;
-    const QStringList list = QCoreApplication::arguments();
-    for (int i = 1; i < list.size(); ++i)
-        args.push_back(list[i].toStdString());
+    // The command line is read before Qt starts, so that --help, --version
+    // and a mistyped option work without a display.
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const AppOptions options = ParseAppOptions(args);
     if (!options.error.empty()) {
         std::fprintf(stderr, "kvo-tarvo: %s\nTry 'kvo-tarvo --help'.\n", options.error.c_str());
         return 2;
     }
+    if (options.help) {
+        std::fputs(AppHelpText("kvo-tarvo").c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(AppVersionText("kvo-tarvo").c_str(), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     CKVO_TarvoApp program(options);
     return program.InitInstance();
 }

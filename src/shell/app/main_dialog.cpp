@@ -10,7 +10,7 @@
 #include "shell/controls/menus.h"
 #include "core/device/apply.h"
 #include "shell/dialogs/menu_dlg.h"
-#include "shell/app/picker_hooks.h"
+#include "shell/dialogs/warning_dlg.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
@@ -75,7 +75,8 @@ QRegion ToQRegion(const ShapeRegion& region)
 }  // namespace
 
 CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
+      m_listener(program.device, program.animations.blink), m_action(program.device, program.animations, program.macros)
 {
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
@@ -83,7 +84,6 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
     m_advanced = new CAdvancedPage(m_program, this, this);
-    InstallPickerDialogs(*this);
     m_ui.SetWindow(this);
     m_ui.SetStartFolder(QString::fromStdString(g_strAppDir));
 }
@@ -92,6 +92,9 @@ CKVO_TarvoDlg::~CKVO_TarvoDlg()
 {
     StopWorkers();
     m_ui.SetWindow(nullptr);
+    // The picker is a child window and would otherwise outlive
+    // m_pickerWindows, which it reads as it goes.
+    delete m_pickerWindows.menu.data();
 }
 
 bool CKVO_TarvoDlg::OnInitDialog()
@@ -101,22 +104,21 @@ bool CKVO_TarvoDlg::OnInitDialog()
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
     m_listener.Start();
-    m_action.Start(m_program);
+    m_action.Start();
     m_workersStarted = true;
-    InstallAnimationStarters();
-    StartBlinkThread();
+    m_program.animations.StartBlinkThread();
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(g_strSkinDir));
 
-    if (!LoadSkinLayout(g_strSkinDir)) {
+    if (!LoadSkinLayout(m_program.skin, g_strSkinDir)) {
         ShutDown();
         return false;
     }
     RemoveStaleSaveFiles(g_strAppDir);  // left by a save that a kill interrupted
     LoadStartProfile();
-    MakeControlRects();
-    if (!LoadWarningLayout(g_strSkinDir) || !LoadWindowShape()) {
+    MakeControlRects(m_program.skin);
+    if (!LoadWarningLayout(m_program.skin, g_strSkinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
@@ -132,15 +134,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
 
-    SetDeviceRemovedHandler([this] { OnDeviceRemoved(); });
-    SetDeviceArrivedHandler([this] { OnDeviceArrived(); });
-    if (!OpenDevice()) {
+    if (!m_program.device.Open()) {
         m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
         ShutDown();
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ApplyProfile();
+    if (ApplyProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     return true;
 }
 
@@ -157,10 +158,11 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
-    if (!InstallWindowShape(mask.isNull() ? nullptr : &view, path))
+    WindowShape& shape = m_program.shape;
+    if (!InstallWindowShape(shape, m_program.skin, mask.isNull() ? nullptr : &view, path))
         return false;
-    setFixedSize(g_nSkinWidth, g_nSkinHeight);
-    setMask(ToQRegion(g_rgnWindow));
+    setFixedSize(shape.width, shape.height);
+    setMask(ToQRegion(shape.window));
     return true;
 }
 
@@ -170,13 +172,14 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(CapturePaintState(m_program, m_pointer), QSize(g_nSkinWidth, g_nSkinHeight));
+    return m_painter->Render(m_program.skin, CapturePaintState(m_program, m_pointer),
+                             QSize(m_program.shape.width, m_program.shape.height));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
 {
     // A choice in the picker's second level asks the first level to close.
-    CloseMenuDlgIfAsked();
+    CloseMenuDlgIfAsked(m_program.picker, m_pickerWindows);
     QPainter painter(this);
     const QImage canvas = RenderCanvas();
     if (canvas.isNull())
@@ -202,7 +205,8 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnMouseMove(m_pointer, p.x(), p.y()));
+    PointerParts parts = Parts();
+    Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
@@ -212,15 +216,17 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
-        Execute(OnMouseMove(m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(m_pointer, m_program.macros, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && g_nPage.load() != kPageAdvanced) {
+        PointerParts parts = Parts();
+        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+        Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
+    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. On the advanced page the right button
         // belongs to the event list's menu.
-        const int page = g_nPage.load();
-        const bool empty = HitTest(p.x(), p.y(), m_rcMain, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
-                           (page != kPageColour || HitTest(p.x(), p.y(), m_rcColor, kColourHoverLast) == kNoHit);
+        const int page = m_program.animations.page.load();
+        const SkinLayout& skin = m_program.skin;
+        const bool empty = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
+                           (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
@@ -235,7 +241,8 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
     }
     const QPoint p = event->position().toPoint();
-    Execute(OnLButtonUp(m_pointer, p.x(), p.y()));
+    PointerParts parts = Parts();
+    Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -339,7 +346,8 @@ void CKVO_TarvoDlg::OnTrayExit()
 void CKVO_TarvoDlg::OnPowerResume()
 {
     if (!m_shutDown)
-        ApplyProfile();
+        if (ApplyProfile(m_program.device, m_program.animations.blink))
+            m_program.animations.StartBlinkThread();
 }
 
 void CKVO_TarvoDlg::ShowAbout()
@@ -377,17 +385,26 @@ void CKVO_TarvoDlg::ShutDown()
     m_shutDown = true;
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
-    const bool started = m_painter && (IsDevicePresent() || IsDeviceUnplugged());
+    const bool started = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged());
     // Alt may be held by a shortcut the driver was sending.
     SendShutdownKeyUps();
     RemoveTrayIcon();
-    if (IsWriteHandleOpen())
-        SendFeatureReport(CMD_HOST_EXIT, 0, 0);
+    if (m_program.device.IsWriteHandleOpen())
+        SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
     if (SystemShell* shell = GetPorts().shell) {
         if (shell->GetPointerSpeed())
             shell->SetPointerSpeed(10);
     }
     EndWindow(started ? 0 : 1);
+}
+
+void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
+{
+    switch (m_program.device.OnDeviceChange(path, arrived)) {
+    case DeviceChange::None: break;
+    case DeviceChange::Removed: OnDeviceRemoved(); break;
+    case DeviceChange::Back: OnDeviceArrived(); break;
+    }
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
@@ -409,7 +426,8 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ResendAppliedProfile();
+    if (ResendAppliedProfile(m_program.device, m_program.animations.blink))
+        m_program.animations.StartBlinkThread();
     update();
 }
 
@@ -423,9 +441,7 @@ void CKVO_TarvoDlg::StopWorkers()
         m_action.Stop();
         m_workersStarted = false;
     }
-    StopAnimationThreads();
-    SetDeviceRemovedHandler(nullptr);
-    SetDeviceArrivedHandler(nullptr);
+    m_program.animations.StopThreads();
 }
 
 void CKVO_TarvoDlg::EndWindow(int exitCode)
@@ -457,25 +473,25 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_editRepeat = new QLineEdit(this);
     m_editRepeat->setObjectName("EditRepeat");
     m_editRepeat->setAlignment(Qt::AlignCenter);
-    m_editRepeat->setGeometry(ToQRect(g_rcEditRepeat));
+    m_editRepeat->setGeometry(ToQRect(m_program.skin.repeatEdit));
     StyleControl(m_editRepeat);
 
     m_editMacroName = new QLineEdit(this);
     m_editMacroName->setObjectName("EditMacroName");
     m_editMacroName->setAlignment(Qt::AlignCenter);
-    m_editMacroName->setGeometry(ToQRect(g_rcEditMacroName));
+    m_editMacroName->setGeometry(ToQRect(m_program.skin.macroNameEdit));
     StyleControl(m_editMacroName);
 
     m_listMacros = new QListWidget(this);
     m_listMacros->setObjectName("ListMacros");
     m_listMacros->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listMacros->setGeometry(ToQRect(g_rcListMacros));
+    m_listMacros->setGeometry(ToQRect(m_program.skin.macroList));
     StyleControl(m_listMacros);
 
     m_listEvents = new CEditableListBox(this);
     m_listEvents->setObjectName("ListEvents");
     m_listEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listEvents->setGeometry(ToQRect(g_rcListEvents));
+    m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
 }
@@ -506,15 +522,18 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
         case Kind::DestroyChildControls: DestroyChildControls(); break;
         case Kind::RefillMacroList: m_advanced->RefillMacroList(); break;
         case Kind::OpenPicker:
-            if (functionPickerOpener)
-                functionPickerOpener(*this);
+            OpenMenuDlg(this, QString::fromStdString(g_strSkinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
             break;
-        case Kind::ClosePicker:
-            if (functionPickerCloser)
-                functionPickerCloser();
+        case Kind::ClosePicker: CloseMenuDlg(m_pickerWindows); break;
+        case Kind::AskWarning:
+            Execute(OnWarningAnswer(m_pointer, RunWarningDlg(QString::fromStdString(g_strSkinDir), m_program.skin,
+                                                             m_program.warning, m_pointer.popup)));
             break;
-        case Kind::AskWarning: Execute(OnWarningAnswer(m_pointer, RunWarningDialog())); break;
-        case Kind::AskReset: Execute(OnResetAnswer(m_pointer, m_program.macros, ConfirmReset())); break;
+        case Kind::AskReset: {
+            PointerParts parts = Parts();
+            Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
+            break;
+        }
         case Kind::AddMacro: m_advanced->OnAddMacro(); break;
         case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
         case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;
@@ -530,9 +549,14 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
     return {p.x(), p.y()};
 }
 
-int CKVO_TarvoDlg::RunWarningDialog()
+PointerParts CKVO_TarvoDlg::Parts()
 {
-    return warningDialog ? warningDialog(*this) : IDOK;
+    return PointerParts{m_program.skin, m_program.device, m_program.animations, m_program.macros};
+}
+
+PickerContext CKVO_TarvoDlg::Picker()
+{
+    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.macros};
 }
 
 bool CKVO_TarvoDlg::ConfirmReset()

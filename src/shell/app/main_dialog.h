@@ -9,6 +9,7 @@
 #include "core/skin/pointer.h"
 
 #include "shell/controls/editable_list_box.h"
+#include "shell/dialogs/menu_dlg.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CAdvancedPage;
 class CKvoMenu;
@@ -50,6 +52,9 @@ public:
     void OnTrayExit();
     // A second start of the program asked for the window.
     void ShowAndRestore();
+    // A device node came or went (on the window thread): the mouse
+    // connection follows it and the window shows what it meant.
+    void OnDeviceChange(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
     void OnPowerResume();
     void ShowAbout();
@@ -67,12 +72,6 @@ public:
     QListWidget* ListMacros() const { return m_listMacros; }
     CEditableListBox* ListEvents() const { return m_listEvents; }
 
-    // Entry points of the function picker and the warning dialog, filled by
-    // InstallPickerDialogs; without them the picker does not open and the
-    // warning counts as confirmed.
-    std::function<void(CKVO_TarvoDlg&)> functionPickerOpener;
-    std::function<void()> functionPickerCloser;
-    std::function<int(CKVO_TarvoDlg&)> warningDialog;
     // Tests answer the reset question here instead of the modal box.
     std::function<bool()> resetQuestion;
     // The advanced page's macro editing.
@@ -111,12 +110,15 @@ private:
     void CreateChildControls();
     void DestroyChildControls();
     PopupPoint WindowOrigin();
-    int RunWarningDialog();
+    PointerParts Parts();
+    PickerContext Picker();
     bool ConfirmReset();
 
     Program& m_program;
     QtUi& m_ui;
     PointerState m_pointer;
+    // The function picker this window opened, if it is still open.
+    PickerWindows m_pickerWindows;
     std::unique_ptr<SkinPainter> m_painter;
     ListenerThread m_listener;
     ActionThread m_action;

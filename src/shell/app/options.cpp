@@ -1,43 +1,70 @@
 #include "shell/app/options.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
+#ifndef KVO_VERSION
+#define KVO_VERSION "0"
+#endif
+
 namespace {
 
-bool TakeValue(const std::string& arg, const std::string& name, std::string& value)
-{
-    if (arg.rfind(name + "=", 0) != 0)
-        return false;
-    value = arg.substr(name.size() + 1);
-    return true;
-}
+// The control socket rides on --virtual-mouse as an optional value, a form
+// QCommandLineParser has no word for: that form is handed to it under an
+// option name of its own.
+constexpr const char* kSocketOptionName = "virtual-mouse-socket";
 
 }  // namespace
 
 AppOptions ParseAppOptions(const std::vector<std::string>& args)
 {
     AppOptions options;
+    QStringList list{QStringLiteral("kvo-tarvo")};
     for (const std::string& arg : args) {
-        std::string value;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--virtual-mouse") {
-            options.virtualMouse = true;
-        } else if (TakeValue(arg, "--virtual-mouse", value)) {
-            if (value.empty()) {
+        const QString a = QString::fromStdString(arg);
+        if (a.startsWith(QLatin1String("--virtual-mouse="))) {
+            const QString socket = a.mid(16);
+            if (socket.isEmpty()) {
                 options.error = "--virtual-mouse= needs a socket path";
                 return options;
             }
-            options.virtualMouse = true;
-            options.controlSocket = value;
-        } else if (TakeValue(arg, "--device-dir", value)) {
-            if (value.empty()) {
-                options.error = "--device-dir= needs a folder";
-                return options;
-            }
-            options.deviceDir = value;
+            list << QStringLiteral("--virtual-mouse") << QStringLiteral("--%1=%2").arg(kSocketOptionName, socket);
+        } else if (a.startsWith(QLatin1String("--%1").arg(kSocketOptionName))) {
+            options.error = "unknown option: " + arg;  // not a name users type
+            return options;
         } else {
-            options.error = "unknown option: " + arg;
+            list << a;
+        }
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption virtualMouse(QStringLiteral("virtual-mouse"), QString());
+    const QCommandLineOption socket(QString::fromLatin1(kSocketOptionName), QString(), QStringLiteral("SOCKET"));
+    const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, virtualMouse, socket, deviceDir});
+    if (!parser.parse(list)) {
+        options.error = parser.errorText().toStdString();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = "unexpected argument: " + parser.positionalArguments().constFirst().toStdString();
+        return options;
+    }
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    options.virtualMouse = parser.isSet(virtualMouse);
+    if (parser.isSet(socket))
+        options.controlSocket = parser.value(socket).toStdString();
+    if (parser.isSet(deviceDir)) {
+        const QString dir = parser.value(deviceDir);
+        if (dir.isEmpty()) {
+            options.error = "--device-dir= needs a folder";
             return options;
         }
+        options.deviceDir = dir.toStdString();
     }
     return options;
 }
@@ -56,6 +83,12 @@ std::string AppHelpText(const std::string& programName)
            "                           there ends the program with exit code 2\n"
            "  --device-dir=DIR         look for the mouse's hidraw nodes in DIR (default /dev)\n"
            "  -h, --help               show this help and exit\n"
+           "      --version            show the version and exit\n"
            "\n"
            "The program keeps config.ini, Macro.dat and the skins folder beside itself.\n";
+}
+
+std::string AppVersionText(const std::string& programName)
+{
+    return programName + " " KVO_VERSION "\n";
 }

@@ -1,6 +1,7 @@
 // The program's command line. The original tool had none; these options exist
 // so the program can run without the mouse and against an emulated hidraw
-// folder.
+// folder. Parsing needs no display: --help and --version are answered before
+// the application object is built.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 struct AppOptions {
     bool help = false;
+    bool version = false;
     // Run against the in-process virtual mouse instead of hidraw.
     bool virtualMouse = false;
     // With --virtual-mouse=PATH: the control socket's path (empty: none).
@@ -21,3 +23,5 @@ struct AppOptions {
 // args excludes the program name.
 AppOptions ParseAppOptions(const std::vector<std::string>& args);
 std::string AppHelpText(const std::string& programName);
+// "kvo-tarvo 1.0" and a line on what it is.
+std::string AppVersionText(const std::string& programName);

@@ -10,9 +10,6 @@
 #include <QPainter>
 #include <QRegion>
 
-QPointer<CMenuDlg> g_pMenuDlg;
-QPointer<CSubMenuDlg> g_pSubMenuDlg;
-
 namespace {
 
 // Sizes of the shipped skin's picker masks, used when a skin lacks them.
@@ -62,13 +59,16 @@ QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std
 // way the main window's paint step does.
 class PickerCloseFilter : public QObject {
 public:
-    using QObject::QObject;
+    PickerCloseFilter(QObject* owner, PickerContext picker) : QObject(owner), m_picker(picker) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            CloseMenuDlgIfAsked();
+            CloseMenuDlgIfAsked(m_picker.state, m_picker.windows);
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    PickerContext m_picker;
 };
 
 constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
@@ -77,8 +77,8 @@ constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
 
 // ---------------------------------------------------------------- first level
 
-CMenuDlg::CMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry)
-    : QWidget(owner), m_macros(macros), m_skinDir(skinDir), m_editEntry(editEntry)
+CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry)
+    : QWidget(owner), m_skinDir(skinDir), m_picker(picker), m_editEntry(editEntry)
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
@@ -89,8 +89,9 @@ CMenuDlg::~CMenuDlg()
 {
     // The second level is a child and goes with this window; a newer picker's
     // second level is not this one's to forget.
-    if (!g_pSubMenuDlg || g_pSubMenuDlg->parentWidget() == this)
-        g_bSubMenuOpen = false;
+    const QPointer<CSubMenuDlg>& sub = m_picker.windows.subMenu;
+    if (!sub || sub->parentWidget() == this)
+        m_picker.state.subMenuOpen = false;
 }
 
 void CMenuDlg::OnInitDialog()
@@ -99,25 +100,26 @@ void CMenuDlg::OnInitDialog()
     const QSize mask = MaskSizeOr(m_skinDir + kMenuImages.mask, m_images.normal, kDefaultMenuMask);
     m_size = MenuSize(mask.width(), mask.height());
     ShapeWindow(this, m_size);
-    g_nMenuHover = kPickerNoRow;
+    m_picker.state.menuHover = kPickerNoRow;
     // A new picker starts without a highlight, so the first row the pointer
     // enters always repaints (and opens its second level).
-    g_nMenuLastHover = kPickerNoRow;
-    g_bMenuPressed = false;
+    m_picker.state.menuLastHover = kPickerNoRow;
+    m_picker.state.menuPressed = false;
 }
 
 CSubMenuDlg* CMenuDlg::SubMenu() const
 {
-    return g_pSubMenuDlg && g_pSubMenuDlg->parentWidget() == this ? g_pSubMenuDlg.data() : nullptr;
+    const QPointer<CSubMenuDlg>& sub = m_picker.windows.subMenu;
+    return sub && sub->parentWidget() == this ? sub.data() : nullptr;
 }
 
 QImage CMenuDlg::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= kMenuRowCount; ++r)
-        labels.push_back(MenuRowLabel(r));
-    return RenderLevel(m_images, m_size, labels, g_nMenuHover, g_bMenuPressed,
-                       MenuRowOfCode(EditedButtonFunction(m_editEntry), m_macros.Count()));
+        labels.push_back(MenuRowLabel(m_picker.skin, r));
+    return RenderLevel(m_images, m_size, labels, m_picker.state.menuHover, m_picker.state.menuPressed,
+                       MenuRowOfCode(EditedButtonFunction(m_editEntry), m_picker.macros.Count()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -135,10 +137,11 @@ void CMenuDlg::mouseMoveEvent(QMouseEvent* event)
         ForwardToSubMenu(event);
         return;
     }
-    g_nMenuHover = PickerRowAt(pos.x(), pos.y(), m_size, kMenuHitRows);
-    if (g_nMenuHover != g_nMenuLastHover) {
+    PickerState& state = m_picker.state;
+    state.menuHover = PickerRowAt(pos.x(), pos.y(), m_size, kMenuHitRows);
+    if (state.menuHover != state.menuLastHover) {
         update();
-        g_nMenuLastHover = g_nMenuHover;
+        state.menuLastHover = state.menuHover;
         UpdateSubMenu();
     }
 }
@@ -147,7 +150,7 @@ void CMenuDlg::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    g_bMenuPressed = true;
+    m_picker.state.menuPressed = true;
     update();
 }
 
@@ -155,13 +158,13 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    g_bMenuPressed = false;
+    m_picker.state.menuPressed = false;
     update();
     if (!rect().contains(event->position().toPoint())) {
         ForwardToSubMenu(event);
         return;
     }
-    if (ChooseMenuRow(m_editEntry, g_nMenuHover)) {
+    if (ChooseMenuRow(m_editEntry, m_picker.state.menuHover)) {
         close();
         emit chosen();
     }
@@ -182,8 +185,8 @@ void CMenuDlg::keyPressEvent(QKeyEvent* event)
     }
     // Escape closes the innermost open level.
     if (SubMenu()) {
-        g_nMenuHover = kPickerNoRow;
-        g_nMenuLastHover = kPickerNoRow;
+        m_picker.state.menuHover = kPickerNoRow;
+        m_picker.state.menuLastHover = kPickerNoRow;
         update();
         UpdateSubMenu();
     } else {
@@ -206,13 +209,13 @@ void CMenuDlg::ForwardToSubMenu(QMouseEvent* event)
 
 void CMenuDlg::CloseSubMenu()
 {
-    if (g_bSubMenuOpen || g_pSubMenuDlg) {
-        g_bSubMenuOpen = false;
+    if (m_picker.state.subMenuOpen || m_picker.windows.subMenu) {
+        m_picker.state.subMenuOpen = false;
         if (CSubMenuDlg* sub = SubMenu()) {
             sub->hide();
             sub->deleteLater();
         }
-        g_pSubMenuDlg = nullptr;
+        m_picker.windows.subMenu = nullptr;
     }
     m_subMenuGroup = kPickerNoRow;
 }
@@ -220,21 +223,21 @@ void CMenuDlg::CloseSubMenu()
 void CMenuDlg::UpdateSubMenu()
 {
     // The shown second level stays while the pointer stays on its group row.
-    if (SubMenu() && m_subMenuGroup == g_nMenuHover)
+    if (SubMenu() && m_subMenuGroup == m_picker.state.menuHover)
         return;
     CloseSubMenu();
-    const int group = g_nMenuHover;
+    const int group = m_picker.state.menuHover;
     if (!IsSubMenuGroup(group))
         return;
-    const int macroCount = m_macros.Count();
+    const int macroCount = m_picker.macros.Count();
     // Without macros the macro group has nothing to list.
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
     const QRect frame = geometry();
-    auto* sub = new CSubMenuDlg(m_macros, this, m_skinDir, group, m_editEntry);
+    auto* sub = new CSubMenuDlg(this, m_skinDir, m_picker, group, m_editEntry);
     connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
-    g_pSubMenuDlg = sub;
-    g_bSubMenuOpen = true;
+    m_picker.windows.subMenu = sub;
+    m_picker.state.subMenuOpen = true;
     m_subMenuGroup = group;
     sub->move(frame.left() + m_size.width, SubMenuTop(frame.top(), m_size.rowHeight, group, macroCount));
     sub->show();
@@ -250,8 +253,8 @@ void CMenuDlg::OnSubMenuChosen()
 
 // ---------------------------------------------------------------- second level
 
-CSubMenuDlg::CSubMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int group, int editEntry)
-    : QWidget(owner), m_macros(macros), m_group(group), m_editEntry(editEntry)
+CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry)
+    : QWidget(owner), m_picker(picker), m_group(group), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
     OnInitDialog(skinDir);
@@ -261,16 +264,16 @@ void CSubMenuDlg::OnInitDialog(const QString& skinDir)
 {
     m_images = LoadLevelImages(skinDir, kSubMenuImages);
     const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
-    const int rows = SubMenuRowCount(m_group, m_macros.Count());
+    const int rows = SubMenuRowCount(m_group, m_picker.macros.Count());
     if (rows >= 0)
-        g_nSubMenuRows = rows;
+        m_picker.state.subMenuRows = rows;
     m_rows = std::max(rows, 0);
     m_size = SubMenuSize(mask.width(), mask.height(), m_rows);
     ShapeWindow(this, m_size);
     m_nHoverRow = kPickerNoRow;
     // As for the first level: the first row entered always shows its highlight.
-    g_nSubMenuLastHover = kPickerNoRow;
-    g_bCloseMenuDlg = false;
+    m_picker.state.subMenuLastHover = kPickerNoRow;
+    m_picker.state.closeRequested = false;
     m_bPressed = false;
 }
 
@@ -278,7 +281,7 @@ QImage CSubMenuDlg::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
-        labels.push_back(SubMenuRowLabel(m_macros, m_group, r));
+        labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
                        SubMenuRowOfCode(m_group, EditedButtonFunction(m_editEntry), m_rows));
 }
@@ -297,9 +300,9 @@ void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event)
     if (!rect().contains(pos))
         return;
     m_nHoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
-    if (m_nHoverRow != g_nSubMenuLastHover) {
+    if (m_nHoverRow != m_picker.state.subMenuLastHover) {
         update();
-        g_nSubMenuLastHover = m_nHoverRow;
+        m_picker.state.subMenuLastHover = m_nHoverRow;
     }
 }
 
@@ -321,7 +324,7 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     // chooses nothing.
     if (!rect().contains(event->position().toPoint()))
         return;
-    if (!ChooseSubMenuRow(m_editEntry, m_group, m_nHoverRow, m_rows))
+    if (!ChooseSubMenuRow(m_picker.state, m_editEntry, m_group, m_nHoverRow, m_rows))
         return;
     hide();
     emit chosen();
@@ -338,16 +341,16 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at)
+void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
 {
-    CloseMenuDlg();
+    CloseMenuDlg(picker.windows);
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
-        auto* filter = new PickerCloseFilter(owner);
+        auto* filter = new PickerCloseFilter(owner, picker);
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new CMenuDlg(macros, owner, skinDir, editEntry);
-    g_pMenuDlg = dlg;
+    auto* dlg = new CMenuDlg(owner, skinDir, picker, editEntry);
+    picker.windows.menu = dlg;
     if (owner) {
         // The owner shows the new function name at once.
         QObject::connect(dlg, &CMenuDlg::chosen, owner, [owner] { owner->repaint(); });
@@ -357,17 +360,17 @@ void OpenMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDi
     dlg->activateWindow();
 }
 
-void CloseMenuDlg()
+void CloseMenuDlg(PickerWindows& windows)
 {
-    if (g_pMenuDlg)
-        g_pMenuDlg->close();
-    g_pMenuDlg = nullptr;
+    if (windows.menu)
+        windows.menu->close();
+    windows.menu = nullptr;
 }
 
-void CloseMenuDlgIfAsked()
+void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows)
 {
-    if (!g_bCloseMenuDlg)
+    if (!state.closeRequested)
         return;
-    g_bCloseMenuDlg = false;
-    CloseMenuDlg();
+    state.closeRequested = false;
+    CloseMenuDlg(windows);
 }

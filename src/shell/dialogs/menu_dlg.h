@@ -16,16 +16,33 @@
 #include <string>
 #include <vector>
 
+class CMenuDlg;
 class CSubMenuDlg;
 class MacroTable;
+
+// The open picker of one owner window (null when none) and its second level.
+struct PickerWindows {
+    QPointer<CMenuDlg> menu;
+    QPointer<CSubMenuDlg> subMenu;
+};
+
+// What a picker works on: the skin's function names, the picker state, the
+// owner's picker windows and the macros the macro group lists. All four
+// outlive the picker's windows.
+struct PickerContext {
+    const SkinLayout& skin;
+    PickerState& state;
+    PickerWindows& windows;
+    const MacroTable& macros;
+};
 
 class CMenuDlg : public QWidget {
     Q_OBJECT
 public:
     // A frameless window owned by owner (the main window), painted from the
     // images in skinDir, choosing the function of main entry editEntry (17 to
-    // 22), listing the macros of macros. It frees itself when closed.
-    CMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry);
+    // 22). It frees itself when closed.
+    CMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry);
     ~CMenuDlg() override;
 
     const PickerSize& Size() const { return m_size; }
@@ -56,8 +73,8 @@ private:
     // that happened over the second level goes to it.
     void ForwardToSubMenu(QMouseEvent* event);
 
-    const MacroTable& m_macros;
     QString m_skinDir;
+    PickerContext m_picker;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
     int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
@@ -69,7 +86,7 @@ class CSubMenuDlg : public QWidget {
 public:
     // The second level of first-level row group (7 to 10), owned by the first
     // level, choosing the function of main entry editEntry.
-    CSubMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int group, int editEntry);
+    CSubMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
@@ -90,7 +107,7 @@ protected:
 private:
     void OnInitDialog(const QString& skinDir);
 
-    const MacroTable& m_macros;
+    PickerContext m_picker;
     int m_group;
     int m_editEntry;
     int m_rows = 0;
@@ -100,15 +117,11 @@ private:
     bool m_bPressed = false;
 };
 
-// The open picker (null when none) and its second level.
-extern QPointer<CMenuDlg> g_pMenuDlg;
-extern QPointer<CSubMenuDlg> g_pSubMenuDlg;
-
 // Opens the first level for main entry editEntry at the screen point at,
-// owned by owner, closing an open one first.
-void OpenMenuDlg(const MacroTable& macros, QWidget* owner, const QString& skinDir, int editEntry, PopupPoint at);
+// owned by owner, closing an open one of picker.windows first.
+void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
-void CloseMenuDlg();
+void CloseMenuDlg(PickerWindows& windows);
 // The main window's paint step: when a second-level choice asked for it,
 // clear the request and close the picker.
-void CloseMenuDlgIfAsked();
+void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows);

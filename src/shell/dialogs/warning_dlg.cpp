@@ -23,10 +23,10 @@ QRegion ToQRegion(const ShapeRegion& region)
 }
 
 // Without images the dialog still needs room for its three entries.
-QSize EntriesSize()
+QSize EntriesSize(const SkinLayout& skin)
 {
     int right = 200, bottom = 100;
-    for (const SkinRect& r : g_rcWarn) {
+    for (const SkinRect& r : skin.warningRects) {
         if (r.Empty())
             continue;
         right = std::max<int64_t>(right, std::min<int64_t>(int64_t{r.x} + r.width + 20, 4000));
@@ -37,7 +37,9 @@ QSize EntriesSize()
 
 }  // namespace
 
-WarningDlg::WarningDlg(const QString& skinDir, PopupPoint at, QWidget* parent) : QDialog(parent), m_skinDir(skinDir)
+WarningDlg::WarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at,
+                       QWidget* parent)
+    : QDialog(parent), m_skinDir(skinDir), m_skin(skin), m_state(state)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,8 +52,8 @@ void WarningDlg::OnInitDialog()
 {
     // A new warning starts without a highlight: a release before the pointer
     // moved must not act on the entry hovered the last time.
-    g_nWarnHover = kPickerNoRow;
-    g_nWarnLastHover = kPickerNoRow;
+    m_state.hover = kPickerNoRow;
+    m_state.lastHover = kPickerNoRow;
     m_images.normal = LoadSkinImage(m_skinDir + kWarnNormalImage);
     m_images.over = LoadSkinImage(m_skinDir + kWarnOverImage);
     const QImage mask = LoadSkinImage(m_skinDir + kWarnMaskImage);
@@ -61,24 +63,24 @@ void WarningDlg::OnInitDialog()
         view.height = mask.height();
         view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
-        g_nWarnWidth = view.width;
-        g_nWarnHeight = view.height;
+        m_state.width = view.width;
+        m_state.height = view.height;
         m_outline = ToQRegion(BuildOutline(view));
     } else {
         // No outline to cut: a plain rectangle the size of the face, or of the entries.
-        const QSize size = m_images.normal.isNull() ? EntriesSize() : m_images.normal.size();
-        g_nWarnWidth = size.width();
-        g_nWarnHeight = size.height();
-        m_outline = QRegion(0, 0, g_nWarnWidth, g_nWarnHeight);
+        const QSize size = m_images.normal.isNull() ? EntriesSize(m_skin) : m_images.normal.size();
+        m_state.width = size.width();
+        m_state.height = size.height();
+        m_outline = QRegion(0, 0, m_state.width, m_state.height);
     }
     setMask(m_outline);
-    setFixedSize(std::max(g_nWarnWidth, 1), std::max(g_nWarnHeight, 1));
+    setFixedSize(std::max(m_state.width, 1), std::max(m_state.height, 1));
 }
 
 QImage WarningDlg::Render() const
 {
-    QImage canvas = FaceCanvas(m_images.normal, QSize(g_nWarnWidth, g_nWarnHeight));
-    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(g_nWarnHover, MeasureSkinText), m_images);
+    QImage canvas = FaceCanvas(m_images.normal, QSize(m_state.width, m_state.height));
+    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(m_skin, m_state.hover, MeasureSkinText), m_images);
     return canvas;
 }
 
@@ -91,9 +93,9 @@ void WarningDlg::paintEvent(QPaintEvent*)
 void WarningDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    g_nWarnHover = WarnHoverAt(pos.x(), pos.y());
-    if (g_nWarnHover != g_nWarnLastHover) {
-        g_nWarnLastHover = g_nWarnHover;
+    m_state.hover = WarnHoverAt(m_skin, pos.x(), pos.y());
+    if (m_state.hover != m_state.lastHover) {
+        m_state.lastHover = m_state.hover;
         update();
     }
 }
@@ -103,7 +105,7 @@ void WarningDlg::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     // Anything but the two hot spots leaves the question open.
-    if (const int result = WarnReleaseResult(g_nWarnHover))
+    if (const int result = WarnReleaseResult(m_state.hover))
         done(result);
 }
 
@@ -112,9 +114,9 @@ void WarningDlg::reject()
     done(IDCANCEL);
 }
 
-int RunWarningDlg(const QString& skinDir, PopupPoint at)
+int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
-    WarningDlg dlg(skinDir, at, nullptr);
+    WarningDlg dlg(skinDir, skin, state, at, nullptr);
     return dlg.exec();
 }

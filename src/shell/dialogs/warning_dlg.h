@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/painting/dialog_paint.h"
+#include "core/skin/picker.h"
 #include "core/skin/pointer.h"
 
 #include <QDialog>
@@ -15,8 +16,11 @@
 class WarningDlg : public QDialog {
     Q_OBJECT
 public:
-    // Opens at the screen point at with the size and outline of the warning mask.
-    WarningDlg(const QString& skinDir, PopupPoint at, QWidget* parent = nullptr);
+    // Opens at the screen point at with the size and outline of the warning
+    // mask, its entries placed and labelled by skin; state holds its size and
+    // hover (both outlive the dialog).
+    WarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at,
+               QWidget* parent = nullptr);
 
     // The window's outline (what setMask was given).
     const QRegion& Outline() const { return m_outline; }
@@ -35,9 +39,11 @@ private:
     void OnInitDialog();
 
     QString m_skinDir;
+    const SkinLayout& m_skin;
+    WarningState& m_state;
     DialogImages m_images;
     QRegion m_outline;
 };
 
 // Runs the warning modally: IDOK, IDCANCEL or another result.
-int RunWarningDlg(const QString& skinDir, PopupPoint at);
+int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at);

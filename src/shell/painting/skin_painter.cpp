@@ -7,8 +7,8 @@
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
-#include "core/program.h"
 #include "core/skin/pointer.h"
+#include "core/program.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -48,7 +48,7 @@ QFont SkinFont()
 PaintState CapturePaintState(const Program& program, const PointerState& pointer)
 {
     PaintState s;
-    s.page = g_nPage.load();
+    s.page = program.animations.page.load();
     s.hoverMain = pointer.hoverMain;
     s.hoverColor = pointer.hoverColor;
     s.hoverAdvanced = pointer.hoverAdvanced;
@@ -75,14 +75,14 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.keyUpCount = program.macroEdit.keyUpCount;
     s.driverRunning = g_bDriverRunning.load() != 0;
     s.runButton = g_nRunButton.load();
-    s.blinkOn = g_bBlinkOn.load() != 0;
-    s.statusNotice = StatusNotice(IsDeviceUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
-    s.ledPreviewDark = g_bLedPreviewDark.load() != 0;
-    s.ledPreviewLevel = g_nLedPreviewLevel.load();
+    s.blinkOn = program.animations.blink.on.load();
+    s.statusNotice = StatusNotice(program.device.IsUnplugged(), g_bProfileRepaired.load() != 0, s.driverRunning);
+    s.ledPreviewDark = program.animations.ledPreviewDark.load();
+    s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
 }
 
-QImage SkinPainter::Render(const PaintState& state, QSize size)
+QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
 {
     const PageImageFiles files = PageImages(state.page);
     const QImage* base = m_cache.Get(m_skinDir + files.canvas);
@@ -99,7 +99,7 @@ QImage SkinPainter::Render(const PaintState& state, QSize size)
     }
 
     const QFontMetrics metrics(m_font);
-    const PaintPlan plan = BuildPaintPlan(state, [&](const std::string& text) {
+    const PaintPlan plan = BuildPaintPlan(skin, state, [&](const std::string& text) {
         const QString q = QString::fromStdString(text);
         return TextSize{metrics.horizontalAdvance(q), metrics.height()};
     });

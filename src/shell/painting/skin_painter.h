@@ -46,9 +46,10 @@ class SkinPainter {
 public:
     explicit SkinPainter(QString skinDir) : m_skinDir(std::move(skinDir)) {}
 
-    // Composes the current page onto an image of the given size. A missing
-    // page image leaves a black page with its texts, so the window stays usable.
-    QImage Render(const PaintState& state, QSize size);
+    // Composes the current page of skin onto an image of the given size. A
+    // missing page image leaves a black page with its texts, so the window
+    // stays usable.
+    QImage Render(const SkinLayout& skin, const PaintState& state, QSize size);
     ImageCache& Cache() { return m_cache; }
 
 private:

@@ -1,0 +1,88 @@
+#include "adapters/linux/user_folders.h"
+
+#include "adapters/linux/file_io.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p with mode 0700 for the folders it makes; errno of the failure.
+int MakeFolders(const std::string& path)
+{
+    if (path.empty() || IsFolder(path))
+        return 0;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (const int error = MakeFolders(path.substr(0, slash)))
+            return error;
+    }
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
+LocationFacts GatherLocationFacts(const std::string& executableFolder)
+{
+    LocationFacts facts;
+    facts.executableFolder = executableFolder;
+    facts.configBesideExecutable = IsFile(executableFolder + "/config.ini");
+    facts.executableFolderWritable = access(executableFolder.c_str(), W_OK) == 0;
+    facts.skinsBesideExecutable = IsFolder(executableFolder + "/skins");
+    facts.xdgConfigHome = Variable("XDG_CONFIG_HOME");
+    facts.xdgDataHome = Variable("XDG_DATA_HOME");
+    facts.home = Variable("HOME");
+    if (facts.home.empty()) {
+        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+            facts.home = user->pw_dir;
+    }
+    facts.userSkinPresent = IsFile(DataHomeOf(facts) + "/kvo-tarvo/skins/skin_main.ini");
+    return facts;
+}
+
+std::string PrepareUserFolder(const FileLocations& where)
+{
+    if (where.portable)
+        return {};
+    if (const int error = MakeFolders(where.userFolder))
+        return "cannot create " + where.userFolder + ": " + std::strerror(error);
+    LinuxFileSystem files;
+    for (const char* name : {"/config.ini", "/Macro.dat"}) {
+        const std::string target = where.userFolder + name;
+        if (files.StateOf(target) != PathState::Missing)
+            continue;
+        int error = 0;
+        const std::string source = where.shippedFolder + name;
+        const auto bytes = files.ReadWholeFile(source, 16u << 20, &error);
+        if (!bytes)
+            return "cannot read " + source + ": " + std::strerror(error);
+        if (!files.ReplaceFileAtomically(target, *bytes, &error))
+            return "cannot write " + target + ": " + std::strerror(error);
+    }
+    return {};
+}

@@ -1,0 +1,19 @@
+// The machine's side of where the program keeps its files: what is beside the
+// executable, the XDG variables, and the user's config folder made ready on
+// the first start of an installed program.
+#pragma once
+
+#include "core/profile/file_locations.h"
+
+#include <string>
+
+// Looks at the executable's folder, the environment and the user's data
+// folder. HOME falls back to the password database's home folder.
+LocationFacts GatherLocationFacts(const std::string& executableFolder);
+
+// In the installed layout: creates the user folder (mode 0700 for folders it
+// makes) and copies config.ini and Macro.dat from the shipped folder where
+// the user has none yet; a file the user has is never touched. Empty on
+// success, else what failed (the program then reports it and goes on with
+// what it finds). Nothing to do in the portable layout.
+std::string PrepareUserFolder(const FileLocations& where);
