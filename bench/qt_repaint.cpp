@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QWindow>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>

@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
@@ -270,6 +271,9 @@ class XWatcher {
 public:
     bool Open(const std::string& display, std::string& error)
     {
+        // A window may go at any time (a run ends, a pop-up closes): the
+        // errors about it are expected and must not end the benchmark.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         m_display = XOpenDisplay(display.c_str());
         if (!m_display) {
             error = "cannot open display " + display;

@@ -41,7 +41,7 @@ trap 'rm -f "$results"' EXIT
 # flush to the X server is part of what it times.
 gbench_target() {
   case "$1" in
-    BM_FullRepaint/*) echo "< 2 ms" ;;
+    "BM_FullRepaint "*) echo "< 2 ms" ;;
     BM_WindowShape*|BM_Outline*) echo "< 5 ms" ;;
     BM_MacroDrift*) echo "< 2 ms" ;;
     *) echo "-" ;;
@@ -57,10 +57,13 @@ for b in "$build"/bench/bench_*; do
       --benchmark_out="$json" --benchmark_out_format=json)
   baseline=$(jq -r '[.benchmarks[] | select(.aggregate_name=="median" and (.run_name|startswith("BM_PlainWidgetRepaint")))][0].real_time // empty' "$json")
   jq -r '.benchmarks[] | select(.aggregate_name=="median") | select(.run_name|startswith("BM_PlainWidgetRepaint")|not)
-         | "\(.run_name)|\(.real_time)|\(.time_unit)"' "$json" |
+         | (.run_name | sub("/min_time:[0-9.]+"; "") | sub("/real_time"; "")
+                      | sub("Page/0$"; "Page main") | sub("Page/1$"; "Page advanced") | sub("Page/2$"; "Page colour")
+                      | sub("Repaint/0$"; "Repaint main") | sub("Repaint/1$"; "Repaint advanced") | sub("Repaint/2$"; "Repaint colour")) as $name
+         | "\($name)|\(.real_time)|\(.time_unit)"' "$json" |
     while IFS='|' read -r run value unit; do
       base="-"; ratio="n/a"
-      if [ -n "$baseline" ] && [[ "$run" == BM_FullRepaint/* ]]; then
+      if [ -n "$baseline" ] && [[ "$run" == "BM_FullRepaint "* ]]; then
         base=$(printf '%.3f %s' "$baseline" "$unit")
         ratio=$(awk -v a="$value" -v b="$baseline" 'BEGIN { printf "%.2f", a / b }')
       fi
