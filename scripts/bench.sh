@@ -42,7 +42,7 @@ trap 'rm -f "$results"' EXIT
 gbench_target() {
   case "$1" in
     "BM_FullRepaint "*) echo "< 2 ms" ;;
-    BM_WindowShape*|BM_Outline*) echo "< 5 ms" ;;
+    BM_WindowShapeSmoothMask) echo "< 5 ms" ;;
     BM_MacroDrift*) echo "< 2 ms" ;;
     *) echo "-" ;;
   esac
@@ -57,10 +57,10 @@ for b in "$build"/bench/bench_*; do
       --benchmark_out="$json" --benchmark_out_format=json)
   baseline=$(jq -r '[.benchmarks[] | select(.aggregate_name=="median" and (.run_name|startswith("BM_PlainWidgetRepaint")))][0].real_time // empty' "$json")
   jq -r '.benchmarks[] | select(.aggregate_name=="median") | select(.run_name|startswith("BM_PlainWidgetRepaint")|not)
-         | (.run_name | sub("/min_time:[0-9.]+"; "") | sub("/real_time"; "")
+         | (.run_name | sub("/min_time:[0-9.]+"; "") | sub("/iterations:[0-9]+"; "") | sub("/(real|manual)_time"; "")
                       | sub("Page/0$"; "Page main") | sub("Page/1$"; "Page advanced") | sub("Page/2$"; "Page colour")
                       | sub("Repaint/0$"; "Repaint main") | sub("Repaint/1$"; "Repaint advanced") | sub("Repaint/2$"; "Repaint colour")) as $name
-         | "\($name)|\(.real_time)|\(.time_unit)"' "$json" |
+         | if .drift_ms != null then "\($name) drift|\(.drift_ms)|ms" else "\($name)|\(.real_time)|\(.time_unit)" end' "$json" |
     while IFS='|' read -r run value unit; do
       base="-"; ratio="n/a"
       if [ -n "$baseline" ] && [[ "$run" == "BM_FullRepaint "* ]]; then
