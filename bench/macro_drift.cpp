@@ -34,11 +34,10 @@ void BM_MacroDrift(benchmark::State& state)
     constexpr int kDelayMs = 5;
     // A record holds at most 255 events, so the 1000 events are four passes
     // of 250.
-    ResetMacroState();
+    MacroTable macros;
+    macros.Add(u"drift");
     {
-        std::lock_guard lock(g_macroTableLock);
-        MacroRecord& r = g_aMacro[0];
-        r = g_blankMacro;
+        MacroRecord r = kBlankMacro;
         r.byRepeatMode = 1;
         SetMacroRepeatCountBytes(r, 4);
         r.byEventCount = kEvents / 4;
@@ -46,8 +45,8 @@ void BM_MacroDrift(benchmark::State& state)
             r.aEvent[k] = MacroEvent{0x41, static_cast<uint8_t>(k % 2 == 0 ? 1 : 2)};
             r.awDelay[k] = kDelayMs;
         }
+        macros.Store(0, r);
     }
-    g_nMacroCount = 1;
     DriverHandover handover;
     BusySink sink;
     SystemClock clock;
@@ -60,7 +59,7 @@ void BM_MacroDrift(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PlayMacro(handover, 0, 0);
+        PlayMacro(handover, macros, 0, 0);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double drift = ms - kEvents * kDelayMs;
         worst = std::max(worst, drift);
@@ -71,7 +70,6 @@ void BM_MacroDrift(benchmark::State& state)
     state.counters["drift_ms"] = runs ? total / runs : 0;
     state.counters["worst_drift_ms"] = worst;
     SetPorts(Ports{});
-    ResetMacroState();
 }
 BENCHMARK(BM_MacroDrift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,9 @@
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
 #include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/macros/macro_edit.h"
+#include "core/macros/recorder.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/skin/picker.h"
@@ -45,6 +48,12 @@ struct Program {
     WindowShape shape;
     PickerState picker;
     WarningState warning;
+
+    // Macros: the window thread edits and records; the action thread plays
+    // the table's published snapshots.
+    MacroTable macros;
+    MacroRecorder recorder;
+    MacroEditState macroEdit;
 };
 
 // The parts that apply and the action engine work on, and those the
@@ -52,7 +61,7 @@ struct Program {
 inline ApplyParts ApplyPartsOf(Program& program)
 {
     return {program.profile, program.paths, program.applied, program.handover, program.device,
-            program.animations.blink};
+            program.animations.blink, program.macros};
 }
 
 inline ListenerParts ListenerPartsOf(Program& program)

@@ -37,8 +37,6 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        ResetMacroState();
-        ResetRecorderState();
         SetTestPorts(Ports{});
         Ports ports;
         ports.ui = &m_ui;
@@ -72,8 +70,6 @@ protected:
     {
         page.reset();
         window.reset();
-        ResetMacroState();
-        ResetRecorderState();
         SetTestPorts(Ports{});
     }
 
@@ -81,12 +77,12 @@ protected:
     void MakeMacros(const std::vector<MacroFixture>& macros)
     {
         for (const MacroFixture& macro : macros) {
-            const auto added = AddMacro(macro.name);
+            const auto added = program.macros.Add(macro.name);
             ASSERT_TRUE(added);
             int k = 0;
             for (const MacroEvent& e : macro.events) {
-                ASSERT_TRUE(InsertMacroEvent(added->index, k, e.byKey, e.byAction));
-                SetMacroDelay(added->index, k, 100 * (k + 1));
+                ASSERT_TRUE(program.macros.InsertEvent(added->index, k, e.byKey, e.byAction));
+                program.macros.SetDelay(added->index, k, 100 * (k + 1));
                 ++k;
             }
         }

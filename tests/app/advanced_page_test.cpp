@@ -24,34 +24,35 @@ const std::vector<MacroFixture> kThree = {
 TEST_F(AdvancedPageTest, EnteringThePageShowsTheCurrentMacro)
 {
     MakeMacros(kThree);
-    g_aMacro[2].byRepeatMode = 1;
-    SetMacroRepeatCount(2, 7);
-    g_nCurMacro = 2;
-    g_nEventRow = LastEventRow(2);
+    program.macros.ToggleRepeatMode(2);
+    program.macros.SetRepeatCount(2, 7);
+    program.macros.SetCurrent(2);
+    program.macroEdit.eventRow = LastEventRow(program.macros, 2);
 
     page->RefillMacroList();
 
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(Selected(listMacros), 2);
     EXPECT_EQ(editName->text(), "three");
-    EXPECT_EQ(Lines(listEvents), BuildEventListLines(CopyMacro(2)));
+    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.macros.Copy(2)));
     EXPECT_EQ(Lines(listEvents)[2], "[↓]B");
     EXPECT_EQ(Selected(listEvents), 4);
     EXPECT_EQ(editRepeat->text(), "7");
     EXPECT_TRUE(editRepeat->isEnabled());
-    EXPECT_EQ(g_nKeyDownCount, 2);
-    EXPECT_EQ(g_nKeyUpCount, 1);
+    EXPECT_EQ(program.macroEdit.keyDownCount, 2);
+    EXPECT_EQ(program.macroEdit.keyUpCount, 1);
 }
 
 TEST_F(AdvancedPageTest, ACurrentMacroPastTheEndIsPulledBackAndAnEmptyTableLeavesTheBoxes)
 {
     MakeMacros({{u"one", {kPressA}}});
-    g_nCurMacro = 9;
+    program.macros.SetCurrent(9);
     page->RefillMacroList();
-    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(program.macros.Current(), 0);
     EXPECT_EQ(editName->text(), "one");
 
-    ResetMacroState();
+    while (program.macros.Count() > 0)
+        program.macros.Delete(0);
     editName->setText("kept");
     page->RefillMacroList();
     EXPECT_EQ(listMacros->count(), 0);
@@ -64,7 +65,7 @@ TEST_F(AdvancedPageTest, ChoosingAnotherMacroInTheListShowsIt)
     MakeMacros(kThree);
     page->RefillMacroList();
     listMacros->setCurrentRow(1);  // what a click does
-    EXPECT_EQ(g_nCurMacro.load(), 1);
+    EXPECT_EQ(program.macros.Current(), 1);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
 }
@@ -72,13 +73,13 @@ TEST_F(AdvancedPageTest, ChoosingAnotherMacroInTheListShowsIt)
 TEST_F(AdvancedPageTest, DeletingMacros)
 {
     MakeMacros(kThree);
-    g_nCurMacro = 0;
+    program.macros.SetCurrent(0);
     page->RefillMacroList();
 
     page->OnDeleteMacro();
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
     EXPECT_EQ(Selected(listMacros), 0);
-    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(program.macros.Current(), 0);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
 
@@ -89,19 +90,19 @@ TEST_F(AdvancedPageTest, DeletingMacros)
     EXPECT_EQ(editName->text(), "");
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
-    EXPECT_EQ(g_nMacroCount.load(), 0);
+    EXPECT_EQ(program.macros.Count(), 0);
 
     page->OnDeleteMacro();  // nothing left: nothing happens
-    EXPECT_EQ(g_nMacroCount.load(), 0);
+    EXPECT_EQ(program.macros.Count(), 0);
 }
 
 TEST_F(AdvancedPageTest, DeletingWhileRecordingDoesNothing)
 {
     MakeMacros(kThree);
     page->RefillMacroList();
-    g_bRecording = true;
+    program.recorder.recording = true;
     page->OnDeleteMacro();
-    EXPECT_EQ(g_nMacroCount.load(), 3);
+    EXPECT_EQ(program.macros.Count(), 3);
     EXPECT_EQ(listMacros->count(), 3);
 }
 
@@ -113,7 +114,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     page->OnAddMacro();
     EXPECT_EQ(Lines(listMacros).back(), "four");
     EXPECT_EQ(Selected(listMacros), 3);
-    EXPECT_EQ(g_nCurMacro.load(), 3);
+    EXPECT_EQ(program.macros.Current(), 3);
     EXPECT_EQ(listEvents->count(), 0);
     EXPECT_TRUE(listMacros->hasFocus());
 
@@ -122,7 +123,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     page->OnAddMacro();
     EXPECT_EQ(listMacros->count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
-    EXPECT_EQ(g_nCurMacro.load(), 0);
+    EXPECT_EQ(program.macros.Current(), 0);
     EXPECT_EQ(listEvents->count(), 0);
 }
 
@@ -141,7 +142,7 @@ TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
         editName->setFocus();
         page->OnAddMacro();
         EXPECT_EQ(Lines(listMacros), before);
-        EXPECT_EQ(g_nMacroCount.load(), MAX_MACROS);
+        EXPECT_EQ(program.macros.Count(), MAX_MACROS);
         EXPECT_TRUE(listMacros->hasFocus());
     }
 }
@@ -149,7 +150,7 @@ TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
 TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
 {
     MakeMacros(kThree);
-    g_nCurMacro = 1;
+    program.macros.SetCurrent(1);
     page->RefillMacroList();
     struct Case {
         const char* typed;
@@ -163,13 +164,13 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
         editRepeat->setText(c.typed);
         page->OnApplyRepeatCount();
         EXPECT_EQ(editRepeat->text().toStdString(), c.shown);
-        EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
+        EXPECT_EQ(GetMacroRepeatCount(program.macros.Copy(1)), c.stored);
         // The whole table is in Macro.dat.
-        ResetMacroState();
-        LoadMacros(paths.macroFile);
-        ASSERT_EQ(g_nMacroCount.load(), 3);
-        EXPECT_EQ(GetMacroRepeatCount(CopyMacro(1)), c.stored);
-        g_nCurMacro = 1;
+        MacroTable saved;
+        saved.Load(paths.macroFile);
+        ASSERT_EQ(saved.Count(), 3);
+        EXPECT_EQ(GetMacroRepeatCount(saved.Record(1)), c.stored);
+        program.macros.SetCurrent(1);
     }
     EXPECT_TRUE(m_ui.Messages().empty());
 }
@@ -177,14 +178,14 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
 TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
 {
     MakeMacros(kThree);
-    SetMacroRepeatCount(0, 5);
-    g_nCurMacro = 0;
+    program.macros.SetRepeatCount(0, 5);
+    program.macros.SetCurrent(0);
     page->RefillMacroList();
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
 
     page->OnToggleRepeatMode();
-    EXPECT_EQ(CopyMacro(0).byRepeatMode, 1);
+    EXPECT_EQ(program.macros.Copy(0).byRepeatMode, 1);
     EXPECT_EQ(editRepeat->text(), "5");
     EXPECT_TRUE(editRepeat->isEnabled());
 
@@ -199,15 +200,15 @@ TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
 TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
 {
     MakeMacros({{u"m", {kPressA, kPressB, kReleaseB, kReleaseA}}});
-    g_nCurMacro = 0;
+    program.macros.SetCurrent(0);
     page->RefillMacroList();
 
     menuChoice = ID_AFTER_LBUTTON_DOWN;
     page->OpenEventContextMenu(EventLinePoint(3));
     ASSERT_EQ(menuShownAt.size(), 1u);
-    EXPECT_EQ(g_nCtxEvent, 1);
+    EXPECT_EQ(program.macroEdit.contextEvent, 1);
 
-    const MacroRecord r = CopyMacro(0);
+    const MacroRecord r = program.macros.Copy(0);
     ASSERT_EQ(r.byEventCount, 5);
     EXPECT_EQ(r.aEvent[2].byKey, MACRO_KEY_LBUTTON);
     EXPECT_EQ(r.aEvent[2].byAction, MACRO_ACTION_PRESS);
@@ -223,9 +224,9 @@ TEST_F(AdvancedPageTest, DeleteTheOnlyEvent)
     page->RefillMacroList();
     menuChoice = ID_DELETE_EVENT;
     page->OpenEventContextMenu(EventLinePoint(0));
-    EXPECT_EQ(CopyMacro(0).byEventCount, 0);
+    EXPECT_EQ(program.macros.Copy(0).byEventCount, 0);
     EXPECT_EQ(listEvents->count(), 0);
-    EXPECT_EQ(g_nEventRow, 0);
+    EXPECT_EQ(program.macroEdit.eventRow, 0);
 }
 
 TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
@@ -236,7 +237,7 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     menuChoice = ID_BEFORE_RBUTTON_UP;
     page->OpenEventContextMenu(EventLinePoint(0));
     ASSERT_EQ(menuShownAt.size(), 1u);
-    const MacroRecord r = CopyMacro(0);
+    const MacroRecord r = program.macros.Copy(0);
     ASSERT_EQ(r.byEventCount, 1);
     EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_RBUTTON);
     EXPECT_EQ(r.aEvent[0].byAction, MACRO_ACTION_RELEASE);
@@ -252,14 +253,14 @@ TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)
 
     page->OpenEventContextMenu(EventLinePoint(5));
     EXPECT_TRUE(menuShownAt.empty());
-    EXPECT_EQ(g_nEventRow, 5);
+    EXPECT_EQ(program.macroEdit.eventRow, 5);
     EXPECT_EQ(Selected(listEvents), -1);
-    EXPECT_EQ(g_nCtxRowCount, 3);
+    EXPECT_EQ(program.macroEdit.contextRowCount, 3);
 
     // Outside the list only the selection moves.
     page->OpenEventContextMenu(listMacros->mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(menuShownAt.empty());
-    EXPECT_EQ(CopyMacro(0).byEventCount, 2);
+    EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
 }
 
 TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
@@ -268,7 +269,7 @@ TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
     for (int i = 0; i < 40; ++i)
         many.push_back(i % 2 ? kReleaseA : kPressA);
     MakeMacros({{u"long", many}});
-    g_nEventRow = 0;
+    program.macroEdit.eventRow = 0;
     page->RefillMacroList();
     QApplication::processEvents();  // the list lays its lines out
     listEvents->verticalScrollBar()->setValue(10);
@@ -276,24 +277,24 @@ TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
 
     menuChoice = 0;
     page->OpenEventContextMenu(EventLinePoint(2));  // third visible line
-    EXPECT_EQ(g_nEventScrollPos, 10);
-    EXPECT_EQ(g_nEventRow, 12);
-    EXPECT_EQ(g_nCtxSel, 12);
-    EXPECT_EQ(g_nCtxEvent, 6);
+    EXPECT_EQ(program.macroEdit.eventScrollPos, 10);
+    EXPECT_EQ(program.macroEdit.eventRow, 12);
+    EXPECT_EQ(program.macroEdit.contextSelection, 12);
+    EXPECT_EQ(program.macroEdit.contextEvent, 6);
 }
 
 TEST_F(AdvancedPageTest, AFullMacroSaysOverflow)
 {
     MakeMacros({{u"full", {}}});
     for (int k = 0; k < MACRO_INSERT_LIMIT; ++k)
-        ASSERT_TRUE(InsertMacroEvent(0, k, 0x41, MACRO_ACTION_PRESS));
+        ASSERT_TRUE(program.macros.InsertEvent(0, k, 0x41, MACRO_ACTION_PRESS));
     page->RefillMacroList();
-    const int row = g_nEventRow;
+    const int row = program.macroEdit.eventRow;
     menuChoice = ID_BEFORE_MBUTTON_DOWN;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Overflow!!!"}));
-    EXPECT_EQ(CopyMacro(0).byEventCount, MACRO_INSERT_LIMIT);
-    EXPECT_EQ(g_nEventRow, 0);
+    EXPECT_EQ(program.macros.Copy(0).byEventCount, MACRO_INSERT_LIMIT);
+    EXPECT_EQ(program.macroEdit.eventRow, 0);
     (void)row;
 }
 
@@ -314,8 +315,8 @@ TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
     QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
     EXPECT_FALSE(listEvents->IsEditing());
 
-    EXPECT_EQ(CopyMacro(0).awDelay[0], 250);
-    EXPECT_EQ(CopyMacro(0).awDelay[1], 200);
+    EXPECT_EQ(program.macros.Copy(0).awDelay[0], 250);
+    EXPECT_EQ(program.macros.Copy(0).awDelay[1], 200);
     EXPECT_EQ(listEvents->item(1)->text(), "    250ms");
     EXPECT_EQ(Selected(listEvents), 1);
 
@@ -324,7 +325,7 @@ TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
     ASSERT_TRUE(listEvents->IsEditing());
     listEvents->Editor()->setText("9");
     QTest::keyClick(listEvents->Editor(), Qt::Key_Escape);
-    EXPECT_EQ(CopyMacro(0).awDelay[1], 200);
+    EXPECT_EQ(program.macros.Copy(0).awDelay[1], 200);
     EXPECT_EQ(listEvents->item(3)->text(), "    200ms");
 }
 
@@ -338,7 +339,7 @@ TEST_F(AdvancedPageTest, AnEditOpenedWithCtrlAIsNotApplied)
     ASSERT_TRUE(listEvents->IsEditing());
     listEvents->Editor()->setText("777");
     QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
-    EXPECT_EQ(CopyMacro(0).awDelay[0], 100);
+    EXPECT_EQ(program.macros.Copy(0).awDelay[0], 100);
     EXPECT_EQ(listEvents->item(1)->text(), "    100ms");
 }
 
@@ -346,11 +347,11 @@ TEST_F(AdvancedPageTest, EditingCommandsDoNothingWhileRecording)
 {
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
-    g_bRecording = true;
+    program.recorder.recording = true;
     for (int id : {ID_BEFORE_LBUTTON_DOWN, ID_AFTER_MBUTTON_UP, ID_DELETE_EVENT, ID_MODIFY_DELAY}) {
         SCOPED_TRACE(id);
         page->OnMenuCommand(id);
-        EXPECT_EQ(CopyMacro(0).byEventCount, 2);
+        EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
         EXPECT_FALSE(listEvents->IsEditing());
     }
 }
@@ -370,9 +371,9 @@ TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
     release(EventLinePoint(0));
     EXPECT_EQ(menuShownAt.size(), 1u);
 
-    g_bRecording = true;
+    program.recorder.recording = true;
     release(EventLinePoint(0));
-    g_bRecording = false;
+    program.recorder.recording = false;
     program.animations.page = 0;
     release(EventLinePoint(0));
     EXPECT_EQ(menuShownAt.size(), 1u);

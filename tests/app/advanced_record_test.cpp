@@ -84,7 +84,7 @@ protected:
     {
         SetCurSelOfMacroList(macro);
         page->ToggleRecording();
-        ASSERT_TRUE(g_bRecording);
+        ASSERT_TRUE(program.recorder.recording);
     }
     void SetCurSelOfMacroList(int row)
     {
@@ -104,30 +104,30 @@ protected:
 TEST_F(AdvancedRecordTest, StartClearsTheMacroAndStopKeepsWhatWasRecorded)
 {
     MakeMacros({{u"one", {kPressA}}, {u"two", {kPressB, kReleaseB}}});
-    g_aMacro[1].byRepeatMode = 1;
+    program.macros.ToggleRepeatMode(1);
     page->RefillMacroList();
 
     StartRecording(1);
     EXPECT_FALSE(page->Recorder().HasGrab());  // offscreen has no grab
-    EXPECT_EQ(g_nRecMacro, 1);
-    EXPECT_EQ(g_nCurMacro.load(), 1);
-    EXPECT_EQ(CopyMacro(1).byEventCount, 0);
-    EXPECT_EQ(CopyMacro(1).byRepeatMode, 0);
+    EXPECT_EQ(program.recorder.macro, 1);
+    EXPECT_EQ(program.macros.Current(), 1);
+    EXPECT_EQ(program.macros.Copy(1).byEventCount, 0);
+    EXPECT_EQ(program.macros.Copy(1).byRepeatMode, 0);
     EXPECT_EQ(listEvents->count(), 0);
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
     EXPECT_TRUE(listEvents->hasFocus());
 
     page->ToggleRecording();
-    EXPECT_FALSE(g_bRecording);
-    EXPECT_EQ(CopyMacro(1).byEventCount, 0);
-    EXPECT_EQ(GetMacroName(1), u"two");
+    EXPECT_FALSE(program.recorder.recording);
+    EXPECT_EQ(program.macros.Copy(1).byEventCount, 0);
+    EXPECT_EQ(program.macros.Name(1), u"two");
 }
 
 TEST_F(AdvancedRecordTest, NoMacrosNoRecording)
 {
     page->ToggleRecording();
-    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(program.recorder.recording);
 }
 
 TEST_F(AdvancedRecordTest, KeysBecomeEventsWithTheirGaps)
@@ -147,12 +147,12 @@ TEST_F(AdvancedRecordTest, KeysBecomeEventsWithTheirGaps)
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]A", "    120ms", "[↓]B", "    65535ms", "[↑]A",
                                                            "    45ms", "[↑]B"}));
     EXPECT_EQ(Selected(listEvents), 6);
-    EXPECT_EQ(g_nKeyDownCount, 2);
-    EXPECT_EQ(g_nKeyUpCount, 2);
-    EXPECT_EQ(g_nHeldKeyCount, 0);
+    EXPECT_EQ(program.macroEdit.keyDownCount, 2);
+    EXPECT_EQ(program.macroEdit.keyUpCount, 2);
+    EXPECT_EQ(program.recorder.heldKeyCount, 0);
 
     page->ToggleRecording();
-    const MacroRecord r = CopyMacro(0);
+    const MacroRecord r = program.macros.Copy(0);
     ASSERT_EQ(r.byEventCount, 4);
     EXPECT_EQ(r.awDelay[3], 30);
     // The list shown afresh reads the same.
@@ -181,9 +181,9 @@ TEST_F(AdvancedRecordTest, KeysWhileThePageIsLeftStillCountAgainstThePressLimit)
     StartRecording(0);
     page->AttachControls(nullptr, nullptr, nullptr, nullptr);  // page left, recording goes on
     Tap(Qt::Key_A, XK_a, kKeycodeA);
-    EXPECT_EQ(g_nRecEventCount, 2);
-    EXPECT_EQ(g_nKeyDownCount, 1);
-    EXPECT_EQ(g_nKeyUpCount, 1);
+    EXPECT_EQ(program.recorder.eventCount, 2);
+    EXPECT_EQ(program.macroEdit.keyDownCount, 1);
+    EXPECT_EQ(program.macroEdit.keyUpCount, 1);
 }
 
 TEST_F(AdvancedRecordTest, WithoutAGrabOrdinaryKeysStillReachTheFocusedBox)
@@ -210,7 +210,7 @@ TEST_F(AdvancedRecordTest, WithoutAGrabOrdinaryKeysStillReachTheFocusedBox)
     EXPECT_EQ(reached.presses, 0);
     EXPECT_EQ(reached.releases, 0);
     EXPECT_EQ(Lines(listEvents).back(), "[↑]F10");
-    EXPECT_EQ(g_nRecEventCount, 5);
+    EXPECT_EQ(program.recorder.eventCount, 5);
 }
 
 TEST_F(AdvancedRecordTest, KeysAreNotRecordedWhenNoRecordingRuns)
@@ -218,8 +218,8 @@ TEST_F(AdvancedRecordTest, KeysAreNotRecordedWhenNoRecordingRuns)
     MakeMacros({{u"rec", {kPressA}}});
     page->RefillMacroList();
     Tap(Qt::Key_B, XK_b, kKeycodeB);
-    EXPECT_EQ(CopyMacro(0).byEventCount, 1);
-    EXPECT_EQ(g_nRecEventCount, 0);
+    EXPECT_EQ(program.macros.Copy(0).byEventCount, 1);
+    EXPECT_EQ(program.recorder.eventCount, 0);
 }
 
 }  // namespace

@@ -48,12 +48,6 @@ fs::path ProgramDir()
     return dir ? fs::path(dir) : fs::path();
 }
 
-void ResetAll()
-{
-    ResetMacroState();
-    ResetMacroEditState();
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,7 +55,6 @@ protected:
         EnsureQtApp();
         if (!fs::exists(ProgramDir() / "skins" / "main_mask.jpg"))
             GTEST_SKIP() << "the generated skin is missing from " << ProgramDir() << " (build skingen first)";
-        ResetAll();
         ASSERT_TRUE(temp.Create("kvo_app_")) << temp.Error();
         dir = temp.Path();
         fs::copy(ProgramDir() / "skins", dir / "skins", fs::copy_options::recursive);
@@ -77,7 +70,6 @@ protected:
     {
         dialog.reset();
         SetTestPorts({});
-        ResetAll();
         temp.Remove();
     }
 
@@ -248,7 +240,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->geometry(),
               QRect(skin.macroList.left, skin.macroList.top, skin.macroList.right - skin.macroList.left,
                     skin.macroList.bottom - skin.macroList.top));
-    EXPECT_EQ(w.ListMacros()->count(), g_nMacroCount.load());
+    EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
     Click(skin.mainRects[11]);
@@ -270,8 +262,8 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     w.resetQuestion = [] { return true; };
     Click(skin.mainRects[16]);
     QStringList factory;
-    for (int i = 0; i < g_nMacroCount.load(); ++i)
-        factory << QString::fromStdU16String(std::u16string(g_aMacro[i].szName));
+    for (int i = 0; i < w.State().macros.Count(); ++i)
+        factory << QString::fromStdU16String(std::u16string(w.State().macros.Record(i).szName));
     ASSERT_FALSE(factory.isEmpty());
     QStringList shown;
     for (int row = 0; row < w.ListMacros()->count(); ++row)

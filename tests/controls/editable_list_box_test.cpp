@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ResizeKeeps", "250",
                 [](auto&, CEditableListBox* list, auto*) { list->resize(220, 120); }, "250",
                 kChangedTwice}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(EditableListTest, ScrollingMovesTheListAfterTheEditEnds)
 {

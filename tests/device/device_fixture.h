@@ -1,5 +1,5 @@
 // A program folder of its own, the fakes and a virtual mouse behind the
-// ports, and every process-wide state reset before and after each test.
+// ports, and fresh program parts for each test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -30,7 +30,6 @@ using Bytes = std::vector<uint8_t>;
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
         ASSERT_TRUE(m_temp.Create("kvo-device-")) << m_temp.Error();
         m_dir = m_temp.String();
         std::filesystem::create_directories(m_dir + "/skins");
@@ -40,14 +39,9 @@ protected:
 
     void TearDown() override {
         m_device.Close();
-        ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
         m_temp.Remove();
-    }
-
-    static void ResetAll() {
-        ResetMacroState();
     }
 
     // Replaces the virtual mouse (forgetting handles of the old one first).
@@ -90,8 +84,9 @@ protected:
     DriverHandover handover;
     MouseConnection m_device;
     RunPromptBlink m_blink;
+    MacroTable m_macros;
     // What apply, resend and reset work on, and what the listener works on.
-    const ApplyParts parts{profile, paths, applied, handover, m_device, m_blink};
+    const ApplyParts parts{profile, paths, applied, handover, m_device, m_blink, m_macros};
     const ListenerParts listenerParts{m_device, handover, m_blink, applied};
     TempDir m_temp;
     std::string m_dir;

@@ -110,10 +110,10 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
 TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     for (int n = 2; n <= 5; ++n) WritePreset(n, 30 + n, 0);
     // The factory macro file holds one macro; the table in memory holds none.
-    ASSERT_TRUE(AddMacro(u"出厂宏"));
-    ASSERT_TRUE(InsertMacroEvent(0, 0, 0x41, 1));
-    ASSERT_TRUE(SaveMacros(paths.skinDir + "/defMacro.dat"));
-    ResetMacroState();
+    MacroTable factory;
+    ASSERT_TRUE(factory.Add(u"出厂宏"));
+    ASSERT_TRUE(factory.InsertEvent(0, 0, 0x41, 1));
+    ASSERT_TRUE(factory.Save(paths.skinDir + "/defMacro.dat"));
     SetSampleProfile();
     profile.number = 4;
     ResetToDefaults(parts);
@@ -133,7 +133,7 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     EXPECT_EQ(Model().DeviceFunction(1), 31);
     EXPECT_EQ(Ini("Init", "CurConfig"), "4");
     EXPECT_EQ(Ini("Config6", "K1"), "34");
-    EXPECT_EQ(g_nMacroCount.load(), 1);
+    EXPECT_EQ(m_macros.Count(), 1);
     EXPECT_EQ(ReadWholeFile(paths.macroFile), ReadWholeFile(paths.skinDir + "/defMacro.dat"));
 }
 

@@ -45,7 +45,7 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
          {Denied(config)}},
         // Three writes of config.ini, one message.
         {"apply", [&] { ApplyProfile(parts); }, false, {Denied(config)}},
-        {"macro save step", [&] { EXPECT_FALSE(SaveMacros(paths.macroFile)); }, true, {Denied(macros)}},
+        {"macro save step", [&] { EXPECT_FALSE(m_macros.Save(paths.macroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
         {"reset", [&] { ResetToDefaults(parts); }, true, {Denied(config), Denied(macros)}},
         {"export", [&] {

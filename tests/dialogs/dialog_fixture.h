@@ -82,7 +82,6 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        ResetMacroState();
         for (int k = 1; k <= kFunNameCount; ++k)
             skin.functionNames[static_cast<size_t>(k - 1)] = "F" + std::to_string(k);
         ASSERT_TRUE(dir.isValid());
@@ -132,7 +131,7 @@ protected:
         OpenMenuDlg(owner.get(), skinDir, Picker(), entry, {500, 400});
         return windows.menu.data();
     }
-    PickerContext Picker() { return PickerContext{skin, picker, windows, profile}; }
+    PickerContext Picker() { return PickerContext{skin, picker, windows, profile, macros}; }
 
     SkinLayout skin;
     PickerState picker;
@@ -140,6 +139,7 @@ protected:
     PickerWindows windows;
     QTemporaryDir dir;
     QString skinDir;
+    MacroTable macros;
     std::unique_ptr<QWidget> owner;
     Profile profile;
 };

@@ -58,9 +58,9 @@ TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
 
 TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
 {
-    AddMacro(u"one");
-    AddMacro(u"two");
-    AddMacro(u"three");
+    macros.Add(u"one");
+    macros.Add(u"two");
+    macros.Add(u"three");
     CMenuDlg* menu = OpenPicker(18);
     Move(menu, RowPoint(9));
     CSubMenuDlg* sub = menu->SubMenu();
@@ -71,7 +71,8 @@ TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
 
     CloseMenuDlg(windows);
     Settle();
-    ResetMacroState();
+    while (macros.Count() > 0)
+        macros.Delete(0);
     menu = OpenPicker(18);
     Move(menu, RowPoint(9));
     EXPECT_EQ(menu->SubMenu(), nullptr) << "no macros, no second level";
@@ -95,8 +96,8 @@ TEST_F(PickerDialogTest, FirstLevelChoiceAssignsAndCloses)
 
 TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
 {
-    AddMacro(u"m1");
-    AddMacro(u"m2");
+    macros.Add(u"m1");
+    macros.Add(u"m2");
     struct Case {
         int entry, group, row, button, code;
     } cases[] = {
@@ -225,8 +226,8 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
 
 TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
 {
-    AddMacro(u"m1");
-    AddMacro(u"m2");
+    macros.Add(u"m1");
+    macros.Add(u"m2");
     const auto accentIn = [](const QImage& im, int row) {
         for (int y = (row - 1) * kRow + 1; y < row * kRow; ++y)
             for (int x = 0; x < im.width(); ++x) {

@@ -60,15 +60,15 @@ protected:
     // acceleration on apply.
     void AssignHoldingMacro()
     {
-        LoadMacros((dir / "Macro.dat").string());
-        const auto added = AddMacro(u"hold A");
+        MacroTable macros;
+        macros.Load((dir / "Macro.dat").string());
+        const auto added = macros.Add(u"hold A");
         ASSERT_TRUE(added.has_value());
         const int m = added->index;
-        ASSERT_TRUE(InsertMacroEvent(m, 0, kVirtualKeyA, MACRO_ACTION_PRESS));
-        ASSERT_TRUE(InsertMacroEvent(m, 1, kVirtualKeyA, MACRO_ACTION_RELEASE));
-        ASSERT_TRUE(SetMacroDelay(m, 0, 60000));
-        ASSERT_TRUE(SaveMacros((dir / "Macro.dat").string()));
-        ResetMacroState();
+        ASSERT_TRUE(macros.InsertEvent(m, 0, kVirtualKeyA, MACRO_ACTION_PRESS));
+        ASSERT_TRUE(macros.InsertEvent(m, 1, kVirtualKeyA, MACRO_ACTION_RELEASE));
+        ASSERT_TRUE(macros.SetDelay(m, 0, 60000));
+        ASSERT_TRUE(macros.Save((dir / "Macro.dat").string()));
         ASSERT_TRUE(WriteIniString(config, "Init", "CurConfig", "1"));
         ASSERT_TRUE(WriteIniString(config, "Config1", "K4", std::to_string(41 + m)));
         ASSERT_TRUE(WriteIniString(config, "Config1", "MACRO_MODE2", "0"));

@@ -117,12 +117,10 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     ports.clock = &clock;
     ports.input = &sink;
     SetTestPorts(ports);
-    ResetMacroState();
-    ResetRecorderState();
     Program program;
     program.paths.macroFile = (dir.path() + "/Macro.dat").toStdString();
     program.animations.page = 1;
-    ASSERT_TRUE(AddMacro(u"typed"));
+    ASSERT_TRUE(program.macros.Add(u"typed"));
 
     QWidget window;
     window.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -147,12 +145,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
 
     // Record: the program takes the keyboard; the focused client gets nothing.
     page.ToggleRecording();
-    ASSERT_TRUE(g_bRecording);
+    ASSERT_TRUE(program.recorder.recording);
     ASSERT_TRUE(page.Recorder().HasGrab());
     ASSERT_TRUE(RunXdotool(display, {"keydown", "a", "sleep", "0.2", "keydown", "b", "keyup", "a", "keyup", "b"}));
     EXPECT_TRUE(other.Keys(200).empty());
     page.ToggleRecording();
-    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(program.recorder.recording);
     EXPECT_FALSE(page.Recorder().HasGrab());
 
     std::vector<std::string> lines;
@@ -165,17 +163,17 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_EQ(lines[6], "[↑]B");
     for (int i : {1, 3, 5})
         EXPECT_TRUE(IsDelayLine(lines[i])) << lines[i];
-    EXPECT_GE(CopyMacro(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
+    EXPECT_GE(program.macros.Record(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
 
     // Save with the repeat button and load back.
     page.OnApplyRepeatCount();
-    ResetMacroState();
-    LoadMacros(program.paths.macroFile);
-    ASSERT_EQ(g_nMacroCount.load(), 1);
-    ASSERT_EQ(CopyMacro(0).byEventCount, 4);
+    MacroTable saved;
+    saved.Load(program.paths.macroFile);
+    ASSERT_EQ(saved.Count(), 1);
+    ASSERT_EQ(saved.Record(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    std::thread player([&] { PlayMacro(program.handover, 0, 0); });
+    std::thread player([&saved, &program] { PlayMacro(program.handover, saved, 0, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 
@@ -196,8 +194,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_FALSE(page.Recorder().HasGrab());
 
     SetTestPorts(Ports{});
-    ResetMacroState();
-    ResetRecorderState();
 }
 
 }  // namespace

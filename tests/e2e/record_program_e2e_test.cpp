@@ -31,18 +31,13 @@ protected:
             return;
         // The advanced page opens on the macro the file names current; button
         // 2 of the current profile plays that macro.
-        LoadMacros((dir / "Macro.dat").string());
-        recorded = g_nCurMacro.load();
+        MacroTable macros;
+        macros.Load((dir / "Macro.dat").string());
+        recorded = macros.Current();
         ASSERT_GE(recorded, 0);
-        ASSERT_LT(recorded, g_nMacroCount.load());
+        ASSERT_LT(recorded, macros.Count());
         const std::string cur = ReadIniString(config, "Init", "CurConfig", "1", 16);
         ASSERT_TRUE(WriteIniString(config, "Config" + cur, "K2", std::to_string(41 + recorded)));
-    }
-
-    void TearDown() override
-    {
-        ProgramTest::TearDown();
-        ResetMacroState();
     }
 
     // Runs a tool on the test's display; whether it ended with code 0.
@@ -79,9 +74,9 @@ TEST_F(RecordProgramE2E, RecordSaveAndPlayWithAMouseButton)
     Click(skin.advancedRects[4]);  // stop
     Click(skin.advancedRects[5]);  // repeat count: saves Macro.dat
 
-    ResetMacroState();
-    LoadMacros((dir / "Macro.dat").string());
-    const MacroRecord r = CopyMacro(recorded);
+    MacroTable macros;
+    macros.Load((dir / "Macro.dat").string());
+    const MacroRecord r = macros.Record(recorded);
     ASSERT_EQ(r.byEventCount, 4);
     const MacroEvent expected[] = {{0x41, 1}, {0x42, 1}, {0x41, 2}, {0x42, 2}};
     for (int k = 0; k < 4; ++k) {

@@ -96,8 +96,8 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayRestoreE2E, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Openbox") : std::string("NoWindowManager");
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                             return testInfo.param ? std::string("Openbox") : std::string("NoWindowManager");
                          });
 
 }  // namespace

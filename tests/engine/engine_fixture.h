@@ -1,7 +1,6 @@
 // The action engine between fakes: a recording input sink, a clock that only
 // moves when something sleeps on it, a fake shell and window, and the
-// virtual mouse behind the HID port; every process-wide state is reset
-// before and after each test.
+// virtual mouse behind the HID port; fresh program parts per test.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -50,7 +49,6 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAll();
         ASSERT_TRUE(m_temp.Create("kvo-engine-")) << m_temp.Error();
         m_dir = m_temp.String();
         paths = DeriveProgramPaths(m_dir);
@@ -73,15 +71,9 @@ protected:
     {
         m_animations.StopThreads();
         m_device.Close();
-        ResetAll();
         SetTestPorts(Ports{});
         m_mouse.reset();
         m_temp.Remove();
-    }
-
-    static void ResetAll()
-    {
-        ResetMacroState();
     }
 
     // Macro m with the given (key, action, delay) events.
@@ -90,11 +82,9 @@ protected:
         uint8_t action;
         uint16_t delay;
     };
-    static void SetMacro(int m, std::initializer_list<Ev> events, uint8_t repeatMode = 0, uint16_t repeatCount = 1)
+    void SetMacro(int m, std::initializer_list<Ev> events, uint8_t repeatMode = 0, uint16_t repeatCount = 1)
     {
-        std::lock_guard lock(g_macroTableLock);
-        MacroRecord& r = g_aMacro[m];
-        r = g_blankMacro;
+        MacroRecord r = kBlankMacro;
         r.byRepeatMode = repeatMode;
         SetMacroRepeatCountBytes(r, repeatCount);
         int k = 0;
@@ -104,8 +94,9 @@ protected:
             ++k;
         }
         r.byEventCount = static_cast<uint8_t>(k);
-        if (g_nMacroCount.load() <= m)
-            g_nMacroCount = static_cast<int16_t>(m + 1);
+        m_macros.Store(m, r);
+        if (m_macros.Count() <= m)
+            m_macros.SetCount(m + 1);
     }
 
     static InputCall Key(uint8_t vk, uint8_t scan, uint32_t flags) { return {InputCall::Key, vk, scan, flags}; }
@@ -121,9 +112,10 @@ protected:
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
+    MacroTable m_macros;
     MouseConnection m_device;
     Animations m_animations;
-    const ApplyParts parts{profile, paths, applied, handover, m_device, m_animations.blink};
+    const ApplyParts parts{profile, paths, applied, handover, m_device, m_animations.blink, m_macros};
     TempDir m_temp;
     std::string m_dir;
     RecordingInputSink m_input;

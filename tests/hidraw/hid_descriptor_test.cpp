@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"StandardMouse", kStandardMouse, true,
                   {Caps(0x01, 0x02, 8, 0, 0), Caps(0x0C, 0x01, 5, 0, 0), Caps(0xFF00, 2, 0, 0, 20)}},
         ParseCase{"UnusualItems", kUnusualItems, false, {Caps(0xFF00, 1, 5, 0, 33)}}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ParseCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ParseReportDescriptor, ListsTheReportIdsOfEachCollection) {
     const HidDescriptorInfo info = ParseReportDescriptor(kStandardMouse);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     b.insert(b.end(), 4100, 0x00);  // short items with no data
                     return b;
                 }()}),
-    [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadCase>& testInfo) { return std::string(testInfo.param.name); });
 
 // Every prefix of a real descriptor is either refused or parsed; running it
 // under the sanitizers shows no read past the end of any of them.

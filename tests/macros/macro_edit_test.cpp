@@ -6,32 +6,32 @@ namespace {
 
 class MacroEdit : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetMacroState();
-        AddMacro(u"m");
-    }
-    void TearDown() override { ResetMacroState(); }
+    void SetUp() override { macros.Add(u"m"); }
 
     // Macro 0 with events keyed 1..n and delays 100, 101, ...
-    static void FillEvents(int n) {
-        MacroRecord& r = g_aMacro[0];
+    void FillEvents(int n) {
+        MacroRecord r = macros.Copy(0);
         r.byEventCount = static_cast<uint8_t>(n);
         for (int i = 0; i < n; ++i) {
             r.aEvent[i] = MacroEvent{static_cast<uint8_t>(i + 1), MACRO_ACTION_PRESS};
             r.awDelay[i] = static_cast<uint16_t>(100 + i);
         }
+        macros.Store(0, r);
     }
-    static int Lines() {
-        int n = g_aMacro[0].byEventCount;
+    int Lines() const {
+        int n = macros.Record(0).byEventCount;
         return n ? 2 * n - 1 : 0;
     }
     // A right-click on line `row` of the event list (line height 16, no scroll),
     // then the menu closes with that line selected.
-    static bool RightClick(int row) {
-        bool menu = BeginEventContextMenu(16, 0, 16 * row + 5, 0, true, Lines());
-        EndEventContextMenu(row < Lines() ? row : -1, 0);
+    bool RightClick(int row) {
+        bool menu = BeginEventContextMenu(edit, 16, 0, 16 * row + 5, 0, true, Lines());
+        EndEventContextMenu(edit, row < Lines() ? row : -1, 0);
         return menu;
     }
+
+    MacroTable macros;
+    MacroEditState edit;
 };
 
 TEST_F(MacroEdit, RowUnderTheClick) {
@@ -65,82 +65,82 @@ TEST_F(MacroEdit, InsertCommandTable) {
 
 TEST_F(MacroEdit, AddAfterADelayLine) {
     FillEvents(4);
-    g_nEventRow = 6;
+    edit.eventRow = 6;
     ASSERT_TRUE(RightClick(3));  // delay line of delay 1
-    EXPECT_EQ(g_nEventRow, 3);
-    EXPECT_EQ(g_nCtxEvent, 1);
-    ASSERT_EQ(InsertContextEvent(*InsertCommandOf(32809), false, true, Lines()), EditOutcome::Done);
-    const MacroRecord& r = g_aMacro[0];
+    EXPECT_EQ(edit.eventRow, 3);
+    EXPECT_EQ(edit.contextEvent, 1);
+    ASSERT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32809), false, true, Lines()), EditOutcome::Done);
+    const MacroRecord& r = macros.Record(0);
     ASSERT_EQ(r.byEventCount, 5);
     EXPECT_EQ(r.aEvent[2].byKey, MACRO_KEY_LBUTTON);
     EXPECT_EQ(r.awDelay[2], 30);
     EXPECT_EQ(r.aEvent[3].byKey, 3);
     EXPECT_EQ(r.awDelay[3], 102);
-    EXPECT_EQ(g_nEventRow, 5);
+    EXPECT_EQ(edit.eventRow, 5);
 }
 
 TEST_F(MacroEdit, InsertIntoAnEmptyListAndWhenFull) {
     ASSERT_TRUE(RightClick(0));
-    EXPECT_EQ(InsertContextEvent(*InsertCommandOf(32805), false, true, 0), EditOutcome::Done);
-    EXPECT_EQ(g_aMacro[0].byEventCount, 1);
-    EXPECT_EQ(g_aMacro[0].aEvent[0].byKey, MACRO_KEY_RBUTTON);
-    EXPECT_EQ(g_aMacro[0].aEvent[0].byAction, MACRO_ACTION_RELEASE);
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 30);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32805), false, true, 0), EditOutcome::Done);
+    EXPECT_EQ(macros.Record(0).byEventCount, 1);
+    EXPECT_EQ(macros.Record(0).aEvent[0].byKey, MACRO_KEY_RBUTTON);
+    EXPECT_EQ(macros.Record(0).aEvent[0].byAction, MACRO_ACTION_RELEASE);
+    EXPECT_EQ(macros.Record(0).awDelay[0], 30);
 
-    ResetMacroEditState();
-    EXPECT_EQ(InsertContextEvent(*InsertCommandOf(32809), false, true, 0), EditOutcome::Done);
-    EXPECT_EQ(g_nEventRow, 0);  // "after" into an empty list
+    edit = MacroEditState{};
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32809), false, true, 0), EditOutcome::Done);
+    EXPECT_EQ(edit.eventRow, 0);  // "after" into an empty list
 
     FillEvents(MACRO_INSERT_LIMIT);
-    g_nEventRow = 4;
-    EXPECT_EQ(InsertContextEvent(*InsertCommandOf(32802), false, true, Lines()), EditOutcome::Overflow);
-    EXPECT_EQ(g_nEventRow, 4);
-    EXPECT_EQ(InsertContextEvent(*InsertCommandOf(32802), true, true, Lines()), EditOutcome::Ignored);
-    EXPECT_EQ(InsertContextEvent(*InsertCommandOf(32802), false, false, Lines()), EditOutcome::Ignored);
+    edit.eventRow = 4;
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), false, true, Lines()), EditOutcome::Overflow);
+    EXPECT_EQ(edit.eventRow, 4);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), true, true, Lines()), EditOutcome::Ignored);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), false, false, Lines()), EditOutcome::Ignored);
 }
 
 TEST_F(MacroEdit, ClickBelowTheLastLineOpensNoMenu) {
     FillEvents(2);
     EXPECT_FALSE(RightClick(5));
-    EXPECT_EQ(g_nEventRow, 5);
-    EXPECT_FALSE(BeginEventContextMenu(16, 0, 5, 0, false, Lines()));  // outside the list
-    EXPECT_EQ(g_nCtxRowCount, 3);
-    EndEventContextMenu(-1, 14);
-    EXPECT_EQ(g_nCtxEvent, 0);
-    EXPECT_EQ(g_nCtxMacro, 11);
+    EXPECT_EQ(edit.eventRow, 5);
+    EXPECT_FALSE(BeginEventContextMenu(edit, 16, 0, 5, 0, false, Lines()));  // outside the list
+    EXPECT_EQ(edit.contextRowCount, 3);
+    EndEventContextMenu(edit, -1, 14);
+    EXPECT_EQ(edit.contextEvent, 0);
+    EXPECT_EQ(edit.contextMacro, 11);
 }
 
 TEST_F(MacroEdit, DeleteTheOnlyEventAndRowBookkeeping) {
     FillEvents(1);
     ASSERT_TRUE(RightClick(0));
-    EXPECT_EQ(DeleteContextEvent(false, true), EditOutcome::Done);
-    EXPECT_EQ(g_aMacro[0].byEventCount, 0);
-    EXPECT_EQ(g_nEventRow, 0);
+    EXPECT_EQ(DeleteContextEvent(edit, macros, false, true), EditOutcome::Done);
+    EXPECT_EQ(macros.Record(0).byEventCount, 0);
+    EXPECT_EQ(edit.eventRow, 0);
 
     FillEvents(5);
     RightClick(7);  // delay line 3: deletes event 3 with that delay
-    EXPECT_EQ(DeleteContextEvent(false, true), EditOutcome::Done);
-    EXPECT_EQ(g_nEventRow, 5);
-    EXPECT_EQ(g_aMacro[0].aEvent[3].byKey, 5);
-    EXPECT_EQ(g_aMacro[0].awDelay[2], 102);
-    EXPECT_EQ(DeleteContextEvent(true, true), EditOutcome::Ignored);
+    EXPECT_EQ(DeleteContextEvent(edit, macros, false, true), EditOutcome::Done);
+    EXPECT_EQ(edit.eventRow, 5);
+    EXPECT_EQ(macros.Record(0).aEvent[3].byKey, 5);
+    EXPECT_EQ(macros.Record(0).awDelay[2], 102);
+    EXPECT_EQ(DeleteContextEvent(edit, macros, true, true), EditOutcome::Ignored);
 }
 
 TEST_F(MacroEdit, ModifyDelayOnlyOnDelayLines) {
     FillEvents(3);
     RightClick(2);
-    EXPECT_FALSE(CanModifyDelay(false));
+    EXPECT_FALSE(CanModifyDelay(edit, false));
     RightClick(1);
-    EXPECT_TRUE(CanModifyDelay(false));
-    EXPECT_FALSE(CanModifyDelay(true));
-    ApplyEditedDelay("250");
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 250);
-    ApplyEditedDelay("    77ms");  // a cancelled edit gives back the line as it was
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 77);
-    ApplyEditedDelay("-5");
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 77);
-    ApplyEditedDelay("abc");
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 0);
+    EXPECT_TRUE(CanModifyDelay(edit, false));
+    EXPECT_FALSE(CanModifyDelay(edit, true));
+    ApplyEditedDelay(edit, macros, "250");
+    EXPECT_EQ(macros.Record(0).awDelay[0], 250);
+    ApplyEditedDelay(edit, macros, "    77ms");  // a cancelled edit gives back the line as it was
+    EXPECT_EQ(macros.Record(0).awDelay[0], 77);
+    ApplyEditedDelay(edit, macros, "-5");
+    EXPECT_EQ(macros.Record(0).awDelay[0], 77);
+    ApplyEditedDelay(edit, macros, "abc");
+    EXPECT_EQ(macros.Record(0).awDelay[0], 0);
 }
 
 TEST_F(MacroEdit, RepeatBoxText) {
@@ -156,12 +156,12 @@ TEST_F(MacroEdit, RepeatBoxText) {
         if (c.corrected) EXPECT_EQ(in.correctedText, c.corrected) << c.text;
         else EXPECT_FALSE(in.correctedText) << c.text;
     }
-    SetMacroRepeatCount(0, 42);
-    EXPECT_EQ(RepeatBoxOf(0).text, "1");
-    EXPECT_FALSE(RepeatBoxOf(0).enabled);
-    ToggleMacroRepeatMode(0);
-    EXPECT_EQ(RepeatBoxOf(0).text, "42");
-    EXPECT_TRUE(RepeatBoxOf(0).enabled);
+    macros.SetRepeatCount(0, 42);
+    EXPECT_EQ(RepeatBoxOf(macros, 0).text, "1");
+    EXPECT_FALSE(RepeatBoxOf(macros, 0).enabled);
+    macros.ToggleRepeatMode(0);
+    EXPECT_EQ(RepeatBoxOf(macros, 0).text, "42");
+    EXPECT_TRUE(RepeatBoxOf(macros, 0).enabled);
 }
 
 TEST_F(MacroEdit, ListSelectionRules) {
@@ -171,8 +171,8 @@ TEST_F(MacroEdit, ListSelectionRules) {
     EXPECT_EQ(ClampCurrentMacro(7, 3), 2);
     EXPECT_EQ(ClampCurrentMacro(5, 0), 0);
     FillEvents(4);
-    EXPECT_EQ(LastEventRow(0), 6);
-    EXPECT_EQ(LastEventRow(1), 0);
+    EXPECT_EQ(LastEventRow(macros, 0), 6);
+    EXPECT_EQ(LastEventRow(macros, 1), 0);
 }
 
 }  // namespace

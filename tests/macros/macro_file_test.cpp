@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +34,6 @@ std::string Group(int v) {
 class MacroFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMacroState();
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
@@ -43,7 +43,6 @@ protected:
     }
     void TearDown() override {
         SetTestPorts(m_saved);
-        ResetMacroState();
         m_temp.Remove();
     }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
@@ -53,9 +52,15 @@ protected:
         return path;
     }
     // Fills the free slots with a recognisable pattern, to see what a load leaves alone.
-    static void MarkAllSlots() {
-        for (auto& r : g_aMacro) std::memset(&r, 0x5A, sizeof r);
+    void MarkAllSlots() {
+        MacroRecord r;
+        std::memset(&r, 0x5A, sizeof r);
+        for (int m = 0; m < MAX_MACROS; ++m) table->Store(m, r);
     }
+    // A table as the program starts with.
+    void FreshTable() { table = std::make_unique<MacroTable>(); }
+
+    std::unique_ptr<MacroTable> table = std::make_unique<MacroTable>();
 
     FakeUi m_ui;
     Ports m_saved;
@@ -66,7 +71,7 @@ protected:
 TEST_F(MacroFile, FullTableRoundTripsEveryByte) {
     std::mt19937 rng(7);
     for (int m = 0; m < MAX_MACROS; ++m) {
-        MacroRecord& r = g_aMacro[m];
+        MacroRecord r = table->Copy(m);
         for (int c = 0; c < MACRO_NAME_MAX_CHARS; ++c) r.szName[c] = static_cast<char16_t>(0x4E00 + m * 19 + c);
         r.byRepeatMode = static_cast<uint8_t>(m & 1);
         SetMacroRepeatCountBytes(r, static_cast<uint16_t>(65535 - m));
@@ -76,19 +81,20 @@ TEST_F(MacroFile, FullTableRoundTripsEveryByte) {
             r.awDelay[k] = static_cast<uint16_t>(rng());
         }
         r.awDelay[254] = 65535;
+        table->Store(m, r);
     }
-    g_nMacroCount = MAX_MACROS;
+    table->SetCount(MAX_MACROS);
     std::vector<std::vector<uint8_t>> before;
-    for (auto& r : g_aMacro) before.push_back(Bytes(r));
+    for (int m = 0; m < MAX_MACROS; ++m) before.push_back(Bytes(table->Record(m)));
 
     std::string path = PathOf("Macro.dat");
-    ASSERT_TRUE(SaveMacros(path));
-    ResetMacroState();
-    LoadMacros(path);
+    ASSERT_TRUE(table->Save(path));
+    FreshTable();
+    table->Load(path);
 
-    EXPECT_EQ(g_nMacroCount, MAX_MACROS);
-    EXPECT_EQ(g_nCurMacro, MAX_MACROS - 1);
-    for (int m = 0; m < MAX_MACROS; ++m) EXPECT_EQ(Bytes(g_aMacro[m]), before[m]) << "macro " << m;
+    EXPECT_EQ(table->Count(), MAX_MACROS);
+    EXPECT_EQ(table->Current(), MAX_MACROS - 1);
+    for (int m = 0; m < MAX_MACROS; ++m) EXPECT_EQ(Bytes(table->Record(m)), before[m]) << "macro " << m;
     EXPECT_TRUE(m_ui.Messages().empty());
     EXPECT_EQ(ReadIniString(path, "Macros", "macroNum"), "12");
     EXPECT_EQ(ReadIniString(path, "Macros", "11", "", 4000).size(), 3192u);
@@ -129,15 +135,15 @@ TEST_F(MacroFile, StaleHigherKeysAreIgnored) {
     }
     std::string path = WriteFile("stale.dat", text);
     MarkAllSlots();
-    LoadMacros(path);
-    EXPECT_EQ(g_nMacroCount, 3);
-    EXPECT_EQ(g_nCurMacro, 2);
-    EXPECT_EQ(GetMacroName(2), u"c");
-    EXPECT_EQ(g_aMacro[3].byEventCount, 0x5A);  // untouched
+    table->Load(path);
+    EXPECT_EQ(table->Count(), 3);
+    EXPECT_EQ(table->Current(), 2);
+    EXPECT_EQ(table->Name(2), u"c");
+    EXPECT_EQ(table->Record(3).byEventCount, 0x5A);  // untouched
 
     // Saving fewer macros later leaves the old higher keys in the file.
-    g_nMacroCount = 1;
-    ASSERT_TRUE(SaveMacros(path));
+    table->SetCount(1);
+    ASSERT_TRUE(table->Save(path));
     EXPECT_EQ(ReadIniString(path, "Macros", "macroNum"), "1");
     EXPECT_FALSE(ReadIniString(path, "Macros", "7", "", 4000).empty());
 }
@@ -151,18 +157,18 @@ TEST_F(MacroFile, ShortValuesAndOddGroups) {
     std::string odd = header.substr(0, 120) + "999" + "0a5" + " 12" + "-01" + "7";  // groups 40..44
     std::string path = WriteFile("short.dat", "[Macros]\nmacroNum=2\n0=" + header + "\n1=" + odd + "\n");
     MarkAllSlots();
-    LoadMacros(path);
-    ASSERT_EQ(g_nMacroCount, 2);
+    table->Load(path);
+    ASSERT_EQ(table->Count(), 2);
 
-    const MacroRecord& a = g_aMacro[0];
-    EXPECT_EQ(GetMacroName(0), u"Ab");
+    const MacroRecord& a = table->Record(0);
+    EXPECT_EQ(table->Name(0), u"Ab");
     EXPECT_EQ(a.byRepeatMode, 1);
     EXPECT_EQ(GetMacroRepeatCount(a), 300);
     EXPECT_EQ(a.byEventCount, 9);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&a);
     for (size_t i = 44; i < sizeof a; ++i) ASSERT_EQ(bytes[i], 0) << i;
 
-    const MacroRecord& b = g_aMacro[1];
+    const MacroRecord& b = table->Record(1);
     EXPECT_EQ(b.byRepeatMode, 999 & 0xFF);
     EXPECT_EQ(b.wRepeatCount[0], 0);   // "0a5": read up to the letter
     EXPECT_EQ(b.wRepeatCount[1], 12);  // leading blank skipped
@@ -175,9 +181,9 @@ TEST_F(MacroFile, DigitsAfterANulAreNotLoaded) {
     using namespace std::string_literals;
     std::string path = WriteFile("nul.dat", "[Macros]\nmacroNum=1\n0=065066\0"s + "067001002003\n");
     MarkAllSlots();
-    LoadMacros(path);
-    ASSERT_EQ(g_nMacroCount, 1);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&g_aMacro[0]);
+    table->Load(path);
+    ASSERT_EQ(table->Count(), 1);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&table->Record(0));
     EXPECT_EQ(bytes[0], 65);
     EXPECT_EQ(bytes[1], 66);
     for (size_t i = 2; i < sizeof(MacroRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
@@ -195,54 +201,54 @@ TEST_F(MacroFile, CountOutsideTheTable) {
     for (int i = 0; i < 15; ++i) records += std::to_string(i) + "=" + EncodeMacroRecord(r) + "\n";
     for (auto c : cases) {
         std::string path = WriteFile("count.dat", std::string("[Macros]\nmacroNum=") + c.text + "\n" + records);
-        ResetMacroState();
-        LoadMacros(path);
-        EXPECT_EQ(g_nMacroCount, c.count) << c.text;
-        EXPECT_EQ(g_nCurMacro, c.count > 0 ? c.count - 1 : 0) << c.text;
+        FreshTable();
+        table->Load(path);
+        EXPECT_EQ(table->Count(), c.count) << c.text;
+        EXPECT_EQ(table->Current(), c.count > 0 ? c.count - 1 : 0) << c.text;
     }
 }
 
 TEST_F(MacroFile, MissingCountOrFile) {
     std::string path = WriteFile("nocount.dat", "[Macros]\n0=065\n");
     MarkAllSlots();
-    g_nMacroCount = 5;
-    g_nCurMacro = 4;
-    LoadMacros(path);
-    EXPECT_EQ(g_nMacroCount, 0);
-    EXPECT_EQ(g_nCurMacro, 0);
+    table->SetCount(5);
+    table->SetCurrent(4);
+    table->Load(path);
+    EXPECT_EQ(table->Count(), 0);
+    EXPECT_EQ(table->Current(), 0);
     EXPECT_TRUE(m_ui.Messages().empty());
-    EXPECT_EQ(g_aMacro[0].szName[0], 0x5A5A);
+    EXPECT_EQ(table->Record(0).szName[0], 0x5A5A);
 
-    g_nMacroCount = 5;
-    LoadMacros(PathOf("absent.dat"));
-    EXPECT_EQ(g_nMacroCount, 0);
+    table->SetCount(5);
+    table->Load(PathOf("absent.dat"));
+    EXPECT_EQ(table->Count(), 0);
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"找不到配置文件"});
-    EXPECT_EQ(g_aMacro[0].szName[0], 0x5A5A);
+    EXPECT_EQ(table->Record(0).szName[0], 0x5A5A);
     EXPECT_FALSE(fs::exists(PathOf("absent.dat")));
 
     // Without a user interface (tests, early start) the message is skipped.
     Ports ports = GetPorts();
     ports.ui = nullptr;
     SetTestPorts(ports);
-    LoadMacros(PathOf("absent.dat"));
-    EXPECT_EQ(g_nMacroCount, 0);
+    table->Load(PathOf("absent.dat"));
+    EXPECT_EQ(table->Count(), 0);
 }
 
 TEST_F(MacroFile, SmallerFileLeavesLaterRecords) {
-    for (int i = 0; i < 4; ++i) AddMacro(u"m" + Utf8ToUtf16(std::to_string(i)));
+    for (int i = 0; i < 4; ++i) table->Add(u"m" + Utf8ToUtf16(std::to_string(i)));
     std::string big = PathOf("big.dat");
-    ASSERT_TRUE(SaveMacros(big));
-    g_nMacroCount = 1;
+    ASSERT_TRUE(table->Save(big));
+    table->SetCount(1);
     std::string small = PathOf("small.dat");
-    ASSERT_TRUE(SaveMacros(small));
-    ResetMacroState();
-    LoadMacros(big);
-    LoadMacros(small);
-    EXPECT_EQ(g_nMacroCount, 1);
-    EXPECT_EQ(GetMacroName(3), u"m3");
+    ASSERT_TRUE(table->Save(small));
+    FreshTable();
+    table->Load(big);
+    table->Load(small);
+    EXPECT_EQ(table->Count(), 1);
+    EXPECT_EQ(table->Name(3), u"m3");
     // Adding a macro now reuses slot 1 with only its name rewritten.
-    AddMacro(u"new");
-    EXPECT_EQ(GetMacroName(1), u"new");
+    table->Add(u"new");
+    EXPECT_EQ(table->Name(1), u"new");
 }
 
 TEST_F(MacroFile, WindowsFileInUtf16WithBom) {
@@ -257,12 +263,12 @@ TEST_F(MacroFile, WindowsFileInUtf16WithBom) {
         bytes.push_back(static_cast<char>(u >> 8));
     }
     std::string path = WriteFile("win.dat", bytes);
-    LoadMacros(path);
-    ASSERT_EQ(g_nMacroCount, 1);
-    EXPECT_EQ(Bytes(g_aMacro[0]), Bytes(r));
+    table->Load(path);
+    ASSERT_EQ(table->Count(), 1);
+    EXPECT_EQ(Bytes(table->Record(0)), Bytes(r));
 
     // Saving back keeps the file's encoding.
-    ASSERT_TRUE(SaveMacros(path));
+    ASSERT_TRUE(table->Save(path));
     auto after = ReadWholeFile(path);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->substr(0, 2), "\xFF\xFE");
@@ -278,10 +284,10 @@ TEST_F(MacroFile, RandomFilesNeverCrash) {
         for (size_t i = 0; i < len; ++i)
             text.push_back(round % 4 < 2 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng()));
         std::string path = WriteFile("fuzz.dat", text);
-        LoadMacros(path);
-        ASSERT_GE(g_nMacroCount, 0);
-        ASSERT_LE(g_nMacroCount, MAX_MACROS);
-        for (int m = 0; m < g_nMacroCount; ++m) (void)GetMacroNameUtf8(m);
+        table->Load(path);
+        ASSERT_GE(table->Count(), 0);
+        ASSERT_LE(table->Count(), MAX_MACROS);
+        for (int m = 0; m < table->Count(); ++m) (void)table->NameUtf8(m);
     }
     std::string digits(5000, '9');
     MacroRecord r{};

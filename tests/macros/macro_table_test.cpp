@@ -4,34 +4,42 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
 
 namespace {
 
-class MacroTable : public ::testing::Test {
+class MacroTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetMacroState(); }
-    void TearDown() override { ResetMacroState(); }
-
     // Gives macro m the events (key i + 1, press) for i < n, with delay 100 + i.
-    static void FillEvents(int m, int n) {
-        MacroRecord& r = g_aMacro[m];
+    void FillEvents(int m, int n) {
+        MacroRecord r = table.Copy(m);
         r.byEventCount = static_cast<uint8_t>(n);
         for (int i = 0; i < n; ++i) {
             r.aEvent[i] = MacroEvent{static_cast<uint8_t>(i + 1), MACRO_ACTION_PRESS};
             r.awDelay[i] = static_cast<uint16_t>(100 + i);
         }
+        table.Store(m, r);
+    }
+    // Changes one field of record m the way a hand-edited file could.
+    void SetRepeatMode(int m, uint8_t mode) {
+        MacroRecord r = table.Copy(m);
+        r.byRepeatMode = mode;
+        table.Store(m, r);
     }
     static std::vector<uint8_t> Bytes(const MacroRecord& r) {
         std::vector<uint8_t> b(sizeof r);
         std::memcpy(b.data(), &r, sizeof r);
         return b;
     }
+
+    MacroTable table;
 };
 
-TEST_F(MacroTable, RepeatCountIsTwoBytesAtOddOffsetLowFirst) {
+TEST_F(MacroTableTest, RepeatCountIsTwoBytesAtOddOffsetLowFirst) {
     MacroRecord r{};
     SetMacroRepeatCountBytes(r, 0x1234);
     auto b = Bytes(r);
@@ -44,20 +52,20 @@ TEST_F(MacroTable, RepeatCountIsTwoBytesAtOddOffsetLowFirst) {
     EXPECT_EQ(b[1063], 0xAB);
 }
 
-TEST_F(MacroTable, NamesFitNineteenUnitsWithoutSplittingAPair) {
+TEST_F(MacroTableTest, NamesFitNineteenUnitsWithoutSplittingAPair) {
     std::u16string nineteen = u"一二三四五六七八九十甲乙丙丁戊己庚辛壬";
     ASSERT_EQ(nineteen.size(), 19u);
-    auto added = AddMacro(nineteen);
+    auto added = table.Add(nineteen);
     ASSERT_TRUE(added);
-    EXPECT_EQ(g_aMacro[0].szName[19], 0);
-    EXPECT_EQ(FindMacroByName(nineteen), 0);
-    EXPECT_EQ(GetMacroName(0), nineteen);
+    EXPECT_EQ(table.Record(0).szName[19], 0);
+    EXPECT_EQ(table.FindByName(nineteen), 0);
+    EXPECT_EQ(table.Name(0), nineteen);
 
     // A 25-unit name is cut to 19 and then found by the cut name.
-    auto longName = AddMacro(u"abcdefghijklmnopqrstuvwxy");
+    auto longName = table.Add(u"abcdefghijklmnopqrstuvwxy");
     ASSERT_TRUE(longName);
-    EXPECT_EQ(GetMacroName(1), u"abcdefghijklmnopqrs");
-    EXPECT_EQ(FindMacroByName(u"abcdefghijklmnopqrs"), 1);
+    EXPECT_EQ(table.Name(1), u"abcdefghijklmnopqrs");
+    EXPECT_EQ(table.FindByName(u"abcdefghijklmnopqrs"), 1);
 
     // A pair straddling unit 19 is dropped whole.
     std::u16string pair = std::u16string(18, u'x') + u"\U0001F600" + u"y";
@@ -67,77 +75,79 @@ TEST_F(MacroTable, NamesFitNineteenUnitsWithoutSplittingAPair) {
     EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
 }
 
-TEST_F(MacroTable, AddMacroSelectsExistingAndComparesCase) {
-    EXPECT_FALSE(AddMacro(u""));
-    auto a = AddMacro(u"Fire");
+TEST_F(MacroTableTest, AddMacroSelectsExistingAndComparesCase) {
+    EXPECT_FALSE(table.Add(u""));
+    auto a = table.Add(u"Fire");
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->added);
-    auto b = AddMacro(u"fire");
+    auto b = table.Add(u"fire");
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->added);
     EXPECT_EQ(b->index, 1);
-    auto again = AddMacro(u"Fire");
+    auto again = table.Add(u"Fire");
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->added);
     EXPECT_EQ(again->index, 0);
-    EXPECT_EQ(g_nCurMacro, 0);
-    EXPECT_EQ(g_nMacroCount, 2);
-    EXPECT_EQ(FindMacroByName(u"FIRE"), 2);
+    EXPECT_EQ(table.Current(), 0);
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.FindByName(u"FIRE"), 2);
 }
 
-TEST_F(MacroTable, FullTableRefusesEvenAnExistingName) {
-    for (int i = 0; i < MAX_MACROS; ++i) ASSERT_TRUE(AddMacro(u"m" + Utf8ToUtf16(std::to_string(i))));
-    g_nCurMacro = 3;
-    EXPECT_FALSE(AddMacro(u"new"));
-    EXPECT_FALSE(AddMacro(u"m0"));
-    EXPECT_EQ(g_nMacroCount, MAX_MACROS);
-    EXPECT_EQ(g_nCurMacro, 3);
+TEST_F(MacroTableTest, FullTableRefusesEvenAnExistingName) {
+    for (int i = 0; i < MAX_MACROS; ++i) ASSERT_TRUE(table.Add(u"m" + Utf8ToUtf16(std::to_string(i))));
+    table.SetCurrent(3);
+    EXPECT_FALSE(table.Add(u"new"));
+    EXPECT_FALSE(table.Add(u"m0"));
+    EXPECT_EQ(table.Count(), MAX_MACROS);
+    EXPECT_EQ(table.Current(), 3);
 }
 
-TEST_F(MacroTable, AddIntoFreedSlotKeepsItsOtherBytes) {
+TEST_F(MacroTableTest, AddIntoFreedSlotKeepsItsOtherBytes) {
     FillEvents(0, 3);
-    g_aMacro[0].byRepeatMode = 1;
-    AddMacro(u"only");
-    EXPECT_EQ(g_aMacro[0].byEventCount, 3);
-    EXPECT_EQ(g_aMacro[0].byRepeatMode, 1);
+    SetRepeatMode(0, 1);
+    table.Add(u"only");
+    EXPECT_EQ(table.Record(0).byEventCount, 3);
+    EXPECT_EQ(table.Record(0).byRepeatMode, 1);
 }
 
-TEST_F(MacroTable, DeleteFirstOfThreeShiftsAndResetsOldLastSlot) {
-    AddMacro(u"a");
-    AddMacro(u"b");
-    AddMacro(u"c");
+TEST_F(MacroTableTest, DeleteFirstOfThreeShiftsAndResetsOldLastSlot) {
+    table.Add(u"a");
+    table.Add(u"b");
+    table.Add(u"c");
     FillEvents(1, 2);
     FillEvents(2, 5);
-    g_aMacro[2].byRepeatMode = 1;
-    SetMacroRepeatCountBytes(g_aMacro[2], 9);
-    MacroRecord oldB = g_aMacro[1];
-    MacroRecord oldC = g_aMacro[2];
+    MacroRecord repeating = table.Copy(2);
+    repeating.byRepeatMode = 1;
+    SetMacroRepeatCountBytes(repeating, 9);
+    table.Store(2, repeating);
+    MacroRecord oldB = table.Record(1);
+    MacroRecord oldC = table.Record(2);
 
-    DeleteMacro(0);
+    table.Delete(0);
 
-    EXPECT_EQ(g_nMacroCount, 2);
-    EXPECT_EQ(Bytes(g_aMacro[0]), Bytes(oldB));
-    EXPECT_EQ(Bytes(g_aMacro[1]), Bytes(oldC));
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_EQ(Bytes(table.Record(0)), Bytes(oldB));
+    EXPECT_EQ(Bytes(table.Record(1)), Bytes(oldC));
     // Slot 2 keeps its name and events but loses repeat and count.
-    EXPECT_EQ(GetMacroName(2), u"c");
-    EXPECT_EQ(g_aMacro[2].byRepeatMode, 0);
-    EXPECT_EQ(GetMacroRepeatCount(g_aMacro[2]), 1);
-    EXPECT_EQ(g_aMacro[2].byEventCount, 0);
-    EXPECT_EQ(g_aMacro[2].aEvent[4].byKey, 5);
+    EXPECT_EQ(table.Name(2), u"c");
+    EXPECT_EQ(table.Record(2).byRepeatMode, 0);
+    EXPECT_EQ(GetMacroRepeatCount(table.Record(2)), 1);
+    EXPECT_EQ(table.Record(2).byEventCount, 0);
+    EXPECT_EQ(table.Record(2).aEvent[4].byKey, 5);
 
-    DeleteMacro(5);  // out of range: nothing
-    DeleteMacro(-1);
-    EXPECT_EQ(g_nMacroCount, 2);
-    DeleteMacro(1);
-    DeleteMacro(0);
-    DeleteMacro(0);
-    EXPECT_EQ(g_nMacroCount, 0);
+    table.Delete(5);  // out of range: nothing
+    table.Delete(-1);
+    EXPECT_EQ(table.Count(), 2);
+    table.Delete(1);
+    table.Delete(0);
+    table.Delete(0);
+    EXPECT_EQ(table.Count(), 0);
 }
 
-TEST_F(MacroTable, InsertAtZeroShiftsEventsWithTheirDelays) {
+TEST_F(MacroTableTest, InsertAtZeroShiftsEventsWithTheirDelays) {
     FillEvents(0, 3);
-    ASSERT_TRUE(InsertMacroEvent(0, 0, MACRO_KEY_LBUTTON, MACRO_ACTION_RELEASE));
-    const MacroRecord& r = g_aMacro[0];
+    ASSERT_TRUE(table.InsertEvent(0, 0, MACRO_KEY_LBUTTON, MACRO_ACTION_RELEASE));
+    const MacroRecord& r = table.Record(0);
     ASSERT_EQ(r.byEventCount, 4);
     EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_LBUTTON);
     EXPECT_EQ(r.aEvent[0].byAction, MACRO_ACTION_RELEASE);
@@ -146,118 +156,161 @@ TEST_F(MacroTable, InsertAtZeroShiftsEventsWithTheirDelays) {
         EXPECT_EQ(r.aEvent[k].byKey, k);
         EXPECT_EQ(r.awDelay[k], 100 + k - 1);
     }
-    ASSERT_TRUE(InsertMacroEvent(0, 4, 0x41, MACRO_ACTION_PRESS));  // at the end
+    ASSERT_TRUE(table.InsertEvent(0, 4, 0x41, MACRO_ACTION_PRESS));  // at the end
     EXPECT_EQ(r.aEvent[4].byKey, 0x41);
-    EXPECT_FALSE(InsertMacroEvent(0, 6, 0x41, MACRO_ACTION_PRESS));  // past the end
-    EXPECT_FALSE(InsertMacroEvent(0, -1, 0x41, MACRO_ACTION_PRESS));
-    EXPECT_FALSE(InsertMacroEvent(MAX_MACROS, 0, 0x41, MACRO_ACTION_PRESS));
+    EXPECT_FALSE(table.InsertEvent(0, 6, 0x41, MACRO_ACTION_PRESS));  // past the end
+    EXPECT_FALSE(table.InsertEvent(0, -1, 0x41, MACRO_ACTION_PRESS));
+    EXPECT_FALSE(table.InsertEvent(MAX_MACROS, 0, 0x41, MACRO_ACTION_PRESS));
     EXPECT_EQ(r.byEventCount, 5);
 }
 
-TEST_F(MacroTable, InsertStopsAt254Events) {
+TEST_F(MacroTableTest, InsertStopsAt254Events) {
     FillEvents(0, MACRO_INSERT_LIMIT - 1);
-    EXPECT_TRUE(InsertMacroEvent(0, 0, 0x41, 1));
-    EXPECT_EQ(g_aMacro[0].byEventCount, MACRO_INSERT_LIMIT);
-    MacroRecord before = g_aMacro[0];
-    EXPECT_FALSE(InsertMacroEvent(0, 254, 0x41, 1));
-    EXPECT_FALSE(InsertMacroEvent(0, 0, 0x41, 1));
-    EXPECT_EQ(Bytes(g_aMacro[0]), Bytes(before));
+    EXPECT_TRUE(table.InsertEvent(0, 0, 0x41, 1));
+    EXPECT_EQ(table.Record(0).byEventCount, MACRO_INSERT_LIMIT);
+    MacroRecord before = table.Record(0);
+    EXPECT_FALSE(table.InsertEvent(0, 254, 0x41, 1));
+    EXPECT_FALSE(table.InsertEvent(0, 0, 0x41, 1));
+    EXPECT_EQ(Bytes(table.Record(0)), Bytes(before));
 
     // A loaded record with 255 events can still lose events.
     FillEvents(1, MACRO_EVENT_SLOTS);
-    DeleteMacroEvent(1, 254);
-    EXPECT_EQ(g_aMacro[1].byEventCount, 254);
+    table.DeleteEvent(1, 254);
+    EXPECT_EQ(table.Record(1).byEventCount, 254);
 }
 
-TEST_F(MacroTable, DeleteEventTakesItsOwnDelay) {
+TEST_F(MacroTableTest, DeleteEventTakesItsOwnDelay) {
     FillEvents(0, 4);
-    DeleteMacroEvent(0, 3);  // last: the others keep their delays
-    const MacroRecord& r = g_aMacro[0];
+    table.DeleteEvent(0, 3);  // last: the others keep their delays
+    const MacroRecord& r = table.Record(0);
     ASSERT_EQ(r.byEventCount, 3);
     EXPECT_EQ(r.awDelay[0], 100);
     EXPECT_EQ(r.awDelay[1], 101);
     EXPECT_EQ(r.awDelay[2], 102);
 
-    DeleteMacroEvent(0, 1);
+    table.DeleteEvent(0, 1);
     ASSERT_EQ(r.byEventCount, 2);
     EXPECT_EQ(r.aEvent[0].byKey, 1);
     EXPECT_EQ(r.awDelay[0], 100);
     EXPECT_EQ(r.aEvent[1].byKey, 3);
     EXPECT_EQ(r.awDelay[1], 102);
 
-    DeleteMacroEvent(0, 2);  // beyond the events: nothing
-    DeleteMacroEvent(0, -1);
+    table.DeleteEvent(0, 2);  // beyond the events: nothing
+    table.DeleteEvent(0, -1);
     EXPECT_EQ(r.byEventCount, 2);
-    DeleteMacroEvent(0, 0);
-    DeleteMacroEvent(0, 0);
-    DeleteMacroEvent(0, 0);
+    table.DeleteEvent(0, 0);
+    table.DeleteEvent(0, 0);
+    table.DeleteEvent(0, 0);
     EXPECT_EQ(r.byEventCount, 0);
 }
 
-TEST_F(MacroTable, DelayAndRepeatValues) {
-    EXPECT_TRUE(SetMacroDelay(0, 0, 300));
-    auto b = Bytes(g_aMacro[0]);
+TEST_F(MacroTableTest, DelayAndRepeatValues) {
+    EXPECT_TRUE(table.SetDelay(0, 0, 300));
+    auto b = Bytes(table.Record(0));
     EXPECT_EQ(b[554], 44);
     EXPECT_EQ(b[555], 1);
-    EXPECT_TRUE(SetMacroDelay(0, 254, 65535));
-    EXPECT_EQ(g_aMacro[0].awDelay[254], 65535);
-    EXPECT_FALSE(SetMacroDelay(0, 0, -1));
-    EXPECT_EQ(g_aMacro[0].awDelay[0], 300);
-    EXPECT_FALSE(SetMacroDelay(0, 255, 1));
+    EXPECT_TRUE(table.SetDelay(0, 254, 65535));
+    EXPECT_EQ(table.Record(0).awDelay[254], 65535);
+    EXPECT_FALSE(table.SetDelay(0, 0, -1));
+    EXPECT_EQ(table.Record(0).awDelay[0], 300);
+    EXPECT_FALSE(table.SetDelay(0, 255, 1));
 
     struct Case {
         int in, stored;
     } cases[] = {{0, 1}, {-7, 1}, {1, 1}, {7, 7}, {65535, 65535}, {100000, 65535}};
     for (auto c : cases) {
-        EXPECT_EQ(SetMacroRepeatCount(0, c.in), c.stored) << c.in;
-        EXPECT_EQ(GetMacroRepeatCount(g_aMacro[0]), c.stored) << c.in;
+        EXPECT_EQ(table.SetRepeatCount(0, c.in), c.stored) << c.in;
+        EXPECT_EQ(GetMacroRepeatCount(table.Record(0)), c.stored) << c.in;
     }
 
-    EXPECT_EQ(ToggleMacroRepeatMode(0), 1);
-    EXPECT_EQ(ToggleMacroRepeatMode(0), 0);
-    g_aMacro[0].byRepeatMode = 7;
-    EXPECT_EQ(ToggleMacroRepeatMode(0), 0);
-    EXPECT_EQ(GetMacroRepeatCount(g_aMacro[0]), 65535);
+    EXPECT_EQ(table.ToggleRepeatMode(0), 1);
+    EXPECT_EQ(table.ToggleRepeatMode(0), 0);
+    SetRepeatMode(0, 7);
+    EXPECT_EQ(table.ToggleRepeatMode(0), 0);
+    EXPECT_EQ(GetMacroRepeatCount(table.Record(0)), 65535);
 }
 
-TEST_F(MacroTable, ResetForRecordingBlanksTheRecord) {
+TEST_F(MacroTableTest, ResetForRecordingBlanksTheRecord) {
     FillEvents(4, 10);
-    g_aMacro[4].byRepeatMode = 1;
-    ResetMacroForRecording(4, u"rec");
+    SetRepeatMode(4, 1);
+    table.ResetForRecording(4, u"rec");
     MacroRecord expected{};
     expected.szName[0] = u'r';
     expected.szName[1] = u'e';
     expected.szName[2] = u'c';
     SetMacroRepeatCountBytes(expected, 1);
-    EXPECT_EQ(Bytes(g_aMacro[4]), Bytes(expected));
+    EXPECT_EQ(Bytes(table.Record(4)), Bytes(expected));
 }
 
-// The player reads the record on its own thread while the window thread
-// edits it; each read must see whole values (checked by ThreadSanitizer).
-TEST_F(MacroTable, PlayerReadsWhileTheWindowThreadEdits) {
-    AddMacro(u"busy");
+// The player reads the published snapshots on its own thread while the
+// window thread edits the table; each snapshot is the table after one whole
+// edit (checked by ThreadSanitizer and by the event count, which an edit
+// moves only between 10 and 11).
+TEST_F(MacroTableTest, PlayerReadsWhileTheWindowThreadEdits) {
+    table.Add(u"busy");
     FillEvents(0, 10);
     std::atomic<bool> stop{false};
     std::thread player([&] {
         while (!stop.load()) {
-            MacroRecord copy = CopyMacro(0);
+            const std::shared_ptr<const MacroSnapshot> snapshot = table.Published();
+            MacroRecord copy = snapshot->records[0];
+            ASSERT_TRUE(copy.byEventCount == 10 || copy.byEventCount == 11) << int(copy.byEventCount);
             for (int k = 0; k < copy.byEventCount; ++k) {
-                MacroEvent e{};
-                uint16_t delay = 0;
-                ASSERT_TRUE(ReadMacroEvent(0, k, &e, &delay));
+                const MacroEvent e = table.Published()->records[0].aEvent[k];
+                (void)e;
             }
-            (void)g_nMacroCount.load();
+            EXPECT_EQ(snapshot->count, 1);
         }
     });
     for (int i = 0; i < 2000; ++i) {
-        InsertMacroEvent(0, 0, 0x41, MACRO_ACTION_PRESS);
-        SetMacroDelay(0, 0, i);
-        DeleteMacroEvent(0, 1);
-        ToggleMacroRepeatMode(0);
+        table.InsertEvent(0, 0, 0x41, MACRO_ACTION_PRESS);
+        table.SetDelay(0, 0, i);
+        table.DeleteEvent(0, 1);
+        table.ToggleRepeatMode(0);
     }
     stop = true;
     player.join();
-    EXPECT_EQ(g_aMacro[0].byEventCount, 10);
+    EXPECT_EQ(table.Record(0).byEventCount, 10);
+}
+
+// Every change publishes: a snapshot taken before keeps the old table, the
+// next one holds the change; a refused change publishes nothing.
+TEST_F(MacroTableTest, EveryChangePublishesAFreshSnapshot) {
+    const auto empty = table.Published();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->count, 0);
+
+    struct Step {
+        const char* what;
+        std::function<bool()> change;  // false: the table refused it
+    } steps[] = {
+        {"add", [&] { return table.Add(u"one").has_value(); }},
+        {"insert", [&] { return table.InsertEvent(0, 0, 0x41, MACRO_ACTION_PRESS); }},
+        {"delay", [&] { return table.SetDelay(0, 0, 500); }},
+        {"refused delay", [&] { return table.SetDelay(0, 0, -1); }},
+        {"repeat count", [&] { return table.SetRepeatCount(0, 9) == 9; }},
+        {"repeat mode", [&] { return table.ToggleRepeatMode(0) == 1; }},
+        {"refused insert", [&] { return table.InsertEvent(0, 5, 0x41, MACRO_ACTION_PRESS); }},
+        {"recorded key", [&] { table.SetEventKey(0, 1, 0x42); return true; }},
+        {"recorded action", [&] { table.SetRecordedAction(0, 1, MACRO_ACTION_RELEASE, 77); return true; }},
+        {"event count", [&] { table.SetEventCount(0, 2); return true; }},
+        {"delete event", [&] { table.DeleteEvent(0, 0); return true; }},
+        {"delete macro", [&] { table.Delete(0); return true; }},
+    };
+    for (const Step& step : steps) {
+        const auto before = table.Published();
+        const MacroRecord old = before->records[0];
+        const bool changed = step.change();
+        const auto after = table.Published();
+        EXPECT_EQ(Bytes(before->records[0]), Bytes(old)) << step.what << ": a published snapshot never changes";
+        if (changed) {
+            EXPECT_GT(after->generation, before->generation) << step.what;
+        } else {
+            EXPECT_EQ(after, before) << step.what;
+        }
+        EXPECT_EQ(Bytes(after->records[0]), Bytes(table.Record(0))) << step.what;
+        EXPECT_EQ(after->count, table.Count()) << step.what;
+    }
 }
 
 }  // namespace

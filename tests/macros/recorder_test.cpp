@@ -15,34 +15,33 @@ namespace {
 class Recorder : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMacroState();
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.clock = &m_clock;
         SetTestPorts(ports);
-        AddMacro(u"first");
-        AddMacro(u"rec");
+        macros.Add(u"first");
+        macros.Add(u"rec");
         // The shell's AddEventLine: counts the lines the way the event list does.
         m_addLine = [this](int m, int j) {
             m_lines.push_back(j);
-            uint8_t a = g_aMacro[m].aEvent[j].byAction;
-            if (a == MACRO_ACTION_PRESS) ++g_nKeyDownCount;
-            if (a == MACRO_ACTION_RELEASE) ++g_nKeyUpCount;
+            uint8_t a = macros.Record(m).aEvent[j].byAction;
+            if (a == MACRO_ACTION_PRESS) ++edit.keyDownCount;
+            if (a == MACRO_ACTION_RELEASE) ++edit.keyUpCount;
         };
     }
-    void TearDown() override {
-        SetTestPorts(m_saved);
-        ResetMacroState();
-    }
+    void TearDown() override { SetTestPorts(m_saved); }
 
-    void Start(int macro = 1) { ASSERT_EQ(ToggleRecording(2, macro, GetMacroName(macro)), RecordingChange::Started); }
-    void Stop() { ASSERT_EQ(ToggleRecording(2, 1, u"rec"), RecordingChange::Stopped); }
+    void Start(int macro = 1) { ASSERT_EQ(ToggleRecording(recorder, macros, edit, 2, macro, macros.Name(macro)), RecordingChange::Started); }
+    void Stop() { ASSERT_EQ(ToggleRecording(recorder, macros, edit, 2, 1, u"rec"), RecordingChange::Stopped); }
     KeyVerdict Key(uint32_t msg, uint8_t vk, int afterMs = 0) {
         m_clock.millisecondsOfDay += afterMs;
-        return FilterMainWindowMessage(msg, vk, m_addLine);
+        return FilterMainWindowMessage(recorder, macros, edit, msg, vk, m_addLine);
     }
-    const MacroRecord& Rec() const { return g_aMacro[1]; }
+    const MacroRecord& Rec() const { return macros.Record(1); }
 
+    MacroTable macros;
+    MacroRecorder recorder;
+    MacroEditState edit;
     FakeClock m_clock;
     Ports m_saved;
     AddEventLineFn m_addLine;
@@ -50,20 +49,22 @@ protected:
 };
 
 TEST_F(Recorder, StartBlanksTheMacroAndStopSetsTheCount) {
-    g_aMacro[1].byEventCount = 9;
-    g_aMacro[1].byRepeatMode = 1;
-    g_nKeyDownCount = 5;
-    EXPECT_EQ(ToggleRecording(0, 0, u""), RecordingChange::None);
+    MacroRecord old = macros.Copy(1);
+    old.byEventCount = 9;
+    old.byRepeatMode = 1;
+    macros.Store(1, old);
+    edit.keyDownCount = 5;
+    EXPECT_EQ(ToggleRecording(recorder, macros, edit, 0, 0, u""), RecordingChange::None);
     Start();
-    EXPECT_TRUE(g_bRecording);
-    EXPECT_EQ(g_nCurMacro, 1);
-    EXPECT_EQ(g_nKeyDownCount, 0);
+    EXPECT_TRUE(recorder.recording);
+    EXPECT_EQ(macros.Current(), 1);
+    EXPECT_EQ(edit.keyDownCount, 0);
     EXPECT_EQ(Rec().byEventCount, 0);
     EXPECT_EQ(Rec().byRepeatMode, 0);
     EXPECT_EQ(GetMacroRepeatCount(Rec()), 1);
-    EXPECT_EQ(GetMacroName(1), u"rec");
+    EXPECT_EQ(macros.Name(1), u"rec");
     Stop();
-    EXPECT_FALSE(g_bRecording);
+    EXPECT_FALSE(recorder.recording);
     EXPECT_EQ(Rec().byEventCount, 0);
 }
 
@@ -86,16 +87,16 @@ TEST_F(Recorder, OverlappingKeysAndTheirGaps) {
     EXPECT_EQ(r.awDelay[1], 40);
     EXPECT_EQ(r.awDelay[2], 65535);
     EXPECT_EQ(r.awDelay[3], 30);
-    EXPECT_EQ(g_nHeldKeyCount, 0);
+    EXPECT_EQ(recorder.heldKeyCount, 0);
     EXPECT_EQ(m_lines, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(g_nKeyDownCount, 2);
-    EXPECT_EQ(g_nKeyUpCount, 2);
+    EXPECT_EQ(edit.keyDownCount, 2);
+    EXPECT_EQ(edit.keyUpCount, 2);
 }
 
 TEST_F(Recorder, OneEventKeepsDelayZeroAndUnpressedReleasesAreSkipped) {
     Start();
     EXPECT_EQ(Key(WM_KEYUP, 'Q'), KeyVerdict::Base);  // pressed before the start
-    EXPECT_EQ(g_nLastRecMsg, 0);                      // nothing remembered
+    EXPECT_EQ(recorder.lastMessage, 0);                      // nothing remembered
     Key(WM_SYSKEYDOWN, 0x12);
     Stop();
     EXPECT_EQ(Rec().byEventCount, 1);
@@ -105,13 +106,13 @@ TEST_F(Recorder, OneEventKeepsDelayZeroAndUnpressedReleasesAreSkipped) {
 
 TEST_F(Recorder, GapAcrossMidnight) {
     m_clock.millisecondsOfDay = 86400000 - 100;
-    EventGapAt(86400000 - 100);
-    EXPECT_EQ(GetEventGapMs(), 0);
+    EventGapAt(recorder, 86400000 - 100);
+    EXPECT_EQ(GetEventGapMs(recorder), 0);
     m_clock.millisecondsOfDay = 50;
-    EXPECT_EQ(GetEventGapMs(), 150);
-    EXPECT_EQ(EventGapAt(50 + 70000), 65535);
-    g_nLastEventMs = 86400000 - 10;
-    EXPECT_EQ(EventGapAt(5), 15);
+    EXPECT_EQ(GetEventGapMs(recorder), 150);
+    EXPECT_EQ(EventGapAt(recorder, 50 + 70000), 65535);
+    recorder.lastEventMs = 86400000 - 10;
+    EXPECT_EQ(EventGapAt(recorder, 5), 15);
 }
 
 TEST_F(Recorder, PressAndEventLimits) {
@@ -122,11 +123,11 @@ TEST_F(Recorder, PressAndEventLimits) {
         Key(WM_KEYDOWN, vk);
         Key(WM_KEYUP, vk);
     }
-    EXPECT_EQ(g_nRecEventCount, MAX_RECORDED_EVENTS);
-    EXPECT_EQ(g_nKeyDownCount, MAX_RECORDED_PRESSES);
+    EXPECT_EQ(recorder.eventCount, MAX_RECORDED_EVENTS);
+    EXPECT_EQ(edit.keyDownCount, MAX_RECORDED_PRESSES);
     Key(WM_KEYUP, 'Z');  // past the event limit: only remembered
-    EXPECT_EQ(g_nRecEventCount, MAX_RECORDED_EVENTS);
-    EXPECT_EQ(g_nLastRecKey, 'Z');
+    EXPECT_EQ(recorder.eventCount, MAX_RECORDED_EVENTS);
+    EXPECT_EQ(recorder.lastKey, 'Z');
     Stop();
     EXPECT_EQ(Rec().byEventCount, MAX_RECORDED_EVENTS);
 
@@ -135,9 +136,9 @@ TEST_F(Recorder, PressAndEventLimits) {
     for (int i = 0; i < 5; ++i) {
         Key(WM_KEYDOWN, static_cast<uint8_t>('A' + i));
     }
-    g_nKeyDownCount = MAX_RECORDED_PRESSES;
+    edit.keyDownCount = MAX_RECORDED_PRESSES;
     EXPECT_EQ(Key(WM_KEYDOWN, 'Z'), KeyVerdict::Base);  // press limit: nothing changes
-    EXPECT_EQ(g_nLastRecKey, 'E');
+    EXPECT_EQ(recorder.lastKey, 'E');
     Key(WM_KEYUP, 'C');
     Stop();
     ASSERT_EQ(Rec().byEventCount, 6);
@@ -148,14 +149,14 @@ TEST_F(Recorder, PressAndEventLimits) {
 TEST_F(Recorder, TenthHeldKeyIsNotRecorded) {
     Start();
     for (int i = 0; i < 10; ++i) Key(WM_KEYDOWN, static_cast<uint8_t>('A' + i));
-    EXPECT_EQ(g_nRecEventCount, 9);
-    EXPECT_EQ(g_nHeldKeyCount, MAX_HELD_KEYS);
+    EXPECT_EQ(recorder.eventCount, 9);
+    EXPECT_EQ(recorder.heldKeyCount, MAX_HELD_KEYS);
     Key(WM_KEYUP, 'J');  // its press was never recorded
     Key(WM_KEYUP, 'E');
-    EXPECT_EQ(g_nRecEventCount, 10);
-    EXPECT_EQ(g_nHeldKeyCount, 8);
+    EXPECT_EQ(recorder.eventCount, 10);
+    EXPECT_EQ(recorder.heldKeyCount, 8);
     const uint8_t held[] = {'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 'I'};
-    EXPECT_EQ(std::vector<uint8_t>(g_abyHeldKey, g_abyHeldKey + 9), std::vector<uint8_t>(held, held + 9));
+    EXPECT_EQ(std::vector<uint8_t>(recorder.heldKeys.begin(), recorder.heldKeys.begin() + 9), std::vector<uint8_t>(held, held + 9));
 }
 
 // The bytes a recording leaves in the event slots and in the held-key list:
@@ -215,10 +216,10 @@ TEST_F(Recorder, SlotAndHeldKeyBytes) {
             slots.push_back(Rec().aEvent[j].byAction);
         }
         EXPECT_EQ(slots, c.slots);
-        EXPECT_EQ(std::vector<uint8_t>(g_abyHeldKey, g_abyHeldKey + MAX_HELD_KEYS), c.held);
+        EXPECT_EQ(std::vector<uint8_t>(recorder.heldKeys.begin(), recorder.heldKeys.end()), c.held);
         // The next case starts from a different last message.
-        g_nLastRecMsg = 0;
-        g_nLastRecKey = 0;
+        recorder.lastMessage = 0;
+        recorder.lastKey = 0;
     }
 }
 
@@ -246,12 +247,12 @@ TEST_F(Recorder, FixedKeyRules) {
         {0x0102 /* WM_CHAR 'y' */, 0x79, KeyVerdict::Base}, {WM_KEYDOWN, 'A', KeyVerdict::Base},
     };
     for (auto c : cases) EXPECT_EQ(Key(c.msg, c.vk), c.verdict) << c.msg << " " << int(c.vk);
-    EXPECT_EQ(g_aMacro[1].byEventCount, 0);
+    EXPECT_EQ(macros.Record(1).byEventCount, 0);
 
     // While recording, an Escape key-down is recorded and then swallowed.
     Start();
     EXPECT_EQ(Key(WM_KEYDOWN, 0x1B), KeyVerdict::Swallow);
-    EXPECT_EQ(g_nRecEventCount, 1);
+    EXPECT_EQ(recorder.eventCount, 1);
 }
 
 }  // namespace

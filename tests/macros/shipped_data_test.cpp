@@ -13,27 +13,24 @@ namespace {
 class ShippedMacros : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        ResetMacroState();
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
         SetTestPorts(ports);
     }
-    void TearDown() override {
-        SetTestPorts(m_saved);
-        ResetMacroState();
-    }
+    void TearDown() override { SetTestPorts(m_saved); }
+    MacroTable macros;
     FakeUi m_ui;
     Ports m_saved;
 };
 
 TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld) {
-    LoadMacros(std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
+    macros.Load(std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
     EXPECT_TRUE(m_ui.Messages().empty());
-    ASSERT_GE(g_nMacroCount, 1);
-    for (int m = 0; m < g_nMacroCount; ++m) {
-        const MacroRecord& r = g_aMacro[m];
-        EXPECT_FALSE(GetMacroName(m).empty());
+    ASSERT_GE(macros.Count(), 1);
+    for (int m = 0; m < macros.Count(); ++m) {
+        const MacroRecord& r = macros.Record(m);
+        EXPECT_FALSE(macros.Name(m).empty());
         EXPECT_NE(GetMacroRepeatCount(r), 0);
         ASSERT_GT(r.byEventCount, 0);
         // Every press is released again, so playing a macro leaves nothing held.
@@ -42,9 +39,9 @@ TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld) {
             const MacroEvent& e = r.aEvent[k];
             ASSERT_TRUE(e.byAction == MACRO_ACTION_PRESS || e.byAction == MACRO_ACTION_RELEASE);
             held[e.byKey] += e.byAction == MACRO_ACTION_PRESS ? 1 : -1;
-            ASSERT_GE(held[e.byKey], 0) << GetMacroNameUtf8(m);
+            ASSERT_GE(held[e.byKey], 0) << macros.NameUtf8(m);
         }
-        for (auto [key, n] : held) EXPECT_EQ(n, 0) << GetMacroNameUtf8(m) << " key " << key;
+        for (auto [key, n] : held) EXPECT_EQ(n, 0) << macros.NameUtf8(m) << " key " << key;
     }
 }
 

@@ -15,7 +15,6 @@ class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMacroState();
         for (int k = 1; k <= kFunNameCount; ++k)
             skin.functionNames[static_cast<size_t>(k - 1)] = "f" + std::to_string(k);
     }
@@ -103,17 +102,18 @@ TEST_F(PickerTest, CodesOfTheRows)
 
 TEST_F(PickerTest, LabelsAreFunctionNamesOrMacroNames)
 {
-    AddMacro(u"alpha");
-    AddMacro(u"宏二");
+    MacroTable macros;
+    macros.Add(u"alpha");
+    macros.Add(u"宏二");
     EXPECT_EQ(MenuRowLabel(skin, 1), "f1");
     EXPECT_EQ(MenuRowLabel(skin, 9), "f9");
     EXPECT_EQ(MenuRowLabel(skin, 11), "");
-    EXPECT_EQ(SubMenuRowLabel(skin, 7, 1), "f11");
-    EXPECT_EQ(SubMenuRowLabel(skin, 8, 6), "f26");
-    EXPECT_EQ(SubMenuRowLabel(skin, 10, 3), "f33");
-    EXPECT_EQ(SubMenuRowLabel(skin, 9, 1), "alpha");
-    EXPECT_EQ(SubMenuRowLabel(skin, 9, 2), "宏二");
-    EXPECT_EQ(SubMenuRowLabel(skin, 7, 9), "");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 7, 1), "f11");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 8, 6), "f26");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 10, 3), "f33");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 9, 1), "alpha");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 9, 2), "宏二");
+    EXPECT_EQ(SubMenuRowLabel(skin, macros, 7, 9), "");
 }
 
 TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
@@ -132,8 +132,9 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
         {"the only primary click leaves button 1", 17, {1, 2, 3, 4, 5, 6}, 10, 6, {36, 1, 3, 4, 5, 6}, 36},
         {"button 6 keeps the primary click", 22, {2, 2, 3, 4, 5, 1}, 0, 2, {2, 2, 3, 4, 5, 1}, 0},
     };
-    AddMacro(u"m1");
-    AddMacro(u"m2");
+    MacroTable macros;
+    macros.Add(u"m1");
+    macros.Add(u"m2");
     for (const Case& c : cases) {
         SetButtons(c.before);
         picker.lastSubMenuCode = 0;
@@ -142,7 +143,7 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
             EXPECT_TRUE(ChooseMenuRow(profile, c.editEntry, c.row)) << c.what;
             EXPECT_FALSE(picker.closeRequested) << c.what << ": the first level closes itself";
         } else {
-            const int rows = SubMenuRowCount(c.group, g_nMacroCount.load());
+            const int rows = SubMenuRowCount(c.group, macros.Count());
             EXPECT_TRUE(ChooseSubMenuRow(picker, profile, c.editEntry, c.group, c.row, rows)) << c.what;
             EXPECT_TRUE(picker.closeRequested) << c.what;
         }

@@ -85,7 +85,6 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMacroState();
         for (int i = 0; i < kMainEntryCount; ++i)
             skin.mainRects[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
         for (int i = 0; i < kColorEntryCount; ++i)
@@ -142,7 +141,8 @@ protected:
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
-    PointerParts parts{skin, device, animations, profile, paths, applied, handover};
+    MacroTable macros;
+    PointerParts parts{skin, device, animations, profile, paths, applied, handover, macros};
     PointerState state;
     CommandLog shell{parts, {}};
     FakeUi ui;
@@ -401,23 +401,25 @@ TEST_F(PointerTest, AdvancedPageActions)
 TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
 {
     ShowPage(1);
-    ASSERT_TRUE(AddMacro(u"jump"));
+    ASSERT_TRUE(macros.Add(u"jump"));
     const std::string file = (dir / "mine.dat").string();
     ui.saveAnswer = file;
     Click(AdvancedSpot(1));
     ASSERT_TRUE(fs::exists(file));
 
-    ResetMacroState();
+    // The table empty again, as a fresh one is.
+    macros.Store(0, kBlankMacro);
+    macros.SetCount(0);
     shell.calls.clear();
     ui.openAnswer = std::nullopt;  // cancelled
     Click(AdvancedSpot(0));
-    EXPECT_EQ(g_nMacroCount.load(), 0);
+    EXPECT_EQ(macros.Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
     ui.openAnswer = file;
     Click(AdvancedSpot(0));
-    EXPECT_EQ(g_nMacroCount.load(), 1);
-    EXPECT_EQ(GetMacroNameUtf8(0), "jump");
+    EXPECT_EQ(macros.Count(), 1);
+    EXPECT_EQ(macros.NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
 }
 

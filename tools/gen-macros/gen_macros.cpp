@@ -19,27 +19,27 @@ struct Step {
     int delayAfter;
 };
 
-bool AddFactoryMacro(const char* name, std::initializer_list<Step> steps, int repeatCount) {
-    auto added = AddMacro(Utf8ToUtf16(name));
+bool AddFactoryMacro(MacroTable& macros, const char* name, std::initializer_list<Step> steps, int repeatCount) {
+    auto added = macros.Add(Utf8ToUtf16(name));
     if (!added || !added->added) return false;
     int m = added->index;
     int k = 0;
     for (const Step& s : steps) {
-        if (!InsertMacroEvent(m, k, s.key, s.action) || !SetMacroDelay(m, k, s.delayAfter)) return false;
+        if (!macros.InsertEvent(m, k, s.key, s.action) || !macros.SetDelay(m, k, s.delayAfter)) return false;
         ++k;
     }
     // A count of 1 also for macros that play once, so that switching their
     // repeat mode on does not show a count of 0.
-    SetMacroRepeatCount(m, repeatCount);
-    if (repeatCount > 1) ToggleMacroRepeatMode(m);
+    macros.SetRepeatCount(m, repeatCount);
+    if (repeatCount > 1) macros.ToggleRepeatMode(m);
     return true;
 }
 
-bool BuildFactorySet() {
+bool BuildFactorySet(MacroTable& macros) {
     constexpr uint8_t P = MACRO_ACTION_PRESS;
     constexpr uint8_t R = MACRO_ACTION_RELEASE;
-    return AddFactoryMacro("左键连点", {{MACRO_KEY_LBUTTON, P, 20}, {MACRO_KEY_LBUTTON, R, 40}}, 10) &&
-           AddFactoryMacro("复制粘贴",
+    return AddFactoryMacro(macros, "左键连点", {{MACRO_KEY_LBUTTON, P, 20}, {MACRO_KEY_LBUTTON, R, 40}}, 10) &&
+           AddFactoryMacro(macros, "复制粘贴",
                            {{VK_CONTROL, P, 30},
                             {VK_C, P, 30},
                             {VK_C, R, 30},
@@ -49,7 +49,7 @@ bool BuildFactorySet() {
                             {VK_V, R, 30},
                             {VK_CONTROL, R, 30}},
                            1) &&
-           AddFactoryMacro("切换窗口", {{VK_MENU, P, 30}, {VK_TAB, P, 30}, {VK_TAB, R, 30}, {VK_MENU, R, 30}}, 1);
+           AddFactoryMacro(macros, "切换窗口", {{VK_MENU, P, 30}, {VK_TAB, P, 30}, {VK_TAB, R, 30}, {VK_MENU, R, 30}}, 1);
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gen-macros FILE...\n");
         return 2;
     }
-    ResetMacroState();
-    if (!BuildFactorySet()) {
+    MacroTable macros;
+    if (!BuildFactorySet(macros)) {
         std::fprintf(stderr, "gen-macros: the factory macros do not fit the table\n");
         return 1;
     }
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         // Start from nothing: saving into an old file would keep its stale keys.
         std::error_code ec;
         std::filesystem::remove(argv[i], ec);
-        if (!SaveMacros(argv[i])) {
+        if (!macros.Save(argv[i])) {
             std::fprintf(stderr, "gen-macros: cannot write %s\n", argv[i]);
             return 1;
         }

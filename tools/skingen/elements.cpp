@@ -26,7 +26,7 @@ void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, 
     p.setBrush(Qt::NoBrush);
     for (int i = spread; i >= 1; --i) {
         QColor c = colour;
-        c.setAlphaF(0.42 * (1.0 - double(i - 1) / spread) * colour.alphaF());
+        c.setAlphaF(static_cast<float>(0.42 * (1.0 - double(i - 1) / spread) * colour.alphaF()));
         p.setPen(QPen(c, 1.2));
         p.drawRoundedRect(body.adjusted(-i, -i, i, i), radius + i, radius + i);
     }
@@ -103,7 +103,7 @@ void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strengt
     if (on) {
         QRadialGradient halo(c, r.width() / 2.0);
         QColor h = lit;
-        h.setAlphaF(0.55 * strength);
+        h.setAlphaF(static_cast<float>(0.55 * strength));
         halo.setColorAt(0, h);
         h.setAlphaF(0);
         halo.setColorAt(1, h);
@@ -225,7 +225,7 @@ void Swatch(QPainter& p, const QRect& r, const QColor& colour, bool lit) {
     if (lit) {
         for (int i = 22; i >= 1; i -= 1) {
             QColor c = colour;
-            c.setAlphaF(0.16 * (1.0 - i / 23.0));
+            c.setAlphaF(static_cast<float>(0.16 * (1.0 - i / 23.0)));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRoundedRect(pill.adjusted(-i, -i, i, i), 18 + i, 18 + i);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+class MacroTable;
 class MouseConnection;
 struct DriverHandover;
 struct ProgramPaths;
@@ -33,6 +34,9 @@ struct ApplyParts {
     DriverHandover& handover;
     MouseConnection& device;
     RunPromptBlink& blink;
+    // Reset replaces the table; the action thread plays only its published
+    // snapshots.
+    MacroTable& macros;
 };
 
 // What an apply armed that its caller starts.

@@ -59,8 +59,8 @@ ApplyResult ResetToDefaults(const ApplyParts& parts) {
     }
     LoadProfile(profile, paths.configPath, profile.number, 0);
 
-    LoadMacros(paths.skinDir + "/defMacro.dat");
-    SaveMacros(paths.macroFile);
+    parts.macros.Load(paths.skinDir + "/defMacro.dat");
+    parts.macros.Save(paths.macroFile);
 
     return ApplyProfile(parts);
 }

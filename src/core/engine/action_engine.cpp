@@ -115,8 +115,8 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
         const int macro = MacroIndexOfCode(f);
         if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
             RunDpiAction(parts, i);
-        } else if (macro >= 0 && macro < g_nMacroCount.load()) {
-            PlayMacro(parts.handover, macro, applied->macroMode);
+        } else if (macro >= 0 && macro < parts.macros.Published()->count) {
+            PlayMacro(parts.handover, parts.macros, macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile(parts, animations);
         } else {

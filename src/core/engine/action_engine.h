@@ -57,7 +57,7 @@ public:
     void Stop();
 
 private:
-    ApplyParts m_parts;
+    ApplyParts m_parts;  // the action thread reads only the macro table's published snapshots
     Animations& m_animations;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

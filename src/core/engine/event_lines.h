@@ -15,7 +15,7 @@ struct EventLines {
     std::optional<std::string> delayLine;
     // "[↓]name" for a press, "[↑]name" for a release, the bare name otherwise.
     std::string eventLine;
-    // Which of g_nKeyDownCount / g_nKeyUpCount the line raises.
+    // Which of the editor's keyDownCount / keyUpCount the line raises.
     EventCounter counter = EventCounter::None;
 };
 

@@ -107,10 +107,11 @@ void CutRunningMacro()
         clock->WakeSleepers();
 }
 
-void PlayMacro(const DriverHandover& handover, int m, int macroMode)
+void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, int macroMode)
 {
     g_cutPlayback.store(0, std::memory_order_release);
-    const MacroRecord record = CopyMacro(m);
+    const bool valid = m >= 0 && m < MAX_MACROS;
+    const MacroRecord record = valid ? macros.Published()->records[static_cast<size_t>(m)] : kBlankMacro;
     const int n = record.byEventCount;
     int passes = 1;
     if (macroMode != 0)
@@ -129,10 +130,12 @@ void PlayMacro(const DriverHandover& handover, int m, int macroMode)
     for (int p = 0; p < passes; ++p) {
         const bool lastPass = p + 1 == passes;
         for (int k = 0; k < n; ++k) {
-            MacroEvent event{0, 0};
-            uint16_t delay = 0;
-            if (!ReadMacroEvent(m, k, &event, &delay))
-                event = MacroEvent{0, 0};
+            // An edit made while the macro plays shows from the next event on,
+            // whole: the snapshot holds the table as of one finished change.
+            const std::shared_ptr<const MacroSnapshot> table = macros.Published();
+            const MacroRecord& now = table->records[static_cast<size_t>(m)];
+            const MacroEvent event = now.aEvent[k];
+            const uint16_t delay = now.awDelay[k];
             const uint8_t c = event.byKey;
             const bool press = event.byAction == MACRO_ACTION_PRESS;
             const bool release = event.byAction == MACRO_ACTION_RELEASE;

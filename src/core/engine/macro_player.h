@@ -5,18 +5,21 @@
 #include <cstdint>
 
 struct DriverHandover;
+class MacroTable;
 
 // Passes played in hold mode (play while the button is held).
 constexpr int HOLD_MODE_PASSES = 100000;
 
-// Plays macro m (0 <= m < g_nMacroCount) through the InputSink and Clock
-// ports; macroMode is the profile's (nonzero: play while the button is held,
+// Plays macro m (0 <= m < the published count) of the table's latest
+// published snapshot through the InputSink and Clock ports; each event is
+// read from the snapshot published at the time it is played. macroMode is
+// the applied profile's (nonzero: play while the button is held,
 // HOLD_MODE_PASSES passes at most). Returns when every pass is done, when
 // the hand-over's stopMacro was seen after an event or a pass, or when the
 // clock is interrupted (shutdown). A playback
 // that ends early releases the keys and mouse buttons it pressed and had not
 // released yet, last pressed first, so nothing stays held down.
-void PlayMacro(const DriverHandover& handover, int m, int macroMode);
+void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, int macroMode);
 // Ends the playback running now at once, in the middle of a delay, releasing
 // what it holds (the mouse went away). An ordinary stop request waits for
 // the current delay; this one does not. A later playback starts afresh.

@@ -1,16 +1,7 @@
 #include "core/macros/macro.h"
 
-#include "core/macros/macro_edit.h"
-#include "core/macros/recorder.h"
-
 #include <algorithm>
 #include <cstring>
-
-MacroRecord g_aMacro[MAX_MACROS] = {};
-std::atomic<int16_t> g_nMacroCount{0};
-std::atomic<int> g_nCurMacro{0};
-const MacroRecord g_blankMacro = {};
-std::mutex g_macroTableLock;
 
 namespace {
 
@@ -30,38 +21,57 @@ void WriteName(MacroRecord& r, std::u16string_view name) {
 
 }  // namespace
 
-void ResetMacroState() {
-    std::lock_guard lock(g_macroTableLock);
-    std::memset(g_aMacro, 0, sizeof g_aMacro);
-    g_nMacroCount = 0;
-    g_nCurMacro = 0;
-    ResetMacroEditState();
-    ResetRecorderState();
+MacroTable::MacroTable() : m_published(std::make_shared<const MacroSnapshot>()) {}
+
+int MacroTable::Count() const {
+    m_owner.Check();
+    return m_count;
 }
 
-MacroRecord CopyMacro(int m) {
-    if (!ValidMacro(m)) return g_blankMacro;
-    std::lock_guard lock(g_macroTableLock);
-    return g_aMacro[m];
+int MacroTable::Current() const {
+    m_owner.Check();
+    return m_current;
 }
 
-bool ReadMacroEvent(int m, int k, MacroEvent* event, uint16_t* delay) {
-    if (!ValidMacro(m) || k < 0 || k >= MACRO_EVENT_SLOTS) return false;
-    std::lock_guard lock(g_macroTableLock);
-    if (event) *event = g_aMacro[m].aEvent[k];
-    if (delay) *delay = g_aMacro[m].awDelay[k];
-    return true;
+void MacroTable::SetCurrent(int m) {
+    m_owner.Check();
+    m_current = m;
+}
+
+const MacroRecord& MacroTable::Record(int m) const {
+    m_owner.Check();
+    return ValidMacro(m) ? m_records[static_cast<size_t>(m)] : kBlankMacro;
+}
+
+MacroRecord* MacroTable::Edited(int m) {
+    m_owner.Check();
+    return ValidMacro(m) ? &m_records[static_cast<size_t>(m)] : nullptr;
+}
+
+void MacroTable::Publish() {
+    // The copy is made before the lock: the player waits only for the swap.
+    auto snapshot = std::make_shared<MacroSnapshot>();
+    snapshot->records = m_records;
+    snapshot->count = m_count;
+    snapshot->generation = ++m_generation;
+    std::shared_ptr<const MacroSnapshot> published = std::move(snapshot);
+    std::lock_guard lock(m_publishLock);
+    m_published.swap(published);
+}
+
+std::shared_ptr<const MacroSnapshot> MacroTable::Published() const {
+    std::lock_guard lock(m_publishLock);
+    return m_published;
 }
 
 // ---------------------------------------------------------------- names
 
-std::u16string GetMacroName(int m) {
+std::u16string MacroTable::Name(int m) const {
     if (!ValidMacro(m)) return {};
-    std::lock_guard lock(g_macroTableLock);
-    return std::u16string(NameOf(g_aMacro[m]));
+    return std::u16string(NameOf(Record(m)));
 }
 
-std::string GetMacroNameUtf8(int m) { return Utf16ToUtf8(GetMacroName(m)); }
+std::string MacroTable::NameUtf8(int m) const { return Utf16ToUtf8(Name(m)); }
 
 std::u16string FitMacroName(std::u16string_view name) {
     size_t nul = name.find(u'\0');
@@ -74,46 +84,47 @@ std::u16string FitMacroName(std::u16string_view name) {
 
 // ---------------------------------------------------------------- operations
 
-int FindMacroByName(std::u16string_view name) {
+int MacroTable::FindByName(std::u16string_view name) const {
+    m_owner.Check();
     size_t nul = name.find(u'\0');
     if (nul != std::u16string_view::npos) name = name.substr(0, nul);
-    int count = std::clamp<int>(g_nMacroCount.load(), 0, MAX_MACROS);
+    int count = std::clamp(m_count, 0, MAX_MACROS);
     for (int i = 0; i < count; ++i) {
-        if (NameOf(g_aMacro[i]) == name) return i;
+        if (NameOf(m_records[static_cast<size_t>(i)]) == name) return i;
     }
-    return g_nMacroCount.load();
+    return m_count;
 }
 
-std::optional<AddMacroResult> AddMacro(std::u16string_view name) {
+std::optional<AddMacroResult> MacroTable::Add(std::u16string_view name) {
+    m_owner.Check();
     std::u16string fitted = FitMacroName(name);
-    if (g_nMacroCount >= MAX_MACROS || fitted.empty()) return std::nullopt;
-    int i = FindMacroByName(fitted);
-    g_nCurMacro = i;
-    if (i != g_nMacroCount) return AddMacroResult{i, false};
-    {
-        std::lock_guard lock(g_macroTableLock);
-        WriteName(g_aMacro[i], fitted);
-    }
-    ++g_nMacroCount;
+    if (m_count >= MAX_MACROS || fitted.empty()) return std::nullopt;
+    int i = FindByName(fitted);
+    m_current = i;
+    if (i != m_count) return AddMacroResult{i, false};
+    WriteName(m_records[static_cast<size_t>(i)], fitted);
+    ++m_count;
+    Publish();
     return AddMacroResult{i, true};
 }
 
-void DeleteMacro(int j) {
-    int count = g_nMacroCount;
+void MacroTable::Delete(int j) {
+    m_owner.Check();
+    int count = m_count;
     if (j < 0 || j >= count || count > MAX_MACROS) return;
-    std::lock_guard lock(g_macroTableLock);
-    for (int i = j; i + 1 < count; ++i) g_aMacro[i] = g_aMacro[i + 1];
-    MacroRecord& last = g_aMacro[count - 1];
+    for (int i = j; i + 1 < count; ++i) m_records[static_cast<size_t>(i)] = m_records[static_cast<size_t>(i + 1)];
+    MacroRecord& last = m_records[static_cast<size_t>(count - 1)];
     last.byRepeatMode = 0;
     SetMacroRepeatCountBytes(last, 1);
     last.byEventCount = 0;
-    g_nMacroCount = static_cast<int16_t>(std::max(count - 1, 0));
+    m_count = std::max(count - 1, 0);
+    Publish();
 }
 
-bool InsertMacroEvent(int m, int pos, uint8_t key, uint8_t action) {
-    if (!ValidMacro(m)) return false;
-    std::lock_guard lock(g_macroTableLock);
-    MacroRecord& r = g_aMacro[m];
+bool MacroTable::InsertEvent(int m, int pos, uint8_t key, uint8_t action) {
+    MacroRecord* edited = Edited(m);
+    if (!edited) return false;
+    MacroRecord& r = *edited;
     int count = r.byEventCount;
     if (count + 1 > MACRO_INSERT_LIMIT || pos < 0 || pos > count) return false;
     for (int k = count; k > pos; --k) {
@@ -123,13 +134,14 @@ bool InsertMacroEvent(int m, int pos, uint8_t key, uint8_t action) {
     r.aEvent[pos] = MacroEvent{key, action};
     r.awDelay[pos] = DEFAULT_EVENT_DELAY;
     r.byEventCount = static_cast<uint8_t>(count + 1);
+    Publish();
     return true;
 }
 
-void DeleteMacroEvent(int m, int k) {
-    if (!ValidMacro(m)) return;
-    std::lock_guard lock(g_macroTableLock);
-    MacroRecord& r = g_aMacro[m];
+void MacroTable::DeleteEvent(int m, int k) {
+    MacroRecord* edited = Edited(m);
+    if (!edited) return;
+    MacroRecord& r = *edited;
     int count = r.byEventCount;
     if (k < 0 || k >= count) return;
     r.byEventCount = static_cast<uint8_t>(count - 1);
@@ -137,37 +149,80 @@ void DeleteMacroEvent(int m, int k) {
         r.aEvent[j] = r.aEvent[j + 1];
         r.awDelay[j] = r.awDelay[j + 1];
     }
+    Publish();
 }
 
-bool SetMacroDelay(int m, int k, int value) {
-    if (!ValidMacro(m) || k < 0 || k >= MACRO_EVENT_SLOTS || value < 0) return false;
-    std::lock_guard lock(g_macroTableLock);
-    g_aMacro[m].awDelay[k] = static_cast<uint16_t>(value & 0xFFFF);
+bool MacroTable::SetDelay(int m, int k, int value) {
+    MacroRecord* r = Edited(m);
+    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS || value < 0) return false;
+    r->awDelay[k] = static_cast<uint16_t>(value & 0xFFFF);
+    Publish();
     return true;
 }
 
-int SetMacroRepeatCount(int m, int value) {
-    if (!ValidMacro(m)) return 0;
+int MacroTable::SetRepeatCount(int m, int value) {
+    MacroRecord* r = Edited(m);
+    if (!r) return 0;
     int clamped = std::clamp(value, 1, 65535);
-    std::lock_guard lock(g_macroTableLock);
-    SetMacroRepeatCountBytes(g_aMacro[m], static_cast<uint16_t>(clamped));
+    SetMacroRepeatCountBytes(*r, static_cast<uint16_t>(clamped));
+    Publish();
     return clamped;
 }
 
-int ToggleMacroRepeatMode(int m) {
-    if (!ValidMacro(m)) return 0;
-    std::lock_guard lock(g_macroTableLock);
-    MacroRecord& r = g_aMacro[m];
-    r.byRepeatMode = r.byRepeatMode == 0 ? 1 : 0;
-    return r.byRepeatMode;
+int MacroTable::ToggleRepeatMode(int m) {
+    MacroRecord* r = Edited(m);
+    if (!r) return 0;
+    r->byRepeatMode = r->byRepeatMode == 0 ? 1 : 0;
+    Publish();
+    return r->byRepeatMode;
 }
 
-void ResetMacroForRecording(int m, std::u16string_view name) {
-    if (!ValidMacro(m)) return;
-    std::lock_guard lock(g_macroTableLock);
-    MacroRecord& r = g_aMacro[m];
-    r = g_blankMacro;
+void MacroTable::ResetForRecording(int m, std::u16string_view name) {
+    MacroRecord* edited = Edited(m);
+    if (!edited) return;
+    MacroRecord& r = *edited;
+    r = kBlankMacro;
     WriteName(r, name);
     r.byRepeatMode = 0;
     SetMacroRepeatCountBytes(r, 1);
+    Publish();
+}
+
+void MacroTable::SetEventKey(int m, int k, uint8_t key) {
+    MacroRecord* r = Edited(m);
+    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS) return;
+    r->aEvent[k].byKey = key;
+    Publish();
+}
+
+void MacroTable::SetRecordedAction(int m, int k, uint8_t action, uint16_t gapBefore) {
+    MacroRecord* edited = Edited(m);
+    if (!edited || k < 0 || k >= MACRO_EVENT_SLOTS) return;
+    MacroRecord& r = *edited;
+    r.aEvent[k].byAction = action;
+    if (k > 0) {
+        r.awDelay[k - 1] = gapBefore;
+        r.awDelay[k] = DEFAULT_EVENT_DELAY;
+    }
+    Publish();
+}
+
+void MacroTable::Store(int m, const MacroRecord& record) {
+    MacroRecord* r = Edited(m);
+    if (!r) return;
+    *r = record;
+    Publish();
+}
+
+void MacroTable::SetCount(int count) {
+    m_owner.Check();
+    m_count = std::clamp(count, 0, MAX_MACROS);
+    Publish();
+}
+
+void MacroTable::SetEventCount(int m, int count) {
+    MacroRecord* r = Edited(m);
+    if (!r) return;
+    r->byEventCount = static_cast<uint8_t>(count);
+    Publish();
 }

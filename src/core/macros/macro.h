@@ -3,12 +3,14 @@
 // image is exactly what the macro files store, so the layout below is binding.
 #pragma once
 
+#include "core/owning_thread.h"
 #include "core/profile/text_encoding.h"
 
-#include <atomic>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,88 +71,130 @@ inline void SetMacroRepeatCountBytes(MacroRecord& r, uint16_t count) {
     r.wRepeatCount[1] = static_cast<uint8_t>(count >> 8);
 }
 
+// A record with no name, no events, repeat mode 0 and repeat count 0.
+inline constexpr MacroRecord kBlankMacro = {};
+
 // ---------------------------------------------------------------- the table
 
-// Records 0..g_nMacroCount-1 are in use; the rest keep whatever was last
-// there. Only the window thread writes the table, and it holds
-// g_macroTableLock while it does; other threads (the macro player) read
-// through the Copy/Read functions below, which take the lock for a copy.
-extern MacroRecord g_aMacro[MAX_MACROS];
-extern std::atomic<int16_t> g_nMacroCount;
-extern std::atomic<int> g_nCurMacro;
-extern const MacroRecord g_blankMacro;
-extern std::mutex g_macroTableLock;
-
-// Clears the table, the editor and the recorder state (tests).
-void ResetMacroState();
-
-// A copy of record m taken under the lock; a blank record for a bad index.
-MacroRecord CopyMacro(int m);
-// Event k and its delay as they are now; false for a bad index.
-bool ReadMacroEvent(int m, int k, MacroEvent* event, uint16_t* delay);
-
-// ---------------------------------------------------------------- names
-
-// The name of record m as UTF-16 (up to the NUL), and as UTF-8.
-std::u16string GetMacroName(int m);
-std::string GetMacroNameUtf8(int m);
-// What a record can hold of name: up to its first NUL, at most 19 code units,
-// never half a surrogate pair.
-std::u16string FitMacroName(std::u16string_view name);
-// UTF-8 <-> UTF-16 of names: core/profile/text_encoding.h.
-
-// ---------------------------------------------------------------- operations
-// All on the window thread. A bad macro or slot index changes nothing.
-
-// Index of the first macro in use named exactly name (code unit by code
-// unit, up to a NUL); g_nMacroCount when there is none.
-int FindMacroByName(std::u16string_view name);
+// What the action thread plays: the table as it was after one change. A
+// snapshot never changes once published, so a playback never sees half an edit.
+struct MacroSnapshot {
+    std::array<MacroRecord, MAX_MACROS> records{};
+    int count = 0;            // records 0..count-1 are in use
+    uint64_t generation = 0;  // grows with every publish
+};
 
 struct AddMacroResult {
     int index;
     bool added;  // false: an existing macro of that name was selected
 };
-// Nothing (nullopt) with 12 macros or an empty name. Otherwise selects the
-// macro of that name (g_nCurMacro), adding it in the next free slot when new.
-// Names longer than 19 code units are cut (FitMacroName).
-std::optional<AddMacroResult> AddMacro(std::u16string_view name);
 
-// Moves the records after j down one place; the old last slot keeps its name
-// and events but gets repeat mode 0, count 1 and no events.
-void DeleteMacro(int j);
+// The macro table: records 0..Count()-1 are in use; the rest keep whatever
+// was last there. The window thread owns it and is the only one to read or
+// change it through the functions below; every change publishes a fresh
+// snapshot, which any thread may take with Published().
+// All operations take a macro and slot index; a bad one changes nothing.
+class MacroTable {
+public:
+    MacroTable();
+    MacroTable(const MacroTable&) = delete;
+    MacroTable& operator=(const MacroTable&) = delete;
 
-// Inserts (key, action) with delay 30 at pos (0..byEventCount). False, and
-// nothing changed, when the macro would pass MACRO_INSERT_LIMIT events.
-bool InsertMacroEvent(int m, int pos, uint8_t key, uint8_t action);
+    int Count() const;
+    // The macro the advanced page shows (the macro list's selection).
+    int Current() const;
+    void SetCurrent(int m);
 
-// Removes event k with its own delay; k outside the events changes nothing.
-void DeleteMacroEvent(int m, int k);
+    // Record m as it is now; the blank record for a bad index.
+    const MacroRecord& Record(int m) const;
+    // A copy of record m; a blank record for a bad index.
+    MacroRecord Copy(int m) const { return Record(m); }
 
-// Stores a delay of 0..65535 ms in slot k (0..254). A negative value is
-// refused (false) and the record stays as it was; above 65535 keeps the
-// low 16 bits.
-bool SetMacroDelay(int m, int k, int value);
+    // The name of record m as UTF-16 (up to the NUL), and as UTF-8.
+    std::u16string Name(int m) const;
+    std::string NameUtf8(int m) const;
 
-// Clamps to 1..65535, stores and returns the stored value (0 for a bad m).
-int SetMacroRepeatCount(int m, int value);
+    // Index of the first macro in use named exactly name (code unit by code
+    // unit, up to a NUL); Count() when there is none.
+    int FindByName(std::u16string_view name) const;
 
-// 0 <-> 1; returns the new mode (0 for a bad m).
-int ToggleMacroRepeatMode(int m);
+    // Nothing (nullopt) with 12 macros or an empty name. Otherwise selects
+    // the macro of that name (Current()), adding it in the next free slot
+    // when new. Names longer than 19 code units are cut (FitMacroName).
+    std::optional<AddMacroResult> Add(std::u16string_view name);
 
-// Blanks record m and gives it name, repeat mode 0 and repeat count 1.
-void ResetMacroForRecording(int m, std::u16string_view name);
+    // Moves the records after j down one place; the old last slot keeps its
+    // name and events but gets repeat mode 0, count 1 and no events.
+    void Delete(int j);
+
+    // Inserts (key, action) with delay 30 at pos (0..byEventCount). False,
+    // and nothing changed, when the macro would pass MACRO_INSERT_LIMIT events.
+    bool InsertEvent(int m, int pos, uint8_t key, uint8_t action);
+
+    // Removes event k with its own delay; k outside the events changes nothing.
+    void DeleteEvent(int m, int k);
+
+    // Stores a delay of 0..65535 ms in slot k (0..254). A negative value is
+    // refused (false) and the record stays as it was; above 65535 keeps the
+    // low 16 bits.
+    bool SetDelay(int m, int k, int value);
+
+    // Clamps to 1..65535, stores and returns the stored value (0 for a bad m).
+    int SetRepeatCount(int m, int value);
+
+    // 0 <-> 1; returns the new mode (0 for a bad m).
+    int ToggleRepeatMode(int m);
+
+    // Blanks record m and gives it name, repeat mode 0 and repeat count 1.
+    void ResetForRecording(int m, std::u16string_view name);
+
+    // The recorder's writes into slot k (0..254) of record m: the key byte,
+    // the action with the gap since the previous event, the event count.
+    void SetEventKey(int m, int k, uint8_t key);
+    void SetRecordedAction(int m, int k, uint8_t action, uint16_t gapBefore);
+    void SetEventCount(int m, int count);
+
+    // Record m replaced whole, as a file could hold it; the count stays. And
+    // records 0..count-1 (clamped to 0..12) in use, with their bytes as they
+    // are. For tools and tests that build the table record by record.
+    void Store(int m, const MacroRecord& record);
+    void SetCount(int count);
+
+    // Fills the table from a macro file ("找不到配置文件" through the Ui port
+    // when it does not exist). Sets the count (0..12), the current macro and
+    // records 0..count-1; touches nothing else.
+    void Load(const std::string& path);
+
+    // Writes "macroNum" and records 0..Count()-1 in one atomic replace.
+    // Returns false when the file could not be written; the user has then
+    // been told (ReportSaveFailure) and the old file is left as it was.
+    bool Save(const std::string& path) const;
+
+    // The table as of its last change (never null); any thread.
+    std::shared_ptr<const MacroSnapshot> Published() const;
+
+private:
+    MacroRecord* Edited(int m);
+    void Publish();
+
+    OwningThread m_owner;  // the window thread
+    std::array<MacroRecord, MAX_MACROS> m_records{};
+    int m_count = 0;
+    int m_current = 0;
+    uint64_t m_generation = 0;
+    // Written by the window thread, read by the action thread; guards m_published.
+    mutable std::mutex m_publishLock;
+    std::shared_ptr<const MacroSnapshot> m_published;
+};
+
+// ---------------------------------------------------------------- names
+
+// What a record can hold of name: up to its first NUL, at most 19 code units,
+// never half a surrogate pair.
+std::u16string FitMacroName(std::u16string_view name);
+// UTF-8 <-> UTF-16 of names: core/profile/text_encoding.h.
 
 // ---------------------------------------------------------------- files
-
-// Fills the table from a macro file ("找不到配置文件" through the Ui port when
-// it does not exist). Sets g_nMacroCount (0..12), g_nCurMacro and records
-// 0..count-1; touches nothing else.
-void LoadMacros(const std::string& path);
-
-// Writes "macroNum" and records 0..g_nMacroCount-1 in one atomic replace.
-// Returns false when the file could not be written; the user has then been
-// told (ReportSaveFailure) and the old file is left as it was.
-bool SaveMacros(const std::string& path);
 
 // One record as the 3192 decimal digits of the files, and back (missing or
 // unreadable groups read as 0).

@@ -4,29 +4,9 @@
 
 #include <algorithm>
 
-int g_nEventRow = 0;
-int g_nEventScrollPos = 0;
-int g_nCtxRowCount = 0;
-int g_nCtxSel = 0;
-int g_nCtxMacro = 0;
-int g_nCtxEvent = 0;
-int g_nKeyDownCount = 0;
-int g_nKeyUpCount = 0;
-
-void ResetMacroEditState() {
-    g_nEventRow = 0;
-    g_nEventScrollPos = 0;
-    g_nCtxRowCount = 0;
-    g_nCtxSel = 0;
-    g_nCtxMacro = 0;
-    g_nCtxEvent = 0;
-    g_nKeyDownCount = 0;
-    g_nKeyUpCount = 0;
-}
-
-int LastEventRow(int m) {
+int LastEventRow(const MacroTable& macros, int m) {
     if (m < 0 || m >= MAX_MACROS) return 0;
-    int n = g_aMacro[m].byEventCount;
+    int n = macros.Record(m).byEventCount;
     return n > 0 ? 2 * n - 2 : 0;
 }
 
@@ -36,19 +16,19 @@ int EventRowAt(int lineHeight, int scrollPos, int pointY, int listTop) {
     return static_cast<int>(num / lineHeight);
 }
 
-bool BeginEventContextMenu(int lineHeight, int scrollPos, int pointY, int listTop, bool pointInList,
-                           int eventLineCount) {
-    g_nEventScrollPos = scrollPos;
+bool BeginEventContextMenu(MacroEditState& edit, int lineHeight, int scrollPos, int pointY, int listTop,
+                           bool pointInList, int eventLineCount) {
+    edit.eventScrollPos = scrollPos;
     int row = EventRowAt(lineHeight, scrollPos, pointY, listTop);
-    g_nEventRow = row;
-    g_nCtxRowCount = eventLineCount;
+    edit.eventRow = row;
+    edit.contextRowCount = eventLineCount;
     return pointInList && (row < eventLineCount || eventLineCount == 0);
 }
 
-void EndEventContextMenu(int eventListSelection, int macroListSelection) {
-    g_nCtxSel = eventListSelection;
-    g_nCtxMacro = std::min(macroListSelection, MAX_MACROS - 1);
-    g_nCtxEvent = g_nCtxSel / 2;  // truncates toward zero: no selection (-1) gives 0
+void EndEventContextMenu(MacroEditState& edit, int eventListSelection, int macroListSelection) {
+    edit.contextSelection = eventListSelection;
+    edit.contextMacro = std::min(macroListSelection, MAX_MACROS - 1);
+    edit.contextEvent = edit.contextSelection / 2;  // truncates toward zero: no selection (-1) gives 0
 }
 
 std::optional<InsertCommand> InsertCommandOf(int commandId) {
@@ -68,34 +48,36 @@ std::optional<InsertCommand> InsertCommandOf(int commandId) {
     return InsertCommand{kKeys[offset / 2], action, where};
 }
 
-EditOutcome InsertContextEvent(const InsertCommand& command, bool recording, bool macroSelected,
-                               int eventLineCount) {
+EditOutcome InsertContextEvent(MacroEditState& edit, MacroTable& macros, const InsertCommand& command, bool recording,
+                               bool macroSelected, int eventLineCount) {
     // A macro index the table does not hold (no selection) cannot be edited.
-    if (recording || !macroSelected || g_nCtxMacro < 0 || g_nCtxMacro >= MAX_MACROS) return EditOutcome::Ignored;
+    if (recording || !macroSelected || edit.contextMacro < 0 || edit.contextMacro >= MAX_MACROS)
+        return EditOutcome::Ignored;
     bool after = command.where == InsertWhere::After;
-    int pos = g_nCtxEvent;
-    if (after) pos = eventLineCount == 0 ? 0 : g_nCtxEvent + 1;
-    if (!InsertMacroEvent(g_nCtxMacro, pos, command.key, command.action)) return EditOutcome::Overflow;
-    g_nEventRow += 2;
-    if (after && eventLineCount == 0) g_nEventRow = 0;
+    int pos = edit.contextEvent;
+    if (after) pos = eventLineCount == 0 ? 0 : edit.contextEvent + 1;
+    if (!macros.InsertEvent(edit.contextMacro, pos, command.key, command.action)) return EditOutcome::Overflow;
+    edit.eventRow += 2;
+    if (after && eventLineCount == 0) edit.eventRow = 0;
     return EditOutcome::Done;
 }
 
-EditOutcome DeleteContextEvent(bool recording, bool macroSelected) {
-    if (recording || !macroSelected || g_nCtxMacro < 0 || g_nCtxMacro >= MAX_MACROS) return EditOutcome::Ignored;
-    DeleteMacroEvent(g_nCtxMacro, g_nCtxEvent);
-    g_nEventRow = g_nEventRow > 2 ? g_nEventRow - 2 : 0;
+EditOutcome DeleteContextEvent(MacroEditState& edit, MacroTable& macros, bool recording, bool macroSelected) {
+    if (recording || !macroSelected || edit.contextMacro < 0 || edit.contextMacro >= MAX_MACROS)
+        return EditOutcome::Ignored;
+    macros.DeleteEvent(edit.contextMacro, edit.contextEvent);
+    edit.eventRow = edit.eventRow > 2 ? edit.eventRow - 2 : 0;
     return EditOutcome::Done;
 }
 
-bool CanModifyDelay(bool recording) {
-    return !recording && g_nCtxRowCount != 0 && g_nEventRow > 0 && g_nEventRow % 2 == 1;
+bool CanModifyDelay(const MacroEditState& edit, bool recording) {
+    return !recording && edit.contextRowCount != 0 && edit.eventRow > 0 && edit.eventRow % 2 == 1;
 }
 
-void ApplyEditedDelay(std::string_view lineText) {
+void ApplyEditedDelay(const MacroEditState& edit, MacroTable& macros, std::string_view lineText) {
     size_t ms = lineText.find("ms");
     if (ms != std::string_view::npos) lineText = lineText.substr(0, ms);
-    SetMacroDelay(g_nCtxMacro, g_nCtxEvent, WtoI(lineText));
+    macros.SetDelay(edit.contextMacro, edit.contextEvent, WtoI(lineText));
 }
 
 RepeatInput ParseRepeatCount(std::string_view text) {
@@ -105,9 +87,9 @@ RepeatInput ParseRepeatCount(std::string_view text) {
     return {v, std::nullopt};
 }
 
-RepeatBox RepeatBoxOf(int m) {
+RepeatBox RepeatBoxOf(const MacroTable& macros, int m) {
     if (m < 0 || m >= MAX_MACROS) return {"1", false};
-    MacroRecord r = CopyMacro(m);
+    const MacroRecord& r = macros.Record(m);
     if (r.byRepeatMode == 1) return {std::to_string(GetMacroRepeatCount(r)), true};
     return {"1", false};
 }

@@ -11,34 +11,33 @@
 #include <string_view>
 
 // Editor state; window thread only.
-extern int g_nEventRow;        // event-list line selected after a refill and used by the commands
-extern int g_nEventScrollPos;  // the event list's top line at the last right-click
-extern int g_nCtxRowCount;     // event-list lines at the last right-click
-extern int g_nCtxSel;          // event-list selection after the context menu closed
-extern int g_nCtxMacro;        // macro the context commands act on (at most 11)
-extern int g_nCtxEvent;        // event the context commands act on (g_nCtxSel / 2)
-extern int g_nKeyDownCount;    // press lines added since the event list was refilled
-extern int g_nKeyUpCount;      // release lines added since then
+struct MacroEditState {
+    int eventRow = 0;          // event-list line selected after a refill and used by the commands
+    int eventScrollPos = 0;    // the event list's top line at the last right-click
+    int contextRowCount = 0;   // event-list lines at the last right-click
+    int contextSelection = 0;  // event-list selection after the context menu closed
+    int contextMacro = 0;      // macro the context commands act on (at most 11)
+    int contextEvent = 0;      // event the context commands act on (contextSelection / 2)
+    int keyDownCount = 0;      // press lines added since the event list was refilled
+    int keyUpCount = 0;        // release lines added since then
+};
 
-// Back to the start values (tests).
-void ResetMacroEditState();
-
-// g_nEventRow for a macro shown afresh: its last event line, 2n - 2, or 0.
-int LastEventRow(int m);
+// The event row for a macro shown afresh: its last event line, 2n - 2, or 0.
+int LastEventRow(const MacroTable& macros, int m);
 
 // Line under a right-click: (h * scroll + y - top) / h, truncated; 0 when
 // the line height is 0.
 int EventRowAt(int lineHeight, int scrollPos, int pointY, int listTop);
 
-// Right-click on the event list. Sets g_nEventScrollPos, g_nEventRow and
-// g_nCtxRowCount; true when the context menu is to be shown (the pointer is
+// Right-click on the event list. Sets eventScrollPos, eventRow and
+// contextRowCount; true when the context menu is to be shown (the pointer is
 // inside the list, on a line or over an empty list).
-bool BeginEventContextMenu(int lineHeight, int scrollPos, int pointY, int listTop, bool pointInList,
-                           int eventLineCount);
+bool BeginEventContextMenu(MacroEditState& edit, int lineHeight, int scrollPos, int pointY, int listTop,
+                           bool pointInList, int eventLineCount);
 
 // After the menu closed: the event list's and the macro list's selections
-// (-1 for none) become g_nCtxSel, g_nCtxMacro and g_nCtxEvent.
-void EndEventContextMenu(int eventListSelection, int macroListSelection);
+// (-1 for none) become contextSelection, contextMacro and contextEvent.
+void EndEventContextMenu(MacroEditState& edit, int eventListSelection, int macroListSelection);
 
 enum class InsertWhere { Before, After };
 struct InsertCommand {
@@ -53,23 +52,23 @@ constexpr int CMD_DELETE_EVENT = 32781;
 
 enum class EditOutcome {
     Ignored,   // recording, or no macro selected: nothing changed
-    Done,      // the record changed; show g_nCtxMacro's events again
+    Done,      // the record changed; show contextMacro's events again
     Overflow,  // the macro is full: show "Overflow!!!", nothing changed
 };
 
-// Inserts a mouse-button event before or after g_nCtxEvent of g_nCtxMacro
-// and moves g_nEventRow to follow it.
-EditOutcome InsertContextEvent(const InsertCommand& command, bool recording, bool macroSelected,
-                               int eventLineCount);
-// Deletes g_nCtxEvent of g_nCtxMacro with its delay.
-EditOutcome DeleteContextEvent(bool recording, bool macroSelected);
+// Inserts a mouse-button event before or after contextEvent of contextMacro
+// and moves eventRow to follow it.
+EditOutcome InsertContextEvent(MacroEditState& edit, MacroTable& macros, const InsertCommand& command, bool recording,
+                               bool macroSelected, int eventLineCount);
+// Deletes contextEvent of contextMacro with its delay.
+EditOutcome DeleteContextEvent(MacroEditState& edit, MacroTable& macros, bool recording, bool macroSelected);
 // True when the modify-delay command may open the line editor: not
-// recording, the list had lines and g_nEventRow is a delay line.
-bool CanModifyDelay(bool recording);
+// recording, the list had lines and eventRow is a delay line.
+bool CanModifyDelay(const MacroEditState& edit, bool recording);
 // Text of the edited delay line ("250", "    250ms", ...) read up to "ms"
-// into delay slot g_nCtxEvent of g_nCtxMacro. A negative number leaves the
+// into delay slot contextEvent of contextMacro. A negative number leaves the
 // delay as it was.
-void ApplyEditedDelay(std::string_view lineText);
+void ApplyEditedDelay(const MacroEditState& edit, MacroTable& macros, std::string_view lineText);
 
 // The repeat box: the number read from its text, clamped to 1..65535, and
 // the text the box must show when it was corrected.
@@ -85,9 +84,9 @@ struct RepeatBox {
     std::string text;
     bool enabled;
 };
-RepeatBox RepeatBoxOf(int m);
+RepeatBox RepeatBoxOf(const MacroTable& macros, int m);
 
 // The macro selected after deleting macro j: the one above, or 0.
 int SelectionAfterDelete(int j);
-// g_nCurMacro kept inside a refilled macro list of lineCount lines.
+// The current macro kept inside a refilled macro list of lineCount lines.
 int ClampCurrentMacro(int current, int lineCount);

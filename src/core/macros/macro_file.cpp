@@ -74,7 +74,8 @@ void DecodeMacroRecord(std::string_view digits, MacroRecord* record) {
     std::memcpy(record, bytes, sizeof bytes);
 }
 
-void LoadMacros(const std::string& path) {
+void MacroTable::Load(const std::string& path) {
+    m_owner.Check();
     if (StateOf(path) != PathState::Present) {
         if (Ui* ui = GetPorts().ui) ui->MessageBox("找不到配置文件");
     }
@@ -84,24 +85,19 @@ void LoadMacros(const std::string& path) {
     // negative count would leave the lists with a negative length.
     int n = std::clamp(WtoI(file.Get(kSection, kCountKey, "", 3)), 0, MAX_MACROS);
 
-    // Decode outside the lock so that the player is held up only by copies.
-    std::array<MacroRecord, MAX_MACROS> loaded;
-    for (int i = 0; i < n; ++i) {
-        loaded[i] = CopyMacro(i);
-        DecodeMacroRecord(file.Get(kSection, std::to_string(i), "", kDigits + 1), &loaded[i]);
-    }
-    {
-        std::lock_guard lock(g_macroTableLock);
-        for (int i = 0; i < n; ++i) g_aMacro[i] = loaded[i];
-    }
-    g_nMacroCount = static_cast<int16_t>(n);
-    g_nCurMacro = n >= 1 ? n - 1 : 0;
+    for (int i = 0; i < n; ++i)
+        DecodeMacroRecord(file.Get(kSection, std::to_string(i), "", kDigits + 1), &m_records[static_cast<size_t>(i)]);
+    m_count = n;
+    m_current = n >= 1 ? n - 1 : 0;
+    // One publish for the whole file: a playback sees the old table or the new.
+    Publish();
 }
 
-bool SaveMacros(const std::string& path) {
-    int n = std::clamp<int>(g_nMacroCount.load(), 0, MAX_MACROS);
+bool MacroTable::Save(const std::string& path) const {
+    m_owner.Check();
+    int n = std::clamp(m_count, 0, MAX_MACROS);
     std::array<std::string, MAX_MACROS> values;
-    for (int i = 0; i < n; ++i) values[i] = EncodeMacroRecord(CopyMacro(i));
+    for (int i = 0; i < n; ++i) values[i] = EncodeMacroRecord(m_records[static_cast<size_t>(i)]);
     int error = 0;
     const bool ok = UpdateIniFile(path, [&](IniFile& file) {
         file.Set(kSection, kCountKey, std::to_string(n));

@@ -6,6 +6,7 @@
 
 #include "core/macros/macro.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -21,24 +22,27 @@ constexpr int MAX_RECORDED_PRESSES = 108;
 constexpr int MAX_HELD_KEYS = 9;
 constexpr int MAX_RECORDED_GAP_MS = 65535;
 
-// Recording state; window thread only.
-extern bool g_bRecording;
-extern int g_nRecMacro;
-extern int g_nRecEventCount;
-extern int g_nLastRecMsg;
-extern int g_nLastRecKey;
-extern uint8_t g_abyHeldKey[MAX_HELD_KEYS];
-extern int g_nHeldKeyCount;
-extern int g_nLastEventMs;
+struct MacroEditState;
 
-// Back to the start values (tests).
-void ResetRecorderState();
+// Recording state; window thread only.
+struct MacroRecorder {
+    bool recording = false;
+    int macro = 0;        // the macro being recorded
+    int eventCount = 0;   // events recorded so far
+    // The last key message seen, so that a repeated press is recorded once.
+    int lastMessage = 0;
+    int lastKey = 0;
+    // Keys pressed and not yet released, in the order pressed.
+    std::array<uint8_t, MAX_HELD_KEYS> heldKeys{};
+    int heldKeyCount = 0;
+    int lastEventMs = 0;  // time of day of the previous event
+};
 
 // Milliseconds since the previous call, from the clock port's time of day:
 // a day is added when midnight passed, and the result is at most 65535.
-int GetEventGapMs();
+int GetEventGapMs(MacroRecorder& recorder);
 // The same rule for a given time of day (0 when there is no clock).
-int EventGapAt(int nowMsOfDay);
+int EventGapAt(MacroRecorder& recorder, int nowMsOfDay);
 
 enum class RecordingChange {
     None,     // the macro list is empty
@@ -47,10 +51,11 @@ enum class RecordingChange {
 };
 // The record button. selection is the macro list's selection (-1 for none,
 // taken as 0) and name the text of that line.
-RecordingChange ToggleRecording(int macroListCount, int selection, std::u16string_view name);
+RecordingChange ToggleRecording(MacroRecorder& recorder, MacroTable& macros, MacroEditState& edit, int macroListCount,
+                                int selection, std::u16string_view name);
 
 // AddEventLine(m, j) of the shell: appends the event's lines to the list and
-// raises g_nKeyDownCount / g_nKeyUpCount.
+// raises the editor's keyDownCount / keyUpCount.
 using AddEventLineFn = std::function<void(int m, int j)>;
 
 enum class KeyVerdict {
@@ -61,7 +66,8 @@ enum class KeyVerdict {
 // The main window's filter for one message: the recording steps while a
 // recording runs and the message is a key message, then the fixed key rules
 // (Escape and Return key-downs and every F10 key message are swallowed).
-KeyVerdict FilterMainWindowMessage(uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
+KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
+                                   uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
 
 // The fixed key rules alone.
 bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam);

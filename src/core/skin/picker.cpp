@@ -137,10 +137,10 @@ std::string MenuRowLabel(const SkinLayout& skin, int row)
     return row >= 1 && row <= kMenuRowCount ? FunctionName(skin, row) : std::string();
 }
 
-std::string SubMenuRowLabel(const SkinLayout& skin, int group, int row)
+std::string SubMenuRowLabel(const SkinLayout& skin, const MacroTable& macros, int group, int row)
 {
     if (group == 9)
-        return row >= 1 && row <= MAX_MACROS ? GetMacroNameUtf8(row - 1) : std::string();
+        return row >= 1 && row <= MAX_MACROS ? macros.NameUtf8(row - 1) : std::string();
     const int code = SubMenuCode(group, row, SubMenuRowCount(group, 0));
     return code ? FunctionName(skin, code) : std::string();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class MacroTable;
 struct Profile;
 
 constexpr int kMenuRowCount = 10;     // rows of the first level
@@ -94,7 +95,7 @@ int EditedButtonFunction(const Profile& profile, int editEntry);
 std::string MenuRowLabel(const SkinLayout& skin, int row);
 // Label of row r of the group's second level: a function name, or the name
 // of macro r - 1 for the macro group.
-std::string SubMenuRowLabel(const SkinLayout& skin, int group, int row);
+std::string SubMenuRowLabel(const SkinLayout& skin, const MacroTable& macros, int group, int row);
 
 // ---------------------------------------------------------------- choices
 

@@ -25,7 +25,8 @@ void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end()
 
 ApplyParts ForApply(PointerParts& parts)
 {
-    return {parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink};
+    return {parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink,
+            parts.macros};
 }
 
 void MainPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y,
@@ -80,7 +81,7 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
-                LoadMacros(*path);
+                parts.macros.Load(*path);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
@@ -89,7 +90,7 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
     case 1:
         if (ui) {
             if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
-                SaveMacros(*path);
+                parts.macros.Save(*path);
         }
         break;
     case 2: out.push_back(Do(Kind::AddMacro)); break;

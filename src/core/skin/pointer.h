@@ -16,6 +16,7 @@
 
 class Animations;
 class AppliedProfileStore;
+class MacroTable;
 class MouseConnection;
 struct DriverHandover;
 struct Profile;
@@ -105,6 +106,7 @@ struct PointerParts {
     const ProgramPaths& paths;
     AppliedProfileStore& applied;
     DriverHandover& handover;
+    MacroTable& macros;
 };
 
 // The window's pointer handlers (client coordinates = skin coordinates), hit

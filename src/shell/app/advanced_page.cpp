@@ -72,7 +72,8 @@ void ShowMessage(const char* text)
 }  // namespace
 
 CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(window))
+    : QObject(parent), m_program(program), m_window(window),
+      m_recorder(std::make_unique<CKeyRecorder>(program, window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -122,18 +123,19 @@ void CAdvancedPage::RefillMacroList()
 {
     if (!m_listMacros)
         return;
-    const int count = std::clamp<int>(g_nMacroCount.load(), 0, MAX_MACROS);
+    MacroTable& macros = m_program.macros;
+    const int count = std::clamp(macros.Count(), 0, MAX_MACROS);
     {
         const QSignalBlocker quiet(m_listMacros);
         while (m_listMacros->count() > 0)
             delete m_listMacros->takeItem(m_listMacros->count() - 1);
         for (int i = 0; i < count; ++i)
-            m_listMacros->addItem(ToQString(GetMacroNameUtf8(i)));
+            m_listMacros->addItem(ToQString(macros.NameUtf8(i)));
     }
     if (count == 0)
         return;  // the name box, repeat box and event list stay as they are
-    const int cur = ClampCurrentMacro(g_nCurMacro.load(), m_listMacros->count());
-    g_nCurMacro = cur;
+    const int cur = ClampCurrentMacro(macros.Current(), m_listMacros->count());
+    macros.SetCurrent(cur);
     {
         const QSignalBlocker quiet(m_listMacros);
         SetCurSel(m_listMacros, cur);
@@ -147,7 +149,7 @@ void CAdvancedPage::OnMacroSelChange()
     // A list without a selection names no macro.
     if (m < 0)
         return;
-    g_nCurMacro = m;
+    m_program.macros.SetCurrent(m);
     if (m_editMacroName)
         m_editMacroName->setText(m_listMacros->item(m)->text());
     ShowMacroEvents(m);
@@ -155,19 +157,19 @@ void CAdvancedPage::OnMacroSelChange()
 
 void CAdvancedPage::ShowMacroEvents(int m)
 {
-    g_nKeyUpCount = 0;
-    g_nKeyDownCount = 0;
+    m_program.macroEdit.keyUpCount = 0;
+    m_program.macroEdit.keyDownCount = 0;
     if (m_listEvents)
         m_listEvents->clear();
     if (m < 0 || m >= MAX_MACROS)
         return;
-    const int n = CopyMacro(m).byEventCount;
+    const int n = m_program.macros.Record(m).byEventCount;
     if (n == 0)
         return;  // the repeat box keeps its text and state
     for (int k = 0; k < n; ++k)
         AddEventLine(m, k);
     if (m_editRepeat) {
-        const RepeatBox box = RepeatBoxOf(m);
+        const RepeatBox box = RepeatBoxOf(m_program.macros, m);
         m_editRepeat->setText(ToQString(box.text));
         m_editRepeat->setEnabled(box.enabled);
     }
@@ -177,13 +179,13 @@ void CAdvancedPage::AddEventLine(int m, int j)
 {
     if (m < 0 || m >= MAX_MACROS)
         return;
-    const EventLines lines = GetEventLines(CopyMacro(m), j);
+    const EventLines lines = GetEventLines(m_program.macros.Record(m), j);
     // The counters are the recorder's press limit: they count also while the
     // page, and so the list, is not there.
     if (lines.counter == EventCounter::KeyDown)
-        ++g_nKeyDownCount;
+        ++m_program.macroEdit.keyDownCount;
     else if (lines.counter == EventCounter::KeyUp)
-        ++g_nKeyUpCount;
+        ++m_program.macroEdit.keyUpCount;
     if (m_window)
         m_window->update();
     if (!m_listEvents)
@@ -191,7 +193,7 @@ void CAdvancedPage::AddEventLine(int m, int j)
     if (lines.delayLine)
         m_listEvents->addItem(ToQString(*lines.delayLine));
     m_listEvents->addItem(ToQString(lines.eventLine));
-    SetCurSel(m_listEvents, g_bRecording ? m_listEvents->count() - 1 : g_nEventRow);
+    SetCurSel(m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
 }
 
 // ---------------------------------------------------------------- page buttons
@@ -202,7 +204,7 @@ void CAdvancedPage::OnAddMacro()
         return;
     const std::u16string name = ToU16(m_editMacroName->text());
     m_listMacros->setFocus(Qt::OtherFocusReason);
-    const std::optional<AddMacroResult> added = AddMacro(name);
+    const std::optional<AddMacroResult> added = m_program.macros.Add(name);
     if (!added)
         return;  // 12 macros already, or no name
     const QSignalBlocker quiet(m_listMacros);
@@ -210,31 +212,31 @@ void CAdvancedPage::OnAddMacro()
         if (m_listEvents)
             m_listEvents->clear();
         // The counters count the lines of the event list, now empty.
-        g_nKeyDownCount = 0;
-        g_nKeyUpCount = 0;
+        m_program.macroEdit.keyDownCount = 0;
+        m_program.macroEdit.keyUpCount = 0;
         if (m_window)
             m_window->update();
         // The line shows the name as the record holds it (at most 19 units).
-        m_listMacros->addItem(ToQString(GetMacroNameUtf8(added->index)));
+        m_listMacros->addItem(ToQString(m_program.macros.NameUtf8(added->index)));
     }
     SetCurSel(m_listMacros, added->index);
 }
 
 void CAdvancedPage::OnDeleteMacro()
 {
-    if (g_bRecording || !m_listMacros)
+    if (m_program.recorder.recording || !m_listMacros)
         return;
     const int j = MacroListSelection();
     if (m_listMacros->count() == 0 || j < 0)
         return;
-    DeleteMacro(j);
+    m_program.macros.Delete(j);
     const int i = SelectionAfterDelete(j);
     {
         const QSignalBlocker quiet(m_listMacros);
         delete m_listMacros->takeItem(j);
         SetCurSel(m_listMacros, i);
     }
-    g_nCurMacro = i;
+    m_program.macros.SetCurrent(i);
     if (m_listMacros->count() > 0) {
         if (m_editMacroName)
             m_editMacroName->setText(m_listMacros->item(i)->text());
@@ -276,16 +278,16 @@ void CAdvancedPage::OnApplyRepeatCount()
     const RepeatInput input = ParseRepeatCount(text.toStdString());
     if (input.correctedText && m_editRepeat)
         m_editRepeat->setText(ToQString(*input.correctedText));
-    SetMacroRepeatCount(g_nCurMacro.load(), input.value);
-    SaveMacros(m_program.paths.macroFile);
+    m_program.macros.SetRepeatCount(m_program.macros.Current(), input.value);
+    m_program.macros.Save(m_program.paths.macroFile);
 }
 
 void CAdvancedPage::OnToggleRepeatMode()
 {
-    const int m = g_nCurMacro.load();
-    ToggleMacroRepeatMode(m);
+    const int m = m_program.macros.Current();
+    m_program.macros.ToggleRepeatMode(m);
     if (m_editRepeat) {
-        const RepeatBox box = RepeatBoxOf(m);
+        const RepeatBox box = RepeatBoxOf(m_program.macros, m);
         m_editRepeat->setText(ToQString(box.text));
         m_editRepeat->setEnabled(box.enabled);
     }
@@ -303,9 +305,9 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
     const int scrollPos = m_listEvents->verticalScrollBar()->value();
     const int count = m_listEvents->count();
-    const bool show = BeginEventContextMenu(LineHeight(m_listEvents), scrollPos, globalPos.y(), rect.top(),
-                                            rect.contains(globalPos), count);
-    SetCurSel(m_listEvents, g_nEventRow);
+    const bool show = BeginEventContextMenu(m_program.macroEdit, LineHeight(m_listEvents), scrollPos, globalPos.y(),
+                                            rect.top(), rect.contains(globalPos), count);
+    SetCurSel(m_listEvents, m_program.macroEdit.eventRow);
     int command = 0;
     if (show) {
         if (trackMenuHook) {
@@ -321,7 +323,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
         }
     }
     // The page may have been left while the menu was open.
-    EndEventContextMenu(m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
+    EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
     if (command != 0)
         OnMenuCommand(command);
 }
@@ -339,27 +341,31 @@ void CAdvancedPage::OnMenuCommand(int commandId)
 void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
 {
     const int lines = m_listEvents ? m_listEvents->count() : 0;
-    switch (InsertContextEvent(command, g_bRecording, MacroListSelection() >= 0, lines)) {
+    MacroEditState& edit = m_program.macroEdit;
+    switch (InsertContextEvent(edit, m_program.macros, command, m_program.recorder.recording,
+                               MacroListSelection() >= 0, lines)) {
     case EditOutcome::Ignored:
         return;
     case EditOutcome::Overflow:
         ShowMessage("Overflow!!!");
         return;
     case EditOutcome::Done:
-        ShowMacroEvents(g_nCtxMacro);
+        ShowMacroEvents(edit.contextMacro);
         return;
     }
 }
 
 void CAdvancedPage::OnDeleteEvent()
 {
-    if (DeleteContextEvent(g_bRecording, MacroListSelection() >= 0) == EditOutcome::Done)
-        ShowMacroEvents(g_nCtxMacro);
+    MacroEditState& edit = m_program.macroEdit;
+    if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0) ==
+        EditOutcome::Done)
+        ShowMacroEvents(edit.contextMacro);
 }
 
 void CAdvancedPage::OnModifyDelay()
 {
-    if (!m_listEvents || !CanModifyDelay(g_bRecording))
+    if (!m_listEvents || !CanModifyDelay(m_program.macroEdit, m_program.recorder.recording))
         return;
     m_bDelayEditOpen = true;
     m_listEvents->OnChar(1);
@@ -371,17 +377,18 @@ int CAdvancedPage::OnEventEditDone()
         // An edit the user opened with Ctrl+A is not applied; the list shows
         // the macro as it is again (not while recording, whose counters a
         // refill would reset).
-        if (!g_bRecording && m_listEvents && !m_listEvents->IsEditing())
-            ShowMacroEvents(g_nCurMacro.load());
+        if (!m_program.recorder.recording && m_listEvents && !m_listEvents->IsEditing())
+            ShowMacroEvents(m_program.macros.Current());
         return 0;
     }
     // The list reports the end of one edit twice (Return, then the focus
     // leaving the editor); the first applies it.
     m_bDelayEditOpen = false;
-    if (!m_listEvents || g_nEventRow < 0 || g_nEventRow >= m_listEvents->count())
+    const MacroEditState& edit = m_program.macroEdit;
+    if (!m_listEvents || edit.eventRow < 0 || edit.eventRow >= m_listEvents->count())
         return 0;
-    ApplyEditedDelay(m_listEvents->item(g_nEventRow)->text().toStdString());
-    ShowMacroEvents(g_nCtxMacro);
+    ApplyEditedDelay(edit, m_program.macros, m_listEvents->item(edit.eventRow)->text().toStdString());
+    ShowMacroEvents(edit.contextMacro);
     return 0;
 }
 
@@ -391,7 +398,7 @@ bool CAdvancedPage::eventFilter(QObject* watched, QEvent* event)
     // its widgets it is for: taken at the window, so each release counts once.
     if (event->type() == QEvent::MouseButtonRelease && m_window && watched == m_window->windowHandle()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton && PageShows() && !g_bRecording)
+        if (mouse->button() == Qt::RightButton && PageShows() && !m_program.recorder.recording)
             OpenEventContextMenu(mouse->globalPosition().toPoint());
     }
     return false;

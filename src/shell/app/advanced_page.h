@@ -30,8 +30,9 @@ struct Program;
 class CAdvancedPage : public QObject {
 Q_OBJECT
 public:
-    // window is the main window: it owns the context menu, its key events
-    // are the recorder's and its right-button releases open the menu.
+    // program holds the macro table, the recorder and the editor state the
+    // page works on. window is the main window: it owns the context menu, its
+    // key events are the recorder's and its right-button releases open the menu.
     CAdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
     ~CAdvancedPage() override;
 

@@ -2,6 +2,7 @@
 
 #include "adapters/linux/vk_keymap.h"
 #include "core/macros/virtual_keys.h"
+#include "core/program.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -61,7 +62,8 @@ KeyMessage KeyMessageOf(const QKeyEvent& event)
     return {message, vk};
 }
 
-CKeyRecorder::CKeyRecorder(QWidget* window, QObject* parent) : QObject(parent), m_window(window)
+CKeyRecorder::CKeyRecorder(Program& program, QWidget* window, QObject* parent)
+    : QObject(parent), m_program(program), m_window(window)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
@@ -76,7 +78,7 @@ CKeyRecorder::~CKeyRecorder()
 
 RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
 {
-    const RecordingChange change = ToggleRecording(macroListCount, selection, name);
+    const RecordingChange change = ToggleRecording(m_program.recorder, m_program.macros, m_program.macroEdit, macroListCount, selection, name);
     if (change == RecordingChange::Started)
         Grab();
     else if (change == RecordingChange::Stopped)
@@ -117,7 +119,8 @@ bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
     const KeyMessage key = KeyMessageOf(*event);
     if (key.message == 0 || key.vk == 0)
         return swallowAll;
-    const KeyVerdict verdict = FilterMainWindowMessage(key.message, key.vk, addEventLine);
+    const KeyVerdict verdict = FilterMainWindowMessage(m_program.recorder, m_program.macros, m_program.macroEdit, key.message,
+                                                     key.vk, addEventLine);
     return swallowAll || verdict == KeyVerdict::Swallow;
 }
 
@@ -128,12 +131,12 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         // A key event reaches a window first and its widgets after; taking it
         // at the window sees each key once.
-        if (g_bRecording && watched->isWindowType())
+        if (m_program.recorder.recording && watched->isWindowType())
             return HandleKeyEvent(static_cast<QKeyEvent*>(event));
         break;
     case QEvent::ShortcutOverride:
         // No shortcut of the window may act on a key that is being recorded.
-        if (g_bRecording && m_bGrabbed) {
+        if (m_program.recorder.recording && m_bGrabbed) {
             event->accept();
             return true;
         }
@@ -150,7 +153,7 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Shown again during a recording: X grants a grab only to a window
         // that is on the screen.
-        if (g_bRecording && !m_bGrabbed && m_window && watched == m_window->windowHandle() &&
+        if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle() &&
             m_window->windowHandle()->isExposed())
             Grab();
         break;

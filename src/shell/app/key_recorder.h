@@ -15,6 +15,7 @@
 #include <string_view>
 
 class QKeyEvent;
+struct Program;
 class QWidget;
 
 // A key event in Windows terms. message is 0 for an event that is no key
@@ -37,8 +38,10 @@ KeyMessage KeyMessageOf(const QKeyEvent& event);
 class CKeyRecorder : public QObject {
 Q_OBJECT
 public:
-    // window is the main window: its keyboard is grabbed while recording.
-    explicit CKeyRecorder(QWidget* window, QObject* parent = nullptr);
+    // program holds the recorder, the macro table it records into and the
+    // editor's counters; window is the main window: its keyboard is grabbed
+    // while recording.
+    CKeyRecorder(Program& program, QWidget* window, QObject* parent = nullptr);
     ~CKeyRecorder() override;  // releases the grab
 
     // The recorder's toggle plus the capture: the grab is taken when a
@@ -62,6 +65,7 @@ private:
     void Grab();
     void ReleaseGrab();
 
+    Program& m_program;
     QPointer<QWidget> m_window;
     bool m_bGrabbed = false;
 };

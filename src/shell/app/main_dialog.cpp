@@ -120,14 +120,14 @@ bool CKVO_TarvoDlg::OnInitDialog()
         ShutDown();
         return false;
     }
-    LoadMacros(m_program.paths.macroFile);
+    m_program.macros.Load(m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
     m_menuMacro->LoadMenu(IDR_MENU_MACRO);
     m_menuMacro->ChangeToOwnerDraw();
     m_advanced->SetMacroMenu(m_menuMacro.get());
-    g_nEventRow = LastEventRow(g_nCurMacro.load());
+    m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
     m_menuTray = std::make_unique<CKvoMenu>();
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
@@ -550,12 +550,12 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
 PointerParts CKVO_TarvoDlg::Parts()
 {
     return PointerParts{m_program.skin,    m_program.device,  m_program.animations, m_program.profile,
-                        m_program.paths,   m_program.applied, m_program.handover};
+                        m_program.paths,   m_program.applied, m_program.handover,   m_program.macros};
 }
 
 PickerContext CKVO_TarvoDlg::Picker()
 {
-    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile};
+    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
 }
 
 bool CKVO_TarvoDlg::ConfirmReset()

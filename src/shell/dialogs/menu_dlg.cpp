@@ -119,7 +119,7 @@ QImage CMenuDlg::Render() const
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(m_picker.skin, r));
     return RenderLevel(m_images, m_size, labels, m_picker.state.menuHover, m_picker.state.menuPressed,
-                       MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), g_nMacroCount.load()));
+                       MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -229,7 +229,7 @@ void CMenuDlg::UpdateSubMenu()
     const int group = m_picker.state.menuHover;
     if (!IsSubMenuGroup(group))
         return;
-    const int macroCount = g_nMacroCount.load();
+    const int macroCount = m_picker.macros.Count();
     // Without macros the macro group has nothing to list.
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
@@ -264,7 +264,7 @@ void CSubMenuDlg::OnInitDialog(const QString& skinDir)
 {
     m_images = LoadLevelImages(skinDir, kSubMenuImages);
     const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
-    const int rows = SubMenuRowCount(m_group, g_nMacroCount.load());
+    const int rows = SubMenuRowCount(m_group, m_picker.macros.Count());
     if (rows >= 0)
         m_picker.state.subMenuRows = rows;
     m_rows = std::max(rows, 0);
@@ -281,7 +281,7 @@ QImage CSubMenuDlg::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
-        labels.push_back(SubMenuRowLabel(m_picker.skin, m_group, r));
+        labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
                        SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
 }

@@ -18,6 +18,7 @@
 
 class CMenuDlg;
 class CSubMenuDlg;
+class MacroTable;
 
 // The open picker of one owner window (null when none) and its second level.
 struct PickerWindows {
@@ -26,13 +27,14 @@ struct PickerWindows {
 };
 
 // What a picker works on: the skin's function names, the picker state, the
-// owner's picker windows and the edited profile the choice goes into. All
-// four outlive the picker's windows.
+// owner's picker windows, the edited profile the choice goes into and the
+// macros the macro group lists. All five outlive the picker's windows.
 struct PickerContext {
     const SkinLayout& skin;
     PickerState& state;
     PickerWindows& windows;
     Profile& profile;
+    const MacroTable& macros;
 };
 
 class CMenuDlg : public QWidget {

@@ -29,8 +29,8 @@ QSize EntriesSize(const SkinLayout& skin)
     for (const SkinRect& r : skin.warningRects) {
         if (r.Empty())
             continue;
-        right = std::max<int64_t>(right, std::min<int64_t>(int64_t{r.x} + r.width + 20, 4000));
-        bottom = std::max<int64_t>(bottom, std::min<int64_t>(int64_t{r.y} + r.height + 20, 4000));
+        right = static_cast<int>(std::max<int64_t>(right, std::min<int64_t>(int64_t{r.x} + r.width + 20, 4000)));
+        bottom = static_cast<int>(std::max<int64_t>(bottom, std::min<int64_t>(int64_t{r.y} + r.height + 20, 4000)));
     }
     return QSize(right, bottom);
 }

@@ -67,13 +67,13 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.ledStatus = profile.lighting;
     s.dpiSpeed = profile.pointerSpeed;
     s.macroMode2 = profile.macroMode;
-    const int cur = g_nCurMacro.load();
-    s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? g_aMacro[cur].byRepeatMode : 0;
+    const int cur = program.macros.Current();
+    s.curMacroRepeatMode = cur >= 0 && cur < MAX_MACROS ? program.macros.Record(cur).byRepeatMode : 0;
     for (int m = 0; m < MAX_MACROS; ++m)
-        s.macroNames[static_cast<size_t>(m)] = GetMacroNameUtf8(m);
-    s.recording = g_bRecording;
-    s.keyDownCount = g_nKeyDownCount;
-    s.keyUpCount = g_nKeyUpCount;
+        s.macroNames[static_cast<size_t>(m)] = program.macros.NameUtf8(m);
+    s.recording = program.recorder.recording;
+    s.keyDownCount = program.macroEdit.keyDownCount;
+    s.keyUpCount = program.macroEdit.keyUpCount;
     s.driverRunning = program.handover.driverRunning.load();
     s.runButton = program.handover.runButton.load();
     s.blinkOn = program.animations.blink.on.load();
