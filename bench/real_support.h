@@ -7,6 +7,7 @@
 // scripts/bench.sh gathers into its table.
 #pragma once
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -38,7 +39,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace bench {
 
@@ -95,22 +95,7 @@ inline std::string Env(const char* name, const std::string& otherwise)
 // Starts a program without a shell; its output goes to /dev/null. 0 on failure.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return err == 0 ? pid : 0;
+    return child_process::Spawn(args, env, "/dev/null");
 }
 
 // Ends a child: SIGTERM, then SIGKILL after the timeout.
@@ -134,13 +119,7 @@ inline void Stop(pid_t& pid, std::chrono::milliseconds timeout = 5s)
 
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    const auto end = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return child_process::WaitUntil(condition, timeout, 20ms);
 }
 
 // A private copy of the built program folder (the program writes config.ini

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hidraw/emulated_mouse.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "core/skin/skin_files.h"
@@ -34,80 +35,15 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// True when an executable of that name is on PATH.
-inline bool Installed(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Starts a program with an argument list and an environment; its standard
-// output goes to outPath when one is given. 0 when it could not be started.
-inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& outPath = {})
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!outPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return err == 0 ? pid : 0;
-}
-
-// Waits for a child; its exit code, or -1 when it did not end in time (then it is killed).
-inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() >= end)
-            break;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
-// Polls a condition until it holds or the time is up; whether it held.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
+using child_process::Installed;
+using child_process::Spawn;
+using child_process::WaitFor;
+using child_process::WaitUntil;
 
 // One line to a control socket (the virtual mouse's); its answer without the newline.
 inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
