@@ -100,28 +100,7 @@ public:
     {
         if (m_mouse)
             return m_mouse->Command(line);
-        return SocketLine((m_copy.Dir() / "vm.sock").string(), line);
-    }
-
-    static std::string SocketLine(const std::string& path, const std::string& line)
-    {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        std::string answer;
-        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-            const std::string out = line + "\n";
-            if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
-                pollfd p{fd, POLLIN, 0};
-                char c;
-                while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-                    answer += c;
-            }
-        }
-        if (fd >= 0)
-            close(fd);
-        return answer;
+        return child_process::SocketCommand((m_copy.Dir() / "vm.sock").string(), line);
     }
 
     // Process start to the first painted frame of its main window, in ms; NaN when it never came.

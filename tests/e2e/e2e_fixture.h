@@ -44,29 +44,7 @@ using child_process::Installed;
 using child_process::Spawn;
 using child_process::WaitFor;
 using child_process::WaitUntil;
-
-// One line to a control socket (the virtual mouse's); its answer without the newline.
-inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
-    std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string out = line + "\n";
-        if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
-            pollfd p{fd, POLLIN, 0};
-            char c;
-            while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-                answer += c;
-        }
-    }
-    close(fd);
-    return answer;
-}
+using child_process::SocketCommand;
 
 // The real program run from a private copy of the built program folder under
 // a private Xvfb. Tests call UseEmulatedMouse() before StartProgram() to run

@@ -1,15 +1,19 @@
 // Other programs in the whole-program tests and the benchmarks: started
-// without a shell, with an argument list and an environment, and waited for
-// with a bound.
+// without a shell, with an argument list and an environment, waited for with
+// a bound, and talked to one line at a time over a control socket.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -91,6 +95,29 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
             return false;
         std::this_thread::sleep_for(poll);
     }
+}
+
+// One line to a control socket (the virtual mouse's); its answer without the newline.
+inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string out = line + "\n";
+        if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+                answer += c;
+        }
+    }
+    close(fd);
+    return answer;
 }
 
 }  // namespace child_process
