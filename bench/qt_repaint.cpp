@@ -8,19 +8,19 @@
 // (bench_real_window). The skin and data files come from the build's program
 // folder (KVO_PROGRAM_DIR), copied to a temporary folder first because
 // start-up and shutdown write config.ini.
-#include "shell/app/main_dialog.h"
-#include "shell/app/qt_ui.h"
-#include "core/program.h"
-#include "core/device/apply.h"
-#include "core/device/device.h"
-#include "core/engine/animation.h"
 #include "adapters/linux/file_io.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/engine/animation.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
+#include "shell/app/main_dialog.h"
+#include "shell/app/qt_ui.h"
 
 #include "support/xvfb.h"
 
@@ -36,9 +36,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -79,16 +79,16 @@ std::string CopyProgramFolder()
 // The benchmark must not type keys or change the pointer speed of the machine.
 class QuietInput : public InputSink {
 public:
-    void KeyEvent(uint8_t, uint8_t, uint32_t) override {}
-    void MouseEvent(uint32_t) override {}
+    void KeyEvent(uint8_t, uint8_t, uint32_t) override { }
+    void MouseEvent(uint32_t) override { }
     uint8_t ScanCodeOf(uint8_t) override { return 0; }
 };
 class QuietShell : public SystemShell {
 public:
-    void OpenComputerFolder() override {}
-    void StartCalculator() override {}
-    void StartTerminal() override {}
-    void LockSession() override {}
+    void OpenComputerFolder() override { }
+    void StartCalculator() override { }
+    void StartTerminal() override { }
+    void LockSession() override { }
     std::optional<int> GetPointerSpeed() override { return 10; }
     bool SetPointerSpeed(int) override { return true; }
 };
@@ -150,8 +150,8 @@ public:
         m_area = 0;
         auto last = std::chrono::steady_clock::now();
         const auto end = last + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < end &&
-               (m_area == 0 || std::chrono::steady_clock::now() - last < std::chrono::milliseconds(30))) {
+        while (std::chrono::steady_clock::now() < end
+            && (m_area == 0 || std::chrono::steady_clock::now() - last < std::chrono::milliseconds(30))) {
             QCoreApplication::processEvents();
             while (XPending(m_display)) {
                 XEvent e;

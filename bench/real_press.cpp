@@ -137,8 +137,8 @@ public:
     {
         m_display = XOpenDisplay(display.c_str());
         int event = 0, errorBase = 0, major = 2, minor = 0;
-        if (!m_display || !XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &errorBase) ||
-            XIQueryVersion(m_display, &major, &minor) != Success) {
+        if (!m_display || !XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &errorBase)
+            || XIQueryVersion(m_display, &major, &minor) != Success) {
             error = "the X server lacks XInput2";
             return false;
         }
@@ -206,10 +206,11 @@ struct Samples {
 void Report(const Samples& s)
 {
     std::printf("press: %zu timed presses of the program, %zu of the poller, %zu X server samples\n", s.path.size(),
-                s.poller.size(), s.xserver.size());
+        s.poller.size(), s.xserver.size());
     for (const auto& [q, name] : {std::pair{0.5, "p50"}, std::pair{0.99, "p99"}}) {
         const double path = Quantile(s.path, q), x = Quantile(s.xserver, q), poll = Quantile(s.poller, q);
-        Result(std::string("press: program's part, ") + name, q == 0.5 ? "< 0.2 ms" : "< 1 ms", path - x, poll, "ms", 3);
+        Result(
+            std::string("press: program's part, ") + name, q == 0.5 ? "< 0.2 ms" : "< 1 ms", path - x, poll, "ms", 3);
         Result(std::string("press: readable -> key seen, ") + name, "-", path, poll, "ms", 3);
         Result(std::string("press: X server share, ") + name, "-", x, std::nan(""), "ms", 3);
         Result(std::string("press: emulator share, ") + name, "-", Quantile(s.emulator, q), std::nan(""), "ms", 3);
@@ -233,8 +234,7 @@ int Run(int presses)
     XWatcher x;
     RawKeys keys;
     EmulatedMouse mouse;
-    if (!copy.Create(error) || !x.Open(xvfb.display, error) || !keys.Open(xvfb.display, error) ||
-        !mouse.Start(error)) {
+    if (!copy.Create(error) || !x.Open(xvfb.display, error) || !keys.Open(xvfb.display, error) || !mouse.Start(error)) {
         std::fprintf(stderr, "bench_real_press: %s\n", error.c_str());
         return 1;
     }
@@ -245,10 +245,14 @@ int Run(int presses)
     x.MoveTo(1275, 1019);
 
     pid_t program = Spawn({copy.Program(), "--device-dir=" + mouse.DeviceDir()}, copy.Environment(xvfb.display));
-    const bool up = WaitUntil([&] {
-        const std::string state = mouse.Command("state");
-        return state.find("\"reports\":") != std::string::npos && state.find("\"reports\":0,") == std::string::npos;
-    }, 15s) && WaitUntil([&] { return x.MainWindowOf(program) != 0; }, 15s);
+    const bool up = WaitUntil(
+                        [&] {
+                            const std::string state = mouse.Command("state");
+                            return state.find("\"reports\":") != std::string::npos
+                                && state.find("\"reports\":0,") == std::string::npos;
+                        },
+                        15s)
+        && WaitUntil([&] { return x.MainWindowOf(program) != 0; }, 15s);
     if (!up) {
         std::fprintf(stderr, "bench_real_press: the program did not come up\n");
         Stop(program);

@@ -11,11 +11,11 @@
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,14 +39,16 @@
 #include <thread>
 #include <vector>
 
-
 namespace bench {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+inline double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The q-quantile (0..1) of the samples, nearest rank; NaN when there are none.
 inline double Quantile(std::vector<double> samples, double q)
@@ -69,12 +71,13 @@ inline std::string Fixed(double value, int digits = 2)
 
 // One row of the table; ratio is measured / baseline when both are numbers.
 inline void Result(const std::string& figure, const std::string& target, double measured, double baseline,
-                   const std::string& unit, int digits = 2)
+    const std::string& unit, int digits = 2)
 {
     const bool haveBaseline = !std::isnan(baseline);
-    const std::string ratio = haveBaseline && baseline > 0 && !std::isnan(measured) ? Fixed(measured / baseline) : "n/a";
+    const std::string ratio
+        = haveBaseline && baseline > 0 && !std::isnan(measured) ? Fixed(measured / baseline) : "n/a";
     std::printf("RESULT|%s|%s|%s %s|%s|%s\n", figure.c_str(), target.c_str(), Fixed(measured, digits).c_str(),
-                unit.c_str(), haveBaseline ? (Fixed(baseline, digits) + " " + unit).c_str() : "-", ratio.c_str());
+        unit.c_str(), haveBaseline ? (Fixed(baseline, digits) + " " + unit).c_str() : "-", ratio.c_str());
     std::fflush(stdout);
 }
 
@@ -154,8 +157,8 @@ public:
     std::vector<std::string> Environment(const std::string& display) const
     {
         return {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + (m_temp.Path() / "run").string(),
-                "HOME=" + m_temp.Path().string(), "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb",
-                "PATH=" + Env("PATH", "/usr/bin:/bin")};
+            "HOME=" + m_temp.Path().string(), "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb",
+            "PATH=" + Env("PATH", "/usr/bin:/bin")};
     }
 
 private:
@@ -164,8 +167,8 @@ private:
 
 // Sets key=value in one section of an INI text file, in the file's own line
 // ends; the key is added at the section's end when it is missing.
-inline bool SetIniValue(const fs::path& file, const std::string& section, const std::string& key,
-                        const std::string& value)
+inline bool SetIniValue(
+    const fs::path& file, const std::string& section, const std::string& key, const std::string& value)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -259,8 +262,8 @@ public:
             return false;
         }
         int errorBase = 0, major = 0, minor = 0;
-        if (!XDamageQueryExtension(m_display, &m_damageEvent, &errorBase) ||
-            !XTestQueryExtension(m_display, &errorBase, &errorBase, &major, &minor)) {
+        if (!XDamageQueryExtension(m_display, &m_damageEvent, &errorBase)
+            || !XTestQueryExtension(m_display, &errorBase, &errorBase, &major, &minor)) {
             error = "the X server lacks XDamage or XTest";
             return false;
         }
@@ -285,9 +288,9 @@ public:
         unsigned long count, after;
         unsigned char* data = nullptr;
         pid_t pid = 0;
-        if (XGetWindowProperty(m_display, w, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count == 1 && format == 32)
+        if (XGetWindowProperty(m_display, w, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data && count == 1 && format == 32)
             pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
         if (data)
             XFree(data);
@@ -411,8 +414,8 @@ public:
     {
         if (width <= 0 || height <= 0)
             return false;
-        XImage* image = XGetImage(m_display, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
+        XImage* image = XGetImage(
+            m_display, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (!image)
             return false;
         const unsigned long first = XGetPixel(image, 0, 0);
@@ -465,7 +468,8 @@ inline std::map<int, ThreadCost> ProcessCost(pid_t pid)
         while (std::getline(status, line)) {
             if (line.rfind("Name:", 0) == 0)
                 cost.name = line.substr(line.find_first_not_of(" \t", 5));
-            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+                || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 cost.switches += std::atoll(line.c_str() + line.find(':') + 1);
         }
         std::ifstream stat(entry.path() / "stat");
@@ -492,8 +496,8 @@ struct IdleCost {
     std::string perThread;
 };
 
-inline IdleCost Difference(const std::map<int, ThreadCost>& before, const std::map<int, ThreadCost>& after,
-                           double seconds)
+inline IdleCost Difference(
+    const std::map<int, ThreadCost>& before, const std::map<int, ThreadCost>& after, double seconds)
 {
     IdleCost cost;
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -508,8 +512,8 @@ inline IdleCost Difference(const std::map<int, ThreadCost>& before, const std::m
         cost.cpuPercent += 100.0 * static_cast<double>(ticks) / ticksPerSecond / seconds;
     }
     for (const auto& [name, value] : byName)
-        cost.perThread += name + " " + Fixed(static_cast<double>(value.first) / seconds, 1) + "/s " +
-                          Fixed(100.0 * static_cast<double>(value.second) / ticksPerSecond / seconds, 2) + "%; ";
+        cost.perThread += name + " " + Fixed(static_cast<double>(value.first) / seconds, 1) + "/s "
+            + Fixed(100.0 * static_cast<double>(value.second) / ticksPerSecond / seconds, 2) + "%; ";
     return cost;
 }
 

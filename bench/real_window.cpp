@@ -60,7 +60,8 @@ class WindowBench {
 public:
     bool Start(std::string& error)
     {
-        m_xvfb = std::make_unique<XvfbServer>(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24");
+        m_xvfb
+            = std::make_unique<XvfbServer>(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24");
         if (m_xvfb->display.empty()) {
             error = m_xvfb->reason;
             return false;
@@ -88,8 +89,9 @@ public:
 
     std::vector<std::string> ProgramArgs() const
     {
-        return {m_copy.Program(), m_mouse ? "--device-dir=" + m_mouse->DeviceDir()
-                                          : "--virtual-mouse=" + (m_copy.Dir() / "vm.sock").string()};
+        return {m_copy.Program(),
+            m_mouse ? "--device-dir=" + m_mouse->DeviceDir()
+                    : "--virtual-mouse=" + (m_copy.Dir() / "vm.sock").string()};
     }
     std::vector<std::string> BaselineArgs(int x, int y) const
     {
@@ -122,8 +124,8 @@ public:
                     mapped = e.window;
                     m_x.Track(mapped);
                 }
-            } else if (e.type == XWatcher::kDamage && e.window == mapped &&
-                       m_x.HasContent(mapped, e.x, e.y, e.width, e.height)) {
+            } else if (e.type == XWatcher::kDamage && e.window == mapped
+                && m_x.HasContent(mapped, e.x, e.y, e.width, e.height)) {
                 result = Ms(e.when - start);
             }
         }
@@ -153,8 +155,8 @@ public:
         std::erase_if(program, [](double v) { return std::isnan(v); });
         std::erase_if(baseline, [](double v) { return std::isnan(v); });
         std::printf("start-up: program %zu runs, min %s max %s ms; baseline min %s max %s ms\n", program.size(),
-                    Fixed(Quantile(program, 0)).c_str(), Fixed(Quantile(program, 1)).c_str(),
-                    Fixed(Quantile(baseline, 0)).c_str(), Fixed(Quantile(baseline, 1)).c_str());
+            Fixed(Quantile(program, 0)).c_str(), Fixed(Quantile(program, 1)).c_str(),
+            Fixed(Quantile(baseline, 0)).c_str(), Fixed(Quantile(baseline, 1)).c_str());
         const double p = Quantile(program, 0.5), b = Quantile(baseline, 0.5);
         Result("start-up to first painted frame, median", "< 1.3 x baseline", p, b, "ms", 1);
     }
@@ -166,10 +168,13 @@ public:
             error = "the program's window never showed";
             return false;
         }
-        if (!WaitUntil([&] {
-                const std::string state = Mouse("state");
-                return state.find("\"reports\":") != std::string::npos && state.find("\"reports\":0,") == std::string::npos;
-            }, 10s)) {
+        if (!WaitUntil(
+                [&] {
+                    const std::string state = Mouse("state");
+                    return state.find("\"reports\":") != std::string::npos
+                        && state.find("\"reports\":0,") == std::string::npos;
+                },
+                10s)) {
             error = "the start-up apply never reached the mouse";
             return false;
         }
@@ -237,7 +242,7 @@ public:
         // enough to see every paint it makes.
         const Switch first = Click(m_window, m_origin, tabs[1].cx(), tabs[1].cy(), 250ms);
         std::printf("first visit of the advanced page: %s ms, %s windows drawn\n", Fixed(first.ms).c_str(),
-                    Fixed(first.windows).c_str());
+            Fixed(first.windows).c_str());
         Click(m_window, m_origin, tabs[0].cx(), tabs[0].cy(), 250ms);
 
         std::vector<double> program[3], baseline;
@@ -253,7 +258,7 @@ public:
         for (int page : {0, 1, 2}) {
             std::erase_if(program[page], [](double v) { return std::isnan(v); });
             Result(std::string("page switch to ") + names[page] + ", median", "< 5 ms", Quantile(program[page], 0.5), b,
-                   "ms");
+                "ms");
         }
         Result("first visit of the advanced page, windows drawn", "1", first.windows, 1, "x", 1);
         m_x.MoveTo(kParkX, kParkY);
@@ -274,8 +279,8 @@ public:
             if (e.type == MapNotify && !*popup && e.window != m_window && e.window != m_baselineWindow) {
                 *popup = e.window;
                 m_x.Track(*popup);
-            } else if (e.type == XWatcher::kDamage && *popup && e.window == *popup &&
-                       m_x.HasContent(*popup, e.x, e.y, e.width, e.height)) {
+            } else if (e.type == XWatcher::kDamage && *popup && e.window == *popup
+                && m_x.HasContent(*popup, e.x, e.y, e.width, e.height)) {
                 result = Ms(e.when - start);
             }
         }
@@ -291,10 +296,12 @@ public:
         std::this_thread::sleep_for(100ms);
         m_x.Button(1, true);
         m_x.Button(1, false);
-        WaitUntil([&] {
-            XWindowAttributes a;
-            return !XGetWindowAttributes(m_x.display(), popup, &a) || a.map_state != IsViewable;
-        }, 3s);
+        WaitUntil(
+            [&] {
+                XWindowAttributes a;
+                return !XGetWindowAttributes(m_x.display(), popup, &a) || a.map_state != IsViewable;
+            },
+            3s);
         m_x.Forget(popup);
         m_x.Burst(100ms, 1s);
     }
@@ -330,11 +337,10 @@ public:
         const IdleCost program = Difference(programBefore, ProcessCost(m_program), elapsed);
         const IdleCost baseline = Difference(baselineBefore, ProcessCost(m_baseline), elapsed);
         std::printf("idle %s: program %s/s, %s%% CPU; threads: %s\n", state.c_str(),
-                    Fixed(program.wakeupsPerSecond, 1).c_str(), Fixed(program.cpuPercent).c_str(),
-                    program.perThread.c_str());
+            Fixed(program.wakeupsPerSecond, 1).c_str(), Fixed(program.cpuPercent).c_str(), program.perThread.c_str());
         std::printf("idle %s: baseline %s/s, %s%% CPU; threads: %s\n", state.c_str(),
-                    Fixed(baseline.wakeupsPerSecond, 1).c_str(), Fixed(baseline.cpuPercent).c_str(),
-                    baseline.perThread.c_str());
+            Fixed(baseline.wakeupsPerSecond, 1).c_str(), Fixed(baseline.cpuPercent).c_str(),
+            baseline.perThread.c_str());
         Result("idle wake-ups, " + state, "< 5 /s", program.wakeupsPerSecond, baseline.wakeupsPerSecond, "/s", 1);
         Result("idle CPU, " + state, "-", program.cpuPercent, baseline.cpuPercent, "%", 2);
     }

@@ -11,7 +11,7 @@ PACKAGES=(
   libfuse3-dev fuse3
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
   fonts-wqy-zenhei
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()

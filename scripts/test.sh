@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the CI build (warnings are errors) with
+# Sets up, checks the formatting, builds and runs every test: the CI build (warnings are errors) with
 # the unit, shell and end-to-end tests, then the core again under
 # AddressSanitizer+UBSan and ThreadSanitizer, then a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 run_preset() {

@@ -12,8 +12,7 @@
 
 // The whole file, or nullopt when it cannot be read; *error (when given) and
 // errno then tell why. A file over maxBytes is refused with EFBIG.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = 64u << 20,
-                                         int* error = nullptr);
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = 64u << 20, int* error = nullptr);
 
 // Replaces the file atomically (see FileSystem); false with *error set on
 // failure, the old file then untouched.

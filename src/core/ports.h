@@ -31,7 +31,11 @@ struct HidInterfaceInfo {
     uint16_t featureReportByteLength = 0;
 };
 
-enum class HidAccess { Probe, Read, Write };
+enum class HidAccess {
+    Probe,
+    Read,
+    Write
+};
 
 enum class HidReadStatus {
     Ok,     // a report arrived; length is its byte count
@@ -122,7 +126,7 @@ public:
     virtual void Interrupt() = 0;
     // Ends the sleeps running now early (they return true); later sleeps wait
     // as usual. Used together with a stop request that the sleeper checks.
-    virtual void WakeSleepers() {}
+    virtual void WakeSleepers() { }
     // SleepUntil that also ends (returning true) once cancel is nonzero. A
     // clock that wakes sleepers looks at the flag under the same lock as
     // WakeSleepers(), so a cancel raised just before the sleep begins is not
@@ -176,10 +180,8 @@ public:
     virtual void MessageBox(const std::string& text) = 0;
     // File dialogs: nullopt when the user cancels. filter is a Qt-style
     // filter such as "配置文件 (*.ini)".
-    virtual std::optional<std::string> OpenFileDialog(const std::string& filter,
-                                                      const std::string& defaultExt) = 0;
-    virtual std::optional<std::string> SaveFileDialog(const std::string& filter,
-                                                      const std::string& defaultExt) = 0;
+    virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
+    virtual std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
     // Queues a repaint of the main window; safe from any thread.
     virtual void Invalidate() = 0;
     // Runs work on the window thread, after what is queued there already;

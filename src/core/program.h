@@ -60,8 +60,8 @@ struct Program {
 // listener works on, taken from program.
 inline ApplyParts ApplyPartsOf(Program& program)
 {
-    return {program.profile, program.paths, program.applied, program.handover, program.device,
-            program.animations.blink, program.macros};
+    return {program.profile, program.paths, program.applied, program.handover, program.device, program.animations.blink,
+        program.macros};
 }
 
 inline ListenerParts ListenerPartsOf(Program& program)

@@ -2,14 +2,14 @@
 // page wired to them, fake ports and a macro file in a temporary folder.
 #pragma once
 
-#include "shell/app/advanced_page.h"
-#include "shell/app/key_recorder.h"
-#include "shell/controls/editable_list_box.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 
@@ -114,7 +114,7 @@ protected:
 
     // Sends a key event to the main window as the window system would.
     void SendKey(QEvent::Type type, Qt::Key key, quint32 keysym, quint32 keycode, const QString& text = {},
-                 bool autoRepeat = false, Qt::KeyboardModifiers mods = Qt::NoModifier)
+        bool autoRepeat = false, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QKeyEvent event(type, key, mods, keycode, keysym, 0, text, autoRepeat);
         QCoreApplication::sendEvent(window->windowHandle(), &event);

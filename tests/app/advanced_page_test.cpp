@@ -3,8 +3,8 @@
 // list's context menu with its commands and the in-place delay edit.
 #include "advanced_fixture.h"
 
-#include "shell/controls/menus.h"
 #include "core/engine/event_lines.h"
+#include "shell/controls/menus.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -157,8 +157,8 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
         const char* shown;
         int stored;
     };
-    for (const Case& c : {Case{"abc", "1", 1}, Case{"  12x", "  12x", 12}, Case{"70000", "65535", 65535},
-                          Case{"-5", "1", 1}}) {
+    for (const Case& c :
+        {Case{"abc", "1", 1}, Case{"  12x", "  12x", 12}, Case{"70000", "65535", 65535}, Case{"-5", "1", 1}}) {
         SCOPED_TRACE(c.typed);
         std::remove(paths.macroFile.c_str());
         editRepeat->setText(c.typed);
@@ -364,8 +364,8 @@ TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
     page->RefillMacroList();
     auto release = [&](QPoint global) {
         const QPoint local = window->mapFromGlobal(global);
-        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::RightButton,
-                      Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(
+            QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window->windowHandle(), &e);
     };
     release(EventLinePoint(0));

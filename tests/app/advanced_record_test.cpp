@@ -38,14 +38,13 @@ TEST(KeyMessageOf, WindowsMessagesAndVirtualKeys)
         {"a press", QEvent::KeyPress, XK_a, kKeycodeA, Qt::NoModifier, false, {WM_KEYDOWN, 0x41}},
         {"a release", QEvent::KeyRelease, XK_a, kKeycodeA, Qt::NoModifier, false, {WM_KEYUP, 0x41}},
         {"shifted 1 is still VK 1", QEvent::KeyPress, XK_exclam, kKeycode1, Qt::ShiftModifier, false,
-         {WM_KEYDOWN, 0x31}},
+            {WM_KEYDOWN, 0x31}},
         {"left shift is side-specific", QEvent::KeyPress, XK_Shift_L, kKeycodeShiftL, Qt::NoModifier, false,
-         {WM_KEYDOWN, 0xA0}},
+            {WM_KEYDOWN, 0xA0}},
         {"alt press", QEvent::KeyPress, XK_Alt_L, kKeycodeAltL, Qt::AltModifier, false, {WM_SYSKEYDOWN, 0xA4}},
         {"alt release", QEvent::KeyRelease, XK_Alt_L, kKeycodeAltL, Qt::AltModifier, false, {WM_KEYUP, 0xA4}},
         {"a with alt held", QEvent::KeyPress, XK_a, kKeycodeA, Qt::AltModifier, false, {WM_SYSKEYDOWN, 0x41}},
-        {"a released with alt held", QEvent::KeyRelease, XK_a, kKeycodeA, Qt::AltModifier, false,
-         {WM_SYSKEYUP, 0x41}},
+        {"a released with alt held", QEvent::KeyRelease, XK_a, kKeycodeA, Qt::AltModifier, false, {WM_SYSKEYUP, 0x41}},
         {"F10 press", QEvent::KeyPress, XK_F10, kKeycodeF10, Qt::NoModifier, false, {WM_SYSKEYDOWN, 0x79}},
         {"F10 release", QEvent::KeyRelease, XK_F10, kKeycodeF10, Qt::NoModifier, false, {WM_SYSKEYUP, 0x79}},
         {"auto-repeat press", QEvent::KeyPress, XK_a, kKeycodeA, Qt::NoModifier, true, {WM_KEYDOWN, 0x41}},
@@ -144,8 +143,8 @@ TEST_F(AdvancedRecordTest, KeysBecomeEventsWithTheirGaps)
     m_clock.millisecondsOfDay += 45;
     Release(XK_b, kKeycodeB);
 
-    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]A", "    120ms", "[↓]B", "    65535ms", "[↑]A",
-                                                           "    45ms", "[↑]B"}));
+    EXPECT_EQ(Lines(listEvents),
+        (std::vector<std::string>{"[↓]A", "    120ms", "[↓]B", "    65535ms", "[↑]A", "    45ms", "[↑]B"}));
     EXPECT_EQ(Selected(listEvents), 6);
     EXPECT_EQ(program.macroEdit.keyDownCount, 2);
     EXPECT_EQ(program.macroEdit.keyUpCount, 2);

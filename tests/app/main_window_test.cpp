@@ -1,11 +1,7 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
-#include "support/qt_app.h"
-#include "support/temp_dir.h"
-#include "shell/app/about_dialog.h"
-#include "shell/app/main_dialog.h"
-#include "shell/app/qt_ui.h"
-#include "shell/painting/skin_painter.h"
+#include "adapters/linux/system_clock.h"
+#include "adapters/sim/virtual_mouse.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -14,17 +10,21 @@
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
-#include "core/program.h"
-#include "adapters/linux/system_clock.h"
-#include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/program.h"
 #include "core/skin/paint_plan.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
+#include "shell/app/about_dialog.h"
+#include "shell/app/main_dialog.h"
+#include "shell/app/qt_ui.h"
+#include "shell/painting/skin_painter.h"
 #include "support/fakes.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -238,8 +238,8 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
-              QRect(skin.macroList.left, skin.macroList.top, skin.macroList.right - skin.macroList.left,
-                    skin.macroList.bottom - skin.macroList.top));
+        QRect(skin.macroList.left, skin.macroList.top, skin.macroList.right - skin.macroList.left,
+            skin.macroList.bottom - skin.macroList.top));
     EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
@@ -277,8 +277,8 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [this, &w] {
-        const PaintPlan plan = BuildPaintPlan(w.State().skin, CapturePaintState(program, w.Pointer()),
-                                              [](const std::string&) { return TextSize{}; });
+        const PaintPlan plan = BuildPaintPlan(
+            w.State().skin, CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -314,8 +314,8 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
     ASSERT_TRUE(started);
     Click(skin.mainRects[10]);
     ASSERT_NE(w.ListEvents(), nullptr);
-    for (QAbstractScrollArea* list : {static_cast<QAbstractScrollArea*>(w.ListMacros()),
-                                      static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
+    for (QAbstractScrollArea* list :
+        {static_cast<QAbstractScrollArea*>(w.ListMacros()), static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_LT(LightShare(list->verticalScrollBar()), 0.1) << "a light scroll bar in a dark window";
     }

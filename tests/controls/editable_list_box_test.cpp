@@ -106,7 +106,7 @@ void PrintTo(const EndCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EditEndTest : public EditableListTest, public ::testing::WithParamInterface<EndCase> {};
+class EditEndTest : public EditableListTest, public ::testing::WithParamInterface<EndCase> { };
 
 TEST_P(EditEndTest, EndsAsExpected)
 {
@@ -131,37 +131,34 @@ TEST_P(EditEndTest, EndsAsExpected)
 
 const std::vector<std::string> kChangedTwice = {"changed 3 line 3", "done", "done"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, EditEndTest,
-    ::testing::Values(
-        EndCase{"ReturnKeeps", "250",
-                [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
-                "250", kChangedTwice},
+INSTANTIATE_TEST_SUITE_P(Ends, EditEndTest,
+    ::testing::Values(EndCase{"ReturnKeeps", "250",
+                          [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+                          "250", kChangedTwice},
         EndCase{"EscapeCancels", "250",
-                [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
-                "line 3", {"done", "done"}},
+            [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, "line 3",
+            {"done", "done"}},
         EndCase{"ReturnWithoutChange", nullptr,
-                [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
-                "line 3", {"done", "done"}},
+            [](auto&, auto*, auto*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, "line 3",
+            {"done", "done"}},
         EndCase{"FocusLossKeeps", "250",
-                [](auto&, auto*, QLineEdit* other) { QTest::mouseClick(other, Qt::LeftButton); },
-                "250", {"changed 3 line 3", "done"}},
+            [](auto&, auto*, QLineEdit* other) { QTest::mouseClick(other, Qt::LeftButton); }, "250",
+            {"changed 3 line 3", "done"}},
         EndCase{"ScrollBarKeeps", "250",
-                [](auto&, CEditableListBox* list, auto*) {
-                    list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-                },
-                "250", kChangedTwice},
+            [](auto&, CEditableListBox* list, auto*) {
+                list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            },
+            "250", kChangedTwice},
         EndCase{"WheelKeeps", "250",
-                [](auto&, CEditableListBox* list, auto*) {
-                    const QPointF at(20, 20);
-                    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                    QApplication::sendEvent(list->viewport(), &wheel);
-                },
-                "250", kChangedTwice},
-        EndCase{"ResizeKeeps", "250",
-                [](auto&, CEditableListBox* list, auto*) { list->resize(220, 120); }, "250",
-                kChangedTwice}),
+            [](auto&, CEditableListBox* list, auto*) {
+                const QPointF at(20, 20);
+                QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(list->viewport(), &wheel);
+            },
+            "250", kChangedTwice},
+        EndCase{"ResizeKeeps", "250", [](auto&, CEditableListBox* list, auto*) { list->resize(220, 120); }, "250",
+            kChangedTwice}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(EditableListTest, ScrollingMovesTheListAfterTheEditEnds)

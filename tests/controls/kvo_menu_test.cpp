@@ -53,11 +53,29 @@ TEST(MenuResources, EntriesComeDepthFirstWithTheirTextsAndIds)
         int id;
     };
     const std::vector<Expected> macro = {
-        {"MENU_CN", -1}, {"选项前添加    ", -1}, {"左键   ", -1}, {"按下  ", 32802}, {"释放", 32803},
-        {"右键", -1}, {"按下  ", 32804}, {"释放", 32805}, {"中键", -1}, {"按下  ", 32806},
-        {"释放", 32807}, {"选项后添加 ", -1}, {"左键   ", -1}, {"按下  ", 32809}, {"释放", 32810},
-        {"右键", -1}, {"按下  ", 32811}, {"释放", 32812}, {"中键", -1}, {"按下  ", 32813},
-        {"释放", 32814}, {"修改延迟", 32780}, {"删除此项", 32781},
+        {"MENU_CN", -1},
+        {"选项前添加    ", -1},
+        {"左键   ", -1},
+        {"按下  ", 32802},
+        {"释放", 32803},
+        {"右键", -1},
+        {"按下  ", 32804},
+        {"释放", 32805},
+        {"中键", -1},
+        {"按下  ", 32806},
+        {"释放", 32807},
+        {"选项后添加 ", -1},
+        {"左键   ", -1},
+        {"按下  ", 32809},
+        {"释放", 32810},
+        {"右键", -1},
+        {"按下  ", 32811},
+        {"释放", 32812},
+        {"中键", -1},
+        {"按下  ", 32813},
+        {"释放", 32814},
+        {"修改延迟", 32780},
+        {"删除此项", 32781},
     };
     const std::vector<Expected> tray = {{"Menu_Tray", -1}, {"显示界面   ", 32801}, {"退出驱动", 32800}};
 
@@ -105,12 +123,10 @@ TEST_F(KvoMenuTest, ItemsMeasureTenPixelsACharacterAndTwentySixHighWithRoomForTh
         int width;
     };
     const Case cases[] = {
-        {"context menu", context, 104},      // "选项前添加    " and its arrow
-        {"before", Sub(context, 0), 64},     // "左键   " and its arrow
-        {"after", Sub(context, 1), 64},
-        {"left button", Sub(Sub(context, 0), 0), 40},  // "按下  "
-        {"middle button", Sub(Sub(context, 1), 2), 40},
-        {"tray", trayMenu, 70},  // "显示界面   "
+        {"context menu", context, 104},   // "选项前添加    " and its arrow
+        {"before", Sub(context, 0), 64},  // "左键   " and its arrow
+        {"after", Sub(context, 1), 64}, {"left button", Sub(Sub(context, 0), 0), 40},  // "按下  "
+        {"middle button", Sub(Sub(context, 1), 2), 40}, {"tray", trayMenu, 70},        // "显示界面   "
     };
     for (const Case& c : cases) {
         const QList<QAction*> actions = c.menu->actions();
@@ -125,8 +141,7 @@ TEST_F(KvoMenuTest, SeparatorIsOnePixelHigh)
 {
     CKvoMenu menu;
     ASSERT_TRUE(menu.LoadMenu({MenuItemDef{"P", MENU_ID_POPUP, false,
-                                           {MenuItemDef{"abc", 1, false, {}}, MenuItemDef{},
-                                            MenuItemDef{"de", 2, false, {}}}}}));
+        {MenuItemDef{"abc", 1, false, {}}, MenuItemDef{}, MenuItemDef{"de", 2, false, {}}}}}));
     menu.ChangeToOwnerDraw();
     EXPECT_EQ(menu.Entries()[2].nID, MENU_ID_SEPARATOR);
     QMenu* shown = menu.GetSubMenu(0);
@@ -163,8 +178,8 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     for (int k = 0; k < 24; ++k)
         for (int x = 1; x < 10; ++x)
             EXPECT_EQ(image.pixel(x, r.top() + 1 + k), qRgb(0, 10 * k, 255)) << "line " << k << " x " << x;
-    EXPECT_EQ(image.pixel(3, r.top() + 1), qRgb(0, 0, 255));      // first line blue
-    EXPECT_EQ(image.pixel(3, r.bottom() - 1), qRgb(0, 230, 255)); // last line nearly cyan
+    EXPECT_EQ(image.pixel(3, r.top() + 1), qRgb(0, 0, 255));       // first line blue
+    EXPECT_EQ(image.pixel(3, r.bottom() - 1), qRgb(0, 230, 255));  // last line nearly cyan
 
     // The other item: teal, text from x = 10.
     bool whiteText[2] = {false, false};
@@ -246,7 +261,7 @@ TEST(KvoMenuDraw, SeparatorColours)
 
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
     EXPECT_EQ(image.pixel(24, 3), grey);
-    EXPECT_EQ(image.pixel(25, 3), red);   // top edge
+    EXPECT_EQ(image.pixel(25, 3), red);  // top edge
     EXPECT_EQ(image.pixel(58, 3), red);
     EXPECT_EQ(image.pixel(25, 7), red);   // left edge
     EXPECT_EQ(image.pixel(59, 3), blue);  // right edge
@@ -288,8 +303,8 @@ TEST_F(KvoMenuTest, TrackPopupMenuReturnsTheChosenCommandThroughSubMenus)
     QSignalSpy spy(&macro, &CKvoMenu::commandTriggered);
 
     // "选项后添加 " > "中键" > "释放"
-    WhileMenuOpen({Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Right), Key(Qt::Key_Down),
-                   Key(Qt::Key_Down), Key(Qt::Key_Right), Key(Qt::Key_Down), Key(Qt::Key_Return)});
+    WhileMenuOpen({Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Right), Key(Qt::Key_Down), Key(Qt::Key_Down),
+        Key(Qt::Key_Right), Key(Qt::Key_Down), Key(Qt::Key_Return)});
     EXPECT_EQ(macro.TrackPopupMenu(0, QPoint(50, 50)), ID_AFTER_MBUTTON_UP);
 
     WhileMenuOpen({Key(Qt::Key_Up), Key(Qt::Key_Return)});

@@ -2,7 +2,8 @@
 
 class ApplyTest : public DeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DeviceTest::SetUp();
         ASSERT_TRUE(m_device.Open());
         SetButtons({1, 2, 3, 5, 4, 6});
@@ -11,22 +12,27 @@ protected:
     }
 
     // The CMD_BUTTON reports the mouse accepted, as (device button, function).
-    std::vector<std::pair<int, int>> ButtonReports() const {
+    std::vector<std::pair<int, int>> ButtonReports() const
+    {
         std::vector<std::pair<int, int>> out;
         for (const auto& r : m_mouse->Model().AcceptedReports())
-            if (r[1] == CMD_BUTTON) out.emplace_back(r[2], r[3]);
+            if (r[1] == CMD_BUTTON)
+                out.emplace_back(r[2], r[3]);
         return out;
     }
 
     // Applies, counting the blink starts the apply asks its caller for.
-    void Apply() {
-        if (ApplyProfile(parts).startBlink) ++m_blinkStarts;
+    void Apply()
+    {
+        if (ApplyProfile(parts).startBlink)
+            ++m_blinkStarts;
     }
 
     int m_blinkStarts = 0;
 };
 
-TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
+TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce)
+{
     SetButtons({1, 31, 3, 5, 41, 6});
     Apply();
     EXPECT_FALSE(handover.driverRunning.load());
@@ -46,7 +52,8 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce) {
     EXPECT_EQ(m_blinkStarts, 1);
 }
 
-TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
+TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning)
+{
     SetButtons({1, 2, 3, 5, 4, 0});
     Apply();
     EXPECT_TRUE(handover.driverRunning.load());
@@ -54,22 +61,26 @@ TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning) {
     EXPECT_FALSE(m_blink.on.load());
 }
 
-TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue) {
+TEST_F(ApplyTest, DeviceFunctionsAndDpiActionsFollowTheCatalogue)
+{
     SetButtons({6, 17, 18, 11, 25, 1});  // some button keeps the primary click
     Apply();
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{1, 31}, {2, 31}, {3, 31}, {5, 7}, {4, 17}, {6, 1}}));
     const int expected[] = {0, 2, 1, -1, 0, 0, 0};
-    for (int button = 1; button <= 6; ++button) EXPECT_EQ(applied.Get()->dpiActions[static_cast<size_t>(button)], expected[button]) << button;
+    for (int button = 1; button <= 6; ++button)
+        EXPECT_EQ(applied.Get()->dpiActions[static_cast<size_t>(button)], expected[button]) << button;
 }
 
-TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport) {
+TEST_F(ApplyTest, CodesWithoutDeviceFunctionSendNoButtonReport)
+{
     SetButtons({8, 1, 20, 53, -5, 9});
     Apply();
     EXPECT_EQ(ButtonReports(), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
-TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
+TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten)
+{
     SetButtons({1, 2, 19, 5, 4, 6});
     Apply();
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"取色键无效,请设置为其他键"});
@@ -80,7 +91,8 @@ TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten) {
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
 }
 
-TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
+TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven)
+{
     struct Case {
         int choice;
         std::string action;
@@ -98,7 +110,8 @@ TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven) {
     EXPECT_EQ(m_shell.Actions().size(), before);
 }
 
-TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
+TEST_F(ApplyTest, AppliedCopiesAndDpiReport)
+{
     profile.dpiSteps[0] = 1;
     profile.dpiSteps[1] = 3;
     profile.lighting = 3;
@@ -118,7 +131,8 @@ TEST_F(ApplyTest, AppliedCopiesAndDpiReport) {
     EXPECT_EQ(Model().AcceptedReports().back(), Report(CMD_DPI_LED, 0, 0x93));
 }
 
-TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
+TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten)
+{
     m_device.Close();
     SetButtons({1, 31, 3, 5, 4, 6});
     profile.pointerSpeed = 9;
@@ -132,18 +146,20 @@ TEST_F(ApplyTest, WithTheMouseAbsentTheFilesAreStillWritten) {
     EXPECT_EQ(m_shell.Actions().back(), "speed 9");
 }
 
-TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
+TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick)
+{
     struct Case {
         std::vector<int> buttons;
         int primaryButton;  // window button that has the primary click afterwards
     } cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 1},     // what an empty file gave before it was repaired
-        {{2, 3, 5, 4, 6, 41}, 1},    // a hand-edited profile without it
-        {{2, 3, 5, 4, 6, 1}, 6},     // one is enough, wherever it is
+        {{0, 0, 0, 0, 0, 0}, 1},   // what an empty file gave before it was repaired
+        {{2, 3, 5, 4, 6, 41}, 1},  // a hand-edited profile without it
+        {{2, 3, 5, 4, 6, 1}, 6},   // one is enough, wherever it is
     };
     for (const Case& c : cases) {
         int button = 1;
-        for (int code : c.buttons) profile.buttonFunctions[button++] = code;
+        for (int code : c.buttons)
+            profile.buttonFunctions[button++] = code;
         Apply();
         const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
         EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
@@ -151,24 +167,27 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick) {
         EXPECT_EQ(Ini("Config6", key), "1");
         EXPECT_EQ(Ini("Config3", key), "1");
         int primaries = 0;
-        for (int b = 1; b <= 6; ++b) primaries += profile.buttonFunctions[b] == 1;
+        for (int b = 1; b <= 6; ++b)
+            primaries += profile.buttonFunctions[b] == 1;
         EXPECT_EQ(primaries, 1);
     }
 }
 
-TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
+TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince)
+{
     m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) {
         if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Back && ResendAppliedProfile(parts).startBlink)
             ++m_blinkStarts;
     });
     SetButtons({1, 2, 3, 31, 4, 6});
     profile.wheel = 1;
-    for (auto& step : profile.dpiSteps) step = 0;
+    for (auto& step : profile.dpiSteps)
+        step = 0;
     profile.dpiSteps[2] = 3;
     profile.lighting = 2;
     Apply();
     SendDpiLevel(m_device, applied, 2);  // a DPI button moved the mouse to level 2 since
-    handover.driverRunning = true;   // and the run click was made
+    handover.driverRunning = true;       // and the run click was made
     m_blink.started = false;
 
     // Edits that were neither saved nor applied.
@@ -184,9 +203,9 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince) {
     ASSERT_EQ(Model().HandleCommand("plug"), "ok");
     EXPECT_FALSE(m_device.IsUnplugged());
     EXPECT_EQ(Model().AcceptedReports(),
-              (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
-                                  Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31),
-                                  Report(CMD_WHEEL, 1, 0), Report(CMD_DPI_LED, 2, DpiLedByte(3, 2))}));
+        (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
+            Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31), Report(CMD_WHEEL, 1, 0),
+            Report(CMD_DPI_LED, 2, DpiLedByte(3, 2))}));
     // The driver waits for the run click of the first button it serves, as after an apply.
     EXPECT_FALSE(handover.driverRunning.load());
     EXPECT_EQ(handover.runButton.load(), 4);

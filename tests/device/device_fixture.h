@@ -2,7 +2,7 @@
 // ports, and fresh program parts for each test.
 #pragma once
 
-#include "support/temp_dir.h"
+#include "adapters/sim/virtual_mouse.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -11,11 +11,11 @@
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
 #include "core/macros/macro.h"
-#include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ using Bytes = std::vector<uint8_t>;
 
 class DeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_temp.Create("kvo-device-")) << m_temp.Error();
         m_dir = m_temp.String();
         std::filesystem::create_directories(m_dir + "/skins");
@@ -37,7 +38,8 @@ protected:
         UseMouse(VirtualMouse::Options{});
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         m_device.Close();
         SetTestPorts(Ports{});
         m_mouse.reset();
@@ -45,7 +47,8 @@ protected:
     }
 
     // Replaces the virtual mouse (forgetting handles of the old one first).
-    void UseMouse(const VirtualMouse::Options& options) {
+    void UseMouse(const VirtualMouse::Options& options)
+    {
         m_device.Close();
         m_mouse = std::make_unique<VirtualMouse>(options);
         Ports ports;
@@ -58,7 +61,8 @@ protected:
     VirtualMouseModel& Model() { return m_mouse->Model(); }
 
     // Feature reports of 8 bytes as the tests write them: the four bytes, then zeros.
-    static Bytes Report(uint8_t command, uint8_t first, uint8_t second, size_t length = 8) {
+    static Bytes Report(uint8_t command, uint8_t first, uint8_t second, size_t length = 8)
+    {
         Bytes bytes(length, 0);
         bytes[0] = 0x07;
         bytes[1] = command;
@@ -68,12 +72,15 @@ protected:
     }
 
     // A profile in memory, buttons 1 to 6.
-    void SetButtons(std::initializer_list<int> codes) {
+    void SetButtons(std::initializer_list<int> codes)
+    {
         int button = 1;
-        for (int code : codes) profile.buttonFunctions[static_cast<size_t>(button++)] = code;
+        for (int code : codes)
+            profile.buttonFunctions[static_cast<size_t>(button++)] = code;
     }
 
-    std::string Ini(const std::string& section, const std::string& key) const {
+    std::string Ini(const std::string& section, const std::string& key) const
+    {
         return ReadIniString(paths.configPath, section, key);
     }
 

@@ -3,18 +3,20 @@
 using Slot = VirtualMouse::Slot;
 
 namespace {
-VirtualMouse::Options Layout(std::vector<Slot> layout) {
+VirtualMouse::Options Layout(std::vector<Slot> layout)
+{
     VirtualMouse::Options options;
     options.layout = std::move(layout);
     return options;
 }
 }  // namespace
 
-TEST_F(DeviceTest, DiscoveryOpensBothCollectionsAndStopsOnceBothWereSeen) {
+TEST_F(DeviceTest, DiscoveryOpensBothCollectionsAndStopsOnceBothWereSeen)
+{
     // Mouse collection, a foreign keyboard, feature, input, and one more
     // feature collection that a walk which does not stop would open again.
-    UseMouse(Layout({Slot::MouseCollection, Slot::ForeignKeyboard, Slot::FeatureCollection,
-                     Slot::InputCollection, Slot::FeatureCollection}));
+    UseMouse(Layout({Slot::MouseCollection, Slot::ForeignKeyboard, Slot::FeatureCollection, Slot::InputCollection,
+        Slot::FeatureCollection}));
     ASSERT_TRUE(m_device.Open());
     const auto state = m_device.Snapshot();
     EXPECT_TRUE(state->bDevicePresent);
@@ -27,14 +29,15 @@ TEST_F(DeviceTest, DiscoveryOpensBothCollectionsAndStopsOnceBothWereSeen) {
     EXPECT_EQ(m_mouse->OpenHandleCount(), 2);
 }
 
-TEST_F(DeviceTest, DiscoverySkipsGapsUpToTheHundredthIndex) {
+TEST_F(DeviceTest, DiscoverySkipsGapsUpToTheHundredthIndex)
+{
     struct Case {
         int gapsBefore;
         bool present;
     } cases[] = {{0, true}, {3, true}, {98, true}, {99, false}};
     for (const Case& c : cases) {
         std::vector<Slot> layout(static_cast<size_t>(c.gapsBefore), Slot::Gap);
-        layout.push_back(Slot::InputCollection);  // index gapsBefore
+        layout.push_back(Slot::InputCollection);    // index gapsBefore
         layout.push_back(Slot::FeatureCollection);  // index gapsBefore + 1
         UseMouse(Layout(layout));
         EXPECT_EQ(m_device.Open(), c.present) << c.gapsBefore << " gaps";
@@ -42,7 +45,8 @@ TEST_F(DeviceTest, DiscoverySkipsGapsUpToTheHundredthIndex) {
     }
 }
 
-TEST_F(DeviceTest, AMouseWithOneReachableCollectionIsNotPresentAndKeepsNoHandle) {
+TEST_F(DeviceTest, AMouseWithOneReachableCollectionIsNotPresentAndKeepsNoHandle)
+{
     VirtualMouse::Options featureFails = Layout({Slot::InputCollection, Slot::FeatureCollection});
     featureFails.failFeatureOpen = true;
     const VirtualMouse::Options cases[] = {
@@ -62,7 +66,8 @@ TEST_F(DeviceTest, AMouseWithOneReachableCollectionIsNotPresentAndKeepsNoHandle)
     }
 }
 
-TEST_F(DeviceTest, VendorCollectionsOnOneNodeShareTheirPath) {
+TEST_F(DeviceTest, VendorCollectionsOnOneNodeShareTheirPath)
+{
     VirtualMouse::Options options;
     options.sharedVendorPath = true;
     UseMouse(options);
@@ -71,7 +76,8 @@ TEST_F(DeviceTest, VendorCollectionsOnOneNodeShareTheirPath) {
     EXPECT_TRUE(m_device.IsOurInterface("/DEV/virtualmouse/VENDOR"));
 }
 
-TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase) {
+TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
+{
     ASSERT_TRUE(m_device.Open());
     const std::string ours = m_device.Snapshot()->strDevicePath;
 
@@ -81,7 +87,8 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase) {
     EXPECT_TRUE(m_device.IsPresent());
 
     std::string shouted = ours;
-    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : shouted)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_NE(shouted, ours);
     EXPECT_TRUE(m_device.IsOurInterface(shouted));
     EXPECT_FALSE(m_device.IsOurInterface(ours + "x"));
@@ -90,8 +97,10 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase) {
     EXPECT_FALSE(m_device.Snapshot()->hDevWrite);
 }
 
-TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens) {
-    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
+TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens)
+{
+    m_mouse->SetChangeCallback(
+        [this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
     ASSERT_TRUE(m_device.Open());
     const auto first = m_device.Snapshot();
     EXPECT_EQ(m_device.OnDeviceChange(first->strDevicePath, true), DeviceChange::None);
@@ -106,7 +115,8 @@ TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens) {
     EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
 }
 
-TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
+TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
+{
     ASSERT_TRUE(m_device.Open());
     const std::string ours = m_device.Snapshot()->strDevicePath;
 
@@ -146,7 +156,8 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode) {
     SetTestPorts(ports);
 }
 
-TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces) {
+TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces)
+{
     ASSERT_TRUE(m_device.Open());
     const std::weak_ptr<HidHandle> oldWrite = m_device.Snapshot()->hDevWrite;
     ASSERT_TRUE(m_device.Open());
@@ -155,7 +166,8 @@ TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces) {
     EXPECT_EQ(m_mouse->OpenHandleCount(), 2);
 }
 
-TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection) {
+TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection)
+{
     VirtualMouse::Options options;
     options.lengths.featureLength = 16;
     options.lengths.inputLength = 32;
@@ -168,7 +180,8 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection) {
     EXPECT_EQ(Model().RefusedCount(), 0);
 }
 
-TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent) {
+TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent)
+{
     SetTestPorts(Ports{});
     EXPECT_FALSE(m_device.Open());
     EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 0, 0));

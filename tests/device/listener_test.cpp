@@ -7,7 +7,8 @@
 
 using A = ListenerAction;
 
-TEST(ListenerDecisionTest, Table) {
+TEST(ListenerDecisionTest, Table)
+{
     struct Case {
         Bytes report;
         bool running;
@@ -46,12 +47,13 @@ TEST(ListenerDecisionTest, Table) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DecideListenerAction(c.report.data(), c.report.size(), c.running, c.pending, c.mode), c.expected)
-            << "report " << (c.report.size() > 1 ? int(c.report[1]) : -1) << " running " << c.running
-            << " pending " << c.pending << " mode " << c.mode;
+            << "report " << (c.report.size() > 1 ? int(c.report[1]) : -1) << " running " << c.running << " pending "
+            << c.pending << " mode " << c.mode;
     }
 }
 
-TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
+TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState)
+{
     const Bytes press = {0x06, 0xF2, 0, 0, 0, 0, 0, 0};
     const Bytes release = {0x06, 0x00, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(HandleInputReport(listenerParts, press.data(), press.size()), A::RaiseEvent);
@@ -72,7 +74,8 @@ TEST_F(DeviceTest, HandlingAReportUpdatesTheSharedState) {
     EXPECT_EQ(m_ui.Invalidations(), 1);
 }
 
-TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
+TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow)
+{
     // A release left over from an earlier short action must not stop the
     // next macro; a release that follows the press must, even if the action
     // thread has not woken yet.
@@ -89,17 +92,19 @@ TEST_F(DeviceTest, HoldModeStopRequestsBelongToTheEventTheyFollow) {
 namespace {
 // Waits for a condition the listener thread brings about; the bound only
 // keeps a broken build from hanging, it measures nothing.
-template <class F>
-bool Eventually(F condition) {
+template <class F> bool Eventually(F condition)
+{
     for (int i = 0; i < 5000; ++i) {
-        if (condition()) return true;
+        if (condition())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
 }
 }  // namespace
 
-TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
+TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents)
+{
     ListenerThread listener(listenerParts);
     listener.Start();  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
@@ -125,7 +130,8 @@ TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents) {
     listener.Stop();
 }
 
-TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
+TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops)
+{
     ListenerThread listener(listenerParts);
     listener.Start();
     // No device: the thread waits for a discovery and still stops on request.
@@ -141,8 +147,10 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops) {
     EXPECT_EQ(m_mouse->BlockedReaders(), 0);
 }
 
-TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
-    m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
+TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug)
+{
+    m_mouse->SetChangeCallback(
+        [this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(m_device.Open());
     ApplyProfile(parts);
@@ -161,7 +169,8 @@ TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug) {
     listener.Stop();
 }
 
-TEST(ButtonEventWaitTest, AnEventRaisedBeforeTheWaitIsNotLostAndStopEndsTheWait) {
+TEST(ButtonEventWaitTest, AnEventRaisedBeforeTheWaitIsNotLostAndStopEndsTheWait)
+{
     DriverHandover handover;
     std::atomic<bool> stop{false};
     handover.eventCode = 0xF3;

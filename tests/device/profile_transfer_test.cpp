@@ -4,12 +4,14 @@
 
 class TransferTest : public DeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DeviceTest::SetUp();
         ASSERT_TRUE(m_device.Open());
     }
 
-    void SetSampleProfile() {
+    void SetSampleProfile()
+    {
         SetButtons({1, 31, 42, 5, 17, 6});
         profile.dpiLevel = 2;
         profile.wheel = 1;
@@ -27,19 +29,22 @@ protected:
     }
 
     // Every stored profile variable, as one text.
-    std::string Snapshot() {
+    std::string Snapshot()
+    {
         std::string s;
-        for (int b = 1; b <= 6; ++b) s += std::to_string(profile.buttonFunctions[b]) + ",";
-        s += std::to_string(profile.dpiLevel) + "," + std::to_string(profile.wheel) + "," +
-             std::to_string(profile.macroMode) + ",";
+        for (int b = 1; b <= 6; ++b)
+            s += std::to_string(profile.buttonFunctions[b]) + ",";
+        s += std::to_string(profile.dpiLevel) + "," + std::to_string(profile.wheel) + ","
+            + std::to_string(profile.macroMode) + ",";
         for (int j = 0; j < 4; ++j)
-            s += std::to_string(profile.dpiSteps[j]) + "/" + std::to_string(profile.readoutSteps[j]) + "/" +
-                 std::to_string(profile.dpiEnabled[j]) + "/" + std::to_string(profile.dpiSliders[j]) + ",";
+            s += std::to_string(profile.dpiSteps[j]) + "/" + std::to_string(profile.readoutSteps[j]) + "/"
+                + std::to_string(profile.dpiEnabled[j]) + "/" + std::to_string(profile.dpiSliders[j]) + ",";
         s += std::to_string(profile.lighting) + "," + std::to_string(profile.pointerSpeed);
         return s;
     }
 
-    void WritePreset(int number, int k1, int macroMode) {
+    void WritePreset(int number, int k1, int macroMode)
+    {
         UpdateIniFile(paths.configPath, [&](IniFile& ini) {
             const std::string section = "CfgReset" + std::to_string(number);
             ini.Set(section, "K1", std::to_string(k1));
@@ -55,7 +60,8 @@ protected:
     std::string Exchange() const { return m_dir + "/exchange.ini"; }
 };
 
-TEST_F(TransferTest, ExportThenImportGivesTheSameProfile) {
+TEST_F(TransferTest, ExportThenImportGivesTheSameProfile)
+{
     SetSampleProfile();
     const std::string before = Snapshot();
     m_ui.saveAnswer = Exchange();
@@ -71,7 +77,8 @@ TEST_F(TransferTest, ExportThenImportGivesTheSameProfile) {
     EXPECT_EQ(Model().AcceptedCount(), 0);  // nothing sent
 }
 
-TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing) {
+TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing)
+{
     ASSERT_TRUE(WriteIniString(Exchange(), "Other", "Key", "kept"));
     ASSERT_TRUE(WriteIniString(Exchange(), "Config7", "K1", "44"));
     SetSampleProfile();
@@ -88,7 +95,8 @@ TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
+TEST_F(TransferTest, ImportIntoProfileThreeThenApply)
+{
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
     ASSERT_TRUE(ExportProfile(profile));
@@ -107,8 +115,10 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply) {
     EXPECT_EQ(profile.pointerSpeed, 10);
 }
 
-TEST_F(TransferTest, ResetWithProfileFourCurrent) {
-    for (int n = 2; n <= 5; ++n) WritePreset(n, 30 + n, 0);
+TEST_F(TransferTest, ResetWithProfileFourCurrent)
+{
+    for (int n = 2; n <= 5; ++n)
+        WritePreset(n, 30 + n, 0);
     // The factory macro file holds one macro; the table in memory holds none.
     MacroTable factory;
     ASSERT_TRUE(factory.Add(u"出厂宏"));
@@ -124,9 +134,10 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
         EXPECT_EQ(Ini(section, "DPI_SET1"), std::to_string(n % 5));
     }
     const char* const keys[] = {"K1", "K2", "K3", "K4", "K5", "K6", "DPI_SET1", "DPI_SET2", "DPI_SET3", "DPI_SET4",
-                                "DPI_SET_EN1", "DPI_SET_EN4", "DPI_LEVEL", "WHEEL_STATUS", "LED_STATUS"};
+        "DPI_SET_EN1", "DPI_SET_EN4", "DPI_LEVEL", "WHEEL_STATUS", "LED_STATUS"};
     const char* const values[] = {"1", "2", "3", "5", "4", "6", "1", "2", "4", "0", "1", "1", "0", "0", "0"};
-    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(Ini("Config1", keys[i]), values[i]) << keys[i];
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_EQ(Ini("Config1", keys[i]), values[i]) << keys[i];
 
     // Profile 4's preset is in memory, applied and written.
     EXPECT_EQ(profile.buttonFunctions[1], 34);
@@ -137,7 +148,8 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent) {
     EXPECT_EQ(ReadWholeFile(paths.macroFile), ReadWholeFile(paths.skinDir + "/defMacro.dat"));
 }
 
-TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory) {
+TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory)
+{
     WritePreset(2, 2, 1);
     profile.number = 2;
     LoadProfile(profile, paths.configPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1

@@ -2,22 +2,26 @@
 
 #include "core/device/reports.h"
 
-TEST(ReportsTest, FeatureReportLayout) {
+TEST(ReportsTest, FeatureReportLayout)
+{
     EXPECT_EQ(MakeFeatureReport(CMD_BUTTON, 2, 31, 8), (Bytes{0x07, 0x10, 0x02, 0x1F, 0, 0, 0, 0}));
     EXPECT_EQ(MakeFeatureReport(CMD_HOST_EXIT, 0, 0, 5), (Bytes{0x07, 0x20, 0, 0, 0}));
     EXPECT_EQ(MakeFeatureReport(CMD_WHEEL, 1, 0, 2), (Bytes{0x07, 0x11}));
     EXPECT_TRUE(MakeFeatureReport(CMD_WHEEL, 1, 0, 0).empty());
 }
 
-TEST(ReportsTest, DpiLedByte) {
+TEST(ReportsTest, DpiLedByte)
+{
     struct Case {
         uint8_t step, lighting, expected;
     } cases[] = {{1, 0, 0x90}, {0, 3, 0x83}, {4, 2, 0xC2}, {8, 1, 0x01}, {255, 0, 0x70}};
-    for (const Case& c : cases) EXPECT_EQ(DpiLedByte(c.step, c.lighting), c.expected) << int(c.step);
+    for (const Case& c : cases)
+        EXPECT_EQ(DpiLedByte(c.step, c.lighting), c.expected) << int(c.step);
     EXPECT_EQ(g_abyButtonCode, (std::array<uint8_t, 6>{1, 2, 3, 5, 4, 6}));
 }
 
-TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte) {
+TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte)
+{
     ASSERT_TRUE(m_device.Open());
     SetButtons({1, 2, 3, 5, 4, 6});
     profile.wheel = 1;
@@ -26,12 +30,18 @@ TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte) {
     profile.lighting = 2;
     ApplyProfile(parts);
     const std::vector<Bytes> expected = {
-        Report(0x10, 1, 1), Report(0x10, 2, 2), Report(0x10, 3, 3), Report(0x10, 5, 5),
-        Report(0x10, 4, 4), Report(0x10, 6, 0x1F), Report(0x11, 1, 0), Report(0x09, 2, 0xC2),
+        Report(0x10, 1, 1),
+        Report(0x10, 2, 2),
+        Report(0x10, 3, 3),
+        Report(0x10, 5, 5),
+        Report(0x10, 4, 4),
+        Report(0x10, 6, 0x1F),
+        Report(0x11, 1, 0),
+        Report(0x09, 2, 0xC2),
     };
     EXPECT_EQ(Model().AcceptedReports(), expected);
     EXPECT_EQ(Model().RefusedCount(), 0);
     EXPECT_EQ(Model().StateJson(),
-              "{\"functions\":[1,2,3,4,5,31],\"wheel\":1,\"level\":2,\"steps\":[-1,-1,4,-1],"
-              "\"lighting\":[-1,-1,2,-1],\"goodbye\":false,\"reports\":8,\"refused\":0}");
+        "{\"functions\":[1,2,3,4,5,31],\"wheel\":1,\"level\":2,\"steps\":[-1,-1,4,-1],"
+        "\"lighting\":[-1,-1,2,-1],\"goodbye\":false,\"reports\":8,\"refused\":0}");
 }

@@ -13,7 +13,8 @@ namespace {
 
 class SaveFailureTest : public DeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DeviceTest::SetUp();
         ASSERT_TRUE(m_device.Open());
         // Files whose content every save below would change.
@@ -24,12 +25,14 @@ protected:
         SetButtons({1, 2, 3, 5, 4, 6});
     }
 
-    static std::string Denied(const std::string& path) {
+    static std::string Denied(const std::string& path)
+    {
         return "无法保存文件：" + path + "\n没有写入权限 (Permission denied)";
     }
 };
 
-TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
+TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce)
+{
     struct Case {
         const char* name;
         std::function<void()> save;
@@ -40,18 +43,21 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
     const std::string macros = paths.macroFile;
     const std::string exchange = m_dir + "/exchange.ini";
     const Case cases[] = {
-        {"save control", [&] { EXPECT_FALSE(SaveProfile(profile, paths.configPath, profile.number)); }, false, {Denied(config)}},
+        {"save control", [&] { EXPECT_FALSE(SaveProfile(profile, paths.configPath, profile.number)); }, false,
+            {Denied(config)}},
         {"DPI level of a mouse button", [&] { EXPECT_FALSE(SaveDpiLevel(profile, paths.configPath, 1)); }, false,
-         {Denied(config)}},
+            {Denied(config)}},
         // Three writes of config.ini, one message.
         {"apply", [&] { ApplyProfile(parts); }, false, {Denied(config)}},
         {"macro save step", [&] { EXPECT_FALSE(m_macros.Save(paths.macroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
         {"reset", [&] { ResetToDefaults(parts); }, true, {Denied(config), Denied(macros)}},
-        {"export", [&] {
-             m_ui.saveAnswer = exchange;
-             EXPECT_TRUE(ExportProfile(profile));
-         }, false, {Denied(exchange)}},
+        {"export",
+            [&] {
+                m_ui.saveAnswer = exchange;
+                EXPECT_TRUE(ExportProfile(profile));
+            },
+            false, {Denied(exchange)}},
     };
     ASSERT_TRUE(ReplaceFileAtomically(exchange, "[Config7]\r\nK1=0\r\n"));
     ASSERT_EQ(::chmod(exchange.c_str(), 0444), 0);
@@ -65,8 +71,7 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
         const size_t before = m_ui.Messages().size();
         c.save();
         const std::vector<std::string> all = m_ui.Messages();
-        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
-                  c.messages);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.messages);
         EXPECT_EQ(ReadWholeFile(config), configBefore);
         EXPECT_EQ(ReadWholeFile(exchange), exchangeBefore);
         if (c.macroFileReadOnly) {
@@ -75,7 +80,8 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce) {
     }
 }
 
-TEST_F(SaveFailureTest, ReasonsInWords) {
+TEST_F(SaveFailureTest, ReasonsInWords)
+{
     struct Case {
         int error;
         const char* text;
@@ -85,7 +91,8 @@ TEST_F(SaveFailureTest, ReasonsInWords) {
         {ENOENT, "无法保存文件：/p/config.ini\n文件夹不存在 (No such file or directory)"},
         {EXDEV, "无法保存文件：/p/config.ini\nInvalid cross-device link"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SaveFailureText("/p/config.ini", c.error), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveFailureText("/p/config.ini", c.error), c.text);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include <thread>
 
-TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
+TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun)
+{
     SetButtons({1, 31, 3, 5, 41, 6});
     profile.number = 1;
     profile.pointerSpeed = 10;
@@ -38,14 +39,17 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     // A DPI button's report goes out from the action thread while the window
     // thread applies.
     std::thread dpiButton([&] {
-        for (int i = 0; i < 100; ++i) SendDpiLevel(m_device, applied, 0);
+        for (int i = 0; i < 100; ++i)
+            SendDpiLevel(m_device, applied, 0);
     });
-    for (int i = 0; i < 100; ++i) ApplyProfile(parts);
+    for (int i = 0; i < 100; ++i)
+        ApplyProfile(parts);
     dpiButton.join();
     flood.join();
     // On a busy machine the listener may still be behind the queued reports;
     // stopping it now would drop them all. Let it catch up to an event first.
-    for (int i = 0; i < 500 && events.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && events.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     listener.Stop();
     stop = true;
     handover.NotifyButtonEvent();
@@ -54,8 +58,14 @@ TEST_F(DeviceTest, FloodOfButtonReportsWhileApplyAndDpiLevelsRun) {
     // Every report the mouse got is whole: one of the reports an apply sends
     // (the DPI button sends the same level report).
     const std::vector<Bytes> valid = {
-        Report(0x10, 1, 1), Report(0x10, 2, 31), Report(0x10, 3, 3), Report(0x10, 5, 5),
-        Report(0x10, 4, 31), Report(0x10, 6, 31), Report(0x11, 0, 0), Report(0x09, 0, 0x80),
+        Report(0x10, 1, 1),
+        Report(0x10, 2, 31),
+        Report(0x10, 3, 3),
+        Report(0x10, 5, 5),
+        Report(0x10, 4, 31),
+        Report(0x10, 6, 31),
+        Report(0x11, 0, 0),
+        Report(0x09, 0, 0x80),
     };
     const auto log = Model().Log();
     EXPECT_EQ(log.size(), 8u * 101u + 100u);

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
-TEST(VirtualMouseModelTest, CommandsAnswerOneLine) {
+TEST(VirtualMouseModelTest, CommandsAnswerOneLine)
+{
     VirtualMouseModel model;
     std::vector<Bytes> emitted;
     model.SetEmit([&](const Bytes& r) { emitted.push_back(r); });
-    const std::string fresh =
-        "{\"functions\":[-1,-1,-1,-1,-1,-1],\"wheel\":-1,\"level\":-1,\"steps\":[-1,-1,-1,-1],"
-        "\"lighting\":[-1,-1,-1,-1],\"goodbye\":false,\"reports\":0,\"refused\":0}";
+    const std::string fresh = "{\"functions\":[-1,-1,-1,-1,-1,-1],\"wheel\":-1,\"level\":-1,\"steps\":[-1,-1,-1,-1],"
+                              "\"lighting\":[-1,-1,-1,-1],\"goodbye\":false,\"reports\":0,\"refused\":0}";
     EXPECT_EQ(model.HandleCommand("state"), fresh);
     struct Case {
         const char* line;
@@ -29,11 +29,13 @@ TEST(VirtualMouseModelTest, CommandsAnswerOneLine) {
         {"press 1", "error: the mouse is unplugged"},
         {"plug", "ok"},
     };
-    for (const Case& c : cases) EXPECT_EQ(model.HandleCommand(c.line), c.answer) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(model.HandleCommand(c.line), c.answer) << c.line;
     EXPECT_TRUE(emitted.empty());
 }
 
-TEST(VirtualMouseModelTest, HostButtonsReportUnderTheirDeviceNumber) {
+TEST(VirtualMouseModelTest, HostButtonsReportUnderTheirDeviceNumber)
+{
     VirtualMouseModel model;
     std::vector<Bytes> emitted;
     model.SetEmit([&](const Bytes& r) { emitted.push_back(r); });
@@ -45,7 +47,8 @@ TEST(VirtualMouseModelTest, HostButtonsReportUnderTheirDeviceNumber) {
     EXPECT_EQ(emitted, (std::vector<Bytes>{{0x06, 0xF5, 0, 0, 0, 0, 0, 0}, {0x06, 0x00, 0, 0, 0, 0, 0, 0}}));
 }
 
-TEST(VirtualMouseModelTest, KeepsWhatTheReportsSetAndRefusesMalformedOnes) {
+TEST(VirtualMouseModelTest, KeepsWhatTheReportsSetAndRefusesMalformedOnes)
+{
     VirtualMouseModel model;
     auto send = [&](Bytes r) { return model.ReceiveFeature(r.data(), r.size()); };
     EXPECT_TRUE(send({0x07, 0x11, 0x01, 0, 0, 0, 0, 0}));
@@ -59,15 +62,16 @@ TEST(VirtualMouseModelTest, KeepsWhatTheReportsSetAndRefusesMalformedOnes) {
     EXPECT_FALSE(send({0x06, 0x11, 0x00, 0, 0, 0, 0, 0}));     // wrong report ID
     EXPECT_FALSE(send({}));
     EXPECT_EQ(model.StateJson(),
-              "{\"functions\":[-1,-1,-1,-1,-1,-1],\"wheel\":1,\"level\":7,\"steps\":[-1,4,-1,0],"
-              "\"lighting\":[-1,2,-1,3],\"goodbye\":true,\"reports\":6,\"refused\":4}");
+        "{\"functions\":[-1,-1,-1,-1,-1,-1],\"wheel\":1,\"level\":7,\"steps\":[-1,4,-1,0],"
+        "\"lighting\":[-1,2,-1,3],\"goodbye\":true,\"reports\":6,\"refused\":4}");
     const auto log = model.Log();
     ASSERT_EQ(log.size(), 10u);
     EXPECT_FALSE(log[6].accepted);
     EXPECT_EQ(model.AcceptedReports().size(), 6u);
 }
 
-TEST_F(DeviceTest, FeatureReportsOnTheInputCollectionAreRefused) {
+TEST_F(DeviceTest, FeatureReportsOnTheInputCollectionAreRefused)
+{
     const auto interfaces = m_mouse->Enumerate();
     ASSERT_EQ(interfaces.size(), 3u);
     auto input = m_mouse->Open(*interfaces[1], HidAccess::Read);
@@ -78,7 +82,8 @@ TEST_F(DeviceTest, FeatureReportsOnTheInputCollectionAreRefused) {
     EXPECT_EQ(Model().Wheel(), -1);
 }
 
-TEST_F(DeviceTest, ReadsEndWithWakeAndWithUnplug) {
+TEST_F(DeviceTest, ReadsEndWithWakeAndWithUnplug)
+{
     const auto interfaces = m_mouse->Enumerate();
     auto input = m_mouse->Open(*interfaces[1], HidAccess::Read);
     ASSERT_TRUE(input);

@@ -3,14 +3,14 @@
 // row shows, and helpers that send pointer events straight to a window.
 #pragma once
 
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
 #include "core/macros/macro.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/skin/picker.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
+#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/warning_dlg.h"
 #include "support/qt_app.h"
 
 #include <QApplication>
@@ -36,8 +36,8 @@ constexpr int kWidth = 150;  // width of both levels
 
 inline bool Near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
-           std::abs(a.blue() - b.blue()) < 24;
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+        && std::abs(a.blue() - b.blue()) < 24;
 }
 
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
@@ -46,16 +46,25 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton
     QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
-inline void Move(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseMove, pos); }
+inline void Move(QWidget* w, QPoint pos)
+{
+    SendMouse(w, QEvent::MouseMove, pos);
+}
 // A move with the left button held, as Qt delivers it to the window the press was in.
 inline void Drag(QWidget* w, QPoint pos)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent event(
+        QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
-inline void Press(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton); }
-inline void Release(QWidget* w, QPoint pos) { SendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton); }
+inline void Press(QWidget* w, QPoint pos)
+{
+    SendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+}
+inline void Release(QWidget* w, QPoint pos)
+{
+    SendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+}
 inline void Click(QWidget* w, QPoint pos)
 {
     Move(w, pos);
@@ -68,7 +77,10 @@ inline void Key(QWidget* w, int key)
     QCoreApplication::sendEvent(w, &event);
 }
 // The middle of row r (from 1).
-inline QPoint RowPoint(int r) { return QPoint(kWidth / 2, (r - 1) * kRow + kRow / 2); }
+inline QPoint RowPoint(int r)
+{
+    return QPoint(kWidth / 2, (r - 1) * kRow + kRow / 2);
+}
 
 // Runs the deletions that closing windows queued.
 inline void Settle()

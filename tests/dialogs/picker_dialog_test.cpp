@@ -240,7 +240,7 @@ TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
     struct Case {
         int entry, code, menuRow, group, subRow;
     } cases[] = {
-        {18, 2, 2, 0, 0},    // a first-level function
+        {18, 2, 2, 0, 0},     // a first-level function
         {18, 33, 10, 10, 3},  // in a group: the group row and its row in the second level
         {19, 42, 9, 9, 2},    // the second macro
         {21, 18, 7, 7, 8},
@@ -298,8 +298,8 @@ TEST_F(PickerDialogTest, OpeningAgainReplacesTheOpenPicker)
 
 TEST_F(PickerDialogTest, MissingImagesLeaveAPlainWorkingList)
 {
-    for (const char* f : {kMenuImages.mask, kMenuImages.normal, kMenuImages.over, kMenuImages.down,
-                          kSubMenuImages.mask, kSubMenuImages.normal, kSubMenuImages.over, kSubMenuImages.down})
+    for (const char* f : {kMenuImages.mask, kMenuImages.normal, kMenuImages.over, kMenuImages.down, kSubMenuImages.mask,
+             kSubMenuImages.normal, kSubMenuImages.over, kSubMenuImages.down})
         QFile::remove(skinDir + f);
     CMenuDlg* menu = OpenPicker(18);
     ASSERT_GT(menu->Size().rowHeight, 0);

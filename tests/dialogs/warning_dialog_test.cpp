@@ -137,8 +137,7 @@ class PickerBridge {
 public:
     PickerBridge(QWidget* owner, QString skinDir, PickerContext picker, WarningState& warning)
         : m_owner(owner), m_skinDir(std::move(skinDir)), m_picker(picker), m_warning(warning)
-    {
-    }
+    { }
     void Run(const WindowCommands& commands)
     {
         for (const WindowCommand& c : commands) {
@@ -146,15 +145,21 @@ public:
             case WindowCommand::Kind::OpenPicker:
                 OpenMenuDlg(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
                 break;
-            case WindowCommand::Kind::ClosePicker: CloseMenuDlg(m_picker.windows); break;
+            case WindowCommand::Kind::ClosePicker:
+                CloseMenuDlg(m_picker.windows);
+                break;
             case WindowCommand::Kind::AskWarning:
                 Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, m_picker.skin, m_warning, state.popup)));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
-    void Open(int entry) { Run(OpenFunctionPicker(state, m_picker.skin, m_picker.profile, entry, {m_owner->x(), m_owner->y()})); }
+    void Open(int entry)
+    {
+        Run(OpenFunctionPicker(state, m_picker.skin, m_picker.profile, entry, {m_owner->x(), m_owner->y()}));
+    }
 
     PointerState state;
 

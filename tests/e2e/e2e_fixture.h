@@ -6,12 +6,12 @@
 // an assertion failed half-way.
 #pragma once
 
+#include "core/skin/skin_files.h"
 #include "hidraw/emulated_mouse.h"
+#include "shell/app/window_title.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
-#include "core/skin/skin_files.h"
-#include "shell/app/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +35,15 @@
 #include <thread>
 #include <vector>
 
-
 namespace e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using child_process::Installed;
+using child_process::SocketCommand;
 using child_process::Spawn;
 using child_process::WaitFor;
 using child_process::WaitUntil;
-using child_process::SocketCommand;
 
 // The real program run from a private copy of the built program folder under
 // a private Xvfb. Tests call UseEmulatedMouse() before StartProgram() to run
@@ -54,8 +53,8 @@ protected:
     void SetUp() override
     {
         const char* programDir = std::getenv("KVO_PROGRAM_DIR");
-        if (!programDir || !fs::exists(fs::path(programDir) / "kvo-tarvo") ||
-            !fs::exists(fs::path(programDir) / "skins"))
+        if (!programDir || !fs::exists(fs::path(programDir) / "kvo-tarvo")
+            || !fs::exists(fs::path(programDir) / "skins"))
             GTEST_SKIP() << "the built program and its skins are missing";
         if (!Installed("xdotool") || !Installed("import"))
             GTEST_SKIP() << "xdotool or ImageMagick is not installed (bash scripts/setup.sh installs them)";
@@ -75,7 +74,7 @@ protected:
         socketPath = (dir / "vm.sock").string();
         config = (dir / "config.ini").string();
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
-               "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+            "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
         ASSERT_TRUE(LoadSkinLayout(skin, (dir / "skins").string()));
     }
 
@@ -124,7 +123,7 @@ protected:
     std::vector<std::string> ProgramArgs()
     {
         return {(dir / "kvo-tarvo").string(),
-                emulated ? "--device-dir=" + emulated->DeviceDir() : "--virtual-mouse=" + socketPath};
+            emulated ? "--device-dir=" + emulated->DeviceDir() : "--virtual-mouse=" + socketPath};
     }
 
     void StartProgram()
@@ -153,9 +152,11 @@ protected:
     {
         if (!Installed("openbox") || !Installed("xprop") || StartHelper({"openbox", "--sm-disable"}) <= 0)
             return false;
-        return WaitUntil([&] {
-            return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        }, 10s);
+        return WaitUntil(
+            [&] {
+                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+            },
+            10s);
     }
 
     // The program's tray icon: a mapped window of its class other than the main window.
@@ -215,7 +216,7 @@ protected:
     {
         const SkinRect& r = skin.mainRects[entry];
         Tool({"xdotool", "mousemove", "--window", window, std::to_string(r.x + r.width / 2),
-              std::to_string(r.y + r.height / 2), "click", "1"});
+            std::to_string(r.y + r.height / 2), "click", "1"});
         std::this_thread::sleep_for(150ms);
     }
 

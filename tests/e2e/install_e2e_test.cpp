@@ -16,7 +16,7 @@ namespace {
 
 using namespace e2e;
 
-class InstallE2E : public ProgramTest {};
+class InstallE2E : public ProgramTest { };
 
 constexpr uid_t kNobody = 65534;
 
@@ -97,8 +97,8 @@ protected:
             GTEST_SKIP() << "cmake is not installed";
         const fs::path build = fs::path(std::getenv("KVO_PROGRAM_DIR")).parent_path();
         prefix = dir / "prefix";
-        const pid_t install = Spawn({"cmake", "--install", build.string(), "--prefix", prefix.string()}, env,
-                                    (dir / "install.out").string());
+        const pid_t install = Spawn(
+            {"cmake", "--install", build.string(), "--prefix", prefix.string()}, env, (dir / "install.out").string());
         ASSERT_GT(install, 0);
         ASSERT_EQ(WaitFor(install, 60s), 0) << "cmake --install failed";
     }
@@ -110,9 +110,9 @@ protected:
             GTEST_SKIP() << "cpack or dpkg-dev is not installed";
         const fs::path build = fs::path(std::getenv("KVO_PROGRAM_DIR")).parent_path();
         const fs::path out = dir / "package";
-        const pid_t pack = Spawn({"cpack", "--config", (build / "CPackConfig.cmake").string(), "-G", "DEB", "-B",
-                                  out.string()},
-                                 env, (dir / "cpack.out").string());
+        const pid_t pack
+            = Spawn({"cpack", "--config", (build / "CPackConfig.cmake").string(), "-G", "DEB", "-B", out.string()}, env,
+                (dir / "cpack.out").string());
         ASSERT_GT(pack, 0);
         ASSERT_EQ(WaitFor(pack, 120s), 0) << "cpack failed: " << ReadAll(dir / "cpack.out");
         fs::path deb;
@@ -147,8 +147,8 @@ TEST_F(InstalledTree, HoldsWhatDesktopsLookFor)
     if (!Installed("appstreamcli"))
         GTEST_SKIP() << "appstreamcli is not installed (bash scripts/setup.sh installs it)";
     const fs::path metainfo = prefix / "share/metainfo/io.github.kvotarvo.KvoTarvo.metainfo.xml";
-    const pid_t validate = Spawn({"appstreamcli", "validate", "--no-net", metainfo.string()}, env,
-                                 (dir / "validate.out").string());
+    const pid_t validate
+        = Spawn({"appstreamcli", "validate", "--no-net", metainfo.string()}, env, (dir / "validate.out").string());
     ASSERT_GT(validate, 0);
     EXPECT_EQ(WaitFor(validate, 60s), 0) << ReadAll(dir / "validate.out");
 }

@@ -3,9 +3,9 @@
 // picker levels, applies, and the virtual mouse then holds device function 31
 // (the button reports to the host) for device button 2. Driven with xdotool;
 // skips when Xvfb, xdotool or the built program is missing.
-#include "e2e_fixture.h"
 #include "core/profile/ini_file.h"
 #include "core/skin/skin_files.h"
+#include "e2e_fixture.h"
 
 #include <cstdlib>
 #include <string>

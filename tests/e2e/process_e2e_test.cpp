@@ -4,9 +4,9 @@
 // acceleration is put back and the mouse gets its goodbye; and the control
 // socket path of --virtual-mouse=PATH only ever replaces a stale socket,
 // never a file or a socket another program listens on.
-#include "e2e_fixture.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
+#include "e2e_fixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -23,7 +23,7 @@ constexpr uint8_t kVirtualKeyA = 0x41;
 // An X client of the test's own that stays connected while the program ends.
 class Observer {
 public:
-    explicit Observer(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    explicit Observer(const std::string& display) : m_display(XOpenDisplay(display.c_str())) { }
     ~Observer()
     {
         if (m_display)
@@ -108,11 +108,13 @@ protected:
         Run run{-1, false, {}};
         int status = 0;
         bool ended = false;
-        WaitUntil([&] {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return ended = true;
-            return run.answered = SocketCommand(path, "state").find("\"functions\"") != std::string::npos;
-        }, 10s);
+        WaitUntil(
+            [&] {
+                if (waitpid(pid, &status, WNOHANG) == pid)
+                    return ended = true;
+                return run.answered = SocketCommand(path, "state").find("\"functions\"") != std::string::npos;
+            },
+            10s);
         if (ended) {
             program = 0;
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -224,7 +226,7 @@ TEST_F(ProcessE2E, ControlSocketPathReplacesOnlyAStaleSocket)
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
     EXPECT_TRUE(fs::is_symlink(link));
     // The listening program keeps its socket and still takes connections.
-    struct stat st{};
+    struct stat st { };
     EXPECT_EQ(lstat(live.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

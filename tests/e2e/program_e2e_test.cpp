@@ -11,7 +11,7 @@ namespace {
 
 using namespace e2e;
 
-class ProgramE2E : public ProgramTest {};
+class ProgramE2E : public ProgramTest { };
 
 TEST_F(ProgramE2E, ApplyPagesSecondStartAndClose)
 {

@@ -7,20 +7,20 @@
 
 #include <spawn.h>
 
-#include "shell/app/advanced_page.h"
-#include "shell/app/key_recorder.h"
-#include "shell/controls/editable_list_box.h"
-#include "core/engine/animation.h"
-#include "core/engine/macro_player.h"
-#include "support/qt_app.h"
-#include "support/xvfb.h"
-#include "core/macros/macro.h"
-#include "core/macros/recorder.h"
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/xtest_input.h"
+#include "core/engine/animation.h"
+#include "core/engine/macro_player.h"
+#include "core/macros/macro.h"
+#include "core/macros/recorder.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
+#include "support/qt_app.h"
+#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QLineEdit>

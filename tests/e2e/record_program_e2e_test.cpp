@@ -4,10 +4,10 @@
 // button 2 on the virtual mouse; the other client receives the played keys
 // and none of the typed ones. Skips when Xvfb, xdotool or the built program
 // is missing.
-#include "e2e_fixture.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
 #include "core/skin/skin_files.h"
+#include "e2e_fixture.h"
 
 #include "record_x_client.h"
 
@@ -51,7 +51,7 @@ protected:
     void Click(const SkinRect& r)
     {
         ASSERT_TRUE(ToolSucceeds({"xdotool", "mousemove", "--window", window, std::to_string(r.x + r.width / 2),
-                                  std::to_string(r.y + r.height / 2), "click", "1"}));
+            std::to_string(r.y + r.height / 2), "click", "1"}));
         std::this_thread::sleep_for(200ms);
     }
 

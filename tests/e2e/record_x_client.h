@@ -19,8 +19,8 @@ public:
         if (!m_display)
             return;
         const int screen = DefaultScreen(m_display);
-        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 400, 300, 200, 150, 0, 0,
-                                       WhitePixel(m_display, screen));
+        m_window = XCreateSimpleWindow(
+            m_display, RootWindow(m_display, screen), 400, 300, 200, 150, 0, 0, WhitePixel(m_display, screen));
         XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
         XMapWindow(m_display, m_window);
         XEvent e;

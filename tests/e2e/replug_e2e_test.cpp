@@ -3,8 +3,8 @@
 // the hidraw emulator), and when it starts on a damaged config.ini: the
 // window and its unsaved edits stay, the returning mouse gets the profile
 // last applied, and no profile reaches the mouse without a primary click.
-#include "e2e_fixture.h"
 #include "core/profile/ini_file.h"
+#include "e2e_fixture.h"
 
 namespace {
 
@@ -22,7 +22,10 @@ long StateNumber(const std::string& state, const std::string& key)
 }
 
 // The part of a state line that the profile sets (functions to lighting).
-std::string ProfileOf(const std::string& state) { return state.substr(0, state.find("\"goodbye\"")); }
+std::string ProfileOf(const std::string& state)
+{
+    return state.substr(0, state.find("\"goodbye\""));
+}
 
 class ReplugE2E : public ProgramTest {
 protected:

@@ -73,8 +73,7 @@ TEST_F(ResetQuestionE2E, CancelChangesNothingAndContinueResets)
     box = AskForReset();
     ASSERT_FALSE(box.empty());
     Answer(box, "alt+c");
-    EXPECT_TRUE(
-        WaitUntil([&] { return Bytes(dir / "Macro.dat") == Bytes(dir / "skins" / "defMacro.dat"); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return Bytes(dir / "Macro.dat") == Bytes(dir / "skins" / "defMacro.dat"); }, 10s))
         << "continue did not put the factory macros back";
     EXPECT_EQ(ReadIniString(config, "Config2", "K3", "", 16), ReadIniString(config, "CfgReset2", "K3", "", 16));
 }

@@ -70,8 +70,8 @@ TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)
     EXPECT_TRUE(WaitUntil([&] { return MessageBoxes().empty(); }, 10s)) << "the message did not close";
     ASSERT_EQ(::chmod(config.c_str(), 0644), 0);
     ClickEntry(0);
-    EXPECT_TRUE(WaitUntil([&] { return ReadIniString(config, profile, "WHEEL_STATUS", "", 16) == (wheelOne ? "0" : "1"); },
-                          5s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadIniString(config, profile, "WHEEL_STATUS", "", 16) == (wheelOne ? "0" : "1"); }, 5s));
     EXPECT_TRUE(MessageBoxes().empty());
 
     CloseThroughWindowMenu();
@@ -100,10 +100,12 @@ TEST_F(SaveFilesE2E, BadlyWrittenSkinFileGivesOneMessage)
 
     // Start-up goes on to the window without a second message.
     bool secondMessage = false;
-    const bool shown = WaitUntil([&] {
-        secondMessage = secondMessage || (!MessageBoxes().empty() && MessageBoxes().front() != box);
-        return MainWindowVisible();
-    }, 15s);
+    const bool shown = WaitUntil(
+        [&] {
+            secondMessage = secondMessage || (!MessageBoxes().empty() && MessageBoxes().front() != box);
+            return MainWindowVisible();
+        },
+        15s);
     EXPECT_TRUE(shown) << "the main window never showed";
     EXPECT_FALSE(secondMessage) << "one message per value";
     EXPECT_TRUE(MessageBoxes().empty());

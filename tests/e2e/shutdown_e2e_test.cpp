@@ -67,9 +67,9 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
     const std::string noEmulator = UseEmulatedMouse();
 
     // The tray host at the top right, clear of the 800x600 window at the origin.
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
-                           "32", "--SetDockType", "true"}),
-              0);
+    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                  "--SetDockType", "true"}),
+        0);
     ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s))
         << "trayer did not show its panel";
     StartProgram();
@@ -79,8 +79,8 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
     HideAndExpectTrayIcon("first hide");
     Screenshot("hidden_to_tray.png");
     auto [x, y] = Centre(TrayIcon());
-    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80",
-          "1"});
+    Tool(
+        {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(WaitUntil([&] { return MainWindowVisible(); })) << "the double click did not restore the window";
     EXPECT_TRUE(WaitUntil([&] { return TrayIcon().empty(); })) << "the icon stayed after the double click";
 

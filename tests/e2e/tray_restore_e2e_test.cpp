@@ -59,9 +59,9 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
             GTEST_SKIP() << "openbox is not installed (bash scripts/setup.sh installs it)";
         ASSERT_TRUE(StartOpenbox()) << "openbox did not take the display";
     }
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
-                           "32", "--SetDockType", "true"}),
-              0);
+    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                  "--SetDockType", "true"}),
+        0);
     ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s))
         << "trayer did not show its panel";
     StartProgram();
@@ -70,8 +70,8 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
     // A double click on the icon.
     Hide("the double click");
     auto [x, y] = WindowCentre(ProgramTrayIcon());
-    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80",
-          "1"});
+    Tool(
+        {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80", "1"});
     ExpectRestored("double click on the tray icon");
     EXPECT_TRUE(WaitUntil([&] { return ProgramTrayIcon().empty(); })) << "the icon stayed after the double click";
 
@@ -95,9 +95,9 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
     Screenshot(WithWindowManager() ? "restored_under_openbox.png" : "restored_without_wm.png");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayRestoreE2E, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& testInfo) {
-                             return testInfo.param ? std::string("Openbox") : std::string("NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, TrayRestoreE2E, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool>& testInfo) {
+        return testInfo.param ? std::string("Openbox") : std::string("NoWindowManager");
+    });
 
 }  // namespace

@@ -37,10 +37,16 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         std::vector<std::string> actions;
     };
     const Case cases[] = {
-        {0xF1, {"computer"}}, {0xF2, {"lock"}},     {0xF3, {"calc"}},
+        {0xF1, {"computer"}},
+        {0xF2, {"lock"}},
+        {0xF3, {"calc"}},
         {0xF5, {"terminal"}},  // button 4
         {0xF4, {"computer"}},  // button 5
-        {0xF6, {"calc"}},     {0xF7, {}},           {0xFF, {}}, {0xF0, {}}, {0x00, {}},
+        {0xF6, {"calc"}},
+        {0xF7, {}},
+        {0xFF, {}},
+        {0xF0, {}},
+        {0x00, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.code));
@@ -161,7 +167,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
     const uint8_t ctrl = 0x11;
     auto shortcut = [&](uint8_t letter) {
         return std::vector<InputCall>{Key(ctrl, 0, 0), Key(letter, Scan(letter), 0),
-                                      Key(letter, Scan(letter), KEYEVENTF_KEYUP), Key(ctrl, 0, KEYEVENTF_KEYUP)};
+            Key(letter, Scan(letter), KEYEVENTF_KEYUP), Key(ctrl, 0, KEYEVENTF_KEYUP)};
     };
     struct Case {
         int f;
@@ -176,10 +182,9 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         {33, shortcut('A'), {}, 20},
         {34, shortcut('Z'), {}, 20},
         {35,
-         {Key(0x12, 0, 0), Key(0x73, Scan(0x73), 0), Key(0x73, Scan(0x73), KEYEVENTF_KEYUP),
-          Key(0x12, 0, KEYEVENTF_KEYUP)},
-         {},
-         0},
+            {Key(0x12, 0, 0), Key(0x73, Scan(0x73), 0), Key(0x73, Scan(0x73), KEYEVENTF_KEYUP),
+                Key(0x12, 0, KEYEVENTF_KEYUP)},
+            {}, 0},
         {36, {}, {"computer"}, 0},
         {37, {}, {"lock"}, 0},
         {38, {}, {"calc"}, 0},

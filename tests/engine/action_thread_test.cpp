@@ -11,8 +11,7 @@ namespace {
 const uint8_t kPressButton1[] = {0x06, 0xF1, 0, 0, 0, 0, 0, 0};
 
 // Waits (briefly, never long) until pred holds.
-template <typename Pred>
-bool Eventually(Pred pred)
+template <typename Pred> bool Eventually(Pred pred)
 {
     for (int i = 0; i < 20000; ++i) {
         if (pred())

@@ -58,10 +58,7 @@ private:
 
 class AnimationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetTestPorts({.clock = &clock, .ui = &ui});
-    }
+    void SetUp() override { SetTestPorts({.clock = &clock, .ui = &ui}); }
     void TearDown() override
     {
         m_animations.StopThreads();
@@ -86,7 +83,7 @@ protected:
         clock.onSleep = [&](int) {
             ++n;
             frames.push_back({int(clock.Sleeps().back().count()), animations.ledPreviewDark.load(),
-                              animations.ledPreviewLevel.load()});
+                animations.ledPreviewLevel.load()});
             if (extra)
                 extra(n);
             if (n >= sleeps)
@@ -173,8 +170,8 @@ TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
     SetLighting(1);
     SetLevel(2);
     m_animations.ledPreviewDark = false;  // lit: the first tick darkens and moves on
-    std::vector<Frame> expected = {{800, true, 3}, {800, false, 3}, {800, true, 0},
-                                   {800, false, 0}, {800, true, 1}, {800, false, 1}};
+    std::vector<Frame> expected
+        = {{800, true, 3}, {800, false, 3}, {800, true, 0}, {800, false, 0}, {800, true, 1}, {800, false, 1}};
     EXPECT_EQ(RunLed(6), expected);
 }
 
@@ -195,8 +192,7 @@ TEST_F(AnimationTest, LedLevelChangeIsHeldLitThenTheCycleGoesOn)
         if (n == 1)
             SetLevel(3);  // a mouse button changed the level
     });
-    std::vector<Frame> expected = {{800, true, 1}, {2000, false, 3}, {800, false, 3},
-                                   {800, true, 0}, {800, false, 0}};
+    std::vector<Frame> expected = {{800, true, 1}, {2000, false, 3}, {800, false, 3}, {800, true, 0}, {800, false, 0}};
     EXPECT_EQ(frames, expected);
 }
 

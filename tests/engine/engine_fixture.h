@@ -3,7 +3,7 @@
 // virtual mouse behind the HID port; fresh program parts per test.
 #pragma once
 
-#include "support/temp_dir.h"
+#include "adapters/sim/virtual_mouse.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -12,11 +12,11 @@
 #include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
-#include "adapters/sim/virtual_mouse.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,10 @@ protected:
     // The recording sink's stand-in keyboard map.
     static uint8_t Scan(uint8_t vk) { return static_cast<uint8_t>(vk ^ 0x80); }
 
-    int64_t ElapsedMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count(); }
+    int64_t ElapsedMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count();
+    }
 
     // The program's parts the engine works on, fresh for every test; the
     // animations last, as their threads read the parts before them.

@@ -11,13 +11,13 @@ TEST_F(MacroPlayerTest, PassCountFollowsRepeatSettingAndHoldMode)
         size_t passes;
     };
     const Case cases[] = {
-        {0, 0, 5, 1},  // repeat count unused while the repeat mode is 0
-        {0, 1, 3, 3},
-        {0, 1, 0, 0},  // returns at once, not even a wait
-        {0, 2, 2, 2},  // any nonzero repeat mode repeats
+        {0, 0, 5, 1},                // repeat count unused while the repeat mode is 0
+        {0, 1, 3, 3}, {0, 1, 0, 0},  // returns at once, not even a wait
+        {0, 2, 2, 2},                // any nonzero repeat mode repeats
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode2 " << c.mode2 << " repeat " << int(c.repeatMode) << "/" << c.repeatCount);
+        SCOPED_TRACE(
+            testing::Message() << "mode2 " << c.mode2 << " repeat " << int(c.repeatMode) << "/" << c.repeatCount);
         TearDown();
         SetUp();
         profile.macroMode = c.mode2;
@@ -65,20 +65,18 @@ TEST_F(MacroPlayerTest, EmptyMacroMakesEmptyPassesAndEnds)
 
 TEST_F(MacroPlayerTest, EventsBecomeKeyAndMouseCalls)
 {
-    SetMacro(0, {
-                    {0x5B, 1, 0},  // left Windows key: fixed scan code, extended
-                    {0x2C, 2, 0},  // PrintScreen release: fixed scan code, extended
-                    {0x13, 1, 0},  // Pause: fixed scan code, not extended
-                    {0x41, 1, 0},  // 'A': the keyboard map's scan code
-                    {0xA1, 2, 0},  // right Shift is extended
-                    {0x5C, 1, 0},  // right Windows key is not
-                    {0x6F, 2, 0},  // numpad divide is
-                    {0xF0, 1, 0},
-                    {0xF1, 2, 0},
-                    {0xF2, 1, 0},
-                    {0xF5, 1, 0},  // every code above 0xF2 is the middle button
-                    {0x41, 7, 0},  // no such action: nothing is sent
-                });
+    SetMacro(0,
+        {
+            {0x5B, 1, 0},                                            // left Windows key: fixed scan code, extended
+            {0x2C, 2, 0},                                            // PrintScreen release: fixed scan code, extended
+            {0x13, 1, 0},                                            // Pause: fixed scan code, not extended
+            {0x41, 1, 0},                                            // 'A': the keyboard map's scan code
+            {0xA1, 2, 0},                                            // right Shift is extended
+            {0x5C, 1, 0},                                            // right Windows key is not
+            {0x6F, 2, 0},                                            // numpad divide is
+            {0xF0, 1, 0}, {0xF1, 2, 0}, {0xF2, 1, 0}, {0xF5, 1, 0},  // every code above 0xF2 is the middle button
+            {0x41, 7, 0},                                            // no such action: nothing is sent
+        });
     PlayMacro(handover, m_macros, 0, profile.macroMode);
     const std::vector<InputCall> expected = {
         Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY),
@@ -108,7 +106,7 @@ TEST_F(MacroPlayerTest, UnknownActionIsAPureWait)
 // An input sink whose calls take time, as real ones do.
 class SlowInputSink : public RecordingInputSink {
 public:
-    explicit SlowInputSink(FakeClock& clock) : m_clock(clock) {}
+    explicit SlowInputSink(FakeClock& clock) : m_clock(clock) { }
     void KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) override
     {
         m_clock.Advance(std::chrono::milliseconds(3));
@@ -133,13 +131,14 @@ TEST_F(MacroPlayerTest, DelaysAreKeptAgainstDeadlinesSoInputTimeDoesNotAddUp)
 
 TEST_F(MacroPlayerTest, StopReleasesWhatThisPlaybackHolds)
 {
-    SetMacro(0, {
-                    {0xA0, 1, 10},  // left Shift down
-                    {'A', 1, 10},
-                    {0xF0, 1, 10},  // left button down; the stop comes in its delay
-                    {'A', 2, 10},
-                    {0xA0, 2, 10},
-                });
+    SetMacro(0,
+        {
+            {0xA0, 1, 10},  // left Shift down
+            {'A', 1, 10},
+            {0xF0, 1, 10},  // left button down; the stop comes in its delay
+            {'A', 2, 10},
+            {0xA0, 2, 10},
+        });
     m_clock.onSleep = [this](int index) {
         if (index == 2)
             handover.stopMacro = true;
@@ -172,11 +171,12 @@ TEST_F(MacroPlayerTest, StopReleasesOnlyKeysStillHeld)
     const std::vector<InputCall> calls = m_input.Calls();
     ASSERT_EQ(calls.size(), 10u);
     const std::vector<InputCall> releases(calls.begin() + 7, calls.end());
-    EXPECT_EQ(releases, (std::vector<InputCall>{
-                            Key('B', Scan('B'), KEYEVENTF_KEYUP),
-                            Key(0x25, Scan(0x25), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-                            Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-                        }));
+    EXPECT_EQ(releases,
+        (std::vector<InputCall>{
+            Key('B', Scan('B'), KEYEVENTF_KEYUP),
+            Key(0x25, Scan(0x25), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+            Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+        }));
 }
 
 TEST_F(MacroPlayerTest, StopAfterTheLastEventKeepsTheFinishedMacrosKeys)

@@ -23,13 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int RemainingMs(Clock::time_point deadline) {
+int RemainingMs(Clock::time_point deadline)
+{
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Reads up to the first line end; false when none came before the deadline.
-bool ReadLine(int fd, std::string& line, Clock::time_point deadline) {
+bool ReadLine(int fd, std::string& line, Clock::time_point deadline)
+{
     line.clear();
     for (;;) {
         pollfd pfd = {fd, POLLIN, 0};
@@ -55,7 +57,8 @@ bool ReadLine(int fd, std::string& line, Clock::time_point deadline) {
     }
 }
 
-bool WaitForExit(pid_t pid, Clock::time_point deadline) {
+bool WaitForExit(pid_t pid, Clock::time_point deadline)
+{
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -69,7 +72,8 @@ bool WaitForExit(pid_t pid, Clock::time_point deadline) {
     }
 }
 
-void RunAndWait(std::vector<std::string> args) {
+void RunAndWait(std::vector<std::string> args)
+{
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -83,7 +87,8 @@ void RunAndWait(std::vector<std::string> args) {
 
 }  // namespace
 
-std::string EmulatedMouse::SkipReason() {
+std::string EmulatedMouse::SkipReason()
+{
 #ifndef KVO_HIDRAW_EMU
     return "the hidraw emulator was not built (libfuse3 development files missing)";
 #else
@@ -97,9 +102,13 @@ std::string EmulatedMouse::SkipReason() {
 #endif
 }
 
-EmulatedMouse::~EmulatedMouse() { Stop(); }
+EmulatedMouse::~EmulatedMouse()
+{
+    Stop();
+}
 
-bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout) {
+bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout)
+{
 #ifndef KVO_HIDRAW_EMU
     (void)timeout;
     error = SkipReason();
@@ -132,8 +141,8 @@ bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
-    std::vector<std::string> args = {KVO_HIDRAW_EMU, "--mount=" + m_mountDir, "--links=" + m_devDir,
-                                     "--control=" + m_controlPath, "--watch-stdin"};
+    std::vector<std::string> args = {
+        KVO_HIDRAW_EMU, "--mount=" + m_mountDir, "--links=" + m_devDir, "--control=" + m_controlPath, "--watch-stdin"};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -162,7 +171,8 @@ bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout) {
 #endif
 }
 
-void EmulatedMouse::Stop() {
+void EmulatedMouse::Stop()
+{
     if (m_pid > 0) {
         // The end of its standard input makes the emulator unmount and exit.
         if (m_stdinFd >= 0) {
@@ -192,7 +202,8 @@ void EmulatedMouse::Stop() {
     }
 }
 
-std::string EmulatedMouse::Command(const std::string& line, std::chrono::seconds timeout) {
+std::string EmulatedMouse::Command(const std::string& line, std::chrono::seconds timeout)
+{
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return "error: no socket";
@@ -204,8 +215,8 @@ std::string EmulatedMouse::Command(const std::string& line, std::chrono::seconds
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         const std::string request = line + "\n";
         std::string got;
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
-            ReadLine(fd, got, Clock::now() + timeout)) {
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())
+            && ReadLine(fd, got, Clock::now() + timeout)) {
             answer = got;
         }
     }

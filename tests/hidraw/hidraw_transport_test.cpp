@@ -1,15 +1,15 @@
 // The hidraw transport and the device monitor against the emulated mouse:
 // enumeration, the bytes of an apply, input reads, waking, unplug and plug.
+#include "adapters/linux/device_monitor.h"
+#include "adapters/linux/hidraw_transport.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
-#include "emulated_mouse.h"
-#include "adapters/linux/device_monitor.h"
-#include "adapters/linux/hidraw_transport.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "emulated_mouse.h"
 #include "support/test_ports.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ struct ReadOutcome {
 
 // Reads on another thread; a read still blocked after kWait is woken and
 // reported as a failure.
-ReadOutcome ReadWithTimeout(HidHandle& handle, size_t length) {
+ReadOutcome ReadWithTimeout(HidHandle& handle, size_t length)
+{
     auto future = std::async(std::launch::async, [&handle, length] {
         ReadOutcome outcome;
         outcome.bytes.assign(length, 0xEE);
@@ -58,8 +59,8 @@ ReadOutcome ReadWithTimeout(HidHandle& handle, size_t length) {
     return future.get();
 }
 
-template <typename Predicate>
-bool WaitUntil(Predicate predicate) {
+template <typename Predicate> bool WaitUntil(Predicate predicate)
+{
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -73,14 +74,16 @@ bool WaitUntil(Predicate predicate) {
 // Arrivals and removals the monitor reported.
 class ChangeLog {
 public:
-    HidTransport::ChangeCallback Callback() {
+    HidTransport::ChangeCallback Callback()
+    {
         return [this](const std::string& path, bool arrived) {
             std::lock_guard lock(m_mutex);
             m_events.emplace_back(path, arrived);
             m_cv.notify_all();
         };
     }
-    bool WaitFor(const std::string& path, bool arrived) {
+    bool WaitFor(const std::string& path, bool arrived)
+    {
         std::unique_lock lock(m_mutex);
         return m_cv.wait_for(lock, kWait, [&] {
             for (const auto& event : m_events) {
@@ -91,7 +94,8 @@ public:
             return false;
         });
     }
-    void Clear() {
+    void Clear()
+    {
         std::lock_guard lock(m_mutex);
         m_events.clear();
     }
@@ -102,7 +106,8 @@ private:
     std::vector<std::pair<std::string, bool>> m_events;
 };
 
-std::vector<HidInterfaceInfo> Present(const std::vector<std::optional<HidInterfaceInfo>>& slots) {
+std::vector<HidInterfaceInfo> Present(const std::vector<std::optional<HidInterfaceInfo>>& slots)
+{
     std::vector<HidInterfaceInfo> result;
     for (const auto& slot : slots) {
         if (slot) {
@@ -112,7 +117,8 @@ std::vector<HidInterfaceInfo> Present(const std::vector<std::optional<HidInterfa
     return result;
 }
 
-const HidInterfaceInfo* FindCollection(const std::vector<HidInterfaceInfo>& list, uint16_t page) {
+const HidInterfaceInfo* FindCollection(const std::vector<HidInterfaceInfo>& list, uint16_t page)
+{
     for (const HidInterfaceInfo& info : list) {
         if (info.usagePage == page && info.usage == 1) {
             return &info;
@@ -123,7 +129,8 @@ const HidInterfaceInfo* FindCollection(const std::vector<HidInterfaceInfo>& list
 
 class HidrawEmulatorTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const std::string skip = EmulatedMouse::SkipReason();
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
@@ -133,7 +140,8 @@ protected:
         m_transport = CreateHidrawTransport(m_mouse.DeviceDir());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (m_transport) {
             m_transport->SetChangeCallback(nullptr);
         }
@@ -144,7 +152,8 @@ protected:
         m_app.Remove();
     }
 
-    std::unique_ptr<HidHandle> OpenCollection(uint16_t page, HidAccess access) {
+    std::unique_ptr<HidHandle> OpenCollection(uint16_t page, HidAccess access)
+    {
         const auto list = Present(m_transport->Enumerate());
         const HidInterfaceInfo* info = FindCollection(list, page);
         return info ? m_transport->Open(*info, access) : nullptr;
@@ -152,7 +161,8 @@ protected:
 
     // Discovery over the transport, with a program folder for the files an
     // apply writes.
-    void OpenThroughDeviceLink() {
+    void OpenThroughDeviceLink()
+    {
         ASSERT_TRUE(m_app.Create("kvo-hidraw-app-")) << m_app.Error();
         m_appDir = m_app.String();
         program.paths = DeriveProgramPaths(m_appDir);
@@ -170,7 +180,8 @@ protected:
     std::string m_appDir;
 };
 
-TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection) {
+TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection)
+{
     const auto slots = m_transport->Enumerate();
     ASSERT_EQ(slots.size(), 3u);
     const std::string path = m_mouse.NodePath();
@@ -192,7 +203,8 @@ TEST_F(HidrawEmulatorTest, EnumeratesOneEntryPerTopLevelCollection) {
     }
 }
 
-TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
+TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice)
+{
     OpenThroughDeviceLink();
     const int functions[] = {1, 2, 3, 5, 4, 6};
     for (int button = 1; button <= 6; ++button) {
@@ -206,14 +218,15 @@ TEST_F(HidrawEmulatorTest, ApplySendsTheExactReportsIntoTheDevice) {
     ApplyProfile(ApplyPartsOf(program));
 
     EXPECT_EQ(m_mouse.Command("log"),
-              "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
-              "0710040400000000 0710061F00000000 0711010000000000 070902C200000000");
+        "0710010100000000 0710020200000000 0710030300000000 0710050500000000 "
+        "0710040400000000 0710061F00000000 0711010000000000 070902C200000000");
     EXPECT_EQ(m_mouse.Command("state"),
-              "{\"functions\":[1,2,3,4,5,31],\"wheel\":1,\"level\":2,\"steps\":[-1,-1,4,-1],"
-              "\"lighting\":[-1,-1,2,-1],\"goodbye\":false,\"reports\":8,\"refused\":0}");
+        "{\"functions\":[1,2,3,4,5,31],\"wheel\":1,\"level\":2,\"steps\":[-1,-1,4,-1],"
+        "\"lighting\":[-1,-1,2,-1],\"goodbye\":false,\"reports\":8,\"refused\":0}");
 }
 
-TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
+TEST_F(HidrawEmulatorTest, APressReachesTheListener)
+{
     OpenThroughDeviceLink();
     // Button 6 served by the program: the mouse reports it.
     program.profile.buttonFunctions[6] = 6;
@@ -234,7 +247,8 @@ TEST_F(HidrawEmulatorTest, APressReachesTheListener) {
     listener.Stop();
 }
 
-TEST_F(HidrawEmulatorTest, APressReachesABlockedReadAndWakeEndsOne) {
+TEST_F(HidrawEmulatorTest, APressReachesABlockedReadAndWakeEndsOne)
+{
     auto reader = OpenCollection(0xFF00, HidAccess::Read);
     auto writer = OpenCollection(0xFF01, HidAccess::Write);
     ASSERT_TRUE(reader && writer);
@@ -262,7 +276,8 @@ TEST_F(HidrawEmulatorTest, APressReachesABlockedReadAndWakeEndsOne) {
 // The node also carries the ordinary mouse collection. Its pointer reports
 // (ID 1, buttons byte 0) must not reach a reader of the vendor collection,
 // where byte 1 = 0 reads as a release and stops a hold-mode macro.
-TEST_F(HidrawEmulatorTest, AVendorReaderSeesNoReportsOfTheMouseCollection) {
+TEST_F(HidrawEmulatorTest, AVendorReaderSeesNoReportsOfTheMouseCollection)
+{
     auto reader = OpenCollection(0xFF00, HidAccess::Read);
     auto writer = OpenCollection(0xFF01, HidAccess::Write);
     ASSERT_TRUE(reader && writer);
@@ -287,7 +302,8 @@ TEST_F(HidrawEmulatorTest, AVendorReaderSeesNoReportsOfTheMouseCollection) {
     EXPECT_EQ(moved.bytes.at(0), 0x01);
 }
 
-TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
+TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival)
+{
     ChangeLog changes;
     m_transport->SetChangeCallback(changes.Callback());
     auto reader = OpenCollection(0xFF00, HidAccess::Read);
@@ -317,11 +333,13 @@ TEST_F(HidrawEmulatorTest, UnplugEndsTheReadAsGoneAndPlugIsAnArrival) {
 
 // The paths the monitor reports are the enumerated ones, so the device link
 // recognises its own mouse leaving and coming back.
-TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
+TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug)
+{
     OpenThroughDeviceLink();
     std::atomic<int> removals{0};
     m_transport->SetChangeCallback([this, &removals](const std::string& path, bool arrived) {
-        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Removed) ++removals;
+        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Removed)
+            ++removals;
     });
 
     ASSERT_EQ(m_mouse.Command("unplug"), "ok");
@@ -334,7 +352,8 @@ TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug) {
     m_transport->SetChangeCallback(nullptr);
 }
 
-TEST_F(HidrawEmulatorTest, HandlesAreCloseOnExec) {
+TEST_F(HidrawEmulatorTest, HandlesAreCloseOnExec)
+{
     auto reader = OpenCollection(0xFF00, HidAccess::Read);
     auto writer = OpenCollection(0xFF01, HidAccess::Write);
     ASSERT_TRUE(reader && writer);
@@ -355,7 +374,8 @@ TEST_F(HidrawEmulatorTest, HandlesAreCloseOnExec) {
 
 // The emulator itself parks a plain blocking read until the mouse sends,
 // and ends it with EINTR when the reader is interrupted by a signal.
-TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads) {
+TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads)
+{
     const int fd = open(m_mouse.NodePath().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const uint8_t hostButton[8] = {0x07, 0x10, 0x01, 0x1F, 0, 0, 0, 0};
@@ -374,11 +394,11 @@ TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads) {
     EXPECT_EQ(n, 8);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x06, 0xF1, 0, 0, 0, 0, 0, 0}));
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = [](int) {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: the read must come back
-    struct sigaction old {};
+    struct sigaction old { };
     sigaction(SIGUSR1, &action, &old);
     std::promise<pthread_t> self;
     auto interrupted = std::async(std::launch::async, [fd, &self] {
@@ -404,7 +424,8 @@ TEST_F(HidrawEmulatorTest, EmulatorAnswersParkedAndInterruptedReads) {
     close(fd);
 }
 
-TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly) {
+TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly)
+{
     TempDir temp;
     ASSERT_TRUE(temp.Create("kvo-monitor-")) << temp.Error();
     const std::string dir = temp.String();
@@ -431,7 +452,8 @@ TEST(DeviceMonitor, ReportsHidrawNodesOfAPlainFolderOnly) {
     }
 }
 
-TEST(DeviceMonitor, NodeNamesAndPaths) {
+TEST(DeviceMonitor, NodeNamesAndPaths)
+{
     EXPECT_TRUE(IsHidrawNodeName("hidraw0"));
     EXPECT_TRUE(IsHidrawNodeName("hidraw63"));
     EXPECT_FALSE(IsHidrawNodeName("hidraw"));
@@ -442,7 +464,8 @@ TEST(DeviceMonitor, NodeNamesAndPaths) {
     EXPECT_EQ(HidrawNodePath("/", "hidraw3"), "/hidraw3");
 }
 
-TEST(HidrawTransport, MissingFolderEnumeratesNothing) {
+TEST(HidrawTransport, MissingFolderEnumeratesNothing)
+{
     auto transport = CreateHidrawTransport("/nonexistent/kvo-hidraw-test");
     EXPECT_TRUE(transport->Enumerate().empty());
     HidInterfaceInfo info;

@@ -1,6 +1,6 @@
-#include "support/temp_dir.h"
 #include "adapters/linux/spawn.h"
 #include "adapters/linux/system_shell.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-#include <X11/XF86keysym.h>
 
 #include <poll.h>
 
@@ -34,8 +34,8 @@ public:
             return;
         int event = 0, error = 0;
         int major = 2, minor = 0;
-        if (!XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &error) ||
-            XIQueryVersion(m_display, &major, &minor) != Success)
+        if (!XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &error)
+            || XIQueryVersion(m_display, &major, &minor) != Success)
             return;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawKeyPress);
@@ -113,18 +113,44 @@ TEST_F(XTestInputTest, KeysArriveWithTheirXKeyCodes)
         int keycode;  // the evdev layout of Xvfb's US keymap
     };
     const Case cases[] = {
-        {'A', 38},  {'Z', 52},   {'1', 10},   {0x0D, 36},  {0x1B, 9},    {0x20, 65},   {0x10, 50},
-        {0xA1, 62}, {0x11, 37},  {0xA3, 105}, {0x12, 64},  {0xA5, 108},  {0x5B, 133},  {0x5D, 135},
-        {0x25, 113}, {0x2E, 119}, {0x2C, 107}, {0x13, 127}, {0x70, 67},  {0x7B, 96},   {0x60, 90},
-        {0x6F, 106}, {0x90, 77},  {0xBA, 47},  {0xBB, 21},  {0xC0, 49},  {0xDC, 51},   {0xDE, 48},
-        {0xAD, 121}, {0xAF, 123}, {0xB3, 172},
+        {'A', 38},
+        {'Z', 52},
+        {'1', 10},
+        {0x0D, 36},
+        {0x1B, 9},
+        {0x20, 65},
+        {0x10, 50},
+        {0xA1, 62},
+        {0x11, 37},
+        {0xA3, 105},
+        {0x12, 64},
+        {0xA5, 108},
+        {0x5B, 133},
+        {0x5D, 135},
+        {0x25, 113},
+        {0x2E, 119},
+        {0x2C, 107},
+        {0x13, 127},
+        {0x70, 67},
+        {0x7B, 96},
+        {0x60, 90},
+        {0x6F, 106},
+        {0x90, 77},
+        {0xBA, 47},
+        {0xBB, 21},
+        {0xC0, 49},
+        {0xDC, 51},
+        {0xDE, 48},
+        {0xAD, 121},
+        {0xAF, 123},
+        {0xB3, 172},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "vk 0x" << std::hex << int(c.vk));
         m_sink->KeyEvent(c.vk, m_sink->ScanCodeOf(c.vk), 0);
         m_sink->KeyEvent(c.vk, m_sink->ScanCodeOf(c.vk), KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY);
-        EXPECT_EQ(m_monitor->Take(2),
-                  (std::vector<RawEvent>{{XI_RawKeyPress, c.keycode}, {XI_RawKeyRelease, c.keycode}}));
+        EXPECT_EQ(
+            m_monitor->Take(2), (std::vector<RawEvent>{{XI_RawKeyPress, c.keycode}, {XI_RawKeyRelease, c.keycode}}));
     }
 }
 
@@ -150,12 +176,9 @@ TEST_F(XTestInputTest, MouseButtonsAreOneThreeTwo)
     m_sink->MouseEvent(MOUSEEVENTF_RIGHTDOWN);
     m_sink->MouseEvent(MOUSEEVENTF_RIGHTUP);
     m_sink->MouseEvent(MOUSEEVENTF_MIDDLEDOWN | MOUSEEVENTF_MIDDLEUP);
-    EXPECT_EQ(m_monitor->Take(6), (std::vector<RawEvent>{{XI_RawButtonPress, 1},
-                                                         {XI_RawButtonRelease, 1},
-                                                         {XI_RawButtonPress, 3},
-                                                         {XI_RawButtonRelease, 3},
-                                                         {XI_RawButtonPress, 2},
-                                                         {XI_RawButtonRelease, 2}}));
+    EXPECT_EQ(m_monitor->Take(6),
+        (std::vector<RawEvent>{{XI_RawButtonPress, 1}, {XI_RawButtonRelease, 1}, {XI_RawButtonPress, 3},
+            {XI_RawButtonRelease, 3}, {XI_RawButtonPress, 2}, {XI_RawButtonRelease, 2}}));
 }
 
 TEST_F(XTestInputTest, KeysWithoutAnyXCounterpartAreDropped)
@@ -207,7 +230,7 @@ TEST(PointerSpeed, SetAndGetRoundTripThroughTheServer)
     ASSERT_TRUE(shell.SetPointerSpeed(15));
     int num2 = 0, den2 = 0, threshold2 = 0;
     XGetPointerControl(display, &num2, &den2, &threshold2);
-    EXPECT_EQ(num2 * 8, den2 * 36);  // 4.5 = 2 * 2.25
+    EXPECT_EQ(num2 * 8, den2 * 36);    // 4.5 = 2 * 2.25
     EXPECT_EQ(threshold2, threshold);  // the user's threshold stays
     EXPECT_EQ(shell.GetPointerSpeed(), 15);
 

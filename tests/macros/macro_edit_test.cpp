@@ -9,7 +9,8 @@ protected:
     void SetUp() override { macros.Add(u"m"); }
 
     // Macro 0 with events keyed 1..n and delays 100, 101, ...
-    void FillEvents(int n) {
+    void FillEvents(int n)
+    {
         MacroRecord r = macros.Copy(0);
         r.byEventCount = static_cast<uint8_t>(n);
         for (int i = 0; i < n; ++i) {
@@ -18,13 +19,15 @@ protected:
         }
         macros.Store(0, r);
     }
-    int Lines() const {
+    int Lines() const
+    {
         int n = macros.Record(0).byEventCount;
         return n ? 2 * n - 1 : 0;
     }
     // A right-click on line `row` of the event list (line height 16, no scroll),
     // then the menu closes with that line selected.
-    bool RightClick(int row) {
+    bool RightClick(int row)
+    {
         bool menu = BeginEventContextMenu(edit, 16, 0, 16 * row + 5, 0, true, Lines());
         EndEventContextMenu(edit, row < Lines() ? row : -1, 0);
         return menu;
@@ -34,7 +37,8 @@ protected:
     MacroEditState edit;
 };
 
-TEST_F(MacroEdit, RowUnderTheClick) {
+TEST_F(MacroEdit, RowUnderTheClick)
+{
     EXPECT_EQ(EventRowAt(16, 0, 5, 0), 0);
     EXPECT_EQ(EventRowAt(16, 3, 20, 0), 4);
     EXPECT_EQ(EventRowAt(0, 3, 20, 0), 0);
@@ -42,15 +46,16 @@ TEST_F(MacroEdit, RowUnderTheClick) {
     EXPECT_EQ(EventRowAt(16, 0, 100, 200), -6);
 }
 
-TEST_F(MacroEdit, InsertCommandTable) {
+TEST_F(MacroEdit, InsertCommandTable)
+{
     struct Case {
         int id;
         uint8_t key, action;
         InsertWhere where;
     } cases[] = {{32802, 0xF0, 1, InsertWhere::Before}, {32803, 0xF0, 2, InsertWhere::Before},
-                 {32805, 0xF1, 2, InsertWhere::Before}, {32807, 0xF2, 2, InsertWhere::Before},
-                 {32809, 0xF0, 1, InsertWhere::After},  {32812, 0xF1, 2, InsertWhere::After},
-                 {32813, 0xF2, 1, InsertWhere::After},  {32814, 0xF2, 2, InsertWhere::After}};
+        {32805, 0xF1, 2, InsertWhere::Before}, {32807, 0xF2, 2, InsertWhere::Before},
+        {32809, 0xF0, 1, InsertWhere::After}, {32812, 0xF1, 2, InsertWhere::After},
+        {32813, 0xF2, 1, InsertWhere::After}, {32814, 0xF2, 2, InsertWhere::After}};
     for (auto c : cases) {
         auto cmd = InsertCommandOf(c.id);
         ASSERT_TRUE(cmd) << c.id;
@@ -63,7 +68,8 @@ TEST_F(MacroEdit, InsertCommandTable) {
     EXPECT_FALSE(InsertCommandOf(32815));
 }
 
-TEST_F(MacroEdit, AddAfterADelayLine) {
+TEST_F(MacroEdit, AddAfterADelayLine)
+{
     FillEvents(4);
     edit.eventRow = 6;
     ASSERT_TRUE(RightClick(3));  // delay line of delay 1
@@ -79,7 +85,8 @@ TEST_F(MacroEdit, AddAfterADelayLine) {
     EXPECT_EQ(edit.eventRow, 5);
 }
 
-TEST_F(MacroEdit, InsertIntoAnEmptyListAndWhenFull) {
+TEST_F(MacroEdit, InsertIntoAnEmptyListAndWhenFull)
+{
     ASSERT_TRUE(RightClick(0));
     EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32805), false, true, 0), EditOutcome::Done);
     EXPECT_EQ(macros.Record(0).byEventCount, 1);
@@ -99,7 +106,8 @@ TEST_F(MacroEdit, InsertIntoAnEmptyListAndWhenFull) {
     EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), false, false, Lines()), EditOutcome::Ignored);
 }
 
-TEST_F(MacroEdit, ClickBelowTheLastLineOpensNoMenu) {
+TEST_F(MacroEdit, ClickBelowTheLastLineOpensNoMenu)
+{
     FillEvents(2);
     EXPECT_FALSE(RightClick(5));
     EXPECT_EQ(edit.eventRow, 5);
@@ -110,7 +118,8 @@ TEST_F(MacroEdit, ClickBelowTheLastLineOpensNoMenu) {
     EXPECT_EQ(edit.contextMacro, 11);
 }
 
-TEST_F(MacroEdit, DeleteTheOnlyEventAndRowBookkeeping) {
+TEST_F(MacroEdit, DeleteTheOnlyEventAndRowBookkeeping)
+{
     FillEvents(1);
     ASSERT_TRUE(RightClick(0));
     EXPECT_EQ(DeleteContextEvent(edit, macros, false, true), EditOutcome::Done);
@@ -126,7 +135,8 @@ TEST_F(MacroEdit, DeleteTheOnlyEventAndRowBookkeeping) {
     EXPECT_EQ(DeleteContextEvent(edit, macros, true, true), EditOutcome::Ignored);
 }
 
-TEST_F(MacroEdit, ModifyDelayOnlyOnDelayLines) {
+TEST_F(MacroEdit, ModifyDelayOnlyOnDelayLines)
+{
     FillEvents(3);
     RightClick(2);
     EXPECT_FALSE(CanModifyDelay(edit, false));
@@ -143,18 +153,21 @@ TEST_F(MacroEdit, ModifyDelayOnlyOnDelayLines) {
     EXPECT_EQ(macros.Record(0).awDelay[0], 0);
 }
 
-TEST_F(MacroEdit, RepeatBoxText) {
+TEST_F(MacroEdit, RepeatBoxText)
+{
     struct Case {
         const char* text;
         int value;
         const char* corrected;
-    } cases[] = {{"abc", 1, "1"}, {"0", 1, "1"}, {"-3", 1, "1"}, {" 12x", 12, nullptr},
-                 {"65535", 65535, nullptr}, {"70000", 65535, "65535"}};
+    } cases[] = {{"abc", 1, "1"}, {"0", 1, "1"}, {"-3", 1, "1"}, {" 12x", 12, nullptr}, {"65535", 65535, nullptr},
+        {"70000", 65535, "65535"}};
     for (auto c : cases) {
         RepeatInput in = ParseRepeatCount(c.text);
         EXPECT_EQ(in.value, c.value) << c.text;
-        if (c.corrected) EXPECT_EQ(in.correctedText, c.corrected) << c.text;
-        else EXPECT_FALSE(in.correctedText) << c.text;
+        if (c.corrected)
+            EXPECT_EQ(in.correctedText, c.corrected) << c.text;
+        else
+            EXPECT_FALSE(in.correctedText) << c.text;
     }
     macros.SetRepeatCount(0, 42);
     EXPECT_EQ(RepeatBoxOf(macros, 0).text, "1");
@@ -164,7 +177,8 @@ TEST_F(MacroEdit, RepeatBoxText) {
     EXPECT_TRUE(RepeatBoxOf(macros, 0).enabled);
 }
 
-TEST_F(MacroEdit, ListSelectionRules) {
+TEST_F(MacroEdit, ListSelectionRules)
+{
     EXPECT_EQ(SelectionAfterDelete(0), 0);
     EXPECT_EQ(SelectionAfterDelete(2), 1);
     EXPECT_EQ(ClampCurrentMacro(2, 3), 2);

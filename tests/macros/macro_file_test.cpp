@@ -1,5 +1,5 @@
-#include "support/temp_dir.h"
 #include "core/macros/macro.h"
+#include "support/temp_dir.h"
 
 #include "core/files.h"
 #include "core/ports.h"
@@ -19,13 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const MacroRecord& r) {
+std::vector<uint8_t> Bytes(const MacroRecord& r)
+{
     std::vector<uint8_t> b(sizeof r);
     std::memcpy(b.data(), &r, sizeof r);
     return b;
 }
 
-std::string Group(int v) {
+std::string Group(int v)
+{
     char buf[8];
     std::snprintf(buf, sizeof buf, "%03d", v);
     return buf;
@@ -33,7 +35,8 @@ std::string Group(int v) {
 
 class MacroFile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
@@ -41,21 +44,25 @@ protected:
         ASSERT_TRUE(m_temp.Create("kvo-macros-")) << m_temp.Error();
         m_dir = m_temp.Path();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetTestPorts(m_saved);
         m_temp.Remove();
     }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-    std::string WriteFile(const std::string& name, const std::string& text) {
+    std::string WriteFile(const std::string& name, const std::string& text)
+    {
         std::string path = PathOf(name);
         EXPECT_TRUE(ReplaceFileAtomically(path, text));
         return path;
     }
     // Fills the free slots with a recognisable pattern, to see what a load leaves alone.
-    void MarkAllSlots() {
+    void MarkAllSlots()
+    {
         MacroRecord r;
         std::memset(&r, 0x5A, sizeof r);
-        for (int m = 0; m < MAX_MACROS; ++m) table->Store(m, r);
+        for (int m = 0; m < MAX_MACROS; ++m)
+            table->Store(m, r);
     }
     // A table as the program starts with.
     void FreshTable() { table = std::make_unique<MacroTable>(); }
@@ -68,11 +75,13 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(MacroFile, FullTableRoundTripsEveryByte) {
+TEST_F(MacroFile, FullTableRoundTripsEveryByte)
+{
     std::mt19937 rng(7);
     for (int m = 0; m < MAX_MACROS; ++m) {
         MacroRecord r = table->Copy(m);
-        for (int c = 0; c < MACRO_NAME_MAX_CHARS; ++c) r.szName[c] = static_cast<char16_t>(0x4E00 + m * 19 + c);
+        for (int c = 0; c < MACRO_NAME_MAX_CHARS; ++c)
+            r.szName[c] = static_cast<char16_t>(0x4E00 + m * 19 + c);
         r.byRepeatMode = static_cast<uint8_t>(m & 1);
         SetMacroRepeatCountBytes(r, static_cast<uint16_t>(65535 - m));
         r.byEventCount = MACRO_EVENT_SLOTS;
@@ -85,7 +94,8 @@ TEST_F(MacroFile, FullTableRoundTripsEveryByte) {
     }
     table->SetCount(MAX_MACROS);
     std::vector<std::vector<uint8_t>> before;
-    for (int m = 0; m < MAX_MACROS; ++m) before.push_back(Bytes(table->Record(m)));
+    for (int m = 0; m < MAX_MACROS; ++m)
+        before.push_back(Bytes(table->Record(m)));
 
     std::string path = PathOf("Macro.dat");
     ASSERT_TRUE(table->Save(path));
@@ -94,13 +104,15 @@ TEST_F(MacroFile, FullTableRoundTripsEveryByte) {
 
     EXPECT_EQ(table->Count(), MAX_MACROS);
     EXPECT_EQ(table->Current(), MAX_MACROS - 1);
-    for (int m = 0; m < MAX_MACROS; ++m) EXPECT_EQ(Bytes(table->Record(m)), before[m]) << "macro " << m;
+    for (int m = 0; m < MAX_MACROS; ++m)
+        EXPECT_EQ(Bytes(table->Record(m)), before[m]) << "macro " << m;
     EXPECT_TRUE(m_ui.Messages().empty());
     EXPECT_EQ(ReadIniString(path, "Macros", "macroNum"), "12");
     EXPECT_EQ(ReadIniString(path, "Macros", "11", "", 4000).size(), 3192u);
 }
 
-TEST_F(MacroFile, RecordValueOrderKeepsEachEventBesideItsDelay) {
+TEST_F(MacroFile, RecordValueOrderKeepsEachEventBesideItsDelay)
+{
     MacroRecord r{};
     r.szName[0] = u'A';
     r.szName[1] = u'b';
@@ -114,7 +126,8 @@ TEST_F(MacroFile, RecordValueOrderKeepsEachEventBesideItsDelay) {
     std::string v = EncodeMacroRecord(r);
     ASSERT_EQ(v.size(), 3192u);
     std::string head = "065000098000000000";
-    for (int g = 6; g < 40; ++g) head += "000";
+    for (int g = 6; g < 40; ++g)
+        head += "000";
     head += "001" + Group(44) + Group(1) + "002";
     head += Group(0x41) + "001" + Group(0x34) + Group(0x12);
     head += Group(0xF0) + "002" + "255" + "255";
@@ -126,7 +139,8 @@ TEST_F(MacroFile, RecordValueOrderKeepsEachEventBesideItsDelay) {
     EXPECT_EQ(Bytes(back), Bytes(r));
 }
 
-TEST_F(MacroFile, StaleHigherKeysAreIgnored) {
+TEST_F(MacroFile, StaleHigherKeysAreIgnored)
+{
     std::string text = "[Macros]\r\nmacroNum=3\r\n";
     for (int i = 0; i < 8; ++i) {
         MacroRecord r{};
@@ -148,11 +162,16 @@ TEST_F(MacroFile, StaleHigherKeysAreIgnored) {
     EXPECT_FALSE(ReadIniString(path, "Macros", "7", "", 4000).empty());
 }
 
-TEST_F(MacroFile, ShortValuesAndOddGroups) {
+TEST_F(MacroFile, ShortValuesAndOddGroups)
+{
     std::string name = "065000098000";
     std::string header = name;
-    for (int g = 4; g < 40; ++g) header += "000";
-    header += "001" "044" "001" "009";  // repeat mode 1, count 300, 9 events
+    for (int g = 4; g < 40; ++g)
+        header += "000";
+    header += "001"
+              "044"
+              "001"
+              "009";  // repeat mode 1, count 300, 9 events
     ASSERT_EQ(header.size(), 132u);
     std::string odd = header.substr(0, 120) + "999" + "0a5" + " 12" + "-01" + "7";  // groups 40..44
     std::string path = WriteFile("short.dat", "[Macros]\nmacroNum=2\n0=" + header + "\n1=" + odd + "\n");
@@ -166,7 +185,8 @@ TEST_F(MacroFile, ShortValuesAndOddGroups) {
     EXPECT_EQ(GetMacroRepeatCount(a), 300);
     EXPECT_EQ(a.byEventCount, 9);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&a);
-    for (size_t i = 44; i < sizeof a; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (size_t i = 44; i < sizeof a; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
 
     const MacroRecord& b = table->Record(1);
     EXPECT_EQ(b.byRepeatMode, 999 & 0xFF);
@@ -177,7 +197,8 @@ TEST_F(MacroFile, ShortValuesAndOddGroups) {
     EXPECT_EQ(b.aEvent[0].byAction, 0);
 }
 
-TEST_F(MacroFile, DigitsAfterANulAreNotLoaded) {
+TEST_F(MacroFile, DigitsAfterANulAreNotLoaded)
+{
     using namespace std::string_literals;
     std::string path = WriteFile("nul.dat", "[Macros]\nmacroNum=1\n0=065066\0"s + "067001002003\n");
     MarkAllSlots();
@@ -186,19 +207,22 @@ TEST_F(MacroFile, DigitsAfterANulAreNotLoaded) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&table->Record(0));
     EXPECT_EQ(bytes[0], 65);
     EXPECT_EQ(bytes[1], 66);
-    for (size_t i = 2; i < sizeof(MacroRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (size_t i = 2; i < sizeof(MacroRecord); ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
 }
 
-TEST_F(MacroFile, CountOutsideTheTable) {
+TEST_F(MacroFile, CountOutsideTheTable)
+{
     struct Case {
         const char* text;
         int count;
-    } cases[] = {{"3", 3}, {"12", 12}, {"13", 12}, {"99", 12}, {"123", 12}, {"-5", 0},
-                 {"-", 0}, {"x", 0},   {" 4", 4},  {"", 0},    {"+2", 2}};
+    } cases[] = {{"3", 3}, {"12", 12}, {"13", 12}, {"99", 12}, {"123", 12}, {"-5", 0}, {"-", 0}, {"x", 0}, {" 4", 4},
+        {"", 0}, {"+2", 2}};
     MacroRecord r{};
     r.szName[0] = u'm';
     std::string records;
-    for (int i = 0; i < 15; ++i) records += std::to_string(i) + "=" + EncodeMacroRecord(r) + "\n";
+    for (int i = 0; i < 15; ++i)
+        records += std::to_string(i) + "=" + EncodeMacroRecord(r) + "\n";
     for (auto c : cases) {
         std::string path = WriteFile("count.dat", std::string("[Macros]\nmacroNum=") + c.text + "\n" + records);
         FreshTable();
@@ -208,7 +232,8 @@ TEST_F(MacroFile, CountOutsideTheTable) {
     }
 }
 
-TEST_F(MacroFile, MissingCountOrFile) {
+TEST_F(MacroFile, MissingCountOrFile)
+{
     std::string path = WriteFile("nocount.dat", "[Macros]\n0=065\n");
     MarkAllSlots();
     table->SetCount(5);
@@ -234,8 +259,10 @@ TEST_F(MacroFile, MissingCountOrFile) {
     EXPECT_EQ(table->Count(), 0);
 }
 
-TEST_F(MacroFile, SmallerFileLeavesLaterRecords) {
-    for (int i = 0; i < 4; ++i) table->Add(u"m" + Utf8ToUtf16(std::to_string(i)));
+TEST_F(MacroFile, SmallerFileLeavesLaterRecords)
+{
+    for (int i = 0; i < 4; ++i)
+        table->Add(u"m" + Utf8ToUtf16(std::to_string(i)));
     std::string big = PathOf("big.dat");
     ASSERT_TRUE(table->Save(big));
     table->SetCount(1);
@@ -251,7 +278,8 @@ TEST_F(MacroFile, SmallerFileLeavesLaterRecords) {
     EXPECT_EQ(table->Name(1), u"new");
 }
 
-TEST_F(MacroFile, WindowsFileInUtf16WithBom) {
+TEST_F(MacroFile, WindowsFileInUtf16WithBom)
+{
     MacroRecord r{};
     r.szName[0] = u'宏';
     r.byEventCount = 1;
@@ -274,12 +302,14 @@ TEST_F(MacroFile, WindowsFileInUtf16WithBom) {
     EXPECT_EQ(after->substr(0, 2), "\xFF\xFE");
 }
 
-TEST_F(MacroFile, RandomFilesNeverCrash) {
+TEST_F(MacroFile, RandomFilesNeverCrash)
+{
     std::mt19937 rng(1234);
     const std::string alphabet = "0123456789 -+=[]\r\nMacrosmacroNum;\x01\xFF\xE5\xAE\x8F";
     for (int round = 0; round < 64; ++round) {
         std::string text;
-        if (round % 2) text = "[Macros]\nmacroNum=" + std::to_string(static_cast<int>(rng() % 30) - 10) + "\n";
+        if (round % 2)
+            text = "[Macros]\nmacroNum=" + std::to_string(static_cast<int>(rng() % 30) - 10) + "\n";
         size_t len = rng() % 8000;
         for (size_t i = 0; i < len; ++i)
             text.push_back(round % 4 < 2 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng()));
@@ -287,7 +317,8 @@ TEST_F(MacroFile, RandomFilesNeverCrash) {
         table->Load(path);
         ASSERT_GE(table->Count(), 0);
         ASSERT_LE(table->Count(), MAX_MACROS);
-        for (int m = 0; m < table->Count(); ++m) (void)table->NameUtf8(m);
+        for (int m = 0; m < table->Count(); ++m)
+            (void)table->NameUtf8(m);
     }
     std::string digits(5000, '9');
     MacroRecord r{};

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,7 +15,8 @@ namespace {
 class MacroTableTest : public ::testing::Test {
 protected:
     // Gives macro m the events (key i + 1, press) for i < n, with delay 100 + i.
-    void FillEvents(int m, int n) {
+    void FillEvents(int m, int n)
+    {
         MacroRecord r = table.Copy(m);
         r.byEventCount = static_cast<uint8_t>(n);
         for (int i = 0; i < n; ++i) {
@@ -25,12 +26,14 @@ protected:
         table.Store(m, r);
     }
     // Changes one field of record m the way a hand-edited file could.
-    void SetRepeatMode(int m, uint8_t mode) {
+    void SetRepeatMode(int m, uint8_t mode)
+    {
         MacroRecord r = table.Copy(m);
         r.byRepeatMode = mode;
         table.Store(m, r);
     }
-    static std::vector<uint8_t> Bytes(const MacroRecord& r) {
+    static std::vector<uint8_t> Bytes(const MacroRecord& r)
+    {
         std::vector<uint8_t> b(sizeof r);
         std::memcpy(b.data(), &r, sizeof r);
         return b;
@@ -39,7 +42,8 @@ protected:
     MacroTable table;
 };
 
-TEST_F(MacroTableTest, RepeatCountIsTwoBytesAtOddOffsetLowFirst) {
+TEST_F(MacroTableTest, RepeatCountIsTwoBytesAtOddOffsetLowFirst)
+{
     MacroRecord r{};
     SetMacroRepeatCountBytes(r, 0x1234);
     auto b = Bytes(r);
@@ -52,7 +56,8 @@ TEST_F(MacroTableTest, RepeatCountIsTwoBytesAtOddOffsetLowFirst) {
     EXPECT_EQ(b[1063], 0xAB);
 }
 
-TEST_F(MacroTableTest, NamesFitNineteenUnitsWithoutSplittingAPair) {
+TEST_F(MacroTableTest, NamesFitNineteenUnitsWithoutSplittingAPair)
+{
     std::u16string nineteen = u"一二三四五六七八九十甲乙丙丁戊己庚辛壬";
     ASSERT_EQ(nineteen.size(), 19u);
     auto added = table.Add(nineteen);
@@ -72,10 +77,13 @@ TEST_F(MacroTableTest, NamesFitNineteenUnitsWithoutSplittingAPair) {
     EXPECT_EQ(FitMacroName(pair), std::u16string(18, u'x'));
     EXPECT_EQ(FitMacroName(u"ab\0cd"), u"ab");
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("宏 \xF0\x9F\x98\x80 A")), "宏 \xF0\x9F\x98\x80 A");
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+        u"a\uFFFDb");
 }
 
-TEST_F(MacroTableTest, AddMacroSelectsExistingAndComparesCase) {
+TEST_F(MacroTableTest, AddMacroSelectsExistingAndComparesCase)
+{
     EXPECT_FALSE(table.Add(u""));
     auto a = table.Add(u"Fire");
     ASSERT_TRUE(a);
@@ -93,8 +101,10 @@ TEST_F(MacroTableTest, AddMacroSelectsExistingAndComparesCase) {
     EXPECT_EQ(table.FindByName(u"FIRE"), 2);
 }
 
-TEST_F(MacroTableTest, FullTableRefusesEvenAnExistingName) {
-    for (int i = 0; i < MAX_MACROS; ++i) ASSERT_TRUE(table.Add(u"m" + Utf8ToUtf16(std::to_string(i))));
+TEST_F(MacroTableTest, FullTableRefusesEvenAnExistingName)
+{
+    for (int i = 0; i < MAX_MACROS; ++i)
+        ASSERT_TRUE(table.Add(u"m" + Utf8ToUtf16(std::to_string(i))));
     table.SetCurrent(3);
     EXPECT_FALSE(table.Add(u"new"));
     EXPECT_FALSE(table.Add(u"m0"));
@@ -102,7 +112,8 @@ TEST_F(MacroTableTest, FullTableRefusesEvenAnExistingName) {
     EXPECT_EQ(table.Current(), 3);
 }
 
-TEST_F(MacroTableTest, AddIntoFreedSlotKeepsItsOtherBytes) {
+TEST_F(MacroTableTest, AddIntoFreedSlotKeepsItsOtherBytes)
+{
     FillEvents(0, 3);
     SetRepeatMode(0, 1);
     table.Add(u"only");
@@ -110,7 +121,8 @@ TEST_F(MacroTableTest, AddIntoFreedSlotKeepsItsOtherBytes) {
     EXPECT_EQ(table.Record(0).byRepeatMode, 1);
 }
 
-TEST_F(MacroTableTest, DeleteFirstOfThreeShiftsAndResetsOldLastSlot) {
+TEST_F(MacroTableTest, DeleteFirstOfThreeShiftsAndResetsOldLastSlot)
+{
     table.Add(u"a");
     table.Add(u"b");
     table.Add(u"c");
@@ -144,7 +156,8 @@ TEST_F(MacroTableTest, DeleteFirstOfThreeShiftsAndResetsOldLastSlot) {
     EXPECT_EQ(table.Count(), 0);
 }
 
-TEST_F(MacroTableTest, InsertAtZeroShiftsEventsWithTheirDelays) {
+TEST_F(MacroTableTest, InsertAtZeroShiftsEventsWithTheirDelays)
+{
     FillEvents(0, 3);
     ASSERT_TRUE(table.InsertEvent(0, 0, MACRO_KEY_LBUTTON, MACRO_ACTION_RELEASE));
     const MacroRecord& r = table.Record(0);
@@ -164,7 +177,8 @@ TEST_F(MacroTableTest, InsertAtZeroShiftsEventsWithTheirDelays) {
     EXPECT_EQ(r.byEventCount, 5);
 }
 
-TEST_F(MacroTableTest, InsertStopsAt254Events) {
+TEST_F(MacroTableTest, InsertStopsAt254Events)
+{
     FillEvents(0, MACRO_INSERT_LIMIT - 1);
     EXPECT_TRUE(table.InsertEvent(0, 0, 0x41, 1));
     EXPECT_EQ(table.Record(0).byEventCount, MACRO_INSERT_LIMIT);
@@ -179,7 +193,8 @@ TEST_F(MacroTableTest, InsertStopsAt254Events) {
     EXPECT_EQ(table.Record(1).byEventCount, 254);
 }
 
-TEST_F(MacroTableTest, DeleteEventTakesItsOwnDelay) {
+TEST_F(MacroTableTest, DeleteEventTakesItsOwnDelay)
+{
     FillEvents(0, 4);
     table.DeleteEvent(0, 3);  // last: the others keep their delays
     const MacroRecord& r = table.Record(0);
@@ -204,7 +219,8 @@ TEST_F(MacroTableTest, DeleteEventTakesItsOwnDelay) {
     EXPECT_EQ(r.byEventCount, 0);
 }
 
-TEST_F(MacroTableTest, DelayAndRepeatValues) {
+TEST_F(MacroTableTest, DelayAndRepeatValues)
+{
     EXPECT_TRUE(table.SetDelay(0, 0, 300));
     auto b = Bytes(table.Record(0));
     EXPECT_EQ(b[554], 44);
@@ -230,7 +246,8 @@ TEST_F(MacroTableTest, DelayAndRepeatValues) {
     EXPECT_EQ(GetMacroRepeatCount(table.Record(0)), 65535);
 }
 
-TEST_F(MacroTableTest, ResetForRecordingBlanksTheRecord) {
+TEST_F(MacroTableTest, ResetForRecordingBlanksTheRecord)
+{
     FillEvents(4, 10);
     SetRepeatMode(4, 1);
     table.ResetForRecording(4, u"rec");
@@ -246,7 +263,8 @@ TEST_F(MacroTableTest, ResetForRecordingBlanksTheRecord) {
 // window thread edits the table; each snapshot is the table after one whole
 // edit (checked by ThreadSanitizer and by the event count, which an edit
 // moves only between 10 and 11).
-TEST_F(MacroTableTest, PlayerReadsWhileTheWindowThreadEdits) {
+TEST_F(MacroTableTest, PlayerReadsWhileTheWindowThreadEdits)
+{
     table.Add(u"busy");
     FillEvents(0, 10);
     std::atomic<bool> stop{false};
@@ -275,7 +293,8 @@ TEST_F(MacroTableTest, PlayerReadsWhileTheWindowThreadEdits) {
 
 // Every change publishes: a snapshot taken before keeps the old table, the
 // next one holds the change; a refused change publishes nothing.
-TEST_F(MacroTableTest, EveryChangePublishesAFreshSnapshot) {
+TEST_F(MacroTableTest, EveryChangePublishesAFreshSnapshot)
+{
     const auto empty = table.Published();
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->count, 0);
@@ -291,11 +310,31 @@ TEST_F(MacroTableTest, EveryChangePublishesAFreshSnapshot) {
         {"repeat count", [&] { return table.SetRepeatCount(0, 9) == 9; }},
         {"repeat mode", [&] { return table.ToggleRepeatMode(0) == 1; }},
         {"refused insert", [&] { return table.InsertEvent(0, 5, 0x41, MACRO_ACTION_PRESS); }},
-        {"recorded key", [&] { table.SetEventKey(0, 1, 0x42); return true; }},
-        {"recorded action", [&] { table.SetRecordedAction(0, 1, MACRO_ACTION_RELEASE, 77); return true; }},
-        {"event count", [&] { table.SetEventCount(0, 2); return true; }},
-        {"delete event", [&] { table.DeleteEvent(0, 0); return true; }},
-        {"delete macro", [&] { table.Delete(0); return true; }},
+        {"recorded key",
+            [&] {
+                table.SetEventKey(0, 1, 0x42);
+                return true;
+            }},
+        {"recorded action",
+            [&] {
+                table.SetRecordedAction(0, 1, MACRO_ACTION_RELEASE, 77);
+                return true;
+            }},
+        {"event count",
+            [&] {
+                table.SetEventCount(0, 2);
+                return true;
+            }},
+        {"delete event",
+            [&] {
+                table.DeleteEvent(0, 0);
+                return true;
+            }},
+        {"delete macro",
+            [&] {
+                table.Delete(0);
+                return true;
+            }},
     };
     for (const Step& step : steps) {
         const auto before = table.Published();

@@ -12,7 +12,8 @@ namespace {
 
 class ShippedMacros : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_saved = GetPorts();
         Ports ports = m_saved;
         ports.ui = &m_ui;
@@ -24,7 +25,8 @@ protected:
     Ports m_saved;
 };
 
-TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld) {
+TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld)
+{
     macros.Load(std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
     EXPECT_TRUE(m_ui.Messages().empty());
     ASSERT_GE(macros.Count(), 1);
@@ -41,7 +43,8 @@ TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld) {
             held[e.byKey] += e.byAction == MACRO_ACTION_PRESS ? 1 : -1;
             ASSERT_GE(held[e.byKey], 0) << macros.NameUtf8(m);
         }
-        for (auto [key, n] : held) EXPECT_EQ(n, 0) << macros.NameUtf8(m) << " key " << key;
+        for (auto [key, n] : held)
+            EXPECT_EQ(n, 0) << macros.NameUtf8(m) << " key " << key;
     }
 }
 

@@ -17,20 +17,20 @@ TEST(FileLocations, PortableOrInstalled)
         const char* skinDir;
         const char* shippedFolder;
     } cases[] = {
-        {"build folder", {"/src/build/bin", true, true, true, "", "", "/home/u", false},
-         true, "/src/build/bin", "/src/build/bin/skins", "/src/build/bin"},
-        {"unpacked copy the user cannot write", {"/opt/kvo", true, false, true, "", "", "/home/u", false},
-         false, "/home/u/.config/kvo-tarvo", "/opt/kvo/skins", "/opt/kvo"},
-        {"installed", {"/usr/bin", false, false, false, "", "", "/home/u", false},
-         false, "/home/u/.config/kvo-tarvo", "/usr/share/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
-        {"installed in a writable prefix", {"/home/u/pfx/bin/", false, true, false, "", "", "/home/u/", false},
-         false, "/home/u/.config/kvo-tarvo", "/home/u/pfx/share/kvo-tarvo/skins", "/home/u/pfx/share/kvo-tarvo"},
-        {"XDG variables", {"/usr/bin", false, false, false, "/cfg/", "/data", "/home/u", true},
-         false, "/cfg/kvo-tarvo", "/data/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
-        {"relative XDG variables are ignored", {"/usr/bin", false, false, false, "cfg", "data", "/home/u", true},
-         false, "/home/u/.config/kvo-tarvo", "/home/u/.local/share/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
-        {"portable ignores the user's skin", {"/opt/kvo", true, true, true, "", "", "/home/u", true},
-         true, "/opt/kvo", "/opt/kvo/skins", "/opt/kvo"},
+        {"build folder", {"/src/build/bin", true, true, true, "", "", "/home/u", false}, true, "/src/build/bin",
+            "/src/build/bin/skins", "/src/build/bin"},
+        {"unpacked copy the user cannot write", {"/opt/kvo", true, false, true, "", "", "/home/u", false}, false,
+            "/home/u/.config/kvo-tarvo", "/opt/kvo/skins", "/opt/kvo"},
+        {"installed", {"/usr/bin", false, false, false, "", "", "/home/u", false}, false, "/home/u/.config/kvo-tarvo",
+            "/usr/share/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
+        {"installed in a writable prefix", {"/home/u/pfx/bin/", false, true, false, "", "", "/home/u/", false}, false,
+            "/home/u/.config/kvo-tarvo", "/home/u/pfx/share/kvo-tarvo/skins", "/home/u/pfx/share/kvo-tarvo"},
+        {"XDG variables", {"/usr/bin", false, false, false, "/cfg/", "/data", "/home/u", true}, false, "/cfg/kvo-tarvo",
+            "/data/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
+        {"relative XDG variables are ignored", {"/usr/bin", false, false, false, "cfg", "data", "/home/u", true}, false,
+            "/home/u/.config/kvo-tarvo", "/home/u/.local/share/kvo-tarvo/skins", "/usr/share/kvo-tarvo"},
+        {"portable ignores the user's skin", {"/opt/kvo", true, true, true, "", "", "/home/u", true}, true, "/opt/kvo",
+            "/opt/kvo/skins", "/opt/kvo"},
     };
     for (const Case& c : cases) {
         const FileLocations where = ChooseFileLocations(c.facts);

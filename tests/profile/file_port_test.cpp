@@ -30,7 +30,7 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
-    void RemoveTemporaryFilesOf(const std::string&, std::string_view) override {}
+    void RemoveTemporaryFilesOf(const std::string&, std::string_view) override { }
     PathState StateOf(const std::string& path) override
     {
         return files.count(path) != 0 ? PathState::Present : PathState::Missing;

@@ -23,7 +23,7 @@ protected:
     }
     static mode_t ModeOf(const std::string& path)
     {
-        struct stat st {};
+        struct stat st { };
         EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
         return st.st_mode & 07777;
     }
@@ -106,19 +106,10 @@ TEST_F(FileReplaceTest, StaleTemporaryFilesAreRemovedAndNothingElse)
 {
     const char* stale[] = {"config.ini.kvo-tmp-Ab3xZ9", "Macro.dat.kvo-tmp-000000", "config.ini.kvo-tmp-zzzzzz"};
     // Names a user may give a copy, and near misses of the temporary names.
-    const char* kept[] = {"config.ini",
-                          "Macro.dat",
-                          "config.ini.bak",
-                          "Macro.dat.backup",
-                          "config.ini.Ab3xZ9",
-                          "config.ini.kvo-tmp-Ab3xZ",
-                          "config.ini.kvo-tmp-Ab3xZ99",
-                          "config.ini.kvo-tmp-Ab-xZ9",
-                          "Config.ini.kvo-tmp-Ab3xZ9",
-                          "macro.dat.kvo-tmp-Ab3xZ9",
-                          "xconfig.ini.kvo-tmp-Ab3xZ9",
-                          "my.ini.kvo-tmp-Ab3xZ9",
-                          "config.ini.kvo-tmp-Ab3xZ9.old"};
+    const char* kept[] = {"config.ini", "Macro.dat", "config.ini.bak", "Macro.dat.backup", "config.ini.Ab3xZ9",
+        "config.ini.kvo-tmp-Ab3xZ", "config.ini.kvo-tmp-Ab3xZ99", "config.ini.kvo-tmp-Ab-xZ9",
+        "Config.ini.kvo-tmp-Ab3xZ9", "macro.dat.kvo-tmp-Ab3xZ9", "xconfig.ini.kvo-tmp-Ab3xZ9", "my.ini.kvo-tmp-Ab3xZ9",
+        "config.ini.kvo-tmp-Ab3xZ9.old"};
     for (const char* name : stale)
         WriteBytes(PathOf(name), "t");
     for (const char* name : kept)

@@ -20,45 +20,42 @@ TEST(WtoI, ReadsLikeTheCRuntime)
         const char* text;
         int expected;
     } cases[] = {
-        {"", 0},          {"abc", 0},        {"41abc", 41},
-        {"  \t12", 12},   {"\n\r\v\f7", 7},  {"-5", -5},
-        {"+5", 5},        {"- 5", 0},        {"--5", 0},
-        {"007", 7},       {"1 2", 1},        {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},             {"99999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN},            {"-2147483649", INT_MIN},
-        {"-99999999999999999999", INT_MIN},  {"\xEF\xBC\x91", 0},  // a full-width digit is no digit
+        {"", 0}, {"abc", 0}, {"41abc", 41}, {"  \t12", 12}, {"\n\r\v\f7", 7}, {"-5", -5}, {"+5", 5}, {"- 5", 0},
+        {"--5", 0}, {"007", 7}, {"1 2", 1}, {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN},
+        {"-99999999999999999999", INT_MIN}, {"\xEF\xBC\x91", 0},  // a full-width digit is no digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(WtoI(c.text), c.expected) << '"' << c.text << '"';
 }
 
-class IniTest : public TempFolderTest {};
+class IniTest : public TempFolderTest { };
 
 TEST_F(IniTest, ReadRulesOfThePrivateProfileFunctions)
 {
     const std::string path = PathOf("read.ini");
     WriteBytes(path,
-               "top=1\r\n"
-               "; comment=5\r\n"
-               "[Sec]\r\n"
-               "  Key1  =  value one  \r\n"
-               "KEY2=\"quoted\"\r\n"
-               "k3='x'\r\n"
-               "k4=\"mis'\r\n"
-               "k5=\r\n"
-               "noequals\r\n"
-               "#hash=7\r\n"
-               "  ;k6=1\r\n"
-               "wide=\xE5\xB2\x9A\xE6\x9E\xA2\xF0\x9F\x98\x80z\r\n"
-               "[sec]\r\n"
-               "Key1=second\r\n"
-               "onlysecond=1\r\n"
-               "[ Other ] trailing\r\n"
-               "A=1\r\n"
-               "[Broken\r\n"
-               "B=2\r\n"
-               "[\xC3\x84pfel]\r\n"
-               "x=1");
+        "top=1\r\n"
+        "; comment=5\r\n"
+        "[Sec]\r\n"
+        "  Key1  =  value one  \r\n"
+        "KEY2=\"quoted\"\r\n"
+        "k3='x'\r\n"
+        "k4=\"mis'\r\n"
+        "k5=\r\n"
+        "noequals\r\n"
+        "#hash=7\r\n"
+        "  ;k6=1\r\n"
+        "wide=\xE5\xB2\x9A\xE6\x9E\xA2\xF0\x9F\x98\x80z\r\n"
+        "[sec]\r\n"
+        "Key1=second\r\n"
+        "onlysecond=1\r\n"
+        "[ Other ] trailing\r\n"
+        "A=1\r\n"
+        "[Broken\r\n"
+        "B=2\r\n"
+        "[\xC3\x84pfel]\r\n"
+        "x=1");
     struct Case {
         const char* section;
         const char* key;
@@ -110,14 +107,14 @@ TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
 {
     const std::string path = PathOf("write.ini");
     WriteBytes(path,
-               "; header comment\r\n"
-               "[Config1]\r\n"
-               "k1 = 5\r\n"
-               "; keep me\r\n"
-               "\r\n"
-               "[Other]\r\n"
-               "x=1\r\n"
-               "y=2\r\n");
+        "; header comment\r\n"
+        "[Config1]\r\n"
+        "k1 = 5\r\n"
+        "; keep me\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1\r\n"
+        "y=2\r\n");
     EXPECT_TRUE(UpdateIniFile(path, [](IniFile& f) {
         f.Set("CONFIG1", "K1", "7");
         f.Set("config1", "K2", "3");
@@ -126,16 +123,16 @@ TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
         f.Set("Other", "missing", std::nullopt);
     }));
     EXPECT_EQ(ReadBytes(path),
-              "; header comment\r\n"
-              "[Config1]\r\n"
-              "k1=7\r\n"
-              "; keep me\r\n"
-              "K2=3\r\n"
-              "\r\n"
-              "[Other]\r\n"
-              "y=2\r\n"
-              "[New]\r\n"
-              "A=1\r\n");
+        "; header comment\r\n"
+        "[Config1]\r\n"
+        "k1=7\r\n"
+        "; keep me\r\n"
+        "K2=3\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "y=2\r\n"
+        "[New]\r\n"
+        "A=1\r\n");
 
     EXPECT_TRUE(WriteIniString(path, "other", "", std::nullopt));
     IniFile file = IniFile::Load(path);
@@ -143,21 +140,21 @@ TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
     EXPECT_TRUE(file.Changed());
     EXPECT_TRUE(file.Save());
     EXPECT_EQ(ReadBytes(path),
-              "; header comment\r\n"
-              "[Config1]\r\n"
-              "k1=7\r\n"
-              "; keep me\r\n"
-              "K2=3\r\n"
-              "\r\n"
-              "[New]\r\n"
-              "A=1\r\n");
+        "; header comment\r\n"
+        "[Config1]\r\n"
+        "k1=7\r\n"
+        "; keep me\r\n"
+        "K2=3\r\n"
+        "\r\n"
+        "[New]\r\n"
+        "A=1\r\n");
 }
 
 TEST_F(IniTest, WriteThatChangesNothingLeavesTheFileAlone)
 {
     const std::string path = PathOf("same.ini");
     WriteBytes(path, "[S]\nk1 = 5 \nk2=\"x\"\n");
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     IniFile file = IniFile::Load(path);
     file.Set("s", "K1", "5");
@@ -167,7 +164,7 @@ TEST_F(IniTest, WriteThatChangesNothingLeavesTheFileAlone)
     EXPECT_FALSE(file.Changed());
     EXPECT_TRUE(file.Save());
     EXPECT_TRUE(WriteIniString(path, "S", "k1", "5"));
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
@@ -276,14 +273,25 @@ std::string Replace(std::string s, std::string_view from, std::string_view to)
 
 TEST_F(IniTest, EncodingAndLineEndsSurviveAWrite)
 {
-    enum Enc { Utf16LE, Utf16BE, Utf8Bom, Utf8, Gb18030 };
+    enum Enc {
+        Utf16LE,
+        Utf16BE,
+        Utf8Bom,
+        Utf8,
+        Gb18030
+    };
     auto encode = [](Enc e, const std::string& text) -> std::string {
         switch (e) {
-        case Utf16LE: return "\xFF\xFE" + Utf16(text, false);
-        case Utf16BE: return "\xFE\xFF" + Utf16(text, true);
-        case Utf8Bom: return "\xEF\xBB\xBF" + text;
-        case Utf8: return text;
-        case Gb18030: return *Utf8ToGb18030(text);
+        case Utf16LE:
+            return "\xFF\xFE" + Utf16(text, false);
+        case Utf16BE:
+            return "\xFE\xFF" + Utf16(text, true);
+        case Utf8Bom:
+            return "\xEF\xBB\xBF" + text;
+        case Utf8:
+            return text;
+        case Gb18030:
+            return *Utf8ToGb18030(text);
         }
         return text;
     };
@@ -293,10 +301,18 @@ TEST_F(IniTest, EncodingAndLineEndsSurviveAWrite)
         Enc enc;
         const char* eol;
     } cases[] = {
-        {Utf16LE, "\r\n"}, {Utf16BE, "\n"}, {Utf8Bom, "\r\n"}, {Utf8, "\n"}, {Utf8, "\r"}, {Gb18030, "\r\n"},
+        {Utf16LE, "\r\n"},
+        {Utf16BE, "\n"},
+        {Utf8Bom, "\r\n"},
+        {Utf8, "\n"},
+        {Utf8, "\r"},
+        {Gb18030, "\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "encoding " << c.enc << " eol " << (c.eol[1] ? "CRLF" : c.eol[0] == '\n' ? "LF" : "CR"));
+        SCOPED_TRACE(testing::Message() << "encoding " << c.enc << " eol "
+                                        << (c.eol[1]                  ? "CRLF"
+                                                   : c.eol[0] == '\n' ? "LF"
+                                                                      : "CR"));
         const std::string path = PathOf("enc.ini");
         WriteBytes(path, encode(c.enc, Replace(before, "\n", c.eol)));
         EXPECT_EQ(ReadIniString(path, "配置", "NAME"), "鼠标");
@@ -340,7 +356,7 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFile)
     const std::string path = PathOf("keep.ini");
     const std::string old = "[S]\r\nk=1\r\n";
     WriteBytes(path, old);
-    struct rlimit saved {};
+    struct rlimit saved { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit tiny = saved;
@@ -404,4 +420,4 @@ TEST_F(IniTest, TwoThreadsUpdatingOneFileLoseNoKey)
     }
 }
 
-} // namespace
+}  // namespace

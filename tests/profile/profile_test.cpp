@@ -1,8 +1,8 @@
 #include "core/profile/profile.h"
 
+#include "core/device/applied_profile.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
-#include "core/device/applied_profile.h"
 #include "test_files.h"
 
 #include <functional>
@@ -43,12 +43,11 @@ protected:
     AppliedProfileStore applied;
 };
 
-const char* const kFullProfile =
-    "K1=1\r\nK2=2\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\n"
-    "DPI_LEVEL=2\r\nWHEEL_STATUS=1\r\nMACRO_MODE2=1\r\n"
-    "DPI_SET1=0\r\nDPI_SET_EN1=1\r\nDPI_SET2=1\r\nDPI_SET_EN2=0\r\n"
-    "DPI_SET3=3\r\nDPI_SET_EN3=1\r\nDPI_SET4=4\r\nDPI_SET_EN4=1\r\n"
-    "LED_STATUS=2\r\nDPI_SPEED=9\r\n";
+const char* const kFullProfile = "K1=1\r\nK2=2\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\n"
+                                 "DPI_LEVEL=2\r\nWHEEL_STATUS=1\r\nMACRO_MODE2=1\r\n"
+                                 "DPI_SET1=0\r\nDPI_SET_EN1=1\r\nDPI_SET2=1\r\nDPI_SET_EN2=0\r\n"
+                                 "DPI_SET3=3\r\nDPI_SET_EN3=1\r\nDPI_SET4=4\r\nDPI_SET_EN4=1\r\n"
+                                 "LED_STATUS=2\r\nDPI_SPEED=9\r\n";
 
 TEST_F(ProfileTest, LoadEdgeCases)
 {
@@ -60,109 +59,101 @@ TEST_F(ProfileTest, LoadEdgeCases)
     };
     const Case cases[] = {
         {"no Init section: profile 1, the profile the factory file starts on",
-         "[Config1]\r\n" + std::string(kFullProfile),
-         [&] { LoadStartProfile(profile, paths); },
-         [&] {
-             EXPECT_EQ(profile.number, 1);
-             EXPECT_EQ(profile.section, "Config1");
-             EXPECT_EQ(profile.buttonFunctions[4], 5);
-             EXPECT_EQ(profile.dpiLevel, 2);
-             EXPECT_EQ(profile.pointerSpeed, 9);
-             EXPECT_EQ(profile.repaired, 1);
-         }},
-        {"start profile from CurConfig",
-         "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
-         [&] { LoadStartProfile(profile, paths); },
-         [&] {
-             EXPECT_EQ(profile.number, 3);
-             EXPECT_EQ(profile.numberText, "3");
-             EXPECT_EQ(profile.section, "Config3");
-             EXPECT_EQ(profile.buttonFunctions[4], 5);
-             EXPECT_EQ(profile.dpiLevel, 2);
-             EXPECT_EQ(profile.wheel, 1);
-             EXPECT_EQ(profile.macroMode, 1);
-             EXPECT_EQ(profile.dpiSteps[3], 4);
-             EXPECT_EQ(profile.dpiEnabled[1], 0);
-             EXPECT_EQ(profile.dpiSliders[2], 58);
-             EXPECT_EQ(profile.lighting, 2);
-             EXPECT_EQ(profile.pointerSpeed, 9);
-         }},
-        {"CurConfig of six characters is cut to four",
-         "[Init]\r\nCurConfig=123456\r\n[Config1234]\r\nK1=7\r\n",
-         [&] { LoadStartProfile(profile, paths); },
-         [&] {
-             EXPECT_EQ(profile.number, 1234);
-             EXPECT_EQ(profile.buttonFunctions[1], 7);
-         }},
-        {"41abc loads 41, six digits load their first four",
-         "[Config1]\r\nK3=41abc\r\nK1=123456\r\nK2= -2x\r\n",
-         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
-         [&] {
-             EXPECT_EQ(profile.buttonFunctions[3], 41);
-             EXPECT_EQ(profile.buttonFunctions[1], 1234);
-             EXPECT_EQ(profile.buttonFunctions[2], -2);
-         }},
-        {"DPI step 300 keeps its low byte",
-         "[Config1]\r\nDPI_SET2=300\r\n",
-         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
-         [&] {
-             EXPECT_EQ(profile.dpiSteps[1], 44);
-             EXPECT_EQ(profile.readoutSteps[1], 44);
-             EXPECT_EQ(profile.dpiSliders[1], 94);
-         }},
-        {"enable 7 loads 1",
-         "[Config1]\r\nDPI_SET_EN3=7\r\nDPI_SET_EN4=-1\r\n",
-         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
-         [&] {
-             EXPECT_EQ(profile.dpiEnabled[2], 1);
-             EXPECT_EQ(profile.dpiEnabled[3], 1);
-         }},
+            "[Config1]\r\n" + std::string(kFullProfile), [&] { LoadStartProfile(profile, paths); },
+            [&] {
+                EXPECT_EQ(profile.number, 1);
+                EXPECT_EQ(profile.section, "Config1");
+                EXPECT_EQ(profile.buttonFunctions[4], 5);
+                EXPECT_EQ(profile.dpiLevel, 2);
+                EXPECT_EQ(profile.pointerSpeed, 9);
+                EXPECT_EQ(profile.repaired, 1);
+            }},
+        {"start profile from CurConfig", "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
+            [&] { LoadStartProfile(profile, paths); },
+            [&] {
+                EXPECT_EQ(profile.number, 3);
+                EXPECT_EQ(profile.numberText, "3");
+                EXPECT_EQ(profile.section, "Config3");
+                EXPECT_EQ(profile.buttonFunctions[4], 5);
+                EXPECT_EQ(profile.dpiLevel, 2);
+                EXPECT_EQ(profile.wheel, 1);
+                EXPECT_EQ(profile.macroMode, 1);
+                EXPECT_EQ(profile.dpiSteps[3], 4);
+                EXPECT_EQ(profile.dpiEnabled[1], 0);
+                EXPECT_EQ(profile.dpiSliders[2], 58);
+                EXPECT_EQ(profile.lighting, 2);
+                EXPECT_EQ(profile.pointerSpeed, 9);
+            }},
+        {"CurConfig of six characters is cut to four", "[Init]\r\nCurConfig=123456\r\n[Config1234]\r\nK1=7\r\n",
+            [&] { LoadStartProfile(profile, paths); },
+            [&] {
+                EXPECT_EQ(profile.number, 1234);
+                EXPECT_EQ(profile.buttonFunctions[1], 7);
+            }},
+        {"41abc loads 41, six digits load their first four", "[Config1]\r\nK3=41abc\r\nK1=123456\r\nK2= -2x\r\n",
+            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] {
+                EXPECT_EQ(profile.buttonFunctions[3], 41);
+                EXPECT_EQ(profile.buttonFunctions[1], 1234);
+                EXPECT_EQ(profile.buttonFunctions[2], -2);
+            }},
+        {"DPI step 300 keeps its low byte", "[Config1]\r\nDPI_SET2=300\r\n",
+            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] {
+                EXPECT_EQ(profile.dpiSteps[1], 44);
+                EXPECT_EQ(profile.readoutSteps[1], 44);
+                EXPECT_EQ(profile.dpiSliders[1], 94);
+            }},
+        {"enable 7 loads 1", "[Config1]\r\nDPI_SET_EN3=7\r\nDPI_SET_EN4=-1\r\n",
+            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] {
+                EXPECT_EQ(profile.dpiEnabled[2], 1);
+                EXPECT_EQ(profile.dpiEnabled[3], 1);
+            }},
         {"Config6 sets the readout steps but not the applied light or actions",
-         "[Config6]\r\nDPI_SET1=3\r\nLED_STATUS=1\r\nK1=6\r\n",
-         [&] {
-             applied.Update([](AppliedProfile& copy) {
-                 copy.lighting = 3;
-                 copy.dpiActions[1] = -1;
-             });
-             profile.number = 2;
-             LoadProfile(profile, paths.configPath, 6, 0);
-         },
-         [&] {
-             EXPECT_EQ(profile.readoutSteps[0], 3);
-             EXPECT_EQ(profile.lighting, 1);
-             EXPECT_EQ(applied.Get()->lighting, 3);
-             EXPECT_EQ(applied.Get()->dpiActions[1], -1);
-             EXPECT_EQ(profile.number, 2);
-             EXPECT_EQ(profile.section, "Config6");
-         }},
-        {"mode 1 reads the factory preset",
-         "[Config2]\r\nK1=9\r\n[CfgReset2]\r\nK1=4\r\n",
-         [&] { LoadProfile(profile, paths.configPath, 2, LOAD_PRESET); },
-         [&] {
-             EXPECT_EQ(profile.buttonFunctions[1], 4);
-             EXPECT_EQ(profile.section, "CfgReset2");
-         }},
+            "[Config6]\r\nDPI_SET1=3\r\nLED_STATUS=1\r\nK1=6\r\n",
+            [&] {
+                applied.Update([](AppliedProfile& copy) {
+                    copy.lighting = 3;
+                    copy.dpiActions[1] = -1;
+                });
+                profile.number = 2;
+                LoadProfile(profile, paths.configPath, 6, 0);
+            },
+            [&] {
+                EXPECT_EQ(profile.readoutSteps[0], 3);
+                EXPECT_EQ(profile.lighting, 1);
+                EXPECT_EQ(applied.Get()->lighting, 3);
+                EXPECT_EQ(applied.Get()->dpiActions[1], -1);
+                EXPECT_EQ(profile.number, 2);
+                EXPECT_EQ(profile.section, "Config6");
+            }},
+        {"mode 1 reads the factory preset", "[Config2]\r\nK1=9\r\n[CfgReset2]\r\nK1=4\r\n",
+            [&] { LoadProfile(profile, paths.configPath, 2, LOAD_PRESET); },
+            [&] {
+                EXPECT_EQ(profile.buttonFunctions[1], 4);
+                EXPECT_EQ(profile.section, "CfgReset2");
+            }},
         {"out-of-range values are kept; accessors stay inside the tables",
-         "[Config1]\r\nK1=-5\r\nK2=99\r\nDPI_LEVEL=7\r\nDPI_SET1=2\r\n",
-         [&] { LoadProfile(profile, paths.configPath, 1, 0); },
-         [&] {
-             EXPECT_EQ(profile.buttonFunctions[1], -5);
-             EXPECT_EQ(profile.dpiLevel, 7);
-             EXPECT_EQ(CheckedDpiLevel(profile), 0);
-             EXPECT_EQ(ReadoutStepOfCurrentLevel(profile), 2);
-             EXPECT_EQ(ButtonFunctionInfo(profile, 1).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunctionInfo(profile, 1).deviceFunction, DEVICE_FUNC_NONE);
-             EXPECT_EQ(ButtonFunctionInfo(profile, 2).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunctionInfo(profile, 0).group, FunctionGroup::None);
-             EXPECT_EQ(ButtonFunction(profile, 7), 0);
-         }},
-        {"missing file reads the factory profile",
-         "",
-         [&] { LoadProfile(profile, paths.appDir + "/absent.ini", 1, 0); },
-         [&] {
-             EXPECT_EQ(profile.buttonFunctions[1], 1);
-             EXPECT_EQ(profile.repaired, 1);
-         }},
+            "[Config1]\r\nK1=-5\r\nK2=99\r\nDPI_LEVEL=7\r\nDPI_SET1=2\r\n",
+            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] {
+                EXPECT_EQ(profile.buttonFunctions[1], -5);
+                EXPECT_EQ(profile.dpiLevel, 7);
+                EXPECT_EQ(CheckedDpiLevel(profile), 0);
+                EXPECT_EQ(ReadoutStepOfCurrentLevel(profile), 2);
+                EXPECT_EQ(ButtonFunctionInfo(profile, 1).group, FunctionGroup::None);
+                EXPECT_EQ(ButtonFunctionInfo(profile, 1).deviceFunction, DEVICE_FUNC_NONE);
+                EXPECT_EQ(ButtonFunctionInfo(profile, 2).group, FunctionGroup::None);
+                EXPECT_EQ(ButtonFunctionInfo(profile, 0).group, FunctionGroup::None);
+                EXPECT_EQ(ButtonFunction(profile, 7), 0);
+            }},
+        {"missing file reads the factory profile", "",
+            [&] { LoadProfile(profile, paths.appDir + "/absent.ini", 1, 0); },
+            [&] {
+                EXPECT_EQ(profile.buttonFunctions[1], 1);
+                EXPECT_EQ(profile.repaired, 1);
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,8 +204,9 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
 
     // Values without a number take the profile's own preset first, then the
     // factory profile 1; readable values stay as they are.
-    WriteBytes(paths.configPath, "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
-                                "[CfgReset2]\r\nK1=31\r\nDPI_SPEED=9\r\n");
+    WriteBytes(paths.configPath,
+        "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
+        "[CfgReset2]\r\nK1=31\r\nDPI_SPEED=9\r\n");
     LoadProfile(profile, paths.configPath, 2, 0);
     EXPECT_EQ(Buttons(), (std::array<int, 6>{31, 2, 41, 5, 4, 6}));
     EXPECT_EQ(profile.pointerSpeed, 9);
@@ -238,17 +230,18 @@ TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
     EXPECT_TRUE(SaveProfile(profile, paths.configPath, 1));
     EXPECT_TRUE(SaveProfile(profile, paths.configPath, 2));
     // The keys the section lacked were loaded with their factory values.
-    const std::string section =
-        "K1=-5\r\nK2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
-        "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\nDPI_SET_EN3=1\r\n"
-        "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
+    const std::string section
+        = "K1=-5\r\nK2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+          "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\nDPI_SET_EN3=1\r\n"
+          "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n";
     // Keys already in the section keep their places; the others follow in order.
     EXPECT_EQ(ReadBytes(paths.configPath),
-              "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=1\r\nK1=-5\r\nDPI_LEVEL=9\r\n"
-              "K2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
-              "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\n"
-              "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
-              "[Config2]\r\n" + section);
+        "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=1\r\nK1=-5\r\nDPI_LEVEL=9\r\n"
+        "K2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
+        "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nDPI_SET2=2\r\nDPI_SET_EN2=1\r\nDPI_SET3=4\r\n"
+        "DPI_SET4=0\r\nDPI_SET_EN4=1\r\nLED_STATUS=0\r\nDPI_SPEED=10\r\n"
+        "[Config2]\r\n"
+            + section);
     EXPECT_EQ(profile.numberText, "2");
     EXPECT_EQ(profile.section, "Config2");
 
@@ -279,22 +272,26 @@ TEST_F(ProfileTest, DpiLevelEdits)
         std::array<int, 4> enabledAfter;
         int currentAfter;
     } cases[] = {
-        {"toggle off the current level moves on", {1, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); }, {1, 0, 0, 0}, 0},
-        {"toggle off the only level undoes itself", {0, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); }, {0, 0, 1, 0}, 2},
+        {"toggle off the current level moves on", {1, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); },
+            {1, 0, 0, 0}, 0},
+        {"toggle off the only level undoes itself", {0, 0, 1, 0}, 2, [&] { ToggleDpiLevelEnabled(profile, 2); },
+            {0, 0, 1, 0}, 2},
         {"toggle off another level", {1, 1, 0, 0}, 0, [&] { ToggleDpiLevelEnabled(profile, 1); }, {1, 0, 0, 0}, 0},
         {"toggle on", {1, 0, 0, 0}, 0, [&] { ToggleDpiLevelEnabled(profile, 3); }, {1, 0, 0, 1}, 0},
-        {"moving on wraps and skips off levels", {1, 0, 0, 1}, 3, [&] { ToggleDpiLevelEnabled(profile, 3); }, {1, 0, 0, 0}, 0},
+        {"moving on wraps and skips off levels", {1, 0, 0, 1}, 3, [&] { ToggleDpiLevelEnabled(profile, 3); },
+            {1, 0, 0, 0}, 0},
         {"select an enabled level", {1, 1, 0, 0}, 0, [&] { SelectDpiLevel(profile, 1); }, {1, 1, 0, 0}, 1},
         {"select a disabled level does nothing", {1, 0, 0, 0}, 0, [&] { SelectDpiLevel(profile, 2); }, {1, 0, 0, 0}, 0},
         {"levels outside 0 to 3 do nothing", {1, 0, 0, 0}, 0,
-         [&] {
-             SelectDpiLevel(profile, 4);
-             SelectDpiLevel(profile, -1);
-             ToggleDpiLevelEnabled(profile, 4);
-             ToggleDpiLevelEnabled(profile, -1);
-         },
-         {1, 0, 0, 0}, 0},
-        {"toggle with a hand-edited level 9", {1, 1, 0, 0}, 9, [&] { ToggleDpiLevelEnabled(profile, 1); }, {1, 0, 0, 0}, 9},
+            [&] {
+                SelectDpiLevel(profile, 4);
+                SelectDpiLevel(profile, -1);
+                ToggleDpiLevelEnabled(profile, 4);
+                ToggleDpiLevelEnabled(profile, -1);
+            },
+            {1, 0, 0, 0}, 0},
+        {"toggle with a hand-edited level 9", {1, 1, 0, 0}, 9, [&] { ToggleDpiLevelEnabled(profile, 1); }, {1, 0, 0, 0},
+            9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,9 +394,9 @@ TEST(FunctionCatalogue, AgreesWithTheApplyMapping)
         const Applied expected = AppliedMapping(code);
         EXPECT_EQ(info.deviceFunction, expected.deviceFunction) << "code " << code;
         EXPECT_EQ(info.dpiAction, expected.dpiAction) << "code " << code;
-        const bool programDoesIt = info.group == FunctionGroup::Dpi || info.group == FunctionGroup::Mute ||
-                                   info.group == FunctionGroup::Program || info.group == FunctionGroup::Macro ||
-                                   info.group == FunctionGroup::Inert;
+        const bool programDoesIt = info.group == FunctionGroup::Dpi || info.group == FunctionGroup::Mute
+            || info.group == FunctionGroup::Program || info.group == FunctionGroup::Macro
+            || info.group == FunctionGroup::Inert;
         EXPECT_EQ(programDoesIt, info.deviceFunction == DEVICE_FUNC_HOST) << "code " << code;
     }
     EXPECT_EQ(FunctionInfoOf(FUNC_COLOUR_PICK).group, FunctionGroup::ColourPick);
@@ -414,9 +411,26 @@ TEST(FunctionCatalogue, PickerPlaces)
     struct Case {
         int row, subRow, code;
     } cases[] = {
-        {1, 0, 1}, {6, 0, 6}, {7, 0, 0}, {7, 1, 11}, {7, 6, 16}, {7, 7, 17}, {7, 8, 18}, {7, 9, 0},
-        {8, 1, 21}, {8, 5, 25}, {8, 6, 26}, {8, 7, 0}, {9, 1, 41}, {9, 12, 52}, {9, 13, 0},
-        {10, 1, 31}, {10, 10, 40}, {10, 11, 0}, {0, 0, 0}, {11, 1, 0},
+        {1, 0, 1},
+        {6, 0, 6},
+        {7, 0, 0},
+        {7, 1, 11},
+        {7, 6, 16},
+        {7, 7, 17},
+        {7, 8, 18},
+        {7, 9, 0},
+        {8, 1, 21},
+        {8, 5, 25},
+        {8, 6, 26},
+        {8, 7, 0},
+        {9, 1, 41},
+        {9, 12, 52},
+        {9, 13, 0},
+        {10, 1, 31},
+        {10, 10, 40},
+        {10, 11, 0},
+        {0, 0, 0},
+        {11, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FunctionCodeAt(c.row, c.subRow), c.code) << "row " << c.row << " sub-row " << c.subRow;
@@ -493,4 +507,4 @@ TEST_F(ProfileTest, FileOperationsWithDpiLevelsHandedOverByAnotherThread)
     EXPECT_LE(level, 3);
 }
 
-} // namespace
+}  // namespace

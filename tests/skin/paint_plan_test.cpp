@@ -51,8 +51,8 @@ protected:
     }
     static bool CopiesInto(const PaintPlan& plan, const SkinRect& r)
     {
-        return std::any_of(plan.copies.begin(), plan.copies.end(),
-                           [&](const CopyOp& op) { return op.dx == r.x && op.dy == r.y; });
+        return std::any_of(
+            plan.copies.begin(), plan.copies.end(), [&](const CopyOp& op) { return op.dx == r.x && op.dy == r.y; });
     }
     static const TextOp* Field(const PaintPlan& plan, int field)
     {
@@ -101,10 +101,9 @@ TEST_F(PaintPlanTest, MainPageLayerInOrder)
         {PaintImage::Slider, 0, 0, skin.mainRects[55].x, skin.mainRects[55].y, 50, 20},
         Same(PaintImage::Down, skin.mainRects[29]),
         {PaintImage::Slider, 0, 0, skin.mainRects[64].x, skin.mainRects[64].y, 50, 20},
-        Same(PaintImage::Down, skin.mainRects[30]),
-        Same(PaintImage::Down, skin.mainRects[33]),  // wheel on
-        Same(PaintImage::Down, skin.mainRects[5]),   // profile 2
-        Same(PaintImage::Down, skin.mainRects[9]),   // main tab
+        Same(PaintImage::Down, skin.mainRects[30]), Same(PaintImage::Down, skin.mainRects[33]),  // wheel on
+        Same(PaintImage::Down, skin.mainRects[5]),                                               // profile 2
+        Same(PaintImage::Down, skin.mainRects[9]),                                               // main tab
     };
     EXPECT_EQ(plan.copies, expected);
 }
@@ -152,12 +151,10 @@ TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
         bool unplugged, repaired, running;
         const char* text;
     } cases[] = {
-        {false, false, false, "配置完成，请点击鼠标第[3]键运行驱动"},
-        {false, false, true, "驱动运行中..."},
+        {false, false, false, "配置完成，请点击鼠标第[3]键运行驱动"}, {false, false, true, "驱动运行中..."},
         {false, true, true, repaired},
-        {false, true, false, "配置完成，请点击鼠标第[3]键运行驱动"},  // the run click comes first
-        {true, false, true, unplugged},
-        {true, true, false, unplugged},  // the mouse matters before anything else
+        {false, true, false, "配置完成，请点击鼠标第[3]键运行驱动"},     // the run click comes first
+        {true, false, true, unplugged}, {true, true, false, unplugged},  // the mouse matters before anything else
     };
     state.runButton = 3;
     state.blinkOn = true;
@@ -207,12 +204,10 @@ TEST_F(PaintPlanTest, ButtonFunctionTexts)
         int field;
         std::string text;
     } cases[] = {
-        {17, "F1"},
-        {18, "macro4"},  // code 45 names macro record 4, not function name 45
-        {19, "F26"},
-        {20, ""},        // no function
-        {21, ""},        // outside the catalogue
-        {22, ""},        // a macro code without a macro record
+        {17, "F1"}, {18, "macro4"},  // code 45 names macro record 4, not function name 45
+        {19, "F26"}, {20, ""},       // no function
+        {21, ""},                    // outside the catalogue
+        {22, ""},                    // a macro code without a macro record
     };
     for (const Case& c : cases) {
         const TextOp* t = Field(plan, c.field);
@@ -316,9 +311,12 @@ TEST_F(PaintPlanTest, AdvancedPageLayer)
     state.curMacroRepeatMode = 1;
     const PaintPlan plan = Plan();
     std::vector<CopyOp> expected = {
-        Same(PaintImage::Over, skin.advancedRects[2]), Same(PaintImage::Down, skin.advancedRects[9]),
-        Same(PaintImage::Down, skin.advancedRects[7]), Same(PaintImage::Down, skin.advancedRects[6]),
-        Same(PaintImage::Down, skin.mainRects[4]),     Same(PaintImage::Down, skin.mainRects[10]),
+        Same(PaintImage::Over, skin.advancedRects[2]),
+        Same(PaintImage::Down, skin.advancedRects[9]),
+        Same(PaintImage::Down, skin.advancedRects[7]),
+        Same(PaintImage::Down, skin.advancedRects[6]),
+        Same(PaintImage::Down, skin.mainRects[4]),
+        Same(PaintImage::Down, skin.mainRects[10]),
     };
     EXPECT_EQ(plan.copies, expected);
     EXPECT_EQ(Field(plan, 17 + 2)->rgb, kTextRed);
@@ -328,7 +326,7 @@ TEST_F(PaintPlanTest, AdvancedPageLayer)
 TEST_F(PaintPlanTest, OverflowingTextIsCentredOnItsEntry)
 {
     state.page = 0;
-    skin.mainLabels[23] = "abcde";  // 35 px in a 50 px entry
+    skin.mainLabels[23] = "abcde";        // 35 px in a 50 px entry
     skin.mainLabels[24] = "abcdefghijk";  // 77 px: overflows on both sides
     skin.mainRects[25] = SkinRect{100, 100, 20, 20};
     skin.mainLabels[25] = "abcdefghijklm";  // 91 px in 20: (20 - 91) / 2 = -35, toward zero
@@ -363,8 +361,12 @@ TEST_F(PaintPlanTest, LedPreviewSwatch)
         int level;
         std::optional<PaintImage> source;
     } cases[] = {
-        {false, 0, PaintImage::Blue}, {false, 1, std::nullopt},    {false, 2, PaintImage::Over},
-        {false, 3, PaintImage::Down}, {false, 9, std::nullopt},    {true, 1, PaintImage::Gray},
+        {false, 0, PaintImage::Blue},
+        {false, 1, std::nullopt},
+        {false, 2, PaintImage::Over},
+        {false, 3, PaintImage::Down},
+        {false, 9, std::nullopt},
+        {true, 1, PaintImage::Gray},
         {true, 3, PaintImage::Gray},
     };
     for (const Case& c : cases) {
@@ -381,7 +383,7 @@ TEST_F(PaintPlanTest, LedPreviewSwatch)
 TEST_F(PaintPlanTest, EntriesOutsideTheirTableDrawNothing)
 {
     state.page = 0;
-    state.dpiLevel = 40;                 // indicator 105
+    state.dpiLevel = 40;                  // indicator 105
     state.dpiSlider = {200, -3, 80, 45};  // only 45 is an entry
     state.driverRunning = false;
     state.runButton = 30;  // indicator 98

@@ -51,9 +51,18 @@ TEST_F(PickerTest, RowUnderThePointer)
     struct Case {
         int x, y, lastRow, row;
     } cases[] = {
-        {0, 0, 12, 1},       {149, 29, 12, 1}, {0, 30, 12, 2},     {75, 299, 12, 10},
-        {75, 300, 12, 11},   {75, 359, 12, 12}, {75, 360, 12, 255}, {150, 10, 12, 255},
-        {-1, 10, 12, 255},   {10, -1, 12, 255}, {10, 95, 3, 255},   {10, 89, 3, 3},
+        {0, 0, 12, 1},
+        {149, 29, 12, 1},
+        {0, 30, 12, 2},
+        {75, 299, 12, 10},
+        {75, 300, 12, 11},
+        {75, 359, 12, 12},
+        {75, 360, 12, 255},
+        {150, 10, 12, 255},
+        {-1, 10, 12, 255},
+        {10, -1, 12, 255},
+        {10, 95, 3, 255},
+        {10, 89, 3, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PickerRowAt(c.x, c.y, s, c.lastRow), c.row) << c.x << "," << c.y;
@@ -65,9 +74,9 @@ TEST_F(PickerTest, SecondLevelRowsAndPlaces)
     struct Case {
         int group, macros, rows, top;
     } cases[] = {
-        {7, 5, 8, 1000 - 30},  // one row above the first level
-        {8, 5, 6, 1000 + 60},  // two rows below
-        {9, 3, 3, 1000 + 180}, // ends at the bottom of row 9
+        {7, 5, 8, 1000 - 30},   // one row above the first level
+        {8, 5, 6, 1000 + 60},   // two rows below
+        {9, 3, 3, 1000 + 180},  // ends at the bottom of row 9
         {9, 12, 12, 1000 - 90},
         {9, 0, 0, 1000 + 270},
         {10, 5, 10, 1000},
@@ -92,9 +101,20 @@ TEST_F(PickerTest, CodesOfTheRows)
     struct Case {
         int group, row, rows, code;
     } cases[] = {
-        {7, 1, 8, 11},  {7, 8, 8, 18},  {7, 9, 8, 0},     {8, 6, 6, 26},   {8, 7, 6, 0},
-        {10, 3, 10, 33}, {10, 10, 10, 40}, {9, 2, 3, 42}, {9, 4, 3, 0},    {9, 12, 12, 52},
-        {7, 255, 8, 0}, {9, 255, 3, 0}, {6, 1, 8, 0},     {10, 0, 10, 0},
+        {7, 1, 8, 11},
+        {7, 8, 8, 18},
+        {7, 9, 8, 0},
+        {8, 6, 6, 26},
+        {8, 7, 6, 0},
+        {10, 3, 10, 33},
+        {10, 10, 10, 40},
+        {9, 2, 3, 42},
+        {9, 4, 3, 0},
+        {9, 12, 12, 52},
+        {7, 255, 8, 0},
+        {9, 255, 3, 0},
+        {6, 1, 8, 0},
+        {10, 0, 10, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SubMenuCode(c.group, c.row, c.rows), c.code) << c.group << "/" << c.row;
@@ -214,7 +234,10 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
     struct Case {
         int x, y, hover, result;
     } cases[] = {
-        {10, 40, 1, IDOK}, {49, 59, 1, IDOK}, {50, 40, 255, 0}, {70, 45, 2, IDCANCEL},
+        {10, 40, 1, IDOK},
+        {49, 59, 1, IDOK},
+        {50, 40, 255, 0},
+        {70, 45, 2, IDCANCEL},
         {20, 15, 255, 0},  // the message is no hot spot
         {0, 0, 255, 0},
     };

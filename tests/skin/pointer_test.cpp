@@ -1,13 +1,13 @@
-#include "support/temp_dir.h"
 #include "core/skin/pointer.h"
+#include "support/temp_dir.h"
 
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
-#include "core/macros/macro.h"
 #include "core/files.h"
+#include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
@@ -37,18 +37,36 @@ struct CommandLog {
         using Kind = WindowCommand::Kind;
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
-            case Kind::Repaint: calls.push_back(c.paintRegionOnly ? "invalidate-region" : "invalidate"); break;
-            case Kind::RepaintNow: calls.push_back("repaint"); break;
-            case Kind::BeginDrag: calls.push_back("drag " + std::to_string(c.x) + "," + std::to_string(c.y)); break;
-            case Kind::Minimize: calls.push_back("minimize"); break;
-            case Kind::HideToTray: calls.push_back("hide"); break;
-            case Kind::CreateChildControls: calls.push_back("create-controls"); break;
-            case Kind::DestroyChildControls: calls.push_back("destroy-controls"); break;
-            case Kind::RefillMacroList: calls.push_back("refill"); break;
+            case Kind::Repaint:
+                calls.push_back(c.paintRegionOnly ? "invalidate-region" : "invalidate");
+                break;
+            case Kind::RepaintNow:
+                calls.push_back("repaint");
+                break;
+            case Kind::BeginDrag:
+                calls.push_back("drag " + std::to_string(c.x) + "," + std::to_string(c.y));
+                break;
+            case Kind::Minimize:
+                calls.push_back("minimize");
+                break;
+            case Kind::HideToTray:
+                calls.push_back("hide");
+                break;
+            case Kind::CreateChildControls:
+                calls.push_back("create-controls");
+                break;
+            case Kind::DestroyChildControls:
+                calls.push_back("destroy-controls");
+                break;
+            case Kind::RefillMacroList:
+                calls.push_back("refill");
+                break;
             case Kind::OpenPicker:
                 calls.push_back("picker " + std::to_string(state.popup.x) + "," + std::to_string(state.popup.y));
                 break;
-            case Kind::ClosePicker: calls.push_back("close-picker"); break;
+            case Kind::ClosePicker:
+                calls.push_back("close-picker");
+                break;
             case Kind::AskWarning:
                 calls.push_back("warning");
                 Run(state, OnWarningAnswer(state, warningAnswer));
@@ -57,19 +75,26 @@ struct CommandLog {
                 calls.push_back("reset-question");
                 Run(state, OnResetAnswer(parts, state, resetAnswer));
                 break;
-            case Kind::AddMacro: calls.push_back("add-macro"); break;
-            case Kind::DeleteMacro: calls.push_back("delete-macro"); break;
-            case Kind::ApplyRepeatCount: calls.push_back("repeat-count"); break;
-            case Kind::ToggleRepeatMode: calls.push_back("repeat-mode"); break;
-            case Kind::ToggleRecording: calls.push_back("record"); break;
+            case Kind::AddMacro:
+                calls.push_back("add-macro");
+                break;
+            case Kind::DeleteMacro:
+                calls.push_back("delete-macro");
+                break;
+            case Kind::ApplyRepeatCount:
+                calls.push_back("repeat-count");
+                break;
+            case Kind::ToggleRepeatMode:
+                calls.push_back("repeat-mode");
+                break;
+            case Kind::ToggleRecording:
+                calls.push_back("record");
+                break;
             }
         }
     }
 
-    bool Did(const std::string& call) const
-    {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Did(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
     bool Dragged() const
     {
         return std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("drag", 0) == 0; });
@@ -341,7 +366,7 @@ TEST_F(PointerTest, PageSwitches)
     Click(MainSpot(10));
     EXPECT_EQ(animations.page.load(), 1);
     EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 3, shell.calls.begin() + 8),
-              (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
+        (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
 
     shell.calls.clear();
     Click(MainSpot(11));

@@ -1,9 +1,9 @@
 // The skin INI reader: value splitting, the two messages, the tables and the
 // control places.
-#include "support/temp_dir.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,20 @@ namespace {
 
 class SkinFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(temp.Create("kvo-skin-")) << temp.Error();
         dir = temp.Path();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetTestPorts(Ports{});
         temp.Remove();
     }
 
-    std::string Write(const std::string& name, const std::string& text) {
+    std::string Write(const std::string& name, const std::string& text)
+    {
         const fs::path path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
@@ -48,7 +51,8 @@ struct ValueCase {
     bool message;
 };
 
-TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields) {
+TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields)
+{
     const ValueCase cases[] = {
         {"3,10,20,30,40,Save,", {10, 20, 30, 40}, "Save", "3", "", false},
         {"3,10,20,30,40,Save", {10, 20, 30, 40}, "Save", "3", "", false},
@@ -76,7 +80,8 @@ TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields) {
     }
 }
 
-TEST_F(SkinFilesTest, LongValueIsCutAt259Characters) {
+TEST_F(SkinFilesTest, LongValueIsCutAt259Characters)
+{
     const std::string value = "0,1,2,3,4," + std::string(400, 'A');
     const std::string file = Write("s.ini", "[BUTTONPOS]\n0=" + value + "\n");
     auto fields = ReadSkinFields(file, "BUTTONPOS", 0);
@@ -84,7 +89,8 @@ TEST_F(SkinFilesTest, LongValueIsCutAt259Characters) {
     EXPECT_EQ((*fields)[5].size(), 259u - 10u);
 }
 
-TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage) {
+TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage)
+{
     const std::string file = Write("s.ini", "[BUTTONPOS]\n0=1,2,3,4,5,a,\n");
     auto fields = ReadSkinFields(file, "BUTTONPOS", 11);
     ASSERT_TRUE(fields);
@@ -92,12 +98,14 @@ TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage) {
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(SkinFilesTest, MissingFileShowsMessageAndStops) {
+TEST_F(SkinFilesTest, MissingFileShowsMessageAndStops)
+{
     EXPECT_FALSE(ReadSkinFields((dir / "none.ini").string(), "BUTTONPOS", 0));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "none.ini").string()});
 }
 
-TEST_F(SkinFilesTest, SkinRectContainmentIsHalfOpenAndOverflowSafe) {
+TEST_F(SkinFilesTest, SkinRectContainmentIsHalfOpenAndOverflowSafe)
+{
     const SkinRect r{10, 20, 30, 40};
     EXPECT_TRUE(r.Contains(10, 20));
     EXPECT_TRUE(r.Contains(39, 59));
@@ -114,20 +122,22 @@ TEST_F(SkinFilesTest, SkinRectContainmentIsHalfOpenAndOverflowSafe) {
 // A small but complete skin folder: every file present, a few keys each.
 class SkinLayoutTest : public SkinFilesTest {
 protected:
-    void WriteAll() {
+    void WriteAll()
+    {
         Write("skin_main.ini",
-              "[BUTTONPOS]\n0=0,10,20,30,40,保存,\n1=1,0,0,100,20,status,\n79=79,1,1,1,1,end,\n"
-              "[FUN_STRING]\n1=左键,\n6=DPI循环,x\n54=last\n");
+            "[BUTTONPOS]\n0=0,10,20,30,40,保存,\n1=1,0,0,100,20,status,\n79=79,1,1,1,1,end,\n"
+            "[FUN_STRING]\n1=左键,\n6=DPI循环,x\n54=last\n");
         Write("skin_color.ini", "[BUTTONPOS]\n11=11,5,6,7,8,,\n");
         Write("skin_advance.ini",
-              "[BUTTONPOS]\n4=4,1,2,3,4,录制,\n19=19,9,9,9,9,c,\n"
-              "[EDIT]\n3=3,100,200,50,20,\n4=4,2147483000,10,5000,20,\n"
-              "[MACRODISPLAY]\n1=1,10,20,30,40,\n2=2,50,60,70,80,\n");
+            "[BUTTONPOS]\n4=4,1,2,3,4,录制,\n19=19,9,9,9,9,c,\n"
+            "[EDIT]\n3=3,100,200,50,20,\n4=4,2147483000,10,5000,20,\n"
+            "[MACRODISPLAY]\n1=1,10,20,30,40,\n2=2,50,60,70,80,\n");
         Write("LBWarning.ini", "[BUTTONPOS]\n0=0,1,2,3,4,继续,\n1=1,5,6,7,8,取消,\n2=2,0,0,9,9,text,\n");
     }
 };
 
-TEST_F(SkinLayoutTest, LoadsEveryTable) {
+TEST_F(SkinLayoutTest, LoadsEveryTable)
+{
     WriteAll();
     ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
     EXPECT_EQ(skin.mainRects[0], (SkinRect{10, 20, 30, 40}));
@@ -156,13 +166,14 @@ TEST_F(SkinLayoutTest, LoadsEveryTable) {
     EXPECT_EQ(skin.warningLabels[2], "text");
 }
 
-TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage) {
+TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage)
+{
     WriteAll();
     fs::remove(dir / "skin_color.ini");
     EXPECT_FALSE(LoadSkinLayout(skin, dir.string()));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "skin_color.ini").string()});
-    EXPECT_EQ(skin.mainLabels[0], "保存");       // read before the missing file
-    EXPECT_EQ(skin.advancedLabels[4], "");       // never reached
+    EXPECT_EQ(skin.mainLabels[0], "保存");  // read before the missing file
+    EXPECT_EQ(skin.advancedLabels[4], "");  // never reached
 
     fs::remove(dir / "LBWarning.ini");
     EXPECT_FALSE(LoadWarningLayout(skin, dir.string()));
@@ -170,22 +181,25 @@ TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage) {
     EXPECT_EQ(ui.Messages().back(), "找不到配置文件：" + (dir / "LBWarning.ini").string());
 }
 
-TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile) {
+TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile)
+{
     WriteAll();
     std::string color = "[BUTTONPOS]\n";
-    for (int i = 0; i < 12; ++i) color += std::to_string(i) + "=" + std::to_string(i) + ",1,2,3,4,a,b,c\n";
+    for (int i = 0; i < 12; ++i)
+        color += std::to_string(i) + "=" + std::to_string(i) + ",1,2,3,4,a,b,c\n";
     Write("skin_color.ini", color);
     Write("LBWarning.ini", "[BUTTONPOS]\n0=0,1,2,3,4,继续,,,\n1=1,5,6,7,8,取消,\n");
     ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
     ASSERT_TRUE(LoadWarningLayout(skin, dir.string()));
     EXPECT_EQ(ui.Messages(),
-              (std::vector<std::string>{
-                  "加载ini错误！" + (dir / "skin_color.ini").string() + "\n12 个值格式错误（逗号多于六个）",
-                  "加载ini错误！" + (dir / "LBWarning.ini").string() + "\n1 个值格式错误（逗号多于六个）"}));
+        (std::vector<std::string>{
+            "加载ini错误！" + (dir / "skin_color.ini").string() + "\n12 个值格式错误（逗号多于六个）",
+            "加载ini错误！" + (dir / "LBWarning.ini").string() + "\n1 个值格式错误（逗号多于六个）"}));
     EXPECT_EQ(skin.colorRects[1], (SkinRect{1, 2, 3, 4}));  // still used as split
 }
 
-TEST_F(SkinLayoutTest, TablesBelongToTheLayoutTheyWereLoadedInto) {
+TEST_F(SkinLayoutTest, TablesBelongToTheLayoutTheyWereLoadedInto)
+{
     WriteAll();
     ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
     const SkinLayout fresh;

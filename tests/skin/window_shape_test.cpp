@@ -18,7 +18,8 @@ struct Mask {
     int32_t height;
     std::vector<uint32_t> pixels;
 
-    Mask(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& at) : width(w), height(h) {
+    Mask(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& at) : width(w), height(h)
+    {
         // A stride wider than the row, as QImage rows may be padded.
         pixels.assign(static_cast<size_t>((w + 3) * h), 0xFF123456);
         for (int32_t y = 0; y < h; ++y) {
@@ -32,7 +33,8 @@ struct Mask {
 };
 
 // Every pixel of the area around the mask, by the rule itself.
-void ExpectSameAsPerPixelRule(const Mask& mask, const std::vector<SkinRect>& holes, const ShapeRegion& region) {
+void ExpectSameAsPerPixelRule(const Mask& mask, const std::vector<SkinRect>& holes, const ShapeRegion& region)
+{
     const int32_t margin = 12;
     for (int32_t y = -margin; y < mask.height + margin; ++y) {
         for (int32_t x = -margin; x < mask.width + margin; ++x) {
@@ -46,7 +48,8 @@ void ExpectSameAsPerPixelRule(const Mask& mask, const std::vector<SkinRect>& hol
 }
 
 // The form the shell's QRegion::setRects needs.
-void ExpectBanded(const ShapeRegion& region) {
+void ExpectBanded(const ShapeRegion& region)
+{
     const auto& r = region.rects;
     for (size_t i = 0; i < r.size(); ++i) {
         ASSERT_GT(r[i].width, 0);
@@ -64,7 +67,8 @@ void ExpectBanded(const ShapeRegion& region) {
     }
 }
 
-uint32_t Rgb(int r, int g, int b) {
+uint32_t Rgb(int r, int g, int b)
+{
     return 0xFF000000u | static_cast<uint32_t>(r << 16 | g << 8 | b);
 }
 
@@ -75,35 +79,37 @@ struct MaskCase {
     std::function<uint32_t(int32_t, int32_t)> at;
 };
 
-std::vector<MaskCase> Masks() {
+std::vector<MaskCase> Masks()
+{
     return {
         {"all dark", 17, 9, [](int32_t, int32_t) { return kDark; }},
         {"all light", 17, 9, [](int32_t, int32_t) { return kLight; }},
         {"one pixel", 1, 1, [](int32_t, int32_t) { return kDark; }},
         {"rounded rectangle", 60, 40,
-         [](int32_t x, int32_t y) {
-             const int32_t dx = std::max({0, 8 - x, x - 51}), dy = std::max({0, 8 - y, y - 31});
-             return dx * dx + dy * dy <= 64 ? kDark : kLight;
-         }},
+            [](int32_t x, int32_t y) {
+                const int32_t dx = std::max({0, 8 - x, x - 51}), dy = std::max({0, 8 - y, y - 31});
+                return dx * dx + dy * dy <= 64 ? kDark : kLight;
+            }},
         {"checkerboard", 23, 19, [](int32_t x, int32_t y) { return (x + y) % 2 ? kDark : kLight; }},
         {"vertical stripes", 31, 7, [](int32_t x, int32_t) { return x % 3 ? kLight : kDark; }},
         {"noise", 64, 48,
-         [](int32_t x, int32_t y) {
-             uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
-             h = h * 2654435761u;
-             return (h >> 13) & 1 ? kDark : kLight;
-         }},
+            [](int32_t x, int32_t y) {
+                uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+                h = h * 2654435761u;
+                return (h >> 13) & 1 ? kDark : kLight;
+            }},
         {"threshold edges", 6, 3,
-         [](int32_t x, int32_t y) {
-             // Each channel at 100 keeps the pixel; all three at 101 cut it.
-             const uint32_t row[6] = {Rgb(101, 101, 101), Rgb(100, 255, 255), Rgb(255, 100, 255),
-                                      Rgb(255, 255, 100), Rgb(200, 150, 101), Rgb(0, 0, 0)};
-             return row[(x + y) % 6];
-         }},
+            [](int32_t x, int32_t y) {
+                // Each channel at 100 keeps the pixel; all three at 101 cut it.
+                const uint32_t row[6] = {Rgb(101, 101, 101), Rgb(100, 255, 255), Rgb(255, 100, 255), Rgb(255, 255, 100),
+                    Rgb(200, 150, 101), Rgb(0, 0, 0)};
+                return row[(x + y) % 6];
+            }},
     };
 }
 
-TEST(WindowShape, OutlineEqualsPerPixelRule) {
+TEST(WindowShape, OutlineEqualsPerPixelRule)
+{
     for (const MaskCase& c : Masks()) {
         SCOPED_TRACE(c.name);
         const Mask mask(c.width, c.height, c.at);
@@ -113,20 +119,23 @@ TEST(WindowShape, OutlineEqualsPerPixelRule) {
     }
 }
 
-TEST(WindowShape, ThresholdIsStrictAbove100) {
+TEST(WindowShape, ThresholdIsStrictAbove100)
+{
     const uint32_t pixels[2] = {Rgb(101, 101, 101), Rgb(100, 255, 255)};
     const ShapeRegion outline = BuildOutline(MaskView{2, 1, pixels, 2});
     EXPECT_FALSE(outline.Contains(0, 0));
     EXPECT_TRUE(outline.Contains(1, 0));
 }
 
-TEST(WindowShape, EqualRowsMergeIntoOneBand) {
+TEST(WindowShape, EqualRowsMergeIntoOneBand)
+{
     const Mask mask(50, 30, [](int32_t x, int32_t) { return x >= 10 && x < 40 ? kDark : kLight; });
     const ShapeRegion outline = BuildOutline(mask.View());
     EXPECT_EQ(outline.rects, (std::vector<SkinRect>{{10, 0, 30, 30}}));
 }
 
-TEST(WindowShape, PaintRegionCutsControlsByExclusiveOr) {
+TEST(WindowShape, PaintRegionCutsControlsByExclusiveOr)
+{
     const Mask mask(60, 40, [](int32_t x, int32_t y) { return x < 50 && y < 35 ? kDark : kLight; });
     struct HoleCase {
         const char* name;
@@ -150,7 +159,8 @@ TEST(WindowShape, PaintRegionCutsControlsByExclusiveOr) {
     }
 }
 
-TEST(WindowShape, HolesOnNoiseMaskStillExact) {
+TEST(WindowShape, HolesOnNoiseMaskStillExact)
+{
     const Mask mask(64, 48, Masks()[6].at);
     const EdgeRect a{3, 3, 30, 20}, b{20, 10, 70, 30}, c{-5, 40, 10, 60};
     const WindowShape shape = BuildWindowShape(mask.View(), a, b, c);
@@ -158,7 +168,8 @@ TEST(WindowShape, HolesOnNoiseMaskStillExact) {
     ExpectSameAsPerPixelRule(mask, {{3, 3, 27, 17}, {20, 10, 50, 20}, {-5, 40, 15, 20}}, shape.paint);
 }
 
-TEST(WindowShape, ExtremeRectanglesDoNotOverflow) {
+TEST(WindowShape, ExtremeRectanglesDoNotOverflow)
+{
     const Mask mask(8, 8, [](int32_t, int32_t) { return kDark; });
     const int32_t big = std::numeric_limits<int32_t>::max();
     const ShapeRegion r = XorRect(BuildOutline(mask.View()), SkinRect{-big, -big, big, big});
@@ -167,13 +178,15 @@ TEST(WindowShape, ExtremeRectanglesDoNotOverflow) {
     EXPECT_TRUE(r.Contains(-100, -100));
 }
 
-TEST(WindowShape, BoundsCoverEveryRectangle) {
+TEST(WindowShape, BoundsCoverEveryRectangle)
+{
     const Mask mask(60, 40, Masks()[3].at);
     EXPECT_EQ(BuildOutline(mask.View()).Bounds(), (SkinRect{0, 0, 60, 40}));
     EXPECT_EQ(ShapeRegion{}.Bounds(), SkinRect{});
 }
 
-TEST(WindowShape, InstallStoresSizeAndRegions) {
+TEST(WindowShape, InstallStoresSizeAndRegions)
+{
     SkinLayout skin;
     skin.macroNameEdit = {1, 1, 3, 3};
     WindowShape shape;
@@ -183,12 +196,13 @@ TEST(WindowShape, InstallStoresSizeAndRegions) {
     EXPECT_EQ(shape.width, 10);
     EXPECT_EQ(shape.height, 6);
     EXPECT_EQ(shape.maskPath, "/p/skins/main_mask.jpg");
-    EXPECT_TRUE(shape.window.Contains(1, 1));   // the window keeps the control place
-    EXPECT_FALSE(shape.paint.Contains(1, 1));   // the paint region does not
+    EXPECT_TRUE(shape.window.Contains(1, 1));  // the window keeps the control place
+    EXPECT_FALSE(shape.paint.Contains(1, 1));  // the paint region does not
     EXPECT_TRUE(shape.paint.Contains(3, 3));
 }
 
-TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile) {
+TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile)
+{
     FakeUi ui;
     SetTestPorts(Ports{.ui = &ui});
     const SkinLayout skin;

@@ -43,8 +43,8 @@ inline bool Installed(const std::string& program)
 
 // Starts a program with an argument list and an environment; its standard
 // output goes to outPath when one is given. 0 when it could not be started.
-inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& outPath = {})
+inline pid_t Spawn(
+    const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& outPath = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -85,7 +85,7 @@ inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
 
 // Polls a condition until it holds or the time is up; whether it held.
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s,
-                      std::chrono::milliseconds poll = 50ms)
+    std::chrono::milliseconds poll = 50ms)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {

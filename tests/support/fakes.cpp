@@ -5,8 +5,14 @@ void FakeUi::MessageBox(const std::string& text)
     std::lock_guard lock(m_mutex);
     m_messages.push_back(text);
 }
-std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&) { return openAnswer; }
-std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&) { return saveAnswer; }
+std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&)
+{
+    return openAnswer;
+}
+std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&)
+{
+    return saveAnswer;
+}
 void FakeUi::Invalidate()
 {
     std::lock_guard lock(m_mutex);

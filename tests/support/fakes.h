@@ -61,7 +61,10 @@ private:
 };
 
 struct InputCall {
-    enum Kind { Key, Mouse } kind;
+    enum Kind {
+        Key,
+        Mouse
+    } kind;
     uint8_t vk = 0;
     uint8_t scan = 0;
     uint32_t flags = 0;

@@ -15,6 +15,12 @@ void SetTestPorts(Ports ports)
     SetPorts(ports);
 }
 
-ScopedPorts::ScopedPorts(const Ports& ports) : m_saved(GetPorts()) { SetTestPorts(ports); }
+ScopedPorts::ScopedPorts(const Ports& ports) : m_saved(GetPorts())
+{
+    SetTestPorts(ports);
+}
 
-ScopedPorts::~ScopedPorts() { SetPorts(m_saved); }
+ScopedPorts::~ScopedPorts()
+{
+    SetPorts(m_saved);
+}

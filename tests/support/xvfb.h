@@ -34,12 +34,12 @@ public:
     const std::string& Reason() const { return m_server.reason; }
 
 private:
-    XvfbEnvironment() : m_server("640x480x24") {}
+    XvfbEnvironment() : m_server("640x480x24") { }
     XvfbServer m_server;
 };
 
-#define REQUIRE_XVFB()                                              \
-    do {                                                            \
-        if (XvfbEnvironment::Get().Display().empty())               \
-            GTEST_SKIP() << XvfbEnvironment::Get().Reason();        \
+#define REQUIRE_XVFB()                                                                                                 \
+    do {                                                                                                               \
+        if (XvfbEnvironment::Get().Display().empty())                                                                  \
+            GTEST_SKIP() << XvfbEnvironment::Get().Reason();                                                           \
     } while (0)

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const HidDescriptorInfo info = ParseReportDescriptor(data, size);
     if (info.ok == info.error.empty() && (!info.ok || !info.collections.empty())) {
         return 0;

@@ -19,42 +19,43 @@ struct Step {
     int delayAfter;
 };
 
-bool AddFactoryMacro(MacroTable& macros, const char* name, std::initializer_list<Step> steps, int repeatCount) {
+bool AddFactoryMacro(MacroTable& macros, const char* name, std::initializer_list<Step> steps, int repeatCount)
+{
     auto added = macros.Add(Utf8ToUtf16(name));
-    if (!added || !added->added) return false;
+    if (!added || !added->added)
+        return false;
     int m = added->index;
     int k = 0;
     for (const Step& s : steps) {
-        if (!macros.InsertEvent(m, k, s.key, s.action) || !macros.SetDelay(m, k, s.delayAfter)) return false;
+        if (!macros.InsertEvent(m, k, s.key, s.action) || !macros.SetDelay(m, k, s.delayAfter))
+            return false;
         ++k;
     }
     // A count of 1 also for macros that play once, so that switching their
     // repeat mode on does not show a count of 0.
     macros.SetRepeatCount(m, repeatCount);
-    if (repeatCount > 1) macros.ToggleRepeatMode(m);
+    if (repeatCount > 1)
+        macros.ToggleRepeatMode(m);
     return true;
 }
 
-bool BuildFactorySet(MacroTable& macros) {
+bool BuildFactorySet(MacroTable& macros)
+{
     constexpr uint8_t P = MACRO_ACTION_PRESS;
     constexpr uint8_t R = MACRO_ACTION_RELEASE;
-    return AddFactoryMacro(macros, "左键连点", {{MACRO_KEY_LBUTTON, P, 20}, {MACRO_KEY_LBUTTON, R, 40}}, 10) &&
-           AddFactoryMacro(macros, "复制粘贴",
-                           {{VK_CONTROL, P, 30},
-                            {VK_C, P, 30},
-                            {VK_C, R, 30},
-                            {VK_CONTROL, R, 200},
-                            {VK_CONTROL, P, 30},
-                            {VK_V, P, 30},
-                            {VK_V, R, 30},
-                            {VK_CONTROL, R, 30}},
-                           1) &&
-           AddFactoryMacro(macros, "切换窗口", {{VK_MENU, P, 30}, {VK_TAB, P, 30}, {VK_TAB, R, 30}, {VK_MENU, R, 30}}, 1);
+    return AddFactoryMacro(macros, "左键连点", {{MACRO_KEY_LBUTTON, P, 20}, {MACRO_KEY_LBUTTON, R, 40}}, 10)
+        && AddFactoryMacro(macros, "复制粘贴",
+            {{VK_CONTROL, P, 30}, {VK_C, P, 30}, {VK_C, R, 30}, {VK_CONTROL, R, 200}, {VK_CONTROL, P, 30},
+                {VK_V, P, 30}, {VK_V, R, 30}, {VK_CONTROL, R, 30}},
+            1)
+        && AddFactoryMacro(
+            macros, "切换窗口", {{VK_MENU, P, 30}, {VK_TAB, P, 30}, {VK_TAB, R, 30}, {VK_MENU, R, 30}}, 1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     LinuxFileSystem files;
     SetPorts(Ports{.files = &files});
     if (argc < 2) {

@@ -16,14 +16,16 @@
 
 namespace hidraw_emu {
 
-ControlServer::ControlServer(Emulator& emulator, std::string path)
-    : m_emulator(emulator), m_path(std::move(path)) {}
+ControlServer::ControlServer(Emulator& emulator, std::string path) : m_emulator(emulator), m_path(std::move(path))
+{ }
 
-ControlServer::~ControlServer() {
+ControlServer::~ControlServer()
+{
     Stop();
 }
 
-bool ControlServer::Start() {
+bool ControlServer::Start()
+{
     if (m_path.size() >= sizeof(sockaddr_un{}.sun_path)) {
         std::fprintf(stderr, "kvo-hidraw-emu: control socket path too long\n");
         return false;
@@ -37,8 +39,7 @@ bool ControlServer::Start() {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, m_path.c_str(), sizeof address.sun_path - 1);
     unlink(m_path.c_str());
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listenFd, 8) != 0) {
+    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listenFd, 8) != 0) {
         std::fprintf(stderr, "kvo-hidraw-emu: cannot listen on %s: %s\n", m_path.c_str(), std::strerror(errno));
         return false;
     }
@@ -46,7 +47,8 @@ bool ControlServer::Start() {
     return true;
 }
 
-void ControlServer::Stop() {
+void ControlServer::Stop()
+{
     if (m_thread.joinable()) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
@@ -63,7 +65,8 @@ void ControlServer::Stop() {
     }
 }
 
-void ControlServer::Run() {
+void ControlServer::Run()
+{
     std::vector<Client> clients;
     for (;;) {
         std::vector<pollfd> fds = {{m_stopFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
@@ -97,7 +100,8 @@ void ControlServer::Run() {
     }
 }
 
-bool ControlServer::Serve(Client& client) {
+bool ControlServer::Serve(Client& client)
+{
     char buffer[512];
     const ssize_t n = read(client.fd, buffer, sizeof buffer);
     if (n <= 0) {

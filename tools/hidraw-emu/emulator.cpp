@@ -16,7 +16,8 @@ constexpr size_t MAX_QUEUED_REPORTS = 64;
 
 }  // namespace
 
-void Outbox::Send() {
+void Outbox::Send()
+{
     for (auto& [req, bytes] : data) {
         fuse_reply_buf(req, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
@@ -30,14 +31,15 @@ void Outbox::Send() {
 }
 
 Emulator::Emulator(const Options& options)
-    : m_options(options),
-      m_model(VirtualMouseModel::Config{options.inputLength, options.featureLength}),
-      m_descriptor(EmulatedMouseDescriptor(options.inputLength, options.featureLength)) {
+    : m_options(options), m_model(VirtualMouseModel::Config{options.inputLength, options.featureLength}),
+      m_descriptor(EmulatedMouseDescriptor(options.inputLength, options.featureLength))
+{
     m_model.SetEmit([this](const std::vector<uint8_t>& report) { Deliver(report); });
     m_model.SetPlugHandler([this](bool plugged) { plugged ? PlugNode() : UnplugNode(); });
 }
 
-std::string Emulator::HandleCommand(const std::string& line) {
+std::string Emulator::HandleCommand(const std::string& line)
+{
     if (line == "log") {
         return LogLine();
     }
@@ -45,7 +47,8 @@ std::string Emulator::HandleCommand(const std::string& line) {
 }
 
 // Every open file gets every report, as every hidraw reader does.
-void Emulator::Deliver(const std::vector<uint8_t>& report) {
+void Emulator::Deliver(const std::vector<uint8_t>& report)
+{
     Outbox out;
     {
         std::lock_guard lock(m_mutex);
@@ -80,7 +83,8 @@ void Emulator::Deliver(const std::vector<uint8_t>& report) {
     out.Send();
 }
 
-void Emulator::UnplugNode() {
+void Emulator::UnplugNode()
+{
     Outbox out;
     {
         std::lock_guard lock(m_mutex);
@@ -102,7 +106,8 @@ void Emulator::UnplugNode() {
     out.Send();
 }
 
-void Emulator::PlugNode() {
+void Emulator::PlugNode()
+{
     {
         std::lock_guard lock(m_mutex);
         m_plugged = true;
@@ -112,7 +117,8 @@ void Emulator::PlugNode() {
     CreateLink();
 }
 
-std::string Emulator::LogLine() {
+std::string Emulator::LogLine()
+{
     std::string line;
     for (const VirtualMouseModel::LoggedReport& report : m_model.Log()) {
         if (!line.empty()) {

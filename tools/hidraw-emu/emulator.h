@@ -2,8 +2,8 @@
 #pragma once
 #define FUSE_USE_VERSION 35
 
-#include "hidraw-emu/options.h"
 #include "adapters/sim/virtual_mouse_model.h"
+#include "hidraw-emu/options.h"
 
 #include <fuse_lowlevel.h>
 #include <sys/stat.h>
@@ -62,8 +62,8 @@ public:
     void Read(fuse_req_t req, size_t size, fuse_file_info* fi);
     void Write(fuse_req_t req, size_t size, fuse_file_info* fi);
     void Poll(fuse_req_t req, fuse_file_info* fi, fuse_pollhandle* ph);
-    void Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsigned flags, const void* inBuf,
-               size_t inSize, size_t outSize);
+    void Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsigned flags, const void* inBuf, size_t inSize,
+        size_t outSize);
 
     static void OnInterrupt(fuse_req_t req, void* data);
 

@@ -20,7 +20,8 @@ constexpr char DEVICE_NAME[] = "KVO Tarvo emulated mouse";
 }  // namespace
 
 void Emulator::Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsigned flags, const void* inBuf,
-                     size_t inSize, size_t outSize) {
+    size_t inSize, size_t outSize)
+{
     if (flags & FUSE_IOCTL_COMPAT) {
         fuse_reply_err(req, ENOSYS);
         return;
@@ -58,8 +59,8 @@ void Emulator::Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsig
     case _IOC_NR(HIDIOCGRAWNAME(0)): {
         std::vector<char> name(outSize, 0);
         std::strncpy(name.data(), DEVICE_NAME, outSize > 0 ? outSize - 1 : 0);
-        fuse_reply_ioctl(req, static_cast<int>(std::strlen(name.data()) + (outSize > 0 ? 1 : 0)), name.data(),
-                         name.size());
+        fuse_reply_ioctl(
+            req, static_cast<int>(std::strlen(name.data()) + (outSize > 0 ? 1 : 0)), name.data(), name.size());
         return;
     }
     case _IOC_NR(HIDIOCSFEATURE(0)): {

@@ -9,7 +9,8 @@
 
 namespace hidraw_emu {
 
-void Emulator::CreateLink() {
+void Emulator::CreateLink()
+{
     if (m_options.links.empty()) {
         return;
     }
@@ -21,7 +22,8 @@ void Emulator::CreateLink() {
     }
 }
 
-void Emulator::RemoveLink() {
+void Emulator::RemoveLink()
+{
     if (!m_options.links.empty()) {
         unlink((m_options.links + "/" + m_options.node).c_str());
     }

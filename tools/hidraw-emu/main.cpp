@@ -38,16 +38,20 @@ namespace {
 pthread_t g_mainThread;
 
 // Ends the session loop: the signal interrupts its read of /dev/fuse.
-void StopSessionLoop() { pthread_kill(g_mainThread, SIGTERM); }
+void StopSessionLoop()
+{
+    pthread_kill(g_mainThread, SIGTERM);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: kvo-hidraw-emu --mount=DIR [--links=DIR] [--control=SOCKET] [--node=NAME]\n"
-                     "                      [--input-length=N] [--feature-length=N] [--allow-other] [--watch-stdin]\n");
+            "usage: kvo-hidraw-emu --mount=DIR [--links=DIR] [--control=SOCKET] [--node=NAME]\n"
+            "                      [--input-length=N] [--feature-length=N] [--allow-other] [--watch-stdin]\n");
         return 2;
     }
     // The links point at the mount, so they must not depend on the folder

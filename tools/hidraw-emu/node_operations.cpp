@@ -11,7 +11,8 @@
 
 namespace hidraw_emu {
 
-void Emulator::Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
+void Emulator::Lookup(fuse_req_t req, fuse_ino_t parent, const char* name)
+{
     fuse_ino_t ino = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -32,17 +33,19 @@ void Emulator::Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     fuse_reply_entry(req, &entry);
 }
 
-void Emulator::GetAttr(fuse_req_t req, fuse_ino_t ino) {
+void Emulator::GetAttr(fuse_req_t req, fuse_ino_t ino)
+{
     if (ino != ROOT_INO && !IsCurrentNode(ino)) {
         fuse_reply_err(req, ENOENT);
         return;
     }
-    struct stat attr {};
+    struct stat attr { };
     FillAttr(ino, attr);
     fuse_reply_attr(req, &attr, 0);
 }
 
-void Emulator::ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset) {
+void Emulator::ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset)
+{
     if (ino != ROOT_INO) {
         fuse_reply_err(req, ENOTDIR);
         return;
@@ -57,11 +60,11 @@ void Emulator::ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset
     std::vector<char> buffer(size);
     size_t used = 0;
     for (size_t i = static_cast<size_t>(std::max<off_t>(offset, 0)); i < entries.size(); ++i) {
-        struct stat attr {};
+        struct stat attr { };
         attr.st_ino = entries[i].second;
         attr.st_mode = entries[i].second == ROOT_INO ? S_IFDIR : S_IFREG;
-        const size_t need = fuse_add_direntry(req, buffer.data() + used, size - used, entries[i].first.c_str(),
-                                              &attr, static_cast<off_t>(i + 1));
+        const size_t need = fuse_add_direntry(
+            req, buffer.data() + used, size - used, entries[i].first.c_str(), &attr, static_cast<off_t>(i + 1));
         if (need > size - used) {
             break;
         }
@@ -70,7 +73,8 @@ void Emulator::ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset
     fuse_reply_buf(req, buffer.data(), used);
 }
 
-void Emulator::Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
+void Emulator::Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi)
+{
     if (ino == ROOT_INO) {
         fuse_reply_err(req, EISDIR);
         return;
@@ -98,7 +102,8 @@ void Emulator::Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     fuse_reply_open(req, fi);
 }
 
-void Emulator::Release(fuse_req_t req, fuse_file_info* fi) {
+void Emulator::Release(fuse_req_t req, fuse_file_info* fi)
+{
     Outbox out;
     fuse_pollhandle* pollHandle = nullptr;
     {
@@ -119,7 +124,8 @@ void Emulator::Release(fuse_req_t req, fuse_file_info* fi) {
     fuse_reply_err(req, 0);
 }
 
-void Emulator::Read(fuse_req_t req, size_t size, fuse_file_info* fi) {
+void Emulator::Read(fuse_req_t req, size_t size, fuse_file_info* fi)
+{
     // A read that is interrupted before it is parked must not be parked;
     // the session runs on one thread, so nothing can interrupt between
     // this registration and the check below.
@@ -152,14 +158,16 @@ void Emulator::Read(fuse_req_t req, size_t size, fuse_file_info* fi) {
     }
 }
 
-void Emulator::Write(fuse_req_t req, size_t size, fuse_file_info* fi) {
+void Emulator::Write(fuse_req_t req, size_t size, fuse_file_info* fi)
+{
     // The mouse has no output reports; the kernel's answer for a report
     // the device refuses is EPIPE.
     (void)size;
     fuse_reply_err(req, IsLive(fi->fh) ? EPIPE : ENODEV);
 }
 
-void Emulator::Poll(fuse_req_t req, fuse_file_info* fi, fuse_pollhandle* ph) {
+void Emulator::Poll(fuse_req_t req, fuse_file_info* fi, fuse_pollhandle* ph)
+{
     unsigned revents = 0;
     fuse_pollhandle* old = nullptr;
     {
@@ -182,7 +190,8 @@ void Emulator::Poll(fuse_req_t req, fuse_file_info* fi, fuse_pollhandle* ph) {
     fuse_reply_poll(req, revents);
 }
 
-void Emulator::OnInterrupt(fuse_req_t req, void* data) {
+void Emulator::OnInterrupt(fuse_req_t req, void* data)
+{
     auto* self = static_cast<Emulator*>(data);
     bool found = false;
     {
@@ -203,7 +212,8 @@ void Emulator::OnInterrupt(fuse_req_t req, void* data) {
     }
 }
 
-void Emulator::Shutdown() {
+void Emulator::Shutdown()
+{
     Outbox out;
     {
         std::lock_guard lock(m_mutex);
@@ -218,7 +228,8 @@ void Emulator::Shutdown() {
     out.Send();
 }
 
-void Emulator::FillAttr(fuse_ino_t ino, struct stat& attr) {
+void Emulator::FillAttr(fuse_ino_t ino, struct stat& attr)
+{
     attr.st_ino = ino;
     attr.st_uid = getuid();
     attr.st_gid = getgid();
@@ -233,12 +244,14 @@ void Emulator::FillAttr(fuse_ino_t ino, struct stat& attr) {
     }
 }
 
-bool Emulator::IsCurrentNode(fuse_ino_t ino) {
+bool Emulator::IsCurrentNode(fuse_ino_t ino)
+{
     std::lock_guard lock(m_mutex);
     return m_plugged && ino == m_nodeIno;
 }
 
-bool Emulator::IsLive(uint64_t handle) {
+bool Emulator::IsLive(uint64_t handle)
+{
     std::lock_guard lock(m_mutex);
     auto it = m_files.find(handle);
     return it != m_files.end() && !it->second.dead;
@@ -246,7 +259,10 @@ bool Emulator::IsLive(uint64_t handle) {
 
 namespace {
 
-Emulator& Emu(fuse_req_t req) { return *static_cast<Emulator*>(fuse_req_userdata(req)); }
+Emulator& Emu(fuse_req_t req)
+{
+    return *static_cast<Emulator*>(fuse_req_userdata(req));
+}
 
 const fuse_lowlevel_ops kOps = [] {
     fuse_lowlevel_ops ops{};
@@ -257,25 +273,21 @@ const fuse_lowlevel_ops kOps = [] {
     };
     ops.open = [](fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) { Emu(req).Open(req, ino, fi); };
     ops.release = [](fuse_req_t req, fuse_ino_t, fuse_file_info* fi) { Emu(req).Release(req, fi); };
-    ops.read = [](fuse_req_t req, fuse_ino_t, size_t size, off_t, fuse_file_info* fi) {
-        Emu(req).Read(req, size, fi);
-    };
+    ops.read = [](fuse_req_t req, fuse_ino_t, size_t size, off_t, fuse_file_info* fi) { Emu(req).Read(req, size, fi); };
     ops.write = [](fuse_req_t req, fuse_ino_t, const char*, size_t size, off_t, fuse_file_info* fi) {
         Emu(req).Write(req, size, fi);
     };
-    ops.poll = [](fuse_req_t req, fuse_ino_t, fuse_file_info* fi, fuse_pollhandle* ph) {
-        Emu(req).Poll(req, fi, ph);
-    };
-    ops.ioctl = [](fuse_req_t req, fuse_ino_t, unsigned int cmd, void*, fuse_file_info* fi, unsigned flags,
-                   const void* inBuf, size_t inSize, size_t outSize) {
-        Emu(req).Ioctl(req, cmd, fi, flags, inBuf, inSize, outSize);
-    };
+    ops.poll = [](fuse_req_t req, fuse_ino_t, fuse_file_info* fi, fuse_pollhandle* ph) { Emu(req).Poll(req, fi, ph); };
+    ops.ioctl
+        = [](fuse_req_t req, fuse_ino_t, unsigned int cmd, void*, fuse_file_info* fi, unsigned flags, const void* inBuf,
+              size_t inSize, size_t outSize) { Emu(req).Ioctl(req, cmd, fi, flags, inBuf, inSize, outSize); };
     return ops;
 }();
 
 }  // namespace
 
-const fuse_lowlevel_ops& FuseOperations() {
+const fuse_lowlevel_ops& FuseOperations()
+{
     return kOps;
 }
 

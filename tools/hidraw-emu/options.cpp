@@ -8,7 +8,8 @@ namespace hidraw_emu {
 
 namespace {
 
-bool ParseLength(const std::string& text, size_t& value) {
+bool ParseLength(const std::string& text, size_t& value)
+{
     char* end = nullptr;
     const unsigned long parsed = std::strtoul(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || parsed < 2 || parsed > 256) {
@@ -20,7 +21,8 @@ bool ParseLength(const std::string& text, size_t& value) {
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+bool ParseOptions(int argc, char** argv, Options& options)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&arg](const char* prefix) -> const char* {
@@ -36,9 +38,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (const char* node = value("--node=")) {
             options.node = node;
         } else if (const char* inputLength = value("--input-length=")) {
-            if (!ParseLength(inputLength, options.inputLength)) return false;
+            if (!ParseLength(inputLength, options.inputLength))
+                return false;
         } else if (const char* featureLength = value("--feature-length=")) {
-            if (!ParseLength(featureLength, options.featureLength)) return false;
+            if (!ParseLength(featureLength, options.featureLength))
+                return false;
         } else if (arg == "--allow-other") {
             options.allowOther = true;
         } else if (arg == "--watch-stdin") {
@@ -47,8 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    const bool plainName = !options.node.empty() && options.node.find('/') == std::string::npos &&
-                           options.node != "." && options.node != "..";
+    const bool plainName = !options.node.empty() && options.node.find('/') == std::string::npos && options.node != "."
+        && options.node != "..";
     return !options.mount.empty() && plainName;
 }
 

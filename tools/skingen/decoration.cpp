@@ -8,13 +8,15 @@
 
 namespace skingen {
 
-QPainterPath WindowPath(const QRect& r, double radius) {
+QPainterPath WindowPath(const QRect& r, double radius)
+{
     QPainterPath path;
     path.addRoundedRect(QRectF(r), radius, radius);
     return path;
 }
 
-void Panel(QPainter& p, const QRect& r) {
+void Panel(QPainter& p, const QRect& r)
+{
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, QColor(40, 44, 50));
     g.setColorAt(1, QColor(40, 44, 50));
@@ -23,7 +25,8 @@ void Panel(QPainter& p, const QRect& r) {
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
-void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main) {
+void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main)
+{
     const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
     const double cx = x + w / 2;
     QPainterPath body;
@@ -82,11 +85,12 @@ void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main) {
         p.drawRoundedRect(side, 4, 4);
     }
     // Brand mark on the palm.
-    PaintedText(p, QRect(int(x), int(y + h * 0.68), int(w), 20), "岚枢", QColor(0, 160, 200, 200), 10, Qt::AlignCenter,
-                true);
+    PaintedText(
+        p, QRect(int(x), int(y + h * 0.68), int(w), 20), "岚枢", QColor(0, 160, 200, 200), 10, Qt::AlignCenter, true);
 }
 
-void Leader(QPainter& p, const QRect& label, const QRect& led) {
+void Leader(QPainter& p, const QRect& label, const QRect& led)
+{
     const QPointF target = QRectF(led).center();
     const bool leftSide = label.center().x() < target.x();
     const QPointF start(leftSide ? label.right() + 1 : label.left(), label.top() + label.height() / 2.0);
@@ -103,7 +107,8 @@ void Leader(QPainter& p, const QRect& label, const QRect& led) {
     p.drawEllipse(start, 2, 2);
 }
 
-void LedMode(QPainter& p, const Item& item) {
+void LedMode(QPainter& p, const Item& item)
+{
     Panel(p, item.rect);
     const int mode = item.extra.toInt();
     const QRect r = item.rect;
@@ -117,17 +122,19 @@ void LedMode(QPainter& p, const Item& item) {
     PaintedText(p, r.adjusted(4, 54, -4, -6), item.text, kTextDim, 8.5);
 }
 
-void LevelColours(QPainter& p, const Item& item) {
+void LevelColours(QPainter& p, const Item& item)
+{
     const QRect r = item.rect;
     for (int i = 0; i < 4; ++i) {
         const int x = r.left() + 8 + i * (r.width() - 16) / 4;
         Led(p, QRect(x, r.top() + r.height() / 2 - 9, 18, 18), kLevelColour[i], true);
         PaintedText(p, QRect(x + 20, r.top(), 44, r.height()), item.text + QString::number(i + 1), kTextDim, 8.5,
-                    Qt::AlignVCenter | Qt::AlignLeft);
+            Qt::AlignVCenter | Qt::AlignLeft);
     }
 }
 
-void Frame(QPainter& p, const QRect& r) {
+void Frame(QPainter& p, const QRect& r)
+{
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0, 120, 153, 150), 1));
     p.drawRoundedRect(QRectF(r).adjusted(-2.5, -2.5, 2.5, 2.5), 3, 3);
@@ -135,7 +142,8 @@ void Frame(QPainter& p, const QRect& r) {
     p.drawRect(QRectF(r).adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
-void WarningIcon(QPainter& p, const QRect& r) {
+void WarningIcon(QPainter& p, const QRect& r)
+{
     QPainterPath tri;
     const double s = r.height();
     tri.moveTo(r.left() + s / 2, r.top());

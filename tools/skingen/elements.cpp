@@ -9,7 +9,8 @@ namespace skingen {
 
 namespace {
 
-void SliderTrack(QPainter& p, const QRect& r) {
+void SliderTrack(QPainter& p, const QRect& r)
+{
     const double cy = r.top() + r.height() / 2.0;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(14, 16, 18));
@@ -22,7 +23,8 @@ void SliderTrack(QPainter& p, const QRect& r) {
 
 // A soft ring of light hugging a body, kept inside the entry's block so that
 // copying the block carries all of it.
-void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, int spread) {
+void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, int spread)
+{
     p.setBrush(Qt::NoBrush);
     for (int i = spread; i >= 1; --i) {
         QColor c = colour;
@@ -32,8 +34,8 @@ void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, 
     }
 }
 
-void Body(QPainter& p, const QRectF& body, double radius, const QColor& top, const QColor& bottom,
-          const QColor& border) {
+void Body(QPainter& p, const QRectF& body, double radius, const QColor& top, const QColor& bottom, const QColor& border)
+{
     QLinearGradient g(body.topLeft(), body.bottomLeft());
     g.setColorAt(0, top);
     g.setColorAt(1, bottom);
@@ -42,7 +44,8 @@ void Body(QPainter& p, const QRectF& body, double radius, const QColor& top, con
     p.drawRoundedRect(body, radius, radius);
 }
 
-void Button(QPainter& p, const QRect& r, Look look, bool primary) {
+void Button(QPainter& p, const QRect& r, Look look, bool primary)
+{
     const QRectF body = Inset(r, 3.5);
     switch (look) {
     case Look::Normal:
@@ -62,7 +65,8 @@ void Button(QPainter& p, const QRect& r, Look look, bool primary) {
     }
 }
 
-void Tab(QPainter& p, const QRect& r, Look look) {
+void Tab(QPainter& p, const QRect& r, Look look)
+{
     const QRectF body = Inset(r, 3.5);
     if (look == Look::Normal) {
         p.setPen(QPen(QColor(70, 78, 88), 1));
@@ -79,7 +83,8 @@ void Tab(QPainter& p, const QRect& r, Look look) {
     }
 }
 
-void FieldLabel(QPainter& p, const QRect& r, Look look) {
+void FieldLabel(QPainter& p, const QRect& r, Look look)
+{
     const QRectF body = Inset(r, 2.5);
     if (look == Look::Over) {
         Glow(p, body, 4, kTealBright, 2);
@@ -98,7 +103,8 @@ void FieldLabel(QPainter& p, const QRect& r, Look look) {
     p.drawPath(mark);
 }
 
-void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strength) {
+void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strength)
+{
     const QPointF c = QRectF(r).center();
     if (on) {
         QRadialGradient halo(c, r.width() / 2.0);
@@ -124,8 +130,8 @@ void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strengt
     }
 }
 
-
-void SliderPos(QPainter& p, const QRect& r, Look look) {
+void SliderPos(QPainter& p, const QRect& r, Look look)
+{
     SliderTrack(p, r);
     const QPointF c(r.left() + r.width() / 2.0, r.top() + r.height() / 2.0);
     if (look == Look::Normal) {
@@ -137,7 +143,8 @@ void SliderPos(QPainter& p, const QRect& r, Look look) {
         look == Look::Over ? 0.8 : 1.0);
 }
 
-void SliderKnob(QPainter& p, const QRect& r) {
+void SliderKnob(QPainter& p, const QRect& r)
+{
     SliderTrack(p, r);
     const QPointF c(r.left() + r.width() / 2.0, r.top() + r.height() / 2.0);
     const QRectF knob(c.x() - 8, c.y() - 12, 16, 24);
@@ -153,14 +160,16 @@ void SliderKnob(QPainter& p, const QRect& r) {
     p.drawLine(QPointF(c.x(), knob.top() + 6), QPointF(c.x(), knob.bottom() - 6));
 }
 
-void PaintedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points,
-                 int flags, bool bold) {
+void PaintedText(
+    QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points, int flags, bool bold)
+{
     p.setFont(UiFont(points, bold));
     p.setPen(colour);
     p.drawText(r, flags, text);
 }
 
-void Radio(QPainter& p, const QRect& r, const QString& text, Look look) {
+void Radio(QPainter& p, const QRect& r, const QString& text, Look look)
+{
     const QPointF c(r.left() + 10, r.top() + r.height() / 2.0);
     if (look == Look::Over) {
         Glow(p, Inset(r, 2.5), 5, kTeal, 2);
@@ -173,11 +182,12 @@ void Radio(QPainter& p, const QRect& r, const QString& text, Look look) {
         p.setPen(Qt::NoPen);
         p.drawEllipse(c, 3, 3);
     }
-    PaintedText(p, r.adjusted(20, 0, 0, 0), text, look == Look::Normal ? kTextDim : kText, 9,
-                Qt::AlignVCenter | Qt::AlignLeft);
+    PaintedText(
+        p, r.adjusted(20, 0, 0, 0), text, look == Look::Normal ? kTextDim : kText, 9, Qt::AlignVCenter | Qt::AlignLeft);
 }
 
-void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look look) {
+void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look look)
+{
     if (look != Look::Normal) {
         const QRectF body = Inset(r, 2.5);
         Body(p, body, 5, QColor(44, 56, 64), QColor(34, 42, 48), QColor(0, 120, 153, 180));
@@ -186,15 +196,17 @@ void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look l
     p.setBrush(kLevelColour[level]);
     p.drawEllipse(QPointF(r.left() + 11, r.top() + r.height() / 2.0), 3.2, 3.2);
     PaintedText(p, r.adjusted(18, 0, 0, 0), text, look == Look::Normal ? kTextDim : kText, 9.5,
-                Qt::AlignVCenter | Qt::AlignLeft);
+        Qt::AlignVCenter | Qt::AlignLeft);
 }
 
-void InsetField(QPainter& p, const QRect& r) {
+void InsetField(QPainter& p, const QRect& r)
+{
     const QRectF body = Inset(r, 2.5);
     Body(p, body, 5, QColor(16, 18, 21), QColor(24, 27, 31), QColor(50, 56, 64));
 }
 
-void Hint(QPainter& p, const QRect& r, Look look) {
+void Hint(QPainter& p, const QRect& r, Look look)
+{
     const QRectF body = Inset(r, 3.5);
     if (look != Look::Normal) {
         Glow(p, body, 6, kTeal, 3);
@@ -210,7 +222,8 @@ void Hint(QPainter& p, const QRect& r, Look look) {
     PaintedText(p, QRect(int(c.x()) - 7, int(c.y()) - 8, 14, 16), "i", Qt::white, 8, Qt::AlignCenter, true);
 }
 
-void HeadingBar(QPainter& p, const QRect& r) {
+void HeadingBar(QPainter& p, const QRect& r)
+{
     QLinearGradient g(r.bottomLeft(), r.bottomRight());
     g.setColorAt(0, QColor(0, 120, 153, 0));
     g.setColorAt(0.5, kTeal);
@@ -220,7 +233,8 @@ void HeadingBar(QPainter& p, const QRect& r) {
     p.drawRect(QRectF(r.left(), r.bottom() - 1, r.width(), 2));
 }
 
-void Swatch(QPainter& p, const QRect& r, const QColor& colour, bool lit) {
+void Swatch(QPainter& p, const QRect& r, const QColor& colour, bool lit)
+{
     const QRectF pill = Inset(r, 26);
     if (lit) {
         for (int i = 22; i >= 1; i -= 1) {

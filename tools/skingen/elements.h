@@ -12,8 +12,8 @@
 namespace skingen {
 
 void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, int spread);
-void Body(QPainter& p, const QRectF& body, double radius, const QColor& top, const QColor& bottom,
-          const QColor& border);
+void Body(
+    QPainter& p, const QRectF& body, double radius, const QColor& top, const QColor& bottom, const QColor& border);
 void Button(QPainter& p, const QRect& r, Look look, bool primary = false);
 void Tab(QPainter& p, const QRect& r, Look look);
 void FieldLabel(QPainter& p, const QRect& r, Look look);
@@ -21,7 +21,7 @@ void Led(QPainter& p, const QRect& r, const QColor& lit, bool on, double strengt
 void SliderPos(QPainter& p, const QRect& r, Look look);
 void SliderKnob(QPainter& p, const QRect& r);
 void PaintedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points,
-                 int flags = Qt::AlignCenter, bool bold = false);
+    int flags = Qt::AlignCenter, bool bold = false);
 void Radio(QPainter& p, const QRect& r, const QString& text, Look look);
 void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look look);
 void InsetField(QPainter& p, const QRect& r);

@@ -3,11 +3,13 @@
 
 namespace skingen {
 
-QRect ToQRect(const SkinRect& r) {
+QRect ToQRect(const SkinRect& r)
+{
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-std::vector<Item> Panels(const std::string& file) {
+std::vector<Item> Panels(const std::string& file)
+{
     std::vector<Item> items;
     for (int key = 0; key < 64; ++key) {
         auto fields = ReadSkinFields(file, "PANELS", key);
@@ -15,12 +17,13 @@ std::vector<Item> Panels(const std::string& file) {
             break;
         }
         items.push_back(Item{ToQRect(SkinRectFromFields(*fields)), QString::fromStdString((*fields)[5]),
-                             QString::fromStdString((*fields)[6]), QString::fromStdString((*fields)[0])});
+            QString::fromStdString((*fields)[6]), QString::fromStdString((*fields)[0])});
     }
     return items;
 }
 
-const Item* FindPanel(const std::vector<Item>& panels, const QString& kind) {
+const Item* FindPanel(const std::vector<Item>& panels, const QString& kind)
+{
     for (const Item& p : panels) {
         if (p.kind == kind) {
             return &p;

@@ -32,7 +32,8 @@ struct Skin {
 QRect ToQRect(const SkinRect& r);
 
 template <size_t N>
-std::vector<Item> Entries(const std::array<SkinRect, N>& rects, const std::array<std::string, N>& labels) {
+std::vector<Item> Entries(const std::array<SkinRect, N>& rects, const std::array<std::string, N>& labels)
+{
     std::vector<Item> items;
     for (size_t i = 0; i < N; ++i) {
         items.push_back(Item{ToQRect(rects[i]), QString::fromStdString(labels[i]), {}, {}});

@@ -38,18 +38,20 @@ namespace {
 
 class ToolUi : public Ui {
 public:
-    void MessageBox(const std::string& text) override {
+    void MessageBox(const std::string& text) override
+    {
         std::fprintf(stderr, "skingen: %s\n", text.c_str());
         failed = true;
     }
     std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
     std::optional<std::string> SaveFileDialog(const std::string&, const std::string&) override { return {}; }
-    void Invalidate() override {}
+    void Invalidate() override { }
     void RunOnWindowThread(std::function<void()> work) override { work(); }
     bool failed = false;
 };
 
-bool Save(const QImage& img, const QString& dir, const QString& name, const char* format, int quality) {
+bool Save(const QImage& img, const QString& dir, const QString& name, const char* format, int quality)
+{
     const QString path = dir + "/" + name;
     if (!img.save(path, format, quality)) {
         std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
@@ -58,7 +60,8 @@ bool Save(const QImage& img, const QString& dir, const QString& name, const char
     return true;
 }
 
-bool CopyFile(const QString& from, const QString& to) {
+bool CopyFile(const QString& from, const QString& to)
+{
     QFile::remove(to);
     if (!QFile::copy(from, to)) {
         std::fprintf(stderr, "skingen: cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
@@ -69,7 +72,8 @@ bool CopyFile(const QString& from, const QString& to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && !(args.size() == 5 && args[3] == "--preview")) {
@@ -115,8 +119,8 @@ int main(int argc, char** argv) {
     std::map<Page, std::array<QImage, 3>> pages;
     const std::pair<Page, QString> names[] = {{Page::Main, "main"}, {Page::Advanced, "advanced"}};
     for (const auto& [page, name] : names) {
-        pages[page] = {RenderPage(s, page, Look::Normal), RenderPage(s, page, Look::Over),
-                       RenderPage(s, page, Look::Down)};
+        pages[page]
+            = {RenderPage(s, page, Look::Normal), RenderPage(s, page, Look::Over), RenderPage(s, page, Look::Down)};
         ok &= Save(pages[page][0], out, name + "_normal.jpg", "JPG", q);
         ok &= Save(pages[page][1], out, name + "_over.jpg", "JPG", q);
         ok &= Save(pages[page][2], out, name + "_down.jpg", "JPG", q);
@@ -124,13 +128,13 @@ int main(int argc, char** argv) {
     // The colour page's three looks carry the pink, red and purple swatch;
     // two more images carry the dark and the blue one.
     pages[Page::Color] = {RenderPage(s, Page::Color, Look::Normal, kLevelColour[1]),
-                          RenderPage(s, Page::Color, Look::Over, kLevelColour[2]),
-                          RenderPage(s, Page::Color, Look::Down, kLevelColour[3])};
+        RenderPage(s, Page::Color, Look::Over, kLevelColour[2]),
+        RenderPage(s, Page::Color, Look::Down, kLevelColour[3])};
     ok &= Save(pages[Page::Color][0], out, "color_normal_pink.jpg", "JPG", q);
     ok &= Save(pages[Page::Color][1], out, "color_over_red.jpg", "JPG", q);
     ok &= Save(pages[Page::Color][2], out, "color_down_purple.jpg", "JPG", q);
-    ok &= Save(RenderPage(s, Page::Color, Look::Normal, QColor(60, 62, 66), false), out, "color_normal_gray.jpg", "JPG",
-               q);
+    ok &= Save(
+        RenderPage(s, Page::Color, Look::Normal, QColor(60, 62, 66), false), out, "color_normal_gray.jpg", "JPG", q);
     ok &= Save(RenderPage(s, Page::Color, Look::Over, kLevelColour[0]), out, "color_over_blue.jpg", "JPG", q);
 
     // The knob is drawn on the resting page and cut out at the first slider
@@ -175,12 +179,12 @@ int main(int argc, char** argv) {
         const QString preview = args[4];
         QDir().mkpath(preview);
         ok &= Save(Preview(s, Page::Main, pages[Page::Main][0], pages[Page::Main][1], pages[Page::Main][2], slider),
-                   preview, "main.png", "PNG", -1);
+            preview, "main.png", "PNG", -1);
         ok &= Save(Preview(s, Page::Advanced, pages[Page::Advanced][0], pages[Page::Advanced][1],
-                           pages[Page::Advanced][2], slider),
-                   preview, "advanced.png", "PNG", -1);
+                       pages[Page::Advanced][2], slider),
+            preview, "advanced.png", "PNG", -1);
         ok &= Save(Preview(s, Page::Color, pages[Page::Color][0], pages[Page::Color][1], pages[Page::Color][2], slider),
-                   preview, "color.png", "PNG", -1);
+            preview, "color.png", "PNG", -1);
         ok &= Save(PickerPreview(layout, menuW, menuRow, subW, subRow), preview, "pickers.png", "PNG", -1);
         ok &= Save(WarningPreview(s, warnSize), preview, "warning.png", "PNG", -1);
     }

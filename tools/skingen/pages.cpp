@@ -13,7 +13,8 @@ namespace skingen {
 namespace {
 
 // The window and the strip shared by every page.
-void PaintGround(QPainter& p, const Skin& s) {
+void PaintGround(QPainter& p, const Skin& s)
+{
     const QRect all(QPoint(0, 0), s.size);
     p.fillRect(all, kOutside);
     const QPainterPath shape = WindowPath(all, 22);
@@ -40,15 +41,15 @@ void PaintGround(QPainter& p, const Skin& s) {
             p.restore();
         } else if (panel.kind == "logo") {
             PaintedText(p, QRect(r.left(), r.top(), 70, r.height()), panel.text, kTealBright, 19,
-                        Qt::AlignVCenter | Qt::AlignLeft, true);
-            PaintedText(p, QRect(r.left() + 66, r.top() + 2, r.width() - 66, r.height() / 2), "KVO TARVO",
-                        kText, 9, Qt::AlignBottom | Qt::AlignLeft, true);
+                Qt::AlignVCenter | Qt::AlignLeft, true);
+            PaintedText(p, QRect(r.left() + 66, r.top() + 2, r.width() - 66, r.height() / 2), "KVO TARVO", kText, 9,
+                Qt::AlignBottom | Qt::AlignLeft, true);
             PaintedText(p, QRect(r.left() + 66, r.top() + r.height() / 2 + 1, r.width() - 66, r.height() / 2),
-                        "6键宏编程游戏鼠", kTextDim, 8.5, Qt::AlignTop | Qt::AlignLeft);
+                "6键宏编程游戏鼠", kTextDim, 8.5, Qt::AlignTop | Qt::AlignLeft);
         } else if (panel.kind == "sidebar") {
             Panel(p, r);
             PaintedText(p, QRect(r.left() + 12, r.top() + 6, r.width() - 24, 22), panel.text, kTextDim, 9,
-                        Qt::AlignVCenter | Qt::AlignLeft, true);
+                Qt::AlignVCenter | Qt::AlignLeft, true);
             HeadingBar(p, QRect(r.left() + 10, r.top() + 6, r.width() - 20, 24));
         } else if (panel.kind == "statusbar") {
             Panel(p, r);
@@ -59,7 +60,8 @@ void PaintGround(QPainter& p, const Skin& s) {
     p.drawPath(WindowPath(all, 22).translated(0, 0));
 }
 
-void PaintStripEntries(QPainter& p, const Skin& s, Look look) {
+void PaintStripEntries(QPainter& p, const Skin& s, Look look)
+{
     for (int i = 0; i <= 16; ++i) {
         const QRect r = s.main[i].rect;
         if (i == 1) {
@@ -73,7 +75,8 @@ void PaintStripEntries(QPainter& p, const Skin& s, Look look) {
     }
 }
 
-void PaintMain(QPainter& p, const Skin& s, Look look) {
+void PaintMain(QPainter& p, const Skin& s, Look look)
+{
     for (const Item& panel : s.mainPanels) {
         if (panel.kind == "panel") {
             Panel(p, panel.rect);
@@ -92,7 +95,7 @@ void PaintMain(QPainter& p, const Skin& s, Look look) {
     for (int k = 0; k < 5; ++k) {
         const QRect col = s.main[45 + k].rect;
         PaintedText(p, QRect(col.left(), s.main[35].rect.top(), col.width(), s.main[35].rect.height()),
-                    s.main[45 + k].text, kTextDim, 8.5);
+            s.main[45 + k].text, kTextDim, 8.5);
     }
     for (int f = 17; f <= 22; ++f) {
         FieldLabel(p, s.main[f].rect, look);
@@ -118,7 +121,8 @@ void PaintMain(QPainter& p, const Skin& s, Look look) {
     }
 }
 
-void PaintColor(QPainter& p, const Skin& s, Look look, const QColor& swatch, bool lit) {
+void PaintColor(QPainter& p, const Skin& s, Look look, const QColor& swatch, bool lit)
+{
     for (const Item& panel : s.colorPanels) {
         if (panel.kind == "panel") {
             Panel(p, panel.rect);
@@ -139,7 +143,8 @@ void PaintColor(QPainter& p, const Skin& s, Look look, const QColor& swatch, boo
     Swatch(p, s.color[11].rect, swatch, lit);
 }
 
-void PaintAdvanced(QPainter& p, const Skin& s, Look look) {
+void PaintAdvanced(QPainter& p, const Skin& s, Look look)
+{
     for (const Item& panel : s.advancedPanels) {
         if (panel.kind == "panel") {
             Panel(p, panel.rect);
@@ -174,13 +179,15 @@ void PaintAdvanced(QPainter& p, const Skin& s, Look look) {
 
 }  // namespace
 
-QImage NewCanvas(QSize size) {
+QImage NewCanvas(QSize size)
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(kOutside);
     return img;
 }
 
-QImage RenderPage(const Skin& s, Page page, Look look, const QColor& swatch, bool lit) {
+QImage RenderPage(const Skin& s, Page page, Look look, const QColor& swatch, bool lit)
+{
     QImage img = NewCanvas(s.size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -203,7 +210,8 @@ QImage RenderPage(const Skin& s, Page page, Look look, const QColor& swatch, boo
 
 // Pure black inside, pure white outside, with no grey edge: JPEG keeps two
 // flat areas far from the 100 threshold, so no speck appears at the border.
-QImage RenderMask(QSize size, double radius) {
+QImage RenderMask(QSize size, double radius)
+{
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -214,7 +222,8 @@ QImage RenderMask(QSize size, double radius) {
     return img;
 }
 
-QImage Crop(const QImage& img, const QRect& r) {
+QImage Crop(const QImage& img, const QRect& r)
+{
     return img.copy(r);
 }
 

@@ -11,7 +11,11 @@
 
 namespace skingen {
 
-enum class Page { Main, Advanced, Color };
+enum class Page {
+    Main,
+    Advanced,
+    Color
+};
 
 QImage NewCanvas(QSize size);
 QImage RenderPage(const Skin& s, Page page, Look look, const QColor& swatch = kLevelColour[1], bool lit = true);

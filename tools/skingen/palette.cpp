@@ -3,7 +3,8 @@
 
 namespace skingen {
 
-QFont UiFont(double points, bool bold) {
+QFont UiFont(double points, bool bold)
+{
     QFont font;
     font.setFamilies({"SimSun", "NSimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
     font.setPointSizeF(points);
@@ -11,7 +12,8 @@ QFont UiFont(double points, bool bold) {
     return font;
 }
 
-QRectF Inset(const QRect& r, double d) {
+QRectF Inset(const QRect& r, double d)
+{
     return QRectF(r).adjusted(d, d, -d, -d);
 }
 

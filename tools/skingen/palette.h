@@ -21,10 +21,14 @@ inline const QColor kFieldBorder(60, 67, 76);
 inline const QColor kText(220, 226, 232);
 inline const QColor kTextDim(140, 150, 160);
 // Lighting colours of the four DPI levels, as the colour page previews them.
-inline const QColor kLevelColour[4] = {QColor(40, 110, 240), QColor(255, 105, 180), QColor(232, 36, 44),
-                                       QColor(150, 64, 210)};
+inline const QColor kLevelColour[4]
+    = {QColor(40, 110, 240), QColor(255, 105, 180), QColor(232, 36, 44), QColor(150, 64, 210)};
 
-enum class Look { Normal, Over, Down };
+enum class Look {
+    Normal,
+    Over,
+    Down
+};
 
 QFont UiFont(double points, bool bold = false);
 

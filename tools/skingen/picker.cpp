@@ -7,7 +7,8 @@
 
 namespace skingen {
 
-QImage RenderPicker(int width, int rowHeight, int rows, Look look, bool groupArrows) {
+QImage RenderPicker(int width, int rowHeight, int rows, Look look, bool groupArrows)
+{
     QImage img(width, rows * rowHeight + 1, QImage::Format_RGB32);
     img.fill(QColor(26, 29, 33));
     QPainter p(&img);
@@ -28,7 +29,8 @@ QImage RenderPicker(int width, int rowHeight, int rows, Look look, bool groupArr
         p.fillRect(band, g);
         p.fillRect(QRect(0, band.top(), width, 1), QColor(52, 58, 66));
         if (look != Look::Normal) {
-            p.fillRect(QRect(0, band.top() + 1, 3, rowHeight - 1), look == Look::Over ? kTealBright : QColor(160, 240, 255));
+            p.fillRect(
+                QRect(0, band.top() + 1, 3, rowHeight - 1), look == Look::Over ? kTealBright : QColor(160, 240, 255));
         }
         if (groupArrows && r >= 6 && r <= 9) {
             const double cy = band.top() + rowHeight / 2.0;

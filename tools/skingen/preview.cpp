@@ -15,7 +15,8 @@ namespace {
 
 // The pages as the program shows them in their resting state: current
 // profile 1, default functions, all four DPI levels on, labels in white.
-void DrawLabel(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool leftAligned = false) {
+void DrawLabel(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool leftAligned = false)
+{
     p.setFont(UiFont(10));
     const QFontMetrics fm(p.font());
     const int w = fm.horizontalAdvance(text);
@@ -25,15 +26,17 @@ void DrawLabel(QPainter& p, const QRect& r, const QString& text, const QColor& c
     p.drawText(QPoint(x, r.top() + (r.height() - h) / 2 + fm.ascent()), text);
 }
 
-void CopyEntry(QImage& canvas, const QImage& from, const QRect& r) {
+void CopyEntry(QImage& canvas, const QImage& from, const QRect& r)
+{
     QPainter p(&canvas);
     p.drawImage(r.topLeft(), from, r);
 }
 
 }  // namespace
 
-QImage Preview(const Skin& s, Page page, const QImage& normal, const QImage& over, const QImage& down,
-               const QImage& slider) {
+QImage Preview(
+    const Skin& s, Page page, const QImage& normal, const QImage& over, const QImage& down, const QImage& slider)
+{
     QImage canvas = normal.copy();
     CopyEntry(canvas, down, s.main[4].rect);
     CopyEntry(canvas, down, s.main[page == Page::Main ? 9 : page == Page::Advanced ? 10 : 11].rect);
@@ -82,7 +85,8 @@ QImage Preview(const Skin& s, Page page, const QImage& normal, const QImage& ove
 }
 
 // First picker with row 3 hovered beside the second level of row 10.
-QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW, int subRow) {
+QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW, int subRow)
+{
     const QImage menuFace = RenderPicker(menuW, menuRow, 10, Look::Normal, true);
     const QImage menuOver = RenderPicker(menuW, menuRow, 10, Look::Over, true);
     const QImage subFace = RenderPicker(subW, subRow, 12, Look::Normal, false);
@@ -97,15 +101,17 @@ QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW,
         p.drawImage(10 + menuW, 10 + 2 * subRow, subDown, 0, 2 * subRow, subW, subRow);
         for (int r = 1; r <= 10; ++r) {
             DrawLabel(p, QRect(10, 10 + (r - 1) * menuRow, menuW, menuRow),
-                      QString::fromStdString(layout.functionNames[static_cast<size_t>(r - 1)]), r == 10 ? Qt::red : Qt::white);
+                QString::fromStdString(layout.functionNames[static_cast<size_t>(r - 1)]),
+                r == 10 ? Qt::red : Qt::white);
             DrawLabel(p, QRect(10 + menuW, 10 + (r - 1) * subRow, subW, subRow),
-                      QString::fromStdString(layout.functionNames[static_cast<size_t>(30 + r - 1)]), Qt::white);
+                QString::fromStdString(layout.functionNames[static_cast<size_t>(30 + r - 1)]), Qt::white);
         }
     }
     return pickers;
 }
 
-QImage WarningPreview(const Skin& s, QSize warnSize) {
+QImage WarningPreview(const Skin& s, QSize warnSize)
+{
     QImage warning = RenderWarning(s, warnSize, Look::Normal);
     {
         QPainter p(&warning);

@@ -10,8 +10,8 @@
 
 namespace skingen {
 
-QImage Preview(const Skin& s, Page page, const QImage& normal, const QImage& over, const QImage& down,
-               const QImage& slider);
+QImage Preview(
+    const Skin& s, Page page, const QImage& normal, const QImage& over, const QImage& down, const QImage& slider);
 // The function names come from the skin's tables as the program reads them.
 QImage PickerPreview(const SkinLayout& layout, int menuW, int menuRow, int subW, int subRow);
 QImage WarningPreview(const Skin& s, QSize warnSize);

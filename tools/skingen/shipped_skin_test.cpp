@@ -21,18 +21,21 @@ namespace {
 
 // The skins folder of the build (KVO_PROGRAM_DIR names another program
 // folder to check).
-std::string SkinDir() {
+std::string SkinDir()
+{
     if (const char* dir = std::getenv("KVO_PROGRAM_DIR")) {
         return std::string(dir) + "/skins";
     }
     return KVO_BUILT_SKIN_DIR;
 }
 
-QImage Load(const std::string& name) {
+QImage Load(const std::string& name)
+{
     return QImage(QString::fromStdString(SkinDir() + "/" + name));
 }
 
-QFont LabelFont() {
+QFont LabelFont()
+{
     QFont font;
     font.setFamilies({"SimSun", "NSimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
     font.setPointSize(10);
@@ -41,7 +44,8 @@ QFont LabelFont() {
 
 class ShippedSkin : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         static int argc = 1;
         static char name[] = "test_shipped_skin";
         static char* argv[] = {name, nullptr};
@@ -53,7 +57,8 @@ protected:
         }
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(LoadSkinLayout(skin, SkinDir()));
         MakeControlRects(skin);
@@ -61,15 +66,14 @@ protected:
         mask = Load("main_mask.jpg").convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(mask.isNull());
         const MaskView view{mask.width(), mask.height(), reinterpret_cast<const uint32_t*>(mask.constBits()),
-                            static_cast<int32_t>(mask.bytesPerLine() / 4)};
+            static_cast<int32_t>(mask.bytesPerLine() / 4)};
         ASSERT_TRUE(InstallWindowShape(shape, skin, &view, SkinDir() + "/main_mask.jpg"));
         EXPECT_TRUE(ui.Messages().empty());
     }
-    void TearDown() override {
-        SetTestPorts(Ports{});
-    }
+    void TearDown() override { SetTestPorts(Ports{}); }
 
-    bool InsideOutline(const SkinRect& r) {
+    bool InsideOutline(const SkinRect& r)
+    {
         for (int32_t y = r.y; y < r.y + r.height; ++y) {
             for (int32_t x = r.x; x < r.x + r.width; ++x) {
                 if (!shape.window.Contains(x, y)) {
@@ -80,11 +84,10 @@ protected:
         return true;
     }
 
-    static SkinRect FromEdges(const EdgeRect& e) {
-        return SkinRect{e.left, e.top, e.right - e.left, e.bottom - e.top};
-    }
+    static SkinRect FromEdges(const EdgeRect& e) { return SkinRect{e.left, e.top, e.right - e.left, e.bottom - e.top}; }
 
-    static bool Overlap(const SkinRect& a, const SkinRect& b) {
+    static bool Overlap(const SkinRect& a, const SkinRect& b)
+    {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
 
@@ -97,13 +100,14 @@ protected:
 
 QGuiApplication* ShippedSkin::app = nullptr;
 
-TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize) {
+TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize)
+{
     const QSize size(shape.width, shape.height);
     EXPECT_GE(size.width(), 700);
     EXPECT_GE(size.height(), 500);
     for (const char* name : {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg",
-                             "advanced_over.jpg", "advanced_down.jpg", "color_normal_pink.jpg", "color_over_red.jpg",
-                             "color_down_purple.jpg", "color_normal_gray.jpg", "color_over_blue.jpg"}) {
+             "advanced_over.jpg", "advanced_down.jpg", "color_normal_pink.jpg", "color_over_red.jpg",
+             "color_down_purple.jpg", "color_normal_gray.jpg", "color_over_blue.jpg"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Load(name).size(), size);
     }
@@ -142,7 +146,8 @@ TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize) {
 
 // Each mask is flat black and white, far from the threshold, and its outline
 // is one piece without holes, so the window has no stray specks.
-TEST_F(ShippedSkin, MasksAreCleanAndConnected) {
+TEST_F(ShippedSkin, MasksAreCleanAndConnected)
+{
     for (const char* name : {"main_mask.jpg", "warning_mask.bmp"}) {
         SCOPED_TRACE(name);
         const QImage img = Load(name).convertToFormat(QImage::Format_RGB32);
@@ -207,7 +212,8 @@ TEST_F(ShippedSkin, MasksAreCleanAndConnected) {
     }
 }
 
-TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline) {
+TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline)
+{
     for (int e = 0; e <= 74; ++e) {
         EXPECT_FALSE(skin.mainRects[e].Empty()) << "main " << e;
         EXPECT_TRUE(InsideOutline(skin.mainRects[e])) << "main " << e;
@@ -241,7 +247,8 @@ TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline) {
     }
 }
 
-TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap) {
+TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap)
+{
     // What each page hit-tests together: the main page's entries 0 to 64;
     // the strip with colour entries 0 to 4 or advanced entries 0 to 11 and
     // the child controls; the warning's two buttons.
@@ -266,8 +273,8 @@ TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap) {
     advancedPage.push_back({"name box", FromEdges(skin.macroNameEdit)});
     advancedPage.push_back({"macro list", FromEdges(skin.macroList)});
     advancedPage.push_back({"event list", FromEdges(skin.eventList)});
-    std::vector<std::pair<std::string, SkinRect>> warning = {{"warn 0", skin.warningRects[0]},
-                                                             {"warn 1", skin.warningRects[1]}};
+    std::vector<std::pair<std::string, SkinRect>> warning
+        = {{"warn 0", skin.warningRects[0]}, {"warn 1", skin.warningRects[1]}};
     for (const auto* table : {&mainPage, &colorPage, &advancedPage, &warning}) {
         for (size_t i = 0; i < table->size(); ++i) {
             for (size_t j = i + 1; j < table->size(); ++j) {
@@ -278,7 +285,8 @@ TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap) {
     }
 }
 
-TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints) {
+TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
+{
     const QFontMetrics fm(LabelFont());
     auto fits = [&](const std::string& text, const SkinRect& r, int indent, const std::string& what) {
         const QString t = QString::fromStdString(text);
@@ -324,7 +332,8 @@ TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints) {
 
 // The three looks of a page differ only at hot spots (allowing for the 16
 // pixel blocks of JPEG), and the swatch carries its colour in each image.
-TEST_F(ShippedSkin, LooksArePixelAligned) {
+TEST_F(ShippedSkin, LooksArePixelAligned)
+{
     struct PageLooks {
         const char* normal;
         const char* other;
@@ -337,7 +346,8 @@ TEST_F(ShippedSkin, LooksArePixelAligned) {
     std::vector<SkinRect> advancedSpots = strip;
     advancedSpots.insert(advancedSpots.end(), skin.advancedRects.begin(), skin.advancedRects.end());
     const PageLooks pages[] = {
-        {"main_normal.jpg", "main_over.jpg", mainSpots},         {"main_normal.jpg", "main_down.jpg", mainSpots},
+        {"main_normal.jpg", "main_over.jpg", mainSpots},
+        {"main_normal.jpg", "main_down.jpg", mainSpots},
         {"advanced_normal.jpg", "advanced_over.jpg", advancedSpots},
         {"advanced_normal.jpg", "advanced_down.jpg", advancedSpots},
         {"color_normal_pink.jpg", "color_over_red.jpg", colorSpots},
@@ -363,7 +373,8 @@ TEST_F(ShippedSkin, LooksArePixelAligned) {
                     continue;
                 }
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24) {
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                    > 24) {
                     ++differing;
                 }
             }

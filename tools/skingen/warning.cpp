@@ -11,7 +11,8 @@
 
 namespace skingen {
 
-QImage RenderWarning(const Skin& s, QSize size, Look look) {
+QImage RenderWarning(const Skin& s, QSize size, Look look)
+{
     QImage img = NewCanvas(size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -43,7 +44,8 @@ QImage RenderWarning(const Skin& s, QSize size, Look look) {
         const QRect r = s.warning[i].rect;
         if (look == Look::Normal) {
             // Light faces so that the dialog's red labels read well.
-            Body(p, Inset(r, 3.5), 6, QColor(230, 234, 238), QColor(196, 202, 208), i == 0 ? kTeal : QColor(150, 158, 166));
+            Body(p, Inset(r, 3.5), 6, QColor(230, 234, 238), QColor(196, 202, 208),
+                i == 0 ? kTeal : QColor(150, 158, 166));
         } else {
             Glow(p, Inset(r, 3.5), 6, kTealBright, 3);
             Body(p, Inset(r, 3.5), 6, QColor(250, 252, 253), QColor(214, 236, 242), kTealBright);

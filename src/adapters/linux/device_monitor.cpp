@@ -10,7 +10,8 @@
 #include <cstring>
 #include <thread>
 
-std::string NormaliseDeviceDir(const std::string& deviceDir) {
+std::string NormaliseDeviceDir(const std::string& deviceDir)
+{
     std::string dir = deviceDir.empty() ? std::string(".") : deviceDir;
     while (dir.size() > 1 && dir.back() == '/') {
         dir.pop_back();
@@ -18,12 +19,14 @@ std::string NormaliseDeviceDir(const std::string& deviceDir) {
     return dir;
 }
 
-std::string HidrawNodePath(const std::string& deviceDir, const std::string& name) {
+std::string HidrawNodePath(const std::string& deviceDir, const std::string& name)
+{
     const std::string dir = NormaliseDeviceDir(deviceDir);
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-bool IsHidrawNodeName(const std::string& name) {
+bool IsHidrawNodeName(const std::string& name)
+{
     static constexpr char kPrefix[] = "hidraw";
     constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
     if (name.size() <= kPrefixLength || name.compare(0, kPrefixLength, kPrefix) != 0) {
@@ -46,7 +49,8 @@ public:
     ~PollingMonitor() override { StopThread(); }
 
 protected:
-    bool StartThread(int watchFd) {
+    bool StartThread(int watchFd)
+    {
         m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_stopFd < 0) {
             return false;
@@ -57,7 +61,8 @@ protected:
     }
 
     // Subclass destructors call this before their members go away.
-    void StopThread() {
+    void StopThread()
+    {
         if (m_thread.joinable()) {
             const uint64_t one = 1;
             ssize_t written;
@@ -76,7 +81,8 @@ protected:
     virtual void Drain() = 0;
 
 private:
-    void Run() {
+    void Run()
+    {
         for (;;) {
             pollfd fds[2] = {{m_watchFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
             const int n = poll(fds, 2, -1);
@@ -106,9 +112,11 @@ private:
 class UdevMonitor : public PollingMonitor {
 public:
     UdevMonitor(std::string deviceDir, Callback callback)
-        : m_deviceDir(std::move(deviceDir)), m_callback(std::move(callback)) {}
+        : m_deviceDir(std::move(deviceDir)), m_callback(std::move(callback))
+    { }
 
-    ~UdevMonitor() override {
+    ~UdevMonitor() override
+    {
         StopThread();
         if (m_monitor != nullptr) {
             udev_monitor_unref(m_monitor);
@@ -118,7 +126,8 @@ public:
         }
     }
 
-    bool Init() {
+    bool Init()
+    {
         m_udev = udev_new();
         if (m_udev == nullptr) {
             return false;
@@ -127,8 +136,8 @@ public:
         if (m_monitor == nullptr) {
             return false;
         }
-        if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0 ||
-            udev_monitor_enable_receiving(m_monitor) < 0) {
+        if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0
+            || udev_monitor_enable_receiving(m_monitor) < 0) {
             return false;
         }
         const int fd = udev_monitor_get_fd(m_monitor);
@@ -138,7 +147,8 @@ public:
     bool UsesUdev() const override { return true; }
 
 private:
-    void Drain() override {
+    void Drain() override
+    {
         while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
             const char* action = udev_device_get_action(device);
             const char* sysname = udev_device_get_sysname(device);
@@ -165,22 +175,26 @@ private:
 class InotifyMonitor : public PollingMonitor {
 public:
     InotifyMonitor(std::string deviceDir, Callback callback)
-        : m_deviceDir(std::move(deviceDir)), m_callback(std::move(callback)) {}
+        : m_deviceDir(std::move(deviceDir)), m_callback(std::move(callback))
+    { }
 
-    ~InotifyMonitor() override {
+    ~InotifyMonitor() override
+    {
         StopThread();
         if (m_fd >= 0) {
             close(m_fd);
         }
     }
 
-    bool Init() {
+    bool Init()
+    {
         m_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (m_fd < 0) {
             return false;
         }
-        if (inotify_add_watch(m_fd, m_deviceDir.c_str(),
-                              IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ONLYDIR) < 0) {
+        if (inotify_add_watch(
+                m_fd, m_deviceDir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ONLYDIR)
+            < 0) {
             return false;
         }
         return StartThread(m_fd);
@@ -189,7 +203,8 @@ public:
     bool UsesUdev() const override { return false; }
 
 private:
-    void Drain() override {
+    void Drain() override
+    {
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t n = read(m_fd, buffer, sizeof buffer);
@@ -222,7 +237,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DeviceMonitor> DeviceMonitor::Start(const std::string& deviceDir, Callback callback) {
+std::unique_ptr<DeviceMonitor> DeviceMonitor::Start(const std::string& deviceDir, Callback callback)
+{
     const std::string dir = NormaliseDeviceDir(deviceDir);
     if (dir == "/dev") {
         auto udevMonitor = std::make_unique<UdevMonitor>(dir, callback);

@@ -49,7 +49,7 @@ bool ResolveLinks(const std::string& path, std::string& target, int* error)
 {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(current.c_str(), &st) != 0) {
             if (errno == ENOENT) {
                 target = current;
@@ -79,7 +79,7 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         CloseKeepingErrno(fd);
         return std::nullopt;
@@ -140,7 +140,7 @@ bool LinuxFileSystem::ReplaceFileAtomically(const std::string& path, std::string
     if (!ResolveLinks(path, target, error))
         return false;
 
-    struct stat st {};
+    struct stat st { };
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
         if (S_ISDIR(st.st_mode))
@@ -213,8 +213,8 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view base)
 {
     // mkstemp fills its six X with letters and digits only.
     const std::string_view mark = kTemporaryMark;
-    if (name.size() != base.size() + mark.size() + 6 || name.substr(0, base.size()) != base ||
-        name.substr(base.size(), mark.size()) != mark)
+    if (name.size() != base.size() + mark.size() + 6 || name.substr(0, base.size()) != base
+        || name.substr(base.size(), mark.size()) != mark)
         return false;
     for (char c : name.substr(base.size() + mark.size()))
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
@@ -235,7 +235,7 @@ void LinuxFileSystem::RemoveTemporaryFilesOf(const std::string& folder, std::str
         if (!IsTemporaryNameOf(name, base))
             continue;
         const std::string path = prefix + std::string(name);
-        struct stat st {};
+        struct stat st { };
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlink(path.c_str());
     }
@@ -273,11 +273,11 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     return out;
 }
 
-} // namespace
+}  // namespace
 
 PathState LinuxFileSystem::StateOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) == 0)
         return PathState::Present;
     // A dangling link, or a file where a folder should be on the way, leaves

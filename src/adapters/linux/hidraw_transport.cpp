@@ -1,7 +1,7 @@
 #include "adapters/linux/hidraw_transport.h"
 
-#include "core/device/hid_descriptor.h"
 #include "adapters/linux/device_monitor.h"
+#include "core/device/hid_descriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,11 +24,12 @@ namespace {
 class Fd {
 public:
     Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd) : m_fd(fd) { }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    Fd& operator=(Fd&& other) noexcept
+    {
         if (this != &other) {
             Reset();
             m_fd = std::exchange(other.m_fd, -1);
@@ -38,7 +39,8 @@ public:
     ~Fd() { Reset(); }
     int Get() const { return m_fd; }
     bool Valid() const { return m_fd >= 0; }
-    void Reset() {
+    void Reset()
+    {
         if (m_fd >= 0) {
             close(m_fd);
             m_fd = -1;
@@ -49,7 +51,8 @@ private:
     int m_fd = -1;
 };
 
-Fd OpenNode(const std::string& path, int flags) {
+Fd OpenNode(const std::string& path, int flags)
+{
     int fd;
     do {
         fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
@@ -64,7 +67,8 @@ struct NodeInfo {
 };
 
 // Vendor, product and the parsed report descriptor of an open node.
-bool ReadNodeInfo(int fd, NodeInfo& info) {
+bool ReadNodeInfo(int fd, NodeInfo& info)
+{
     hidraw_devinfo devinfo{};
     if (ioctl(fd, HIDIOCGRAWINFO, &devinfo) < 0) {
         return false;
@@ -92,19 +96,22 @@ bool ReadNodeInfo(int fd, NodeInfo& info) {
 // could not carry much more.
 constexpr size_t kMaxFeatureLength = 4096;
 
-bool IsGoneError(int error) { return error == ENODEV || error == EIO || error == ENXIO || error == ESHUTDOWN; }
+bool IsGoneError(int error)
+{
+    return error == ENODEV || error == EIO || error == ENXIO || error == ESHUTDOWN;
+}
 
 class HidrawHandle : public HidHandle {
 public:
     // reportIds: the reports of the collection the handle stands for; empty
     // takes every report of the node.
     HidrawHandle(Fd fd, Fd wakeFd, bool usesReportIds, std::vector<uint8_t> reportIds)
-        : m_fd(std::move(fd)),
-          m_wakeFd(std::move(wakeFd)),
-          m_usesReportIds(usesReportIds),
-          m_reportIds(std::move(reportIds)) {}
+        : m_fd(std::move(fd)), m_wakeFd(std::move(wakeFd)), m_usesReportIds(usesReportIds),
+          m_reportIds(std::move(reportIds))
+    { }
 
-    bool SendFeatureReport(const uint8_t* data, size_t length) override {
+    bool SendFeatureReport(const uint8_t* data, size_t length) override
+    {
         if (data == nullptr || length == 0 || length > kMaxFeatureLength) {
             return false;
         }
@@ -117,7 +124,8 @@ public:
         return result >= 0;
     }
 
-    HidReadResult ReadInputReport(uint8_t* buffer, size_t length) override {
+    HidReadResult ReadInputReport(uint8_t* buffer, size_t length) override
+    {
         if (buffer == nullptr || length == 0) {
             return {HidReadStatus::Error, 0};
         }
@@ -157,7 +165,8 @@ public:
         }
     }
 
-    void Wake() override {
+    void Wake() override
+    {
         const uint64_t one = 1;
         ssize_t written;
         do {
@@ -169,15 +178,17 @@ private:
     // A hidraw node hands out the reports of all its collections; a handle
     // of one collection keeps only that collection's, as a Windows
     // collection handle does.
-    bool IsOwnReport(uint8_t reportId) const {
-        return !m_usesReportIds || m_reportIds.empty() ||
-               std::find(m_reportIds.begin(), m_reportIds.end(), reportId) != m_reportIds.end();
+    bool IsOwnReport(uint8_t reportId) const
+    {
+        return !m_usesReportIds || m_reportIds.empty()
+            || std::find(m_reportIds.begin(), m_reportIds.end(), reportId) != m_reportIds.end();
     }
 
     // One non-blocking read. A device without report IDs delivers reports
     // without the ID byte; a zero byte is put in front, as on Windows, so
     // that byte 0 is always the report ID.
-    HidReadResult ReadOnce(uint8_t* buffer, size_t length) {
+    HidReadResult ReadOnce(uint8_t* buffer, size_t length)
+    {
         uint8_t* target = buffer;
         size_t room = length;
         if (!m_usesReportIds) {
@@ -216,9 +227,10 @@ private:
 
 class HidrawTransport : public HidTransport {
 public:
-    explicit HidrawTransport(std::string deviceDir) : m_deviceDir(NormaliseDeviceDir(deviceDir)) {}
+    explicit HidrawTransport(std::string deviceDir) : m_deviceDir(NormaliseDeviceDir(deviceDir)) { }
 
-    ~HidrawTransport() override {
+    ~HidrawTransport() override
+    {
         // Stop the monitor before the callback it calls goes away.
         std::unique_ptr<DeviceMonitor> monitor;
         {
@@ -227,7 +239,8 @@ public:
         }
     }
 
-    std::vector<std::optional<HidInterfaceInfo>> Enumerate() override {
+    std::vector<std::optional<HidInterfaceInfo>> Enumerate() override
+    {
         std::vector<std::optional<HidInterfaceInfo>> result;
         for (const std::string& name : ListNodes()) {
             const std::string path = HidrawNodePath(m_deviceDir, name);
@@ -258,7 +271,8 @@ public:
         return result;
     }
 
-    std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) override {
+    std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) override
+    {
         // Reads go through poll(), so the node is opened non-blocking: a
         // report another reader took leaves EAGAIN instead of a hang.
         int flags = O_NONBLOCK;
@@ -293,11 +307,12 @@ public:
                 break;
             }
         }
-        return std::make_unique<HidrawHandle>(std::move(fd), std::move(wakeFd), info.descriptor.usesReportIds,
-                                              std::move(reportIds));
+        return std::make_unique<HidrawHandle>(
+            std::move(fd), std::move(wakeFd), info.descriptor.usesReportIds, std::move(reportIds));
     }
 
-    void SetChangeCallback(ChangeCallback callback) override {
+    void SetChangeCallback(ChangeCallback callback) override
+    {
         // The old monitor stops and joins its thread after the lock is let
         // go (old is destroyed last), so a slow callback never holds us up.
         std::unique_ptr<DeviceMonitor> old;
@@ -311,7 +326,8 @@ public:
 private:
     // hidraw* entries of the folder in numeric order (hidraw2 before
     // hidraw10), so enumeration indices are stable from call to call.
-    std::vector<std::string> ListNodes() const {
+    std::vector<std::string> ListNodes() const
+    {
         std::vector<std::string> names;
         DIR* dir = opendir(m_deviceDir.c_str());
         if (dir == nullptr) {
@@ -337,6 +353,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HidTransport> CreateHidrawTransport(const std::string& deviceDir) {
+std::unique_ptr<HidTransport> CreateHidrawTransport(const std::string& deviceDir)
+{
     return std::make_unique<HidrawTransport>(deviceDir);
 }

@@ -2,7 +2,10 @@
 
 #include <ctime>
 
-Clock::TimePoint SystemClock::Now() { return std::chrono::steady_clock::now(); }
+Clock::TimePoint SystemClock::Now()
+{
+    return std::chrono::steady_clock::now();
+}
 
 bool SystemClock::SleepUntil(TimePoint deadline)
 {
@@ -18,9 +21,8 @@ bool SystemClock::SleepUntilCancelled(TimePoint deadline, const std::atomic<uint
 {
     std::unique_lock lock(m_mutex);
     const uint64_t wakes = m_wakes;
-    m_wake.wait_until(lock, deadline, [&] {
-        return m_interrupted || m_wakes != wakes || cancel.load(std::memory_order_acquire) != 0;
-    });
+    m_wake.wait_until(lock, deadline,
+        [&] { return m_interrupted || m_wakes != wakes || cancel.load(std::memory_order_acquire) != 0; });
     return !m_interrupted;
 }
 
@@ -51,6 +53,5 @@ int64_t SystemClock::MillisecondsOfDay()
     const time_t seconds = now.tv_sec;
     tm utc{};
     gmtime_r(&seconds, &utc);
-    return (static_cast<int64_t>(utc.tm_hour) * 3600 + utc.tm_min * 60 + utc.tm_sec) * 1000 +
-           now.tv_nsec / 1000000;
+    return (static_cast<int64_t>(utc.tm_hour) * 3600 + utc.tm_min * 60 + utc.tm_sec) * 1000 + now.tv_nsec / 1000000;
 }

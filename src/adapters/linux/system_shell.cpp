@@ -71,7 +71,8 @@ bool StartFirstInstalled(const std::vector<std::string>& candidates, const char*
     return false;
 }
 
-LinuxSystemShell::LinuxSystemShell(std::string displayName) : m_displayName(std::move(displayName)) {}
+LinuxSystemShell::LinuxSystemShell(std::string displayName) : m_displayName(std::move(displayName))
+{ }
 
 LinuxSystemShell::~LinuxSystemShell()
 {
@@ -81,8 +82,7 @@ LinuxSystemShell::~LinuxSystemShell()
 
 const std::vector<std::string>& LinuxSystemShell::CalculatorCandidates()
 {
-    static const std::vector<std::string> list = {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk",
-                                                  "xcalc"};
+    static const std::vector<std::string> list = {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "xcalc"};
     return list;
 }
 
@@ -100,9 +100,15 @@ void LinuxSystemShell::OpenComputerFolder()
         ReportStartFailure("xdg-open", err);
 }
 
-void LinuxSystemShell::StartCalculator() { StartFirstInstalled(CalculatorCandidates(), "calculator"); }
+void LinuxSystemShell::StartCalculator()
+{
+    StartFirstInstalled(CalculatorCandidates(), "calculator");
+}
 
-void LinuxSystemShell::StartTerminal() { StartFirstInstalled(TerminalCandidates(), "terminal"); }
+void LinuxSystemShell::StartTerminal()
+{
+    StartFirstInstalled(TerminalCandidates(), "terminal");
+}
 
 void LinuxSystemShell::LockSession()
 {

@@ -289,7 +289,10 @@ bool ServerHasKeycode(Display* display, uint8_t keycode)
 
 }  // namespace
 
-std::span<const VkKeyEntry> VkKeyTable() { return kTable; }
+std::span<const VkKeyEntry> VkKeyTable()
+{
+    return kTable;
+}
 
 uint32_t KeysymOfVirtualKey(uint8_t vk)
 {
@@ -323,7 +326,10 @@ uint8_t VirtualKeyOfKeysym(uint32_t keysym)
     return 0;
 }
 
-uint8_t VirtualKeyOfPositionKeycode(uint8_t keycode) { return GetIndex().vkOfPosition[keycode]; }
+uint8_t VirtualKeyOfPositionKeycode(uint8_t keycode)
+{
+    return GetIndex().vkOfPosition[keycode];
+}
 
 uint8_t XKeycodeOfVirtualKey(_XDisplay* display, uint8_t vk)
 {

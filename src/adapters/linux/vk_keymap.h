@@ -12,8 +12,8 @@ struct _XDisplay;  // Display of Xlib, so that this header needs no X header
 
 // How an entry may be used.
 enum VkKeyUse : uint8_t {
-    VK_USE_SEND = 1,        // virtual key -> X key (playback)
-    VK_USE_RECORD = 2,      // X key -> virtual key (recording)
+    VK_USE_SEND = 1,    // virtual key -> X key (playback)
+    VK_USE_RECORD = 2,  // X key -> virtual key (recording)
     VK_USE_BOTH = VK_USE_SEND | VK_USE_RECORD,
     // Sent by its US position first (digits, punctuation), so that the key
     // sits where Windows puts it whatever layout the X server has; other
@@ -23,10 +23,10 @@ enum VkKeyUse : uint8_t {
 
 struct VkKeyEntry {
     uint8_t vk;
-    uint32_t keysym;   // X key symbol, 0 when X has none
-    uint16_t evdev;    // Linux key code of the US position, 0 when none fits X
-    uint8_t scan;      // MapVirtualKey(vk, 0) on a US keyboard, 0 when none
-    uint8_t use;       // VkKeyUse bits
+    uint32_t keysym;  // X key symbol, 0 when X has none
+    uint16_t evdev;   // Linux key code of the US position, 0 when none fits X
+    uint8_t scan;     // MapVirtualKey(vk, 0) on a US keyboard, 0 when none
+    uint8_t use;      // VkKeyUse bits
 };
 
 // The whole table, for tests and tools.

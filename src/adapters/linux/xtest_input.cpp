@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-XTestInputSink::XTestInputSink(std::string displayName) : m_displayName(std::move(displayName)) {}
+XTestInputSink::XTestInputSink(std::string displayName) : m_displayName(std::move(displayName))
+{ }
 
 XTestInputSink::~XTestInputSink()
 {
@@ -95,8 +96,7 @@ void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t, uint32_t flags)
     if (!keycode) {
         if (!m_reportedKeys.test(virtualKey)) {
             m_reportedKeys.set(virtualKey);
-            std::fprintf(stderr, "kvo-tarvo: virtual key 0x%02X has no key on this X server; dropped\n",
-                         virtualKey);
+            std::fprintf(stderr, "kvo-tarvo: virtual key 0x%02X has no key on this X server; dropped\n", virtualKey);
         }
         return;
     }
@@ -118,9 +118,12 @@ void XTestInputSink::MouseEvent(uint32_t flags)
         Bool press;
     };
     static constexpr Step kSteps[] = {
-        {MOUSEEVENTF_LEFTDOWN, 1, True},    {MOUSEEVENTF_LEFTUP, 1, False},
-        {MOUSEEVENTF_RIGHTDOWN, 3, True},   {MOUSEEVENTF_RIGHTUP, 3, False},
-        {MOUSEEVENTF_MIDDLEDOWN, 2, True},  {MOUSEEVENTF_MIDDLEUP, 2, False},
+        {MOUSEEVENTF_LEFTDOWN, 1, True},
+        {MOUSEEVENTF_LEFTUP, 1, False},
+        {MOUSEEVENTF_RIGHTDOWN, 3, True},
+        {MOUSEEVENTF_RIGHTUP, 3, False},
+        {MOUSEEVENTF_MIDDLEDOWN, 2, True},
+        {MOUSEEVENTF_MIDDLEUP, 2, False},
     };
     bool sent = false;
     for (const Step& step : kSteps) {
@@ -133,4 +136,7 @@ void XTestInputSink::MouseEvent(uint32_t flags)
         XFlush(display);
 }
 
-uint8_t XTestInputSink::ScanCodeOf(uint8_t virtualKey) { return WindowsScanCodeOf(virtualKey); }
+uint8_t XTestInputSink::ScanCodeOf(uint8_t virtualKey)
+{
+    return WindowsScanCodeOf(virtualKey);
+}

@@ -31,21 +31,26 @@ namespace {
 class VirtualHandle : public HidHandle {
 public:
     VirtualHandle(std::shared_ptr<VirtualMouse::Shared> shared, uint64_t epoch, bool feature, bool reader)
-        : m_shared(std::move(shared)), m_epoch(epoch), m_feature(feature) {
+        : m_shared(std::move(shared)), m_epoch(epoch), m_feature(feature)
+    {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         ++m_shared->openHandles;
         ++m_shared->opens;
-        if (reader) m_shared->readers.insert(&m_reader);
+        if (reader)
+            m_shared->readers.insert(&m_reader);
     }
-    ~VirtualHandle() override {
+    ~VirtualHandle() override
+    {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         --m_shared->openHandles;
         m_shared->readers.erase(&m_reader);
     }
 
-    bool SendFeatureReport(const uint8_t* data, size_t length) override {
+    bool SendFeatureReport(const uint8_t* data, size_t length) override
+    {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
-        if (!Alive()) return false;
+        if (!Alive())
+            return false;
         if (!m_feature) {
             m_shared->model->RefuseFeature(data, length);
             return false;
@@ -53,14 +58,17 @@ public:
         return m_shared->model->ReceiveFeature(data, length);
     }
 
-    HidReadResult ReadInputReport(uint8_t* buffer, size_t length) override {
+    HidReadResult ReadInputReport(uint8_t* buffer, size_t length) override
+    {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
-        if (!m_shared->readers.count(&m_reader)) return {HidReadStatus::Error, 0};
+        if (!m_shared->readers.count(&m_reader))
+            return {HidReadStatus::Error, 0};
         ++m_shared->blocked;
         m_shared->cv.notify_all();
         m_shared->cv.wait(lock, [&] { return !Alive() || m_reader.wake || !m_reader.queue.empty(); });
         --m_shared->blocked;
-        if (!Alive()) return {HidReadStatus::Gone, 0};
+        if (!Alive())
+            return {HidReadStatus::Gone, 0};
         if (!m_reader.queue.empty()) {
             // Like hidraw: a short buffer gets the start of the report.
             const auto report = std::move(m_reader.queue.front());
@@ -73,7 +81,8 @@ public:
         return {HidReadStatus::Woken, 0};
     }
 
-    void Wake() override {
+    void Wake() override
+    {
         {
             std::lock_guard<std::mutex> lock(m_shared->mutex);
             m_reader.wake = true;
@@ -93,18 +102,22 @@ private:
 }  // namespace
 
 VirtualMouse::VirtualMouse(Options options)
-    : m_options(std::move(options)), m_model(m_options.lengths), m_shared(std::make_shared<Shared>()) {
+    : m_options(std::move(options)), m_model(m_options.lengths), m_shared(std::make_shared<Shared>())
+{
     m_shared->model = &m_model;
     std::weak_ptr<Shared> weak = m_shared;
     m_model.SetEmit([weak](const std::vector<uint8_t>& report) {
         auto shared = weak.lock();
-        if (!shared) return;
+        if (!shared)
+            return;
         // Readers are handles of the vendor input collection, which sees
         // only its own reports, never those of the mouse collection.
-        if (report.empty() || report[0] != INPUT_REPORT_ID) return;
+        if (report.empty() || report[0] != INPUT_REPORT_ID)
+            return;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
-            for (auto* reader : shared->readers) reader->queue.push_back(report);
+            for (auto* reader : shared->readers)
+                reader->queue.push_back(report);
         }
         shared->cv.notify_all();
     });
@@ -112,21 +125,26 @@ VirtualMouse::VirtualMouse(Options options)
         ChangeCallback callback;
         {
             std::lock_guard<std::mutex> lock(m_shared->mutex);
-            if (!plugged) ++m_shared->epoch;
+            if (!plugged)
+                ++m_shared->epoch;
             callback = m_shared->callback;
         }
         m_shared->cv.notify_all();
-        if (!callback) return;
+        if (!callback)
+            return;
         std::set<std::string> paths;
         for (Slot slot : m_options.layout) {
-            if (slot == Slot::Gap || slot == Slot::ForeignKeyboard) continue;
+            if (slot == Slot::Gap || slot == Slot::ForeignKeyboard)
+                continue;
             const std::string path = PathOf(slot);
-            if (paths.insert(path).second) callback(path, plugged);
+            if (paths.insert(path).second)
+                callback(path, plugged);
         }
     });
 }
 
-VirtualMouse::~VirtualMouse() {
+VirtualMouse::~VirtualMouse()
+{
     m_model.SetPlugHandler(nullptr);
     m_model.SetEmit(nullptr);
     {
@@ -137,7 +155,8 @@ VirtualMouse::~VirtualMouse() {
     m_shared->cv.notify_all();
 }
 
-std::optional<HidInterfaceInfo> VirtualMouse::InfoOf(Slot slot) const {
+std::optional<HidInterfaceInfo> VirtualMouse::InfoOf(Slot slot) const
+{
     HidInterfaceInfo info;
     info.vendorId = KVO_VENDOR_ID;
     info.productId = KVO_PRODUCT_ID;
@@ -171,19 +190,27 @@ std::optional<HidInterfaceInfo> VirtualMouse::InfoOf(Slot slot) const {
     return info;
 }
 
-std::string VirtualMouse::PathOf(Slot slot) const {
-    if (std::find(m_options.layout.begin(), m_options.layout.end(), slot) == m_options.layout.end()) return "";
+std::string VirtualMouse::PathOf(Slot slot) const
+{
+    if (std::find(m_options.layout.begin(), m_options.layout.end(), slot) == m_options.layout.end())
+        return "";
     switch (slot) {
-    case Slot::MouseCollection: return m_options.pathPrefix + "Mouse";
-    case Slot::InputCollection: return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Input");
-    case Slot::FeatureCollection: return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Feature");
-    case Slot::ForeignKeyboard: return "/dev/OtherVendorKeyboard";
-    case Slot::Gap: return "";
+    case Slot::MouseCollection:
+        return m_options.pathPrefix + "Mouse";
+    case Slot::InputCollection:
+        return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Input");
+    case Slot::FeatureCollection:
+        return m_options.pathPrefix + (m_options.sharedVendorPath ? "Vendor" : "Feature");
+    case Slot::ForeignKeyboard:
+        return "/dev/OtherVendorKeyboard";
+    case Slot::Gap:
+        return "";
     }
     return "";
 }
 
-std::vector<std::optional<HidInterfaceInfo>> VirtualMouse::Enumerate() {
+std::vector<std::optional<HidInterfaceInfo>> VirtualMouse::Enumerate()
+{
     const bool plugged = m_model.IsPlugged();
     std::vector<std::optional<HidInterfaceInfo>> out;
     for (Slot slot : m_options.layout) {
@@ -196,7 +223,8 @@ std::vector<std::optional<HidInterfaceInfo>> VirtualMouse::Enumerate() {
     return out;
 }
 
-std::unique_ptr<HidHandle> VirtualMouse::Open(const HidInterfaceInfo& iface, HidAccess access) {
+std::unique_ptr<HidHandle> VirtualMouse::Open(const HidInterfaceInfo& iface, HidAccess access)
+{
     std::optional<Slot> found;
     for (Slot slot : m_options.layout) {
         auto info = InfoOf(slot);
@@ -205,10 +233,14 @@ std::unique_ptr<HidHandle> VirtualMouse::Open(const HidInterfaceInfo& iface, Hid
             break;
         }
     }
-    if (!found) return nullptr;
-    if (*found != Slot::ForeignKeyboard && !m_model.IsPlugged()) return nullptr;
-    if (*found == Slot::InputCollection && m_options.failInputOpen) return nullptr;
-    if (*found == Slot::FeatureCollection && m_options.failFeatureOpen) return nullptr;
+    if (!found)
+        return nullptr;
+    if (*found != Slot::ForeignKeyboard && !m_model.IsPlugged())
+        return nullptr;
+    if (*found == Slot::InputCollection && m_options.failInputOpen)
+        return nullptr;
+    if (*found == Slot::FeatureCollection && m_options.failFeatureOpen)
+        return nullptr;
     uint64_t epoch;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
@@ -219,27 +251,32 @@ std::unique_ptr<HidHandle> VirtualMouse::Open(const HidInterfaceInfo& iface, Hid
     return std::make_unique<VirtualHandle>(m_shared, epoch, feature, reader);
 }
 
-void VirtualMouse::SetChangeCallback(ChangeCallback callback) {
+void VirtualMouse::SetChangeCallback(ChangeCallback callback)
+{
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->callback = std::move(callback);
 }
 
-int VirtualMouse::OpenHandleCount() const {
+int VirtualMouse::OpenHandleCount() const
+{
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->openHandles;
 }
 
-int VirtualMouse::OpenCount() const {
+int VirtualMouse::OpenCount() const
+{
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->opens;
 }
 
-int VirtualMouse::BlockedReaders() const {
+int VirtualMouse::BlockedReaders() const
+{
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->blocked;
 }
 
-bool VirtualMouse::WaitForBlockedReader(std::chrono::milliseconds timeout) const {
+bool VirtualMouse::WaitForBlockedReader(std::chrono::milliseconds timeout) const
+{
     std::unique_lock<std::mutex> lock(m_shared->mutex);
     return m_shared->cv.wait_for(lock, timeout, [&] { return m_shared->blocked > 0; });
 }

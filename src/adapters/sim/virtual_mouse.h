@@ -1,8 +1,8 @@
 // The virtual mouse as the HidTransport of the --virtual-mouse mode and the tests, over a VirtualMouseModel.
 #pragma once
 
-#include "core/ports.h"
 #include "adapters/sim/virtual_mouse_model.h"
+#include "core/ports.h"
 
 #include <chrono>
 #include <memory>
@@ -24,8 +24,7 @@ public:
     };
     struct Options {
         VirtualMouseModel::Config lengths;
-        std::vector<Slot> layout = {Slot::MouseCollection, Slot::InputCollection,
-                                    Slot::FeatureCollection};
+        std::vector<Slot> layout = {Slot::MouseCollection, Slot::InputCollection, Slot::FeatureCollection};
         // Paths are pathPrefix + a name per slot; with sharedVendorPath both
         // vendor collections share one path, as on one hidraw node.
         std::string pathPrefix = "/dev/VirtualMouse/";
@@ -35,7 +34,7 @@ public:
         bool failFeatureOpen = false;
     };
 
-    VirtualMouse() : VirtualMouse(Options{}) {}
+    VirtualMouse() : VirtualMouse(Options{}) { }
     explicit VirtualMouse(Options options);
     ~VirtualMouse() override;
 

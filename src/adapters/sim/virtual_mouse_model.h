@@ -22,7 +22,7 @@ public:
         bool accepted = false;
     };
 
-    VirtualMouseModel() : VirtualMouseModel(Config{}) {}
+    VirtualMouseModel() : VirtualMouseModel(Config{}) { }
     explicit VirtualMouseModel(Config config);
 
     const Config& GetConfig() const { return m_config; }

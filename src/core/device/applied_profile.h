@@ -27,7 +27,7 @@ struct AppliedProfile {
     int32_t macroMode = 0;
 
     // What the mouse was last told, sent again when it comes back.
-    bool sent = false;  // an apply ran
+    bool sent = false;                                                   // an apply ran
     std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};  // window buttons 1 to 6
     uint8_t wheel = 0;
     uint8_t sentLevel = 0;

@@ -18,7 +18,8 @@
 namespace {
 // Device function 31 on a button: the first such button of this apply (or
 // resend) turns on the run prompt. True when its blink thread is to start.
-bool ArmRunPrompt(DriverHandover& handover, RunPromptBlink& blink, int button) {
+bool ArmRunPrompt(DriverHandover& handover, RunPromptBlink& blink, int button)
+{
     bool running = true;
     if (handover.driverRunning.compare_exchange_strong(running, false)) {
         // First button of this apply that the program serves: the run prompt names it.
@@ -31,15 +32,18 @@ bool ArmRunPrompt(DriverHandover& handover, RunPromptBlink& blink, int button) {
 }
 }  // namespace
 
-DeviceMapping MapFunctionCode(int code) {
+DeviceMapping MapFunctionCode(int code)
+{
     const FunctionInfo& info = FunctionInfoOf(code);
     DeviceMapping mapping;
     mapping.dpiAction = info.dpiAction;
-    if (info.deviceFunction != DEVICE_FUNC_NONE) mapping.deviceFunction = static_cast<uint8_t>(info.deviceFunction);
+    if (info.deviceFunction != DEVICE_FUNC_NONE)
+        mapping.deviceFunction = static_cast<uint8_t>(info.deviceFunction);
     return mapping;
 }
 
-AppliedProfile AppliedCopyOf(const Profile& profile) {
+AppliedProfile AppliedCopyOf(const Profile& profile)
+{
     AppliedProfile copy;
     copy.buttonFunctions = profile.buttonFunctions;
     for (size_t button = 1; button <= BUTTON_COUNT; ++button)
@@ -52,7 +56,8 @@ AppliedProfile AppliedCopyOf(const Profile& profile) {
     return copy;
 }
 
-ApplyResult ApplyProfile(const ApplyParts& parts) {
+ApplyResult ApplyProfile(const ApplyParts& parts)
+{
     Profile& profile = parts.profile;
     ApplyResult result;
     const std::string& configPath = parts.paths.configPath;
@@ -76,14 +81,17 @@ ApplyResult ApplyProfile(const ApplyParts& parts) {
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
             profile.buttonFunctions[static_cast<size_t>(button)] = code;
-            if (Ui* ui = GetPorts().ui) ui->MessageBox("取色键无效,请设置为其他键");
+            if (Ui* ui = GetPorts().ui)
+                ui->MessageBox("取色键无效,请设置为其他键");
         }
         const DeviceMapping mapping = MapFunctionCode(code);
-        if (!mapping.deviceFunction) continue;
+        if (!mapping.deviceFunction)
+            continue;
         const uint8_t deviceFunction = *mapping.deviceFunction;
         deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
         SendFeatureReport(parts.device, CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button)) result.startBlink = true;
+        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button))
+            result.startBlink = true;
     }
 
     const uint8_t wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
@@ -104,7 +112,8 @@ ApplyResult ApplyProfile(const ApplyParts& parts) {
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
     SendDpiLevel(parts.device, parts.applied, CheckedDpiLevel(profile));
 
-    if (Ui* ui = GetPorts().ui) ui->Invalidate();
+    if (Ui* ui = GetPorts().ui)
+        ui->Invalidate();
 
     if (SystemShell* shell = GetPorts().shell) {
         if (shell->GetPointerSpeed()) {
@@ -116,8 +125,10 @@ ApplyResult ApplyProfile(const ApplyParts& parts) {
     return result;
 }
 
-void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int level) {
-    if (level < 0 || level >= DPI_LEVEL_COUNT) level = 0;
+void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int level)
+{
+    if (level < 0 || level >= DPI_LEVEL_COUNT)
+        level = 0;
     uint8_t dpiLed = 0;
     applied.Update([&](AppliedProfile& copy) {
         dpiLed = DpiLedByte(copy.dpiSteps[static_cast<size_t>(level)], copy.lighting);
@@ -127,19 +138,24 @@ void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int lev
     SendFeatureReport(device, CMD_DPI_LED, static_cast<uint8_t>(level), dpiLed);
 }
 
-ApplyResult ResendAppliedProfile(const ApplyParts& parts) {
+ApplyResult ResendAppliedProfile(const ApplyParts& parts)
+{
     ApplyResult result;
     const auto record = parts.applied.Get();
-    if (!record->sent) return result;
+    if (!record->sent)
+        return result;
     parts.handover.driverRunning = true;
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
-        if (!deviceFunction) continue;
+        if (!deviceFunction)
+            continue;
         SendFeatureReport(parts.device, CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button)) result.startBlink = true;
+        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button))
+            result.startBlink = true;
     }
     SendFeatureReport(parts.device, CMD_WHEEL, record->wheel, 0);
     SendFeatureReport(parts.device, CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
-    if (Ui* ui = GetPorts().ui) ui->Invalidate();
+    if (Ui* ui = GetPorts().ui)
+        ui->Invalidate();
     return result;
 }

@@ -5,11 +5,14 @@
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -18,7 +21,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // Publishes next and wakes a reader blocked on the handle it replaces, so
 // the listener lets go of the old handle and picks up the new one.
-void MouseConnection::Publish(std::shared_ptr<DeviceSnapshot> next) {
+void MouseConnection::Publish(std::shared_ptr<DeviceSnapshot> next)
+{
     std::shared_ptr<const DeviceSnapshot> old;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -27,18 +31,27 @@ void MouseConnection::Publish(std::shared_ptr<DeviceSnapshot> next) {
         m_snapshot = std::move(next);
     }
     m_changed.notify_all();
-    if (old && old->hDevRead) old->hDevRead->Wake();
+    if (old && old->hDevRead)
+        old->hDevRead->Wake();
 }
 
-std::shared_ptr<const DeviceSnapshot> MouseConnection::Snapshot() const {
+std::shared_ptr<const DeviceSnapshot> MouseConnection::Snapshot() const
+{
     std::lock_guard<std::mutex> lock(m_lock);
     return m_snapshot;
 }
 
-bool MouseConnection::IsPresent() const { return Snapshot()->bDevicePresent; }
-bool MouseConnection::IsWriteHandleOpen() const { return Snapshot()->hDevWrite != nullptr; }
+bool MouseConnection::IsPresent() const
+{
+    return Snapshot()->bDevicePresent;
+}
+bool MouseConnection::IsWriteHandleOpen() const
+{
+    return Snapshot()->hDevWrite != nullptr;
+}
 
-bool MouseConnection::Open() {
+bool MouseConnection::Open()
+{
     auto next = std::make_shared<DeviceSnapshot>();
     // The remembered path survives a discovery that finds nothing, so a
     // later arrival of the same interface is still recognised; so does the
@@ -61,9 +74,11 @@ bool MouseConnection::Open() {
     bool seenFeature = false;
     const size_t count = std::min<size_t>(interfaces.size(), KVO_DISCOVERY_INDICES);
     for (size_t index = 0; index < count; ++index) {
-        if (!interfaces[index]) continue;  // a gap does not end the walk
+        if (!interfaces[index])
+            continue;  // a gap does not end the walk
         const HidInterfaceInfo& info = *interfaces[index];
-        if (info.vendorId != KVO_VENDOR_ID || info.productId != KVO_PRODUCT_ID) continue;
+        if (info.vendorId != KVO_VENDOR_ID || info.productId != KVO_PRODUCT_ID)
+            continue;
         next->strDevicePath = info.path;
         if (info.usagePage == KVO_INPUT_USAGE_PAGE && info.usage == KVO_VENDOR_USAGE) {
             seenInput = true;
@@ -76,7 +91,8 @@ bool MouseConnection::Open() {
             next->cbFeatureReport = info.featureReportByteLength;
             next->hDevWrite = hid->Open(info, HidAccess::Write);
         }
-        if (seenInput && seenFeature) break;
+        if (seenInput && seenFeature)
+            break;
     }
     next->bDevicePresent = next->hDevRead != nullptr && next->hDevWrite != nullptr;
     if (!next->bDevicePresent) {
@@ -91,26 +107,38 @@ bool MouseConnection::Open() {
     return present;
 }
 
-void MouseConnection::Close() { Publish(std::make_shared<DeviceSnapshot>()); }
+void MouseConnection::Close()
+{
+    Publish(std::make_shared<DeviceSnapshot>());
+}
 
-bool MouseConnection::IsOurInterface(const std::string& path) const {
+bool MouseConnection::IsOurInterface(const std::string& path) const
+{
     const auto state = Snapshot();
     return !state->strDevicePath.empty() && SameIgnoringCase(path, state->strDevicePath);
 }
 
-bool MouseConnection::IsUnplugged() const { return Snapshot()->bUnplugged; }
+bool MouseConnection::IsUnplugged() const
+{
+    return Snapshot()->bUnplugged;
+}
 
-DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived) {
+DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived)
+{
     const auto state = Snapshot();
     if (arrived) {
-        if (state->bDevicePresent) return DeviceChange::None;
+        if (state->bDevicePresent)
+            return DeviceChange::None;
         // After an unplug the mouse may come back under another node name,
         // so every arriving node is worth a discovery then.
-        if (!state->bUnplugged && !IsOurInterface(path)) return DeviceChange::None;
+        if (!state->bUnplugged && !IsOurInterface(path))
+            return DeviceChange::None;
         return Open() ? DeviceChange::Back : DeviceChange::None;
     }
-    if (!IsOurInterface(path)) return DeviceChange::None;
-    if (state->bUnplugged) return DeviceChange::None;  // already gone: another node of the same mouse
+    if (!IsOurInterface(path))
+        return DeviceChange::None;
+    if (state->bUnplugged)
+        return DeviceChange::None;  // already gone: another node of the same mouse
     auto gone = std::make_shared<DeviceSnapshot>();
     gone->strDevicePath = state->strDevicePath;
     gone->bUnplugged = true;
@@ -118,14 +146,17 @@ DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arriv
     return DeviceChange::Removed;
 }
 
-bool MouseConnection::WaitForChange(uint64_t generation, const std::atomic<bool>& stop) {
+bool MouseConnection::WaitForChange(uint64_t generation, const std::atomic<bool>& stop)
+{
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [&] { return stop.load() || m_snapshot->generation > generation; });
     return !stop.load();
 }
 
-void MouseConnection::WakeWaiters() {
+void MouseConnection::WakeWaiters()
+{
     const auto state = Snapshot();
     m_changed.notify_all();
-    if (state->hDevRead) state->hDevRead->Wake();
+    if (state->hDevRead)
+        state->hDevRead->Wake();
 }

@@ -23,15 +23,15 @@ constexpr int KVO_DISCOVERY_INDICES = 100;
 // published, so a thread holding one always pairs a handle with the lengths of
 // its own collection. A null handle is a collection not found or not opened.
 struct DeviceSnapshot {
-    std::shared_ptr<HidHandle> hDevRead;    // input collection, opened for reading
-    std::shared_ptr<HidHandle> hDevWrite;   // feature collection, opened for writing
-    HidInterfaceInfo capsInput;             // its inputReportByteLength is the read length
+    std::shared_ptr<HidHandle> hDevRead;   // input collection, opened for reading
+    std::shared_ptr<HidHandle> hDevWrite;  // feature collection, opened for writing
+    HidInterfaceInfo capsInput;            // its inputReportByteLength is the read length
     HidInterfaceInfo capsFeature;
-    size_t cbFeatureReport = 0;             // length of every feature report
+    size_t cbFeatureReport = 0;  // length of every feature report
     bool bDevicePresent = false;
-    bool bUnplugged = false;                // our mouse was removed and has not come back
-    std::string strDevicePath;              // last interface that carried our IDs
-    uint64_t generation = 0;                // grows with every publish
+    bool bUnplugged = false;    // our mouse was removed and has not come back
+    std::string strDevicePath;  // last interface that carried our IDs
+    uint64_t generation = 0;    // grows with every publish
 };
 
 // What a device node change meant for our mouse; the window acts on it.

@@ -36,7 +36,11 @@ constexpr uint32_t MAX_REPORT_COUNT = 12288;
 // Lengths travel as 16-bit values.
 constexpr uint64_t MAX_REPORT_BYTES = 0xFFFE;
 
-enum ReportKind { KIND_INPUT = 0, KIND_OUTPUT = 1, KIND_FEATURE = 2 };
+enum ReportKind {
+    KIND_INPUT = 0,
+    KIND_OUTPUT = 1,
+    KIND_FEATURE = 2
+};
 
 struct GlobalState {
     uint32_t usagePage = 0;
@@ -58,13 +62,15 @@ struct TopLevel {
     std::map<std::pair<int, uint8_t>, uint64_t> bits;
 };
 
-HidDescriptorInfo Fail(std::string why) {
+HidDescriptorInfo Fail(std::string why)
+{
     HidDescriptorInfo info;
     info.error = std::move(why);
     return info;
 }
 
-uint32_t ReadLittleEndian(const uint8_t* p, size_t n) {
+uint32_t ReadLittleEndian(const uint8_t* p, size_t n)
+{
     uint32_t value = 0;
     for (size_t i = 0; i < n; ++i) {
         value |= static_cast<uint32_t>(p[i]) << (8 * i);
@@ -74,7 +80,8 @@ uint32_t ReadLittleEndian(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
+HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size)
+{
     if (data == nullptr || size == 0) {
         return Fail("empty report descriptor");
     }
@@ -124,8 +131,8 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
                 }
                 if (depth == 0) {
                     TopLevel top;
-                    const uint32_t page = (local.hasUsage && local.usageSize == 4) ? (local.usage >> 16)
-                                                                                   : global.usagePage;
+                    const uint32_t page
+                        = (local.hasUsage && local.usageSize == 4) ? (local.usage >> 16) : global.usagePage;
                     top.caps.usagePage = static_cast<uint16_t>(page);
                     top.caps.usage = local.hasUsage ? static_cast<uint16_t>(local.usage & 0xFFFF) : 0;
                     tops.push_back(std::move(top));
@@ -181,8 +188,8 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
                 break;
             case GLOBAL_REPORT_ID:
                 if (value == 0 || value > 255) {
-                    return Fail("invalid report ID " + std::to_string(value) + " at offset " +
-                                std::to_string(itemOffset));
+                    return Fail(
+                        "invalid report ID " + std::to_string(value) + " at offset " + std::to_string(itemOffset));
                 }
                 global.reportId = static_cast<uint8_t>(value);
                 usesReportIds = true;
@@ -234,8 +241,8 @@ HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size) {
                 continue;
             }
             longest[key.first] = std::max(longest[key.first], (bits + 7) / 8 + 1);
-            if (std::find(top.caps.reportIds.begin(), top.caps.reportIds.end(), key.second) ==
-                top.caps.reportIds.end()) {
+            if (std::find(top.caps.reportIds.begin(), top.caps.reportIds.end(), key.second)
+                == top.caps.reportIds.end()) {
                 top.caps.reportIds.push_back(key.second);
             }
         }

@@ -40,6 +40,7 @@ constexpr int HID_PUSH_MAX_DEPTH = 16;
 
 HidDescriptorInfo ParseReportDescriptor(const uint8_t* data, size_t size);
 
-inline HidDescriptorInfo ParseReportDescriptor(const std::vector<uint8_t>& bytes) {
+inline HidDescriptorInfo ParseReportDescriptor(const std::vector<uint8_t>& bytes)
+{
     return ParseReportDescriptor(bytes.data(), bytes.size());
 }

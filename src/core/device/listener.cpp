@@ -14,9 +14,11 @@ constexpr uint8_t EVENT_RELEASE = 0x00;
 constexpr uint8_t EVENT_PRESS_BASE = 0xF0;
 }  // namespace
 
-ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool driverRunning,
-                                    bool eventPending, int macroMode) {
-    if (!report || length < 2) return ListenerAction::None;
+ListenerAction DecideListenerAction(
+    const uint8_t* report, size_t length, bool driverRunning, bool eventPending, int macroMode)
+{
+    if (!report || length < 2)
+        return ListenerAction::None;
     const uint8_t event = report[1];
     if (!driverRunning) {
         // Only the release report of the run click starts the driver.
@@ -24,18 +26,20 @@ ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool d
                                                                       : ListenerAction::None;
     }
     if (event > EVENT_PRESS_BASE) {
-        if (!eventPending) return ListenerAction::RaiseEvent;
+        if (!eventPending)
+            return ListenerAction::RaiseEvent;
         return macroMode == 0 ? ListenerAction::StopMacro : ListenerAction::None;
     }
-    if (event == EVENT_RELEASE) return macroMode != 0 ? ListenerAction::StopMacro : ListenerAction::None;
+    if (event == EVENT_RELEASE)
+        return macroMode != 0 ? ListenerAction::StopMacro : ListenerAction::None;
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length) {
+ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length)
+{
     DriverHandover& handover = parts.handover;
-    const ListenerAction action =
-        DecideListenerAction(report, length, handover.driverRunning.load(),
-                             handover.buttonEvent.load(std::memory_order_acquire), parts.applied.Get()->macroMode);
+    const ListenerAction action = DecideListenerAction(report, length, handover.driverRunning.load(),
+        handover.buttonEvent.load(std::memory_order_acquire), parts.applied.Get()->macroMode);
     switch (action) {
     case ListenerAction::None:
         break;
@@ -56,13 +60,15 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
         handover.driverRunning = true;
         parts.blink.started = false;
         parts.blink.on = false;
-        if (Ui* ui = GetPorts().ui) ui->Invalidate();
+        if (Ui* ui = GetPorts().ui)
+            ui->Invalidate();
         break;
     }
     return action;
 }
 
-void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop) {
+void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop)
+{
     MouseConnection& device = parts.device;
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
@@ -91,16 +97,23 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
     }
 }
 
-ListenerThread::~ListenerThread() { Stop(); }
+ListenerThread::~ListenerThread()
+{
+    Stop();
+}
 
-void ListenerThread::Start() {
-    if (m_thread.joinable()) return;
+void ListenerThread::Start()
+{
+    if (m_thread.joinable())
+        return;
     m_stop = false;
     m_thread = std::thread([this] { ListenerThreadProc(m_parts, m_stop); });
 }
 
-void ListenerThread::Stop() {
-    if (!m_thread.joinable()) return;
+void ListenerThread::Stop()
+{
+    if (!m_thread.joinable())
+        return;
     m_stop = true;
     m_parts.device.WakeWaiters();
     m_thread.join();

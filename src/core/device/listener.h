@@ -22,8 +22,8 @@ enum class ListenerAction {
 // The pure decision. A nonzero macro mode other than 1 (only a hand-edited
 // file gives one) behaves as hold mode on press and release, so a repeating
 // macro can always be stopped. Reports shorter than two bytes do nothing.
-ListenerAction DecideListenerAction(const uint8_t* report, size_t length, bool driverRunning,
-                                    bool eventPending, int macroMode);
+ListenerAction DecideListenerAction(
+    const uint8_t* report, size_t length, bool driverRunning, bool eventPending, int macroMode);
 
 // The parts of the program the listener reads and changes; the window fills
 // it from its Program. A struct of references, so a const one still lets the
@@ -47,7 +47,7 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
 // wakes it and joins it.
 class ListenerThread {
 public:
-    explicit ListenerThread(const ListenerParts& parts) : m_parts(parts) {}
+    explicit ListenerThread(const ListenerParts& parts) : m_parts(parts) { }
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
     ~ListenerThread();

@@ -7,39 +7,49 @@
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
 
-
 namespace {
 const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
 }  // namespace
 
-bool ExportProfile(Profile& profile) {
+bool ExportProfile(Profile& profile)
+{
     Ui* ui = GetPorts().ui;
-    if (!ui) return false;
+    if (!ui)
+        return false;
     const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini");
-    if (!path) return false;
+    if (!path)
+        return false;
     SaveProfile(profile, *path, EXCHANGE_PROFILE_NUMBER);
     ui->Invalidate();
     return true;
 }
 
-void ImportProfileFrom(Profile& profile, const std::string& path) { LoadProfile(profile, path, EXCHANGE_PROFILE_NUMBER, 0); }
+void ImportProfileFrom(Profile& profile, const std::string& path)
+{
+    LoadProfile(profile, path, EXCHANGE_PROFILE_NUMBER, 0);
+}
 
-bool ImportProfile(Profile& profile) {
+bool ImportProfile(Profile& profile)
+{
     Ui* ui = GetPorts().ui;
-    if (!ui) return false;
+    if (!ui)
+        return false;
     const auto path = ui->OpenFileDialog(EXCHANGE_FILTER, "");
-    if (!path) return false;
+    if (!path)
+        return false;
     ImportProfileFrom(profile, *path);
     return true;
 }
 
-ApplyResult ResetToDefaults(const ApplyParts& parts) {
+ApplyResult ResetToDefaults(const ApplyParts& parts)
+{
     Profile& profile = parts.profile;
     const ProgramPaths& paths = parts.paths;
     SaveReportScope saveReport;  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
-    for (int button = 1; button <= BUTTON_COUNT; ++button) profile.buttonFunctions[static_cast<size_t>(button)] = kFactoryButtonFunc[static_cast<size_t>(button - 1)];
+    for (int button = 1; button <= BUTTON_COUNT; ++button)
+        profile.buttonFunctions[static_cast<size_t>(button)] = kFactoryButtonFunc[static_cast<size_t>(button - 1)];
     profile.wheel = 0;
     profile.dpiLevel = 0;
     for (int level = 0; level < DPI_LEVEL_COUNT; ++level) {
@@ -64,5 +74,3 @@ ApplyResult ResetToDefaults(const ApplyParts& parts) {
 
     return ApplyProfile(parts);
 }
-
-

@@ -26,7 +26,8 @@ inline constexpr std::array<uint8_t, 6> g_abyButtonCode = {1, 2, 3, 5, 4, 6};
 std::vector<uint8_t> MakeFeatureReport(uint8_t command, uint8_t first, uint8_t second, size_t length);
 
 // High nibble 8 + step, low nibble the lighting mode, in 8-bit arithmetic.
-constexpr uint8_t DpiLedByte(uint8_t step, uint8_t lighting) {
+constexpr uint8_t DpiLedByte(uint8_t step, uint8_t lighting)
+{
     return static_cast<uint8_t>((step + 8) * 16 + lighting);
 }
 

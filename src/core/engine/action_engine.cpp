@@ -72,8 +72,7 @@ void RunDpiAction(const ApplyParts& parts, int button)
     std::array<uint8_t, 4> enabled{};
     for (size_t level = 0; level < DPI_LEVEL_COUNT; ++level)
         enabled[level] = applied->dpiEnabled[level] ? 1 : 0;
-    const int level =
-        NextDpiLevel(applied->dpiActions[static_cast<size_t>(button)], applied->dpiLevel, enabled);
+    const int level = NextDpiLevel(applied->dpiActions[static_cast<size_t>(button)], applied->dpiLevel, enabled);
     // The mouse is told at once, from this thread; the level is kept for the
     // next press before the report goes out.
     parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
@@ -151,7 +150,10 @@ void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std
     }
 }
 
-ActionThread::~ActionThread() { Stop(); }
+ActionThread::~ActionThread()
+{
+    Stop();
+}
 
 void ActionThread::Start()
 {

@@ -49,7 +49,7 @@ void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std
 // and joins it.
 class ActionThread {
 public:
-    ActionThread(const ApplyParts& parts, Animations& animations) : m_parts(parts), m_animations(animations) {}
+    ActionThread(const ApplyParts& parts, Animations& animations) : m_parts(parts), m_animations(animations) { }
     ActionThread(const ActionThread&) = delete;
     ActionThread& operator=(const ActionThread&) = delete;
     ~ActionThread();

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <mutex>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 
 namespace {
 

@@ -2,13 +2,19 @@
 
 #include "core/engine/key_names.h"
 
-std::string FormatDelayLine(int delayMs) { return "    " + std::to_string(delayMs) + "ms"; }
+std::string FormatDelayLine(int delayMs)
+{
+    return "    " + std::to_string(delayMs) + "ms";
+}
 
-EventLines GetEventLines(const MacroRecord& record, int j) {
+EventLines GetEventLines(const MacroRecord& record, int j)
+{
     EventLines lines;
-    if (j < 0 || j >= MACRO_EVENT_SLOTS) return lines;
+    if (j < 0 || j >= MACRO_EVENT_SLOTS)
+        return lines;
     const MacroEvent& event = record.aEvent[j];
-    if (j > 0) lines.delayLine = FormatDelayLine(record.awDelay[j - 1]);
+    if (j > 0)
+        lines.delayLine = FormatDelayLine(record.awDelay[j - 1]);
     std::string name = GetKeyName(event.byKey);
     if (event.byAction == MACRO_ACTION_PRESS) {
         lines.eventLine = "[↓]" + name;
@@ -22,13 +28,16 @@ EventLines GetEventLines(const MacroRecord& record, int j) {
     return lines;
 }
 
-std::vector<std::string> BuildEventListLines(const MacroRecord& record) {
+std::vector<std::string> BuildEventListLines(const MacroRecord& record)
+{
     std::vector<std::string> out;
     int count = record.byEventCount;
-    if (count > 0) out.reserve(2 * static_cast<size_t>(count) - 1);
+    if (count > 0)
+        out.reserve(2 * static_cast<size_t>(count) - 1);
     for (int j = 0; j < count; ++j) {
         EventLines lines = GetEventLines(record, j);
-        if (lines.delayLine) out.push_back(*lines.delayLine);
+        if (lines.delayLine)
+            out.push_back(*lines.delayLine);
         out.push_back(std::move(lines.eventLine));
     }
     return out;

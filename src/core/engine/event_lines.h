@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-enum class EventCounter { None, KeyDown, KeyUp };
+enum class EventCounter {
+    None,
+    KeyDown,
+    KeyUp
+};
 
 struct EventLines {
     // "    %dms" with the delay of the previous event; none for the first.

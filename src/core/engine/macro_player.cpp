@@ -12,7 +12,10 @@
 
 namespace {
 
-bool StopRequested(const DriverHandover& handover) { return handover.stopMacro.load(std::memory_order_acquire); }
+bool StopRequested(const DriverHandover& handover)
+{
+    return handover.stopMacro.load(std::memory_order_acquire);
+}
 
 // Raised by CutRunningMacro, cleared when a playback starts.
 std::atomic<uint8_t> g_cutPlayback{0};
@@ -60,16 +63,34 @@ private:
 };
 
 // Mouse codes 0xF2 to 0xFF are all the middle button, so they share one slot.
-uint8_t HeldSlotOf(uint8_t key) { return key > MACRO_KEY_MBUTTON ? MACRO_KEY_MBUTTON : key; }
+uint8_t HeldSlotOf(uint8_t key)
+{
+    return key > MACRO_KEY_MBUTTON ? MACRO_KEY_MBUTTON : key;
+}
 
 }  // namespace
 
 uint32_t MacroKeyExtendedFlag(uint8_t vk)
 {
     switch (vk) {
-    case 0x5B: case 0xA5: case 0xA3: case 0xA1: case 0x5D: case 0x25:
-    case 0x27: case 0x26: case 0x28: case 0x2C: case 0x2D: case 0x24:
-    case 0x21: case 0x22: case 0x23: case 0x2E: case 0x90: case 0x6F:
+    case 0x5B:
+    case 0xA5:
+    case 0xA3:
+    case 0xA1:
+    case 0x5D:
+    case 0x25:
+    case 0x27:
+    case 0x26:
+    case 0x28:
+    case 0x2C:
+    case 0x2D:
+    case 0x24:
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x2E:
+    case 0x90:
+    case 0x6F:
         return KEYEVENTF_EXTENDEDKEY;
     default:
         return 0;
@@ -155,7 +176,8 @@ void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, 
             deadline += std::chrono::milliseconds(delay);
             const bool waited = EngineSleepUntilCancelled(deadline, g_cutPlayback);
             const bool finished = lastPass && k + 1 == n;
-            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0 || (StopRequested(handover) && !finished)) {
+            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0
+                || (StopRequested(handover) && !finished)) {
                 held.ReleaseAll(sink);
                 return;
             }

@@ -18,7 +18,10 @@ void Key(InputSink* sink, uint8_t vk, uint8_t scan, uint32_t flags)
         sink->KeyEvent(vk, scan, flags);
 }
 
-uint8_t ScanOf(InputSink* sink, uint8_t vk) { return sink ? sink->ScanCodeOf(vk) : 0; }
+uint8_t ScanOf(InputSink* sink, uint8_t vk)
+{
+    return sink ? sink->ScanCodeOf(vk) : 0;
+}
 
 // Ctrl + letter, the letter held for 20 ms.
 void ControlShortcut(uint8_t letter)

@@ -5,15 +5,21 @@
 
 namespace {
 
-bool ValidMacro(int m) { return m >= 0 && m < MAX_MACROS; }
+bool ValidMacro(int m)
+{
+    return m >= 0 && m < MAX_MACROS;
+}
 
-std::u16string_view NameOf(const MacroRecord& r) {
+std::u16string_view NameOf(const MacroRecord& r)
+{
     size_t n = 0;
-    while (n < MACRO_NAME_UNITS && r.szName[n] != 0) ++n;
+    while (n < MACRO_NAME_UNITS && r.szName[n] != 0)
+        ++n;
     return {r.szName, n};
 }
 
-void WriteName(MacroRecord& r, std::u16string_view name) {
+void WriteName(MacroRecord& r, std::u16string_view name)
+{
     std::u16string fitted = FitMacroName(name);
     std::memset(r.szName, 0, sizeof r.szName);
     std::copy(fitted.begin(), fitted.end(), r.szName);
@@ -21,34 +27,41 @@ void WriteName(MacroRecord& r, std::u16string_view name) {
 
 }  // namespace
 
-MacroTable::MacroTable() : m_published(std::make_shared<const MacroSnapshot>()) {}
+MacroTable::MacroTable() : m_published(std::make_shared<const MacroSnapshot>())
+{ }
 
-int MacroTable::Count() const {
+int MacroTable::Count() const
+{
     m_owner.Check();
     return m_count;
 }
 
-int MacroTable::Current() const {
+int MacroTable::Current() const
+{
     m_owner.Check();
     return m_current;
 }
 
-void MacroTable::SetCurrent(int m) {
+void MacroTable::SetCurrent(int m)
+{
     m_owner.Check();
     m_current = m;
 }
 
-const MacroRecord& MacroTable::Record(int m) const {
+const MacroRecord& MacroTable::Record(int m) const
+{
     m_owner.Check();
     return ValidMacro(m) ? m_records[static_cast<size_t>(m)] : kBlankMacro;
 }
 
-MacroRecord* MacroTable::Edited(int m) {
+MacroRecord* MacroTable::Edited(int m)
+{
     m_owner.Check();
     return ValidMacro(m) ? &m_records[static_cast<size_t>(m)] : nullptr;
 }
 
-void MacroTable::Publish() {
+void MacroTable::Publish()
+{
     // The copy is made before the lock: the player waits only for the swap.
     auto snapshot = std::make_shared<MacroSnapshot>();
     snapshot->records = m_records;
@@ -59,60 +72,78 @@ void MacroTable::Publish() {
     m_published.swap(published);
 }
 
-std::shared_ptr<const MacroSnapshot> MacroTable::Published() const {
+std::shared_ptr<const MacroSnapshot> MacroTable::Published() const
+{
     std::lock_guard lock(m_publishLock);
     return m_published;
 }
 
 // ---------------------------------------------------------------- names
 
-std::u16string MacroTable::Name(int m) const {
-    if (!ValidMacro(m)) return {};
+std::u16string MacroTable::Name(int m) const
+{
+    if (!ValidMacro(m))
+        return {};
     return std::u16string(NameOf(Record(m)));
 }
 
-std::string MacroTable::NameUtf8(int m) const { return Utf16ToUtf8(Name(m)); }
+std::string MacroTable::NameUtf8(int m) const
+{
+    return Utf16ToUtf8(Name(m));
+}
 
-std::u16string FitMacroName(std::u16string_view name) {
+std::u16string FitMacroName(std::u16string_view name)
+{
     size_t nul = name.find(u'\0');
-    if (nul != std::u16string_view::npos) name = name.substr(0, nul);
+    if (nul != std::u16string_view::npos)
+        name = name.substr(0, nul);
     size_t n = std::min<size_t>(name.size(), MACRO_NAME_MAX_CHARS);
     // Cutting between the halves of a pair would leave a lone surrogate.
-    if (n < name.size() && n > 0 && IsHighSurrogate(name[n - 1]) && IsLowSurrogate(name[n])) --n;
+    if (n < name.size() && n > 0 && IsHighSurrogate(name[n - 1]) && IsLowSurrogate(name[n]))
+        --n;
     return std::u16string(name.substr(0, n));
 }
 
 // ---------------------------------------------------------------- operations
 
-int MacroTable::FindByName(std::u16string_view name) const {
+int MacroTable::FindByName(std::u16string_view name) const
+{
     m_owner.Check();
     size_t nul = name.find(u'\0');
-    if (nul != std::u16string_view::npos) name = name.substr(0, nul);
+    if (nul != std::u16string_view::npos)
+        name = name.substr(0, nul);
     int count = std::clamp(m_count, 0, MAX_MACROS);
     for (int i = 0; i < count; ++i) {
-        if (NameOf(m_records[static_cast<size_t>(i)]) == name) return i;
+        if (NameOf(m_records[static_cast<size_t>(i)]) == name)
+            return i;
     }
     return m_count;
 }
 
-std::optional<AddMacroResult> MacroTable::Add(std::u16string_view name) {
+std::optional<AddMacroResult> MacroTable::Add(std::u16string_view name)
+{
     m_owner.Check();
     std::u16string fitted = FitMacroName(name);
-    if (m_count >= MAX_MACROS || fitted.empty()) return std::nullopt;
+    if (m_count >= MAX_MACROS || fitted.empty())
+        return std::nullopt;
     int i = FindByName(fitted);
     m_current = i;
-    if (i != m_count) return AddMacroResult{i, false};
+    if (i != m_count)
+        return AddMacroResult{i, false};
     WriteName(m_records[static_cast<size_t>(i)], fitted);
     ++m_count;
     Publish();
     return AddMacroResult{i, true};
 }
 
-void MacroTable::Delete(int j) {
+void MacroTable::Delete(int j)
+{
     m_owner.Check();
     int count = m_count;
-    if (j < 0 || j >= count || count > MAX_MACROS) return;
-    for (int i = j; i + 1 < count; ++i) m_records[static_cast<size_t>(i)] = m_records[static_cast<size_t>(i + 1)];
+    if (j < 0 || j >= count || count > MAX_MACROS)
+        return;
+    for (int i = j; i + 1 < count; ++i)
+        m_records[static_cast<size_t>(i)] = m_records[static_cast<size_t>(i + 1)];
     MacroRecord& last = m_records[static_cast<size_t>(count - 1)];
     last.byRepeatMode = 0;
     SetMacroRepeatCountBytes(last, 1);
@@ -121,12 +152,15 @@ void MacroTable::Delete(int j) {
     Publish();
 }
 
-bool MacroTable::InsertEvent(int m, int pos, uint8_t key, uint8_t action) {
+bool MacroTable::InsertEvent(int m, int pos, uint8_t key, uint8_t action)
+{
     MacroRecord* edited = Edited(m);
-    if (!edited) return false;
+    if (!edited)
+        return false;
     MacroRecord& r = *edited;
     int count = r.byEventCount;
-    if (count + 1 > MACRO_INSERT_LIMIT || pos < 0 || pos > count) return false;
+    if (count + 1 > MACRO_INSERT_LIMIT || pos < 0 || pos > count)
+        return false;
     for (int k = count; k > pos; --k) {
         r.aEvent[k] = r.aEvent[k - 1];
         r.awDelay[k] = r.awDelay[k - 1];
@@ -138,12 +172,15 @@ bool MacroTable::InsertEvent(int m, int pos, uint8_t key, uint8_t action) {
     return true;
 }
 
-void MacroTable::DeleteEvent(int m, int k) {
+void MacroTable::DeleteEvent(int m, int k)
+{
     MacroRecord* edited = Edited(m);
-    if (!edited) return;
+    if (!edited)
+        return;
     MacroRecord& r = *edited;
     int count = r.byEventCount;
-    if (k < 0 || k >= count) return;
+    if (k < 0 || k >= count)
+        return;
     r.byEventCount = static_cast<uint8_t>(count - 1);
     for (int j = k; j < count - 1; ++j) {
         r.aEvent[j] = r.aEvent[j + 1];
@@ -152,34 +189,42 @@ void MacroTable::DeleteEvent(int m, int k) {
     Publish();
 }
 
-bool MacroTable::SetDelay(int m, int k, int value) {
+bool MacroTable::SetDelay(int m, int k, int value)
+{
     MacroRecord* r = Edited(m);
-    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS || value < 0) return false;
+    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS || value < 0)
+        return false;
     r->awDelay[k] = static_cast<uint16_t>(value & 0xFFFF);
     Publish();
     return true;
 }
 
-int MacroTable::SetRepeatCount(int m, int value) {
+int MacroTable::SetRepeatCount(int m, int value)
+{
     MacroRecord* r = Edited(m);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     int clamped = std::clamp(value, 1, 65535);
     SetMacroRepeatCountBytes(*r, static_cast<uint16_t>(clamped));
     Publish();
     return clamped;
 }
 
-int MacroTable::ToggleRepeatMode(int m) {
+int MacroTable::ToggleRepeatMode(int m)
+{
     MacroRecord* r = Edited(m);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     r->byRepeatMode = r->byRepeatMode == 0 ? 1 : 0;
     Publish();
     return r->byRepeatMode;
 }
 
-void MacroTable::ResetForRecording(int m, std::u16string_view name) {
+void MacroTable::ResetForRecording(int m, std::u16string_view name)
+{
     MacroRecord* edited = Edited(m);
-    if (!edited) return;
+    if (!edited)
+        return;
     MacroRecord& r = *edited;
     r = kBlankMacro;
     WriteName(r, name);
@@ -188,16 +233,20 @@ void MacroTable::ResetForRecording(int m, std::u16string_view name) {
     Publish();
 }
 
-void MacroTable::SetEventKey(int m, int k, uint8_t key) {
+void MacroTable::SetEventKey(int m, int k, uint8_t key)
+{
     MacroRecord* r = Edited(m);
-    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS) return;
+    if (!r || k < 0 || k >= MACRO_EVENT_SLOTS)
+        return;
     r->aEvent[k].byKey = key;
     Publish();
 }
 
-void MacroTable::SetRecordedAction(int m, int k, uint8_t action, uint16_t gapBefore) {
+void MacroTable::SetRecordedAction(int m, int k, uint8_t action, uint16_t gapBefore)
+{
     MacroRecord* edited = Edited(m);
-    if (!edited || k < 0 || k >= MACRO_EVENT_SLOTS) return;
+    if (!edited || k < 0 || k >= MACRO_EVENT_SLOTS)
+        return;
     MacroRecord& r = *edited;
     r.aEvent[k].byAction = action;
     if (k > 0) {
@@ -207,22 +256,27 @@ void MacroTable::SetRecordedAction(int m, int k, uint8_t action, uint16_t gapBef
     Publish();
 }
 
-void MacroTable::Store(int m, const MacroRecord& record) {
+void MacroTable::Store(int m, const MacroRecord& record)
+{
     MacroRecord* r = Edited(m);
-    if (!r) return;
+    if (!r)
+        return;
     *r = record;
     Publish();
 }
 
-void MacroTable::SetCount(int count) {
+void MacroTable::SetCount(int count)
+{
     m_owner.Check();
     m_count = std::clamp(count, 0, MAX_MACROS);
     Publish();
 }
 
-void MacroTable::SetEventCount(int m, int count) {
+void MacroTable::SetEventCount(int m, int count)
+{
     MacroRecord* r = Edited(m);
-    if (!r) return;
+    if (!r)
+        return;
     r->byEventCount = static_cast<uint8_t>(count);
     Publish();
 }

@@ -63,10 +63,12 @@ static_assert(offsetof(MacroRecord, byEventCount) == 43);
 static_assert(offsetof(MacroRecord, aEvent) == 44);
 static_assert(offsetof(MacroRecord, awDelay) == 554);
 
-inline uint16_t GetMacroRepeatCount(const MacroRecord& r) {
+inline uint16_t GetMacroRepeatCount(const MacroRecord& r)
+{
     return static_cast<uint16_t>(r.wRepeatCount[0] | (r.wRepeatCount[1] << 8));
 }
-inline void SetMacroRepeatCountBytes(MacroRecord& r, uint16_t count) {
+inline void SetMacroRepeatCountBytes(MacroRecord& r, uint16_t count)
+{
     r.wRepeatCount[0] = static_cast<uint8_t>(count & 0xFF);
     r.wRepeatCount[1] = static_cast<uint8_t>(count >> 8);
 }

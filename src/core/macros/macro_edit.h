@@ -32,14 +32,17 @@ int EventRowAt(int lineHeight, int scrollPos, int pointY, int listTop);
 // Right-click on the event list. Sets eventScrollPos, eventRow and
 // contextRowCount; true when the context menu is to be shown (the pointer is
 // inside the list, on a line or over an empty list).
-bool BeginEventContextMenu(MacroEditState& edit, int lineHeight, int scrollPos, int pointY, int listTop,
-                           bool pointInList, int eventLineCount);
+bool BeginEventContextMenu(
+    MacroEditState& edit, int lineHeight, int scrollPos, int pointY, int listTop, bool pointInList, int eventLineCount);
 
 // After the menu closed: the event list's and the macro list's selections
 // (-1 for none) become contextSelection, contextMacro and contextEvent.
 void EndEventContextMenu(MacroEditState& edit, int eventListSelection, int macroListSelection);
 
-enum class InsertWhere { Before, After };
+enum class InsertWhere {
+    Before,
+    After
+};
 struct InsertCommand {
     uint8_t key;
     uint8_t action;
@@ -59,7 +62,7 @@ enum class EditOutcome {
 // Inserts a mouse-button event before or after contextEvent of contextMacro
 // and moves eventRow to follow it.
 EditOutcome InsertContextEvent(MacroEditState& edit, MacroTable& macros, const InsertCommand& command, bool recording,
-                               bool macroSelected, int eventLineCount);
+    bool macroSelected, int eventLineCount);
 // Deletes contextEvent of contextMacro with its delay.
 EditOutcome DeleteContextEvent(MacroEditState& edit, MacroTable& macros, bool recording, bool macroSelected);
 // True when the modify-delay command may open the line editor: not

@@ -20,9 +20,11 @@ constexpr size_t kDigits = 3 * kGroups;  // 3192
 
 // Record byte that file group d holds. The header keeps memory order; after
 // it each event is followed by its own delay.
-constexpr std::array<uint16_t, kGroups> BuildGroupMap() {
+constexpr std::array<uint16_t, kGroups> BuildGroupMap()
+{
     std::array<uint16_t, kGroups> map{};
-    for (size_t d = 0; d < 44; ++d) map[d] = static_cast<uint16_t>(d);
+    for (size_t d = 0; d < 44; ++d)
+        map[d] = static_cast<uint16_t>(d);
     for (size_t k = 0; k < MACRO_EVENT_SLOTS; ++k) {
         map[44 + 4 * k] = static_cast<uint16_t>(44 + 2 * k);
         map[45 + 4 * k] = static_cast<uint16_t>(45 + 2 * k);
@@ -36,19 +38,23 @@ constexpr std::array<uint16_t, kGroups> kGroupByte = BuildGroupMap();
 // The value as the Windows call counts it: UTF-16 code units. Anything that
 // is not ASCII cannot be a digit, a sign or a blank, so it becomes a stop
 // character; only the positions of the groups matter.
-std::string ToUnitPositions(std::string_view utf8) {
+std::string ToUnitPositions(std::string_view utf8)
+{
     bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::string(utf8);
+    if (ascii)
+        return std::string(utf8);
     std::u16string units = Utf8ToUtf16(utf8);
     std::string out(units.size(), '\x01');
     for (size_t i = 0; i < units.size(); ++i)
-        if (units[i] < 0x80) out[i] = static_cast<char>(units[i]);
+        if (units[i] < 0x80)
+            out[i] = static_cast<char>(units[i]);
     return out;
 }
 
 }  // namespace
 
-std::string EncodeMacroRecord(const MacroRecord& record) {
+std::string EncodeMacroRecord(const MacroRecord& record)
+{
     uint8_t bytes[MACRO_RECORD_SIZE];
     std::memcpy(bytes, &record, sizeof bytes);
     std::string out(kDigits, '0');
@@ -61,7 +67,8 @@ std::string EncodeMacroRecord(const MacroRecord& record) {
     return out;
 }
 
-void DecodeMacroRecord(std::string_view digits, MacroRecord* record) {
+void DecodeMacroRecord(std::string_view digits, MacroRecord* record)
+{
     uint8_t bytes[MACRO_RECORD_SIZE];
     std::memcpy(bytes, record, sizeof bytes);
     std::string text = ToUnitPositions(digits);
@@ -74,10 +81,12 @@ void DecodeMacroRecord(std::string_view digits, MacroRecord* record) {
     std::memcpy(record, bytes, sizeof bytes);
 }
 
-void MacroTable::Load(const std::string& path) {
+void MacroTable::Load(const std::string& path)
+{
     m_owner.Check();
     if (StateOf(path) != PathState::Present) {
-        if (Ui* ui = GetPorts().ui) ui->MessageBox("找不到配置文件");
+        if (Ui* ui = GetPorts().ui)
+            ui->MessageBox("找不到配置文件");
     }
     IniFile file = IniFile::Load(path);
 
@@ -93,16 +102,23 @@ void MacroTable::Load(const std::string& path) {
     Publish();
 }
 
-bool MacroTable::Save(const std::string& path) const {
+bool MacroTable::Save(const std::string& path) const
+{
     m_owner.Check();
     int n = std::clamp(m_count, 0, MAX_MACROS);
     std::array<std::string, MAX_MACROS> values;
-    for (int i = 0; i < n; ++i) values[i] = EncodeMacroRecord(m_records[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+        values[i] = EncodeMacroRecord(m_records[static_cast<size_t>(i)]);
     int error = 0;
-    const bool ok = UpdateIniFile(path, [&](IniFile& file) {
-        file.Set(kSection, kCountKey, std::to_string(n));
-        for (int i = 0; i < n; ++i) file.Set(kSection, std::to_string(i), values[i]);
-    }, &error);
-    if (!ok) ReportSaveFailure(path, error);
+    const bool ok = UpdateIniFile(
+        path,
+        [&](IniFile& file) {
+            file.Set(kSection, kCountKey, std::to_string(n));
+            for (int i = 0; i < n; ++i)
+                file.Set(kSection, std::to_string(i), values[i]);
+        },
+        &error);
+    if (!ok)
+        ReportSaveFailure(path, error);
     return ok;
 }

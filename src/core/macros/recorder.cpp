@@ -11,22 +11,33 @@ namespace {
 
 constexpr int kDayMs = 86400000;
 
-bool IsKeyMessage(uint32_t m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
-bool IsKeyDown(uint32_t m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN; }
+bool IsKeyMessage(uint32_t m)
+{
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+}
+bool IsKeyDown(uint32_t m)
+{
+    return m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
+}
 
-enum class RecordStep { ToFixedRules, ReturnBase };
+enum class RecordStep {
+    ToFixedRules,
+    ReturnBase
+};
 
 // The recording steps for one key message while a recording runs.
-RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
-                            uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine) {
+RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit, uint32_t message,
+    uintptr_t wParam, const AddEventLineFn& addEventLine)
+{
     const int m = recorder.macro;
     const int c = recorder.eventCount;
     const auto key = static_cast<uint8_t>(wParam & 0xFF);
-    const bool duplicate =
-        static_cast<int>(message) == recorder.lastMessage && static_cast<int>(wParam) == recorder.lastKey;
+    const bool duplicate
+        = static_cast<int>(message) == recorder.lastMessage && static_cast<int>(wParam) == recorder.lastKey;
     // A bad macro index would write outside the table.
     if (!duplicate && c < MAX_RECORDED_EVENTS && m >= 0 && m < MAX_MACROS) {
-        if (IsKeyDown(message) && edit.keyDownCount >= MAX_RECORDED_PRESSES) return RecordStep::ReturnBase;
+        if (IsKeyDown(message) && edit.keyDownCount >= MAX_RECORDED_PRESSES)
+            return RecordStep::ReturnBase;
         // The key byte goes into the slot before the press or release is
         // looked at, so a release without its press (or a press that does not
         // fit) leaves its key behind the last event, as the Windows program's
@@ -45,8 +56,10 @@ RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const M
             recorder.heldKeys[static_cast<size_t>(recorder.heldKeyCount++)] = key;
         } else {
             int j = 0;
-            while (j < recorder.heldKeyCount && recorder.heldKeys[static_cast<size_t>(j)] != key) ++j;
-            if (j == recorder.heldKeyCount) return RecordStep::ReturnBase;
+            while (j < recorder.heldKeyCount && recorder.heldKeys[static_cast<size_t>(j)] != key)
+                ++j;
+            if (j == recorder.heldKeyCount)
+                return RecordStep::ReturnBase;
             // Bytes j + 1 to 8 move down one place; byte 8 keeps its value.
             uint8_t* held = recorder.heldKeys.data();
             std::memmove(held + j, held + j + 1, static_cast<size_t>(MAX_HELD_KEYS - 1 - j));
@@ -55,7 +68,8 @@ RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const M
         }
         int gap = GetEventGapMs(recorder);
         macros.SetRecordedAction(m, c, action, static_cast<uint16_t>(gap));
-        if (addEventLine) addEventLine(m, c);
+        if (addEventLine)
+            addEventLine(m, c);
         recorder.eventCount = c + 1;
     }
     recorder.lastMessage = static_cast<int>(message);
@@ -65,25 +79,32 @@ RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const M
 
 }  // namespace
 
-int EventGapAt(MacroRecorder& recorder, int nowMsOfDay) {
+int EventGapAt(MacroRecorder& recorder, int nowMsOfDay)
+{
     int gap = nowMsOfDay - recorder.lastEventMs;
     recorder.lastEventMs = nowMsOfDay;
-    if (gap < 0) gap += kDayMs;
+    if (gap < 0)
+        gap += kDayMs;
     return std::min(gap, MAX_RECORDED_GAP_MS);
 }
 
-int GetEventGapMs(MacroRecorder& recorder) {
+int GetEventGapMs(MacroRecorder& recorder)
+{
     Clock* clock = GetPorts().clock;
-    if (!clock) return 0;
+    if (!clock)
+        return 0;
     // Any clock value is folded into one day, so the subtraction cannot overflow.
     long long ms = clock->MillisecondsOfDay() % kDayMs;
-    if (ms < 0) ms += kDayMs;
+    if (ms < 0)
+        ms += kDayMs;
     return EventGapAt(recorder, static_cast<int>(ms));
 }
 
 RecordingChange ToggleRecording(MacroRecorder& recorder, MacroTable& macros, MacroEditState& edit, int macroListCount,
-                                int selection, std::u16string_view name) {
-    if (macroListCount <= 0) return RecordingChange::None;
+    int selection, std::u16string_view name)
+{
+    if (macroListCount <= 0)
+        return RecordingChange::None;
     recorder.recording = !recorder.recording;
     int k = selection < 0 ? 0 : selection;
     if (recorder.recording) {
@@ -101,13 +122,16 @@ RecordingChange ToggleRecording(MacroRecorder& recorder, MacroTable& macros, Mac
     return RecordingChange::Stopped;
 }
 
-bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam) {
-    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) return true;
+bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam)
+{
+    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN))
+        return true;
     return IsKeyMessage(message) && wParam == VK_F10;
 }
 
 KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
-                                   uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine) {
+    uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine)
+{
     if (recorder.recording && IsKeyMessage(message)) {
         if (RecordKeyMessage(recorder, macros, edit, message, wParam, addEventLine) == RecordStep::ReturnBase)
             return KeyVerdict::Base;

@@ -27,8 +27,8 @@ struct MacroEditState;
 // Recording state; window thread only.
 struct MacroRecorder {
     bool recording = false;
-    int macro = 0;        // the macro being recorded
-    int eventCount = 0;   // events recorded so far
+    int macro = 0;       // the macro being recorded
+    int eventCount = 0;  // events recorded so far
     // The last key message seen, so that a repeated press is recorded once.
     int lastMessage = 0;
     int lastKey = 0;
@@ -52,7 +52,7 @@ enum class RecordingChange {
 // The record button. selection is the macro list's selection (-1 for none,
 // taken as 0) and name the text of that line.
 RecordingChange ToggleRecording(MacroRecorder& recorder, MacroTable& macros, MacroEditState& edit, int macroListCount,
-                                int selection, std::u16string_view name);
+    int selection, std::u16string_view name);
 
 // AddEventLine(m, j) of the shell: appends the event's lines to the list and
 // raises the editor's keyDownCount / keyUpCount.
@@ -67,7 +67,7 @@ enum class KeyVerdict {
 // recording runs and the message is a key message, then the fixed key rules
 // (Escape and Return key-downs and every F10 key message are swallowed).
 KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
-                                   uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
+    uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
 
 // The fixed key rules alone.
 bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam);

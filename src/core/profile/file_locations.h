@@ -10,22 +10,22 @@
 
 // What the start-up finds on the machine; gathered by the Linux adapter.
 struct LocationFacts {
-    std::string executableFolder;          // without a trailing '/'
-    bool configBesideExecutable = false;   // <executableFolder>/config.ini is a file
+    std::string executableFolder;         // without a trailing '/'
+    bool configBesideExecutable = false;  // <executableFolder>/config.ini is a file
     bool executableFolderWritable = false;
-    bool skinsBesideExecutable = false;    // <executableFolder>/skins is a folder
-    std::string xdgConfigHome;             // the variables as set (empty when unset)
+    bool skinsBesideExecutable = false;  // <executableFolder>/skins is a folder
+    std::string xdgConfigHome;           // the variables as set (empty when unset)
     std::string xdgDataHome;
     std::string home;
-    bool userSkinPresent = false;          // <data home>/kvo-tarvo/skins/skin_main.ini is a file
+    bool userSkinPresent = false;  // <data home>/kvo-tarvo/skins/skin_main.ini is a file
 };
 
 struct FileLocations {
     bool portable = false;
-    std::string userFolder;      // config.ini, Macro.dat and their temporary files
-    std::string skinDir;         // the skin in use
-    std::string shippedFolder;   // the shipped config.ini and Macro.dat, and skins/
-    std::string userSkinDir;     // where a skin of the user's own goes
+    std::string userFolder;     // config.ini, Macro.dat and their temporary files
+    std::string skinDir;        // the skin in use
+    std::string shippedFolder;  // the shipped config.ini and Macro.dat, and skins/
+    std::string userSkinDir;    // where a skin of the user's own goes
 };
 
 // The XDG base folders: the variable when it holds an absolute path (the

@@ -48,7 +48,7 @@ constexpr std::array<FunctionInfo, FUNC_CODE_COUNT> kCatalogue = BuildCatalogue(
 static_assert(kCatalogue[13].deviceFunction == 9 && kCatalogue[25].deviceFunction == 17);
 static_assert(kCatalogue[FUNC_COLOUR_PICK].deviceFunction == kCatalogue[FUNC_COLOUR_PICK_REPLACEMENT].deviceFunction);
 
-} // namespace
+}  // namespace
 
 const FunctionInfo& FunctionInfoOf(int code)
 {
@@ -67,8 +67,8 @@ int FunctionCodeAt(int pickerRow, int pickerSubRow)
     if (pickerRow <= 0)
         return 0;
     for (int c = 0; c < FUNC_CODE_COUNT; ++c)
-        if (kCatalogue[static_cast<std::size_t>(c)].pickerRow == pickerRow &&
-            kCatalogue[static_cast<std::size_t>(c)].pickerSubRow == pickerSubRow)
+        if (kCatalogue[static_cast<std::size_t>(c)].pickerRow == pickerRow
+            && kCatalogue[static_cast<std::size_t>(c)].pickerSubRow == pickerSubRow)
             return c;
     return 0;
 }

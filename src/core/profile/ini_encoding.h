@@ -11,7 +11,13 @@
 
 namespace ini_encoding {
 
-enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Gb18030 };
+enum class Encoding {
+    Utf8,
+    Utf8Bom,
+    Utf16LE,
+    Utf16BE,
+    Gb18030
+};
 
 bool IsAscii(std::string_view s);
 // Code unit index of UTF-16 bytes in the given byte order.

@@ -43,7 +43,10 @@ namespace {
 
 using namespace ini_encoding;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -55,7 +58,10 @@ std::string_view Trim(std::string_view s)
     return s.substr(b, e - b);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -106,7 +112,13 @@ std::string_view CutToUnits(std::string_view s, size_t maxUnits)
 // Bare is a line that holds only a name, without '=': it reads as no value
 // (the default), but a write of that name replaces it, as the Windows
 // functions do.
-enum class LineKind : uint8_t { Other, Comment, Section, Key, Bare };
+enum class LineKind : uint8_t {
+    Other,
+    Comment,
+    Section,
+    Key,
+    Bare
+};
 
 struct Line {
     std::string raw;   // the line's bytes in the file's encoding, without the line end
@@ -163,19 +175,19 @@ struct SectionRange {
     bool found = false;
     size_t header = 0;  // index of the header line (meaningless for the top section)
     bool hasHeader = false;
-    size_t first = 0;   // first line after the header
-    size_t end = 0;     // next header or the end of the file
+    size_t first = 0;  // first line after the header
+    size_t end = 0;    // next header or the end of the file
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- IniFile
 
 struct IniFile::Impl {
     std::string path;
     Encoding encoding = Encoding::Utf8;
-    std::string bom;         // byte-order mark as read
-    std::string tail;        // an odd last byte of a UTF-16 file, kept as it was
+    std::string bom;               // byte-order mark as read
+    std::string tail;              // an odd last byte of a UTF-16 file, kept as it was
     std::string eolText = "\r\n";  // line end for new lines, as text
     std::vector<Line> lines;
     bool changed = false;
@@ -322,8 +334,7 @@ size_t IniFile::Impl::FindKey(const SectionRange& range, std::string_view key) c
     if (!range.found)
         return std::string::npos;
     for (size_t i = range.first; i < range.end; ++i)
-        if ((lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Bare) &&
-            EqualsNoCase(lines[i].Name(), key))
+        if ((lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Bare) && EqualsNoCase(lines[i].Name(), key))
             return i;
     return std::string::npos;
 }
@@ -349,7 +360,8 @@ void IniFile::Impl::EnsureEol(size_t index)
         lines[index].eol = EncodeText(eolText, encoding);
 }
 
-IniFile::IniFile() : m_impl(std::make_unique<Impl>()) {}
+IniFile::IniFile() : m_impl(std::make_unique<Impl>())
+{ }
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 IniFile::~IniFile() = default;
@@ -369,8 +381,8 @@ IniFile IniFile::Load(const std::string& path)
     return file;
 }
 
-std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
-                         size_t bufferChars) const
+std::string IniFile::Get(
+    std::string_view section, std::string_view key, std::string_view defaultValue, size_t bufferChars) const
 {
     if (bufferChars == 0)
         return {};
@@ -462,7 +474,10 @@ void IniFile::DeleteSection(std::string_view section)
     d.changed = true;
 }
 
-bool IniFile::Changed() const { return m_impl->changed; }
+bool IniFile::Changed() const
+{
+    return m_impl->changed;
+}
 
 bool IniFile::Save(int* error)
 {
@@ -488,7 +503,10 @@ bool IniFile::Save(int* error)
     return true;
 }
 
-const std::string& IniFile::Path() const { return m_impl->path; }
+const std::string& IniFile::Path() const
+{
+    return m_impl->path;
+}
 
 // ---------------------------------------------------------------- one-shot forms
 
@@ -508,18 +526,19 @@ std::mutex& LockOf(const std::string& path)
     return *slot;
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
-                          std::string_view defaultValue, size_t bufferChars)
+    std::string_view defaultValue, size_t bufferChars)
 {
     return IniFile::Load(path).Get(section, key, defaultValue, bufferChars);
 }
 
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value, int* error)
+    std::optional<std::string_view> value, int* error)
 {
-    return UpdateIniFile(path, [&](IniFile& file) { file.Set(section, key, value); }, error);
+    return UpdateIniFile(
+        path, [&](IniFile& file) { file.Set(section, key, value); }, error);
 }
 
 bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error)

@@ -25,8 +25,8 @@ public:
 
     // Reads at most bufferChars - 1 characters (UTF-16 code units, as the
     // Windows functions count them; a surrogate pair is never split).
-    std::string Get(std::string_view section, std::string_view key,
-                    std::string_view defaultValue = "", size_t bufferChars = 4096) const;
+    std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue = "",
+        size_t bufferChars = 4096) const;
     bool HasSection(std::string_view section) const;
 
     // A nullopt value deletes the first matching key. Line breaks in a name
@@ -55,9 +55,9 @@ private:
 
 // One-shot forms of GetPrivateProfileStringW / WritePrivateProfileStringW.
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
-                          std::string_view defaultValue = "", size_t bufferChars = 4096);
+    std::string_view defaultValue = "", size_t bufferChars = 4096);
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value, int* error = nullptr);
+    std::optional<std::string_view> value, int* error = nullptr);
 
 // Read-modify-write of one file under the file's lock: one read, one atomic
 // replace however many keys the function sets. Returns Save()'s result.

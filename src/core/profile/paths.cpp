@@ -1,8 +1,8 @@
 #include "core/profile/paths.h"
 
+#include "core/files.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/profile.h"
-#include "core/files.h"
 
 std::string ProgramFolderOf(std::string_view executablePath)
 {

@@ -8,11 +8,20 @@
 
 namespace {
 
-bool IsLevel(int level) { return level >= 0 && level < DPI_LEVEL_COUNT; }
+bool IsLevel(int level)
+{
+    return level >= 0 && level < DPI_LEVEL_COUNT;
+}
 
-uint8_t Low8(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu); }
+uint8_t Low8(int value)
+{
+    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
+}
 
-std::string Num(int value) { return std::to_string(value); }
+std::string Num(int value)
+{
+    return std::to_string(value);
+}
 
 // Sets the two texts every load and save leaves behind; returns the section.
 std::string NoteSection(Profile& profile, std::string_view prefix, int number)
@@ -22,7 +31,7 @@ std::string NoteSection(Profile& profile, std::string_view prefix, int number)
     return profile.section;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> NumberIn(std::string_view text)
 {
@@ -52,7 +61,7 @@ int FactoryValue(std::string_view key)
     return 0;  // DPI_LEVEL, WHEEL_STATUS, MACRO_MODE2, LED_STATUS
 }
 
-} // namespace
+}  // namespace
 
 void LoadProfile(Profile& profile, const std::string& path, int number, int mode)
 {
@@ -95,23 +104,26 @@ namespace {
 bool WriteProfile(Profile& profile, const std::string& path, int number, int* error)
 {
     const std::string section = NoteSection(profile, "Config", number);
-    return UpdateIniFile(path, [&](IniFile& file) {
-        auto write = [&](const std::string& key, int value) { file.Set(section, key, Num(value)); };
-        for (int n = 1; n <= BUTTON_COUNT; ++n)
-            write("K" + Num(n), profile.buttonFunctions[n]);
-        write("DPI_LEVEL", profile.dpiLevel);
-        write("WHEEL_STATUS", profile.wheel);
-        write("MACRO_MODE2", profile.macroMode);
-        for (int j = 1; j <= DPI_LEVEL_COUNT; ++j) {
-            write("DPI_SET" + Num(j), profile.dpiSteps[j - 1]);
-            write("DPI_SET_EN" + Num(j), profile.dpiEnabled[j - 1] ? 1 : 0);
-        }
-        write("LED_STATUS", profile.lighting);
-        write("DPI_SPEED", profile.pointerSpeed);
-    }, error);
+    return UpdateIniFile(
+        path,
+        [&](IniFile& file) {
+            auto write = [&](const std::string& key, int value) { file.Set(section, key, Num(value)); };
+            for (int n = 1; n <= BUTTON_COUNT; ++n)
+                write("K" + Num(n), profile.buttonFunctions[n]);
+            write("DPI_LEVEL", profile.dpiLevel);
+            write("WHEEL_STATUS", profile.wheel);
+            write("MACRO_MODE2", profile.macroMode);
+            for (int j = 1; j <= DPI_LEVEL_COUNT; ++j) {
+                write("DPI_SET" + Num(j), profile.dpiSteps[j - 1]);
+                write("DPI_SET_EN" + Num(j), profile.dpiEnabled[j - 1] ? 1 : 0);
+            }
+            write("LED_STATUS", profile.lighting);
+            write("DPI_SPEED", profile.pointerSpeed);
+        },
+        error);
 }
 
-} // namespace
+}  // namespace
 
 bool SaveProfile(Profile& profile, const std::string& path, int number)
 {
@@ -200,7 +212,10 @@ void SetDpiSpeed(Profile& profile, int speed)
         profile.pointerSpeed = static_cast<uint8_t>(speed);
 }
 
-void ToggleMacroMode2(Profile& profile) { profile.macroMode = profile.macroMode == 0 ? 1 : 0; }
+void ToggleMacroMode2(Profile& profile)
+{
+    profile.macroMode = profile.macroMode == 0 ? 1 : 0;
+}
 
 bool EnsurePrimaryClick(Profile& profile)
 {
@@ -211,9 +226,15 @@ bool EnsurePrimaryClick(Profile& profile)
     return true;
 }
 
-int CheckedDpiLevel(int level) { return IsLevel(level) ? level : 0; }
+int CheckedDpiLevel(int level)
+{
+    return IsLevel(level) ? level : 0;
+}
 
-int CheckedDpiLevel(const Profile& profile) { return CheckedDpiLevel(profile.dpiLevel); }
+int CheckedDpiLevel(const Profile& profile)
+{
+    return CheckedDpiLevel(profile.dpiLevel);
+}
 
 int ButtonFunction(const Profile& profile, int button)
 {

@@ -42,9 +42,9 @@ struct Profile {
     // editing a step.
     std::array<uint8_t, DPI_LEVEL_COUNT> readoutSteps{};
     std::array<int32_t, DPI_LEVEL_COUNT> dpiSliders{};
-    int32_t number = 0;       // profile number (1 to 5) the window works on
-    std::string numberText;   // "%d" text of the profile number of the last load or save
-    std::string section;      // section name of the last load or save
+    int32_t number = 0;      // profile number (1 to 5) the window works on
+    std::string numberText;  // "%d" text of the profile number of the last load or save
+    std::string section;     // section name of the last load or save
     // The last load found keys missing or unreadable and filled them from
     // the factory profile; the status line tells the user.
     bool repaired = false;
@@ -78,14 +78,14 @@ bool SaveDpiLevel(Profile& profile, const std::string& path, int number);
 // ---------------------------------------------------------------- edits (memory only)
 // Arguments outside the stated ranges change nothing.
 
-void SelectDpiLevel(Profile& profile, int level);                     // level 0 to 3
-void ToggleDpiLevelEnabled(Profile& profile, int level);              // level 0 to 3
-void SetDpiStep(Profile& profile, int level, int step);               // level 0 to 3, step 0 to 4
-void AssignButtonFunction(Profile& profile, int button, int code);    // button 1 to 6
-void SetWheelStatus(Profile& profile, int status);                    // 0 or 1
-void SetLedStatus(Profile& profile, int status);                      // 0 to 3
-void SetDpiSpeed(Profile& profile, int speed);                        // 8, 9 or 10
-void ToggleMacroMode2(Profile& profile);                          // 1 when it was 0, else 0
+void SelectDpiLevel(Profile& profile, int level);                   // level 0 to 3
+void ToggleDpiLevelEnabled(Profile& profile, int level);            // level 0 to 3
+void SetDpiStep(Profile& profile, int level, int step);             // level 0 to 3, step 0 to 4
+void AssignButtonFunction(Profile& profile, int button, int code);  // button 1 to 6
+void SetWheelStatus(Profile& profile, int status);                  // 0 or 1
+void SetLedStatus(Profile& profile, int status);                    // 0 to 3
+void SetDpiSpeed(Profile& profile, int speed);                      // 8, 9 or 10
+void ToggleMacroMode2(Profile& profile);                            // 1 when it was 0, else 0
 // Apply's guard: when no button has the primary click, button 1 gets it (the
 // factory place of the primary click). True when it changed a button.
 bool EnsurePrimaryClick(Profile& profile);

@@ -25,17 +25,27 @@ const char* ReasonInWords(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return "没有写入权限";
-    case EROFS: return "文件系统只读";
-    case ENOSPC: return "磁盘已满";
-    case EDQUOT: return "超出磁盘配额";
+    case EPERM:
+        return "没有写入权限";
+    case EROFS:
+        return "文件系统只读";
+    case ENOSPC:
+        return "磁盘已满";
+    case EDQUOT:
+        return "超出磁盘配额";
     case ENOENT:
-    case ENOTDIR: return "文件夹不存在";
-    case EISDIR: return "同名文件夹已存在";
-    case ELOOP: return "符号链接过多";
-    case EFBIG: return "文件太大";
-    case EIO: return "读写错误";
-    default: return nullptr;
+    case ENOTDIR:
+        return "文件夹不存在";
+    case EISDIR:
+        return "同名文件夹已存在";
+    case ELOOP:
+        return "符号链接过多";
+    case EFBIG:
+        return "文件太大";
+    case EIO:
+        return "读写错误";
+    default:
+        return nullptr;
     }
 }
 
@@ -78,7 +88,10 @@ void ReportSaveFailure(const std::string& path, int error)
     Show(SaveFailureText(path, error));
 }
 
-SaveReportScope::SaveReportScope() { ++t_pending.depth; }
+SaveReportScope::SaveReportScope()
+{
+    ++t_pending.depth;
+}
 
 SaveReportScope::~SaveReportScope()
 {

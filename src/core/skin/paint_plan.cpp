@@ -14,8 +14,7 @@ int32_t ClampToInt32(int64_t v)
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-template <size_t N>
-const SkinRect* EntryOf(const std::array<SkinRect, N>& table, int index)
+template <size_t N> const SkinRect* EntryOf(const std::array<SkinRect, N>& table, int index)
 {
     if (index < 0 || index >= static_cast<int>(N))
         return nullptr;
@@ -50,9 +49,9 @@ private:
 
     void PageLayer()
     {
-        const int hover = m_s.page == kPageMain       ? m_s.hoverMain
-                          : m_s.page == kPageAdvanced ? m_s.hoverAdvanced
-                                                      : m_s.hoverColor;
+        const int hover = m_s.page == kPageMain ? m_s.hoverMain
+            : m_s.page == kPageAdvanced         ? m_s.hoverAdvanced
+                                                : m_s.hoverColor;
         if (hover != kNoHit) {
             const PaintImage look = m_s.pressed ? PaintImage::Down : PaintImage::Over;
             if (m_s.page == kPageMain)
@@ -105,18 +104,25 @@ private:
             return;
         }
         switch (m_s.ledPreviewLevel) {
-        case 0: Copy(PaintImage::Blue, swatch); break;
-        case 2: Copy(PaintImage::Over, swatch); break;
-        case 3: Copy(PaintImage::Down, swatch); break;
-        default: break;  // 1 is the resting image's own pink
+        case 0:
+            Copy(PaintImage::Blue, swatch);
+            break;
+        case 2:
+            Copy(PaintImage::Over, swatch);
+            break;
+        case 3:
+            Copy(PaintImage::Down, swatch);
+            break;
+        default:
+            break;  // 1 is the resting image's own pink
         }
     }
 
     void Strip()
     {
-        const int tab = m_s.page == kPageMain       ? kMainTabMain
-                        : m_s.page == kPageAdvanced ? kMainTabAdvanced
-                                                    : kMainTabColour;
+        const int tab = m_s.page == kPageMain ? kMainTabMain
+            : m_s.page == kPageAdvanced       ? kMainTabAdvanced
+                                              : kMainTabColour;
         for (int i = 0; i <= kMainStripLast; ++i) {
             if (i == m_s.curConfig + kMainProfileFirst - 1)
                 CopyMain(PaintImage::Down, i);
@@ -129,13 +135,12 @@ private:
 
     // measuredAs: the text whose size places this one (the same text when null).
     void Text(int field, const std::string& text, const SkinRect* r, bool leftAligned, uint32_t rgb,
-              const std::string* measuredAs = nullptr)
+        const std::string* measuredAs = nullptr)
     {
         if (!r)
             return;
         const TextSize size = m_measure ? m_measure(measuredAs ? *measuredAs : text) : TextSize{};
-        const int32_t x =
-            leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
+        const int32_t x = leftAligned ? ClampToInt32(int64_t{r->x} + 5) : CentredTextStart(r->x, r->width, size.width);
         const int32_t y = CentredTextStart(r->y, r->height, size.height);
         m_plan.texts.push_back({field, text, x, y, rgb});
     }
@@ -148,8 +153,7 @@ private:
             // Codes 53 and 54 have no macro record; they show nothing rather
             // than reading past the table.
             const int m = code - FUNC_MACRO_FIRST;
-            return m < static_cast<int>(m_s.macroNames.size()) ? m_s.macroNames[static_cast<size_t>(m)]
-                                                               : std::string();
+            return m < static_cast<int>(m_s.macroNames.size()) ? m_s.macroNames[static_cast<size_t>(m)] : std::string();
         }
         return m_skin.functionNames[static_cast<size_t>(code - 1)];
     }
@@ -158,32 +162,32 @@ private:
     {
         // Text fields: the main page's own entries, or the strip followed by
         // the other page's labelled entries.
-        const int count = m_s.page == kPageColour     ? kMainStripLast + 1 + kColourLabelledCount
-                          : m_s.page == kPageAdvanced ? kMainStripLast + 1 + kAdvancedEntryCount
-                                                      : kMainLabelledCount;
+        const int count = m_s.page == kPageColour ? kMainStripLast + 1 + kColourLabelledCount
+            : m_s.page == kPageAdvanced           ? kMainStripLast + 1 + kAdvancedEntryCount
+                                                  : kMainLabelledCount;
         const bool notice = !m_s.statusNotice.empty();
-        const std::string status =
-            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+        const std::string status
+            = notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
         // Both blink phases are placed as the one with the digit: a blank is
         // narrower, and centring each phase on its own made the line jump.
-        const std::string statusPlace =
-            notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
+        const std::string statusPlace = notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
         for (int f = 0; f < count; ++f) {
             const uint32_t base = f == kMainStatus ? kTextYellow : kTextWhite;
             if (m_s.page == kPageMain && f >= kMainButtonFunctionFirst && f <= kMainButtonFunctionLast) {
                 const int code = m_s.buttonFunc[static_cast<size_t>(f - kMainButtonFunctionFirst)];
                 // A long macro name stays inside its box, clear of the arrow.
                 const SkinRect* box = EntryOf(m_skin.mainRects, f);
-                const std::string text =
-                    box ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure) : std::string();
+                const std::string text = box
+                    ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure)
+                    : std::string();
                 Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
             } else if (m_s.page == kPageMain || f <= kMainStripLast) {
                 const std::string& label = f == kMainStatus ? status : m_skin.mainLabels[static_cast<size_t>(f)];
                 Text(f, label, EntryOf(m_skin.mainRects, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
             } else if (m_s.page == kPageColour) {
                 const int k = f - kMainStripLast - 1;
-                const std::string text =
-                    k == kColourDpiValue ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel())) : m_skin.colorLabels[static_cast<size_t>(k)];
+                const std::string text = k == kColourDpiValue ? std::to_string(DpiOfStep(DpiStepOfCurrentLevel()))
+                                                              : m_skin.colorLabels[static_cast<size_t>(k)];
                 Text(f, text, EntryOf(m_skin.colorRects, k), false, base);
             } else {
                 const int k = f - kMainStripLast - 1;
@@ -218,20 +222,28 @@ private:
 PageImageFiles PageImages(int page)
 {
     switch (page) {
-    case kPageAdvanced: return {"/advanced_normal.jpg", "/advanced_over.jpg", "/advanced_down.jpg"};
-    case kPageColour: return {"/color_normal_pink.jpg", "/color_over_red.jpg", "/color_down_purple.jpg"};
-    default: return {"/main_normal.jpg", "/main_over.jpg", "/main_down.jpg"};
+    case kPageAdvanced:
+        return {"/advanced_normal.jpg", "/advanced_over.jpg", "/advanced_down.jpg"};
+    case kPageColour:
+        return {"/color_normal_pink.jpg", "/color_over_red.jpg", "/color_down_purple.jpg"};
+    default:
+        return {"/main_normal.jpg", "/main_over.jpg", "/main_down.jpg"};
     }
 }
 
 const char* PaintImageFile(int page, PaintImage image)
 {
     switch (image) {
-    case PaintImage::Over: return PageImages(page).over;
-    case PaintImage::Down: return PageImages(page).down;
-    case PaintImage::Slider: return "/dpi_slider.jpg";
-    case PaintImage::Gray: return "/color_normal_gray.jpg";
-    case PaintImage::Blue: return "/color_over_blue.jpg";
+    case PaintImage::Over:
+        return PageImages(page).over;
+    case PaintImage::Down:
+        return PageImages(page).down;
+    case PaintImage::Slider:
+        return "/dpi_slider.jpg";
+    case PaintImage::Gray:
+        return "/color_normal_gray.jpg";
+    case PaintImage::Blue:
+        return "/color_over_blue.jpg";
     }
     return "";
 }
@@ -240,8 +252,8 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
 {
     if (driverRunning)
         return "驱动运行中...";
-    return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" ")) +
-           "]键运行驱动";
+    return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" "))
+        + "]键运行驱动";
 }
 
 std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning)
@@ -279,11 +291,16 @@ int32_t CentredTextStart(int32_t start, int32_t extent, int32_t size)
 int DpiOfStep(int step)
 {
     switch (step) {
-    case 0: return 3200;
-    case 2: return 1600;
-    case 3: return 2000;
-    case 4: return 2400;
-    default: return 1200;
+    case 0:
+        return 3200;
+    case 2:
+        return 1600;
+    case 3:
+        return 2000;
+    case 4:
+        return 2400;
+    default:
+        return 1200;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "core/skin/picker.h"
 
 #include "core/macros/macro.h"
-#include "core/skin/pointer.h"
 #include "core/profile/profile.h"
+#include "core/skin/pointer.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +16,10 @@ int32_t Clamp32(int64_t v)
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-int ClampMacroCount(int macroCount) { return std::clamp(macroCount, 0, MAX_MACROS); }
+int ClampMacroCount(int macroCount)
+{
+    return std::clamp(macroCount, 0, MAX_MACROS);
+}
 
 std::string FunctionName(const SkinLayout& skin, int code)
 {
@@ -28,22 +31,30 @@ std::string FunctionName(const SkinLayout& skin, int code)
 int CodeBase(int group)
 {
     switch (group) {
-    case 7: return 10;
-    case 8: return 20;
-    case 9: return 40;
-    case 10: return 30;
-    default: return 0;
+    case 7:
+        return 10;
+    case 8:
+        return 20;
+    case 9:
+        return 40;
+    case 10:
+        return 30;
+    default:
+        return 0;
     }
 }
 
-int EditedButton(int editEntry) { return editEntry - 16; }
+int EditedButton(int editEntry)
+{
+    return editEntry - 16;
+}
 
 // Centred in the rectangle, both halves truncating toward zero.
 TextOp CentredText(int field, const std::string& text, const SkinRect& r, uint32_t rgb, const TextMeasure& measure)
 {
     const TextSize size = measure ? measure(text) : TextSize{};
-    return TextOp{field, text, CentredTextStart(r.x, r.width, size.width), CentredTextStart(r.y, r.height, size.height),
-                  rgb};
+    return TextOp{
+        field, text, CentredTextStart(r.x, r.width, size.width), CentredTextStart(r.y, r.height, size.height), rgb};
 }
 
 }  // namespace
@@ -77,11 +88,16 @@ int PickerRowAt(int32_t x, int32_t y, const PickerSize& size, int lastRow)
 int SubMenuRowCount(int group, int macroCount)
 {
     switch (group) {
-    case 7: return 8;
-    case 8: return 6;
-    case 9: return ClampMacroCount(macroCount);
-    case 10: return 10;
-    default: return -1;
+    case 7:
+        return 8;
+    case 8:
+        return 6;
+    case 9:
+        return ClampMacroCount(macroCount);
+    case 10:
+        return 10;
+    default:
+        return -1;
     }
 }
 
@@ -89,15 +105,26 @@ int32_t SubMenuTop(int32_t menuTop, int32_t menuRowHeight, int group, int macroC
 {
     int64_t rowsDown = 0;
     switch (group) {
-    case 7: rowsDown = -1; break;
-    case 8: rowsDown = 2; break;
-    case 9: rowsDown = 9 - ClampMacroCount(macroCount); break;
-    default: rowsDown = 0; break;
+    case 7:
+        rowsDown = -1;
+        break;
+    case 8:
+        rowsDown = 2;
+        break;
+    case 9:
+        rowsDown = 9 - ClampMacroCount(macroCount);
+        break;
+    default:
+        rowsDown = 0;
+        break;
     }
     return Clamp32(int64_t{menuTop} + rowsDown * menuRowHeight);
 }
 
-int MenuRowCode(int row) { return row >= 1 && row <= 6 ? row : 0; }
+int MenuRowCode(int row)
+{
+    return row >= 1 && row <= 6 ? row : 0;
+}
 
 int SubMenuCode(int group, int row, int rows)
 {
@@ -166,7 +193,7 @@ bool ChooseSubMenuRow(PickerState& picker, Profile& profile, int editEntry, int 
 }
 
 PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<std::string>& labels, int hoverRow,
-                                     bool pressed, const TextMeasure& measure, int currentRow)
+    bool pressed, const TextMeasure& measure, int currentRow)
 {
     PickerPaintPlan plan;
     const int rows = static_cast<int>(labels.size());
@@ -174,16 +201,18 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
     // band that lies outside it; the executor clips, so only real rows matter.
     if (hoverRow >= 1 && hoverRow <= std::max(rows, kMenuHitRows) && size.rowHeight > 0) {
         const int32_t y = Clamp32(int64_t{hoverRow - 1} * size.rowHeight);
-        plan.copies.push_back(CopyOp{pressed ? PaintImage::Down : PaintImage::Over, 0, y, 0, y, size.width,
-                                     size.rowHeight});
+        plan.copies.push_back(
+            CopyOp{pressed ? PaintImage::Down : PaintImage::Over, 0, y, 0, y, size.width, size.rowHeight});
     }
     for (int r = 1; r <= rows; ++r) {
         const SkinRect band{0, Clamp32(int64_t{r - 1} * size.rowHeight), size.width, size.rowHeight};
         // A long macro name stays inside its row, with a few pixels either side.
         const std::string label = ElideText(labels[static_cast<size_t>(r - 1)], size.width - 8, measure);
         plan.texts.push_back(CentredText(r, label, band,
-                                         r == hoverRow ? kTextRed : r == currentRow ? kTextAccent : kTextWhite,
-                                         measure));
+            r == hoverRow         ? kTextRed
+                : r == currentRow ? kTextAccent
+                                  : kTextWhite,
+            measure));
     }
     return plan;
 }

@@ -15,9 +15,9 @@
 class MacroTable;
 struct Profile;
 
-constexpr int kMenuRowCount = 10;     // rows of the first level
-constexpr int kMenuHitRows = 12;      // rows the first level's pointer test looks at
-constexpr int kSubMenuMaskRows = 6;   // the second-level mask is six rows high
+constexpr int kMenuRowCount = 10;    // rows of the first level
+constexpr int kMenuHitRows = 12;     // rows the first level's pointer test looks at
+constexpr int kSubMenuMaskRows = 6;  // the second-level mask is six rows high
 constexpr int kPickerNoRow = 255;
 
 // Image files of the two levels, appended to the skins folder.
@@ -27,23 +27,22 @@ struct PickerImageFiles {
     const char* over;
     const char* down;
 };
-inline constexpr PickerImageFiles kMenuImages{"/menu_mask.jpg", "/menu_normal.jpg", "/menu_over.jpg",
-                                              "/menu_down.jpg"};
-inline constexpr PickerImageFiles kSubMenuImages{"/advanced menu_mask.jpg", "/advanced menu_normal.jpg",
-                                                 "/advanced menu_over.jpg", "/advanced menu_down.jpg"};
+inline constexpr PickerImageFiles kMenuImages{"/menu_mask.jpg", "/menu_normal.jpg", "/menu_over.jpg", "/menu_down.jpg"};
+inline constexpr PickerImageFiles kSubMenuImages{
+    "/advanced menu_mask.jpg", "/advanced menu_normal.jpg", "/advanced menu_over.jpg", "/advanced menu_down.jpg"};
 
 // ---------------------------------------------------------------- state
 
 // The picker's state, used by the window thread only.
 struct PickerState {
-    int menuHover = kPickerNoRow;        // first-level row under the pointer, 1..12 or 255
-    int menuLastHover = 0;               // menuHover as of the last repaint request
-    bool menuPressed = false;            // left button went down in the first level
-    bool subMenuOpen = false;            // a second level is shown
-    int subMenuRows = 0;                 // row count of the second level
-    int subMenuLastHover = kPickerNoRow; // the second level's hover row as of the last repaint request
-    int lastSubMenuCode = 0;             // code of the last second-level choice
-    bool closeRequested = false;         // a second-level choice asks the main window to close the picker
+    int menuHover = kPickerNoRow;         // first-level row under the pointer, 1..12 or 255
+    int menuLastHover = 0;                // menuHover as of the last repaint request
+    bool menuPressed = false;             // left button went down in the first level
+    bool subMenuOpen = false;             // a second level is shown
+    int subMenuRows = 0;                  // row count of the second level
+    int subMenuLastHover = kPickerNoRow;  // the second level's hover row as of the last repaint request
+    int lastSubMenuCode = 0;              // code of the last second-level choice
+    bool closeRequested = false;          // a second-level choice asks the main window to close the picker
 };
 
 // ---------------------------------------------------------------- geometry
@@ -118,7 +117,7 @@ struct PickerPaintPlan {
     std::vector<TextOp> texts;
 };
 PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<std::string>& labels, int hoverRow,
-                                     bool pressed, const TextMeasure& measure, int currentRow = 0);
+    bool pressed, const TextMeasure& measure, int currentRow = 0);
 
 // ---------------------------------------------------------------- warning
 

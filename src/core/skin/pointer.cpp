@@ -17,20 +17,32 @@ constexpr const char* kMacroFileFilter = "All Files(*.dat) (*.dat)";
 
 using Kind = WindowCommand::Kind;
 
-WindowCommand Repaint(bool paintRegionOnly = false) { return {Kind::Repaint, paintRegionOnly}; }
-WindowCommand Do(Kind kind) { return {kind}; }
-WindowCommand Drag(int32_t x, int32_t y) { return {Kind::BeginDrag, false, x, y}; }
+WindowCommand Repaint(bool paintRegionOnly = false)
+{
+    return {Kind::Repaint, paintRegionOnly};
+}
+WindowCommand Do(Kind kind)
+{
+    return {kind};
+}
+WindowCommand Drag(int32_t x, int32_t y)
+{
+    return {Kind::BeginDrag, false, x, y};
+}
 
-void Append(WindowCommands& to, const WindowCommands& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(WindowCommands& to, const WindowCommands& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 ApplyParts ForApply(PointerParts& parts)
 {
-    return {parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink,
-            parts.macros};
+    return {
+        parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink, parts.macros};
 }
 
-void MainPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y,
-                  PopupPoint windowOrigin)
+void MainPageDown(
+    PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     if (state.pickerOpen) {
         out.push_back(Do(Kind::ClosePicker));
@@ -93,20 +105,35 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
                 parts.macros.Save(*path);
         }
         break;
-    case 2: out.push_back(Do(Kind::AddMacro)); break;
-    case 3: out.push_back(Do(Kind::DeleteMacro)); break;
-    case 4: out.push_back(Do(Kind::ToggleRecording)); break;
-    case 5: out.push_back(Do(Kind::ApplyRepeatCount)); break;
-    case 6: out.push_back(Do(Kind::ToggleRepeatMode)); break;
-    case 7: ToggleMacroMode2(parts.profile); break;
+    case 2:
+        out.push_back(Do(Kind::AddMacro));
+        break;
+    case 3:
+        out.push_back(Do(Kind::DeleteMacro));
+        break;
+    case 4:
+        out.push_back(Do(Kind::ToggleRecording));
+        break;
+    case 5:
+        out.push_back(Do(Kind::ApplyRepeatCount));
+        break;
+    case 6:
+        out.push_back(Do(Kind::ToggleRepeatMode));
+        break;
+    case 7:
+        ToggleMacroMode2(parts.profile);
+        break;
     case 8:
     case 9:
-    case 10: SetDpiSpeed(parts.profile, state.hoverAdvanced); break;
+    case 10:
+        SetDpiSpeed(parts.profile, state.hoverAdvanced);
+        break;
     case kNoHit:
         if (state.hoverMain == kNoHit)
             out.push_back(Drag(x, y));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -147,8 +174,7 @@ WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32
     // cause a repaint too; each change repaints at once.
     WindowCommands out;
     const std::pair<int*, int*> pairs[] = {{&state.hoverMain, &state.lastHoverMain},
-                                           {&state.hoverColor, &state.lastHoverColor},
-                                           {&state.hoverAdvanced, &state.lastHoverAdvanced}};
+        {&state.hoverColor, &state.lastHoverColor}, {&state.hoverAdvanced, &state.lastHoverAdvanced}};
     for (const auto& [hover, last] : pairs) {
         if (*hover != *last) {
             out.push_back(Repaint(page == 1));
@@ -167,10 +193,17 @@ WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x
         out.push_back(Repaint());
     }
     switch (parts.animations.page.load()) {
-    case 0: MainPageDown(parts, state, out, x, y, windowOrigin); break;
-    case 1: AdvancedPageDown(parts, state, out, x, y); break;
-    case 2: ColorPageDown(parts, state, out, x, y); break;
-    default: break;
+    case 0:
+        MainPageDown(parts, state, out, x, y, windowOrigin);
+        break;
+    case 1:
+        AdvancedPageDown(parts, state, out, x, y);
+        break;
+    case 2:
+        ColorPageDown(parts, state, out, x, y);
+        break;
+    default:
+        break;
     }
     return out;
 }
@@ -231,7 +264,7 @@ WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
     if (page == 1) {
         animations.page.store(1);
         return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
-                Do(Kind::RepaintNow)};
+            Do(Kind::RepaintNow)};
     }
     animations.page.store(page);
     if (page == 0)
@@ -245,8 +278,8 @@ WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
     return out;
 }
 
-WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, const Profile& profile, int entry,
-                                  PopupPoint windowOrigin)
+WindowCommands OpenFunctionPicker(
+    PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin)
 {
     if (entry < 17 || entry > 22)
         return {};
@@ -255,8 +288,8 @@ WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, c
     const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
     state.popup = {clamp32(int64_t{windowOrigin.x} + r.x), clamp32(int64_t{windowOrigin.y} + r.y + r.height)};
 

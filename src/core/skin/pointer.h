@@ -121,8 +121,8 @@ WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 // Main entries 17 to 22: the warning when needed (the edited button is the
 // last primary click of profile), then the picker under the entry's place in
 // skin.
-WindowCommands OpenFunctionPicker(PointerState& state, const SkinLayout& skin, const Profile& profile, int entry,
-                                  PopupPoint windowOrigin);
+WindowCommands OpenFunctionPicker(
+    PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.

@@ -12,7 +12,8 @@ namespace {
 // The value buffer of the reader holds 260 characters with the terminator.
 constexpr size_t kValueBufferChars = 260;
 
-void ShowMessage(const std::string& text) {
+void ShowMessage(const std::string& text)
+{
     if (Ui* ui = GetPorts().ui) {
         ui->MessageBox(text);
     }
@@ -22,9 +23,10 @@ void ShowMessage(const std::string& text) {
 // first read, as the reader checks it before every key.
 class SkinFile {
 public:
-    explicit SkinFile(const std::string& path) : m_path(path) {}
+    explicit SkinFile(const std::string& path) : m_path(path) { }
 
-    std::optional<SkinFields> Read(std::string_view section, int index) {
+    std::optional<SkinFields> Read(std::string_view section, int index)
+    {
         if (!m_ini) {
             if (!ReadWholeFile(m_path)) {
                 ShowMessage(SkinFileMissingMessage(m_path));
@@ -44,7 +46,8 @@ public:
 
     // Called once the file's keys are read: one message for all its badly
     // written values (a broken skin gave a hundred boxes, one per value).
-    void Finish() {
+    void Finish()
+    {
         if (m_refused > 0) {
             ShowMessage(SkinValuesRefusedMessage(m_path, m_refused));
         }
@@ -57,8 +60,8 @@ private:
     int m_refused = 0;
 };
 
-template <size_t N>
-bool ReadEntries(SkinFile& file, std::array<SkinRect, N>& rects, std::array<std::string, N>& labels) {
+template <size_t N> bool ReadEntries(SkinFile& file, std::array<SkinRect, N>& rects, std::array<std::string, N>& labels)
+{
     for (size_t i = 0; i < N; ++i) {
         auto fields = file.Read("BUTTONPOS", static_cast<int>(i));
         if (!fields) {
@@ -70,7 +73,8 @@ bool ReadEntries(SkinFile& file, std::array<SkinRect, N>& rects, std::array<std:
     return true;
 }
 
-bool ReadPlace(SkinFile& file, std::string_view section, int key, SkinRect& place) {
+bool ReadPlace(SkinFile& file, std::string_view section, int key, SkinRect& place)
+{
     auto fields = file.Read(section, key);
     if (!fields) {
         return false;
@@ -79,22 +83,26 @@ bool ReadPlace(SkinFile& file, std::string_view section, int key, SkinRect& plac
     return true;
 }
 
-int32_t ClampToInt(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+int32_t ClampToInt(int64_t v)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-EdgeRect ToEdges(const SkinRect& r) {
+EdgeRect ToEdges(const SkinRect& r)
+{
     return EdgeRect{r.x, r.y, ClampToInt(int64_t{r.x} + r.width), ClampToInt(int64_t{r.y} + r.height)};
 }
 
 }  // namespace
 
-bool SkinRect::Contains(int32_t px, int32_t py) const {
+bool SkinRect::Contains(int32_t px, int32_t py) const
+{
     return int64_t{x} <= px && px < int64_t{x} + width && int64_t{y} <= py && py < int64_t{y} + height;
 }
 
-SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas) {
+SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas)
+{
     SkinFields fields;
     const auto commas = std::count(value.begin(), value.end(), ',');
     if (tooManyCommas) {
@@ -114,26 +122,31 @@ SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas) {
     return fields;
 }
 
-std::string SkinFileMissingMessage(const std::string& path) {
+std::string SkinFileMissingMessage(const std::string& path)
+{
     return std::string(kSkinFileMissingText) + "：" + path;
 }
 
-std::string SkinValuesRefusedMessage(const std::string& path, int count) {
+std::string SkinValuesRefusedMessage(const std::string& path, int count)
+{
     return std::string(kSkinIniErrorText) + path + "\n" + std::to_string(count) + " 个值格式错误（逗号多于六个）";
 }
 
-std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index) {
+std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index)
+{
     SkinFile reader(file);
     auto fields = reader.Read(section, index);
     reader.Finish();
     return fields;
 }
 
-SkinRect SkinRectFromFields(const SkinFields& fields) {
+SkinRect SkinRectFromFields(const SkinFields& fields)
+{
     return SkinRect{WtoI(fields[1]), WtoI(fields[2]), WtoI(fields[3]), WtoI(fields[4])};
 }
 
-bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir) {
+bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir)
+{
     SkinFile mainFile(skinDir + kSkinMainIni);
     if (!ReadEntries(mainFile, skin.mainRects, skin.mainLabels)) {
         return false;
@@ -154,23 +167,25 @@ bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir) {
     colorFile.Finish();
 
     SkinFile advanceFile(skinDir + kSkinAdvanceIni);
-    const bool read = ReadEntries(advanceFile, skin.advancedRects, skin.advancedLabels) &&
-                      ReadPlace(advanceFile, "EDIT", 3, skin.repeatEditPlace) &&
-                      ReadPlace(advanceFile, "EDIT", 4, skin.macroNameEditPlace) &&
-                      ReadPlace(advanceFile, "MACRODISPLAY", 1, skin.macroListPlace) &&
-                      ReadPlace(advanceFile, "MACRODISPLAY", 2, skin.eventListPlace);
+    const bool read = ReadEntries(advanceFile, skin.advancedRects, skin.advancedLabels)
+        && ReadPlace(advanceFile, "EDIT", 3, skin.repeatEditPlace)
+        && ReadPlace(advanceFile, "EDIT", 4, skin.macroNameEditPlace)
+        && ReadPlace(advanceFile, "MACRODISPLAY", 1, skin.macroListPlace)
+        && ReadPlace(advanceFile, "MACRODISPLAY", 2, skin.eventListPlace);
     advanceFile.Finish();
     return read;
 }
 
-void MakeControlRects(SkinLayout& skin) {
+void MakeControlRects(SkinLayout& skin)
+{
     skin.repeatEdit = ToEdges(skin.repeatEditPlace);
     skin.macroNameEdit = ToEdges(skin.macroNameEditPlace);
     skin.macroList = ToEdges(skin.macroListPlace);
     skin.eventList = ToEdges(skin.eventListPlace);
 }
 
-bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir) {
+bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir)
+{
     SkinFile warningFile(skinDir + kSkinWarningIni);
     const bool read = ReadEntries(warningFile, skin.warningRects, skin.warningLabels);
     warningFile.Finish();

@@ -54,8 +54,8 @@ constexpr int kNoHit = 255;
 constexpr int kMainSave = 0;
 constexpr int kMainStatus = 1;  // its label is replaced by the driver status
 constexpr int kMainCancel = 2;
-constexpr int kMainApply = 3;          // write the profile into the mouse
-constexpr int kMainProfileFirst = 4;   // profiles 1 to 5 at entries 4 to 8
+constexpr int kMainApply = 3;         // write the profile into the mouse
+constexpr int kMainProfileFirst = 4;  // profiles 1 to 5 at entries 4 to 8
 constexpr int kMainProfileLast = 8;
 constexpr int kMainTabMain = 9;
 constexpr int kMainTabAdvanced = 10;
@@ -72,10 +72,10 @@ constexpr int kMainDpiEnableFirst = 27;  // DPI levels 1 to 4 at entries 27 to 3
 constexpr int kMainDpiEnableLast = 30;
 constexpr int kMainWheelOff = 32;
 constexpr int kMainWheelOn = 33;
-constexpr int kMainLabelledCount = 37;    // entries past this draw no label
-constexpr int kMainDpiLevelFirst = 41;    // make DPI level 1 to 4 current: 41 to 44
+constexpr int kMainLabelledCount = 37;  // entries past this draw no label
+constexpr int kMainDpiLevelFirst = 41;  // make DPI level 1 to 4 current: 41 to 44
 constexpr int kMainDpiLevelLast = 44;
-constexpr int kMainDpiSliderFirst = 45;   // five slider steps per DPI level: 45 to 64
+constexpr int kMainDpiSliderFirst = 45;  // five slider steps per DPI level: 45 to 64
 constexpr int kMainDpiSliderLast = 64;
 constexpr int kDpiSliderSteps = 5;
 constexpr int kMainDpiIndicatorFirst = 65;  // current DPI level 1 to 4: 65 to 68
@@ -120,7 +120,7 @@ inline constexpr const char* kSkinMaskImage = "/main_mask.jpg";
 // of one per value.
 inline constexpr const char* kSkinFileMissingText = "找不到配置文件";
 inline constexpr const char* kSkinIniErrorText = "加载ini错误！";
-std::string SkinFileMissingMessage(const std::string& path);          // "找不到配置文件：<path>"
+std::string SkinFileMissingMessage(const std::string& path);               // "找不到配置文件：<path>"
 std::string SkinValuesRefusedMessage(const std::string& path, int count);  // "加载ini错误！<path>\n…"
 
 // ---------------------------------------------------------------- tables
@@ -176,5 +176,5 @@ SkinRect SkinRectFromFields(const SkinFields& fields);
 // the caller then shuts down and loads nothing more. A file with values of
 // more than six commas gets one message with their count once it is read.
 bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir);  // pages, function names, control places
-void MakeControlRects(SkinLayout& skin);                          // places -> edge rectangles
+void MakeControlRects(SkinLayout& skin);                            // places -> edge rectangles
 bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir);

@@ -11,7 +11,8 @@ namespace {
 // two coordinates can overflow, whatever a hand-edited skin holds.
 constexpr int64_t kCoordLimit = std::numeric_limits<int32_t>::max() / 2;
 
-int32_t ClampCoord(int64_t v) {
+int32_t ClampCoord(int64_t v)
+{
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit));
 }
 
@@ -20,10 +21,11 @@ int32_t ClampCoord(int64_t v) {
 // same runs. Runs are sorted toggle points: start0, end0, start1, end1, ...
 class BandEmitter {
 public:
-    explicit BandEmitter(ShapeRegion& out) : m_out(out) {}
+    explicit BandEmitter(ShapeRegion& out) : m_out(out) { }
     ~BandEmitter() { Flush(); }
 
-    void Add(int32_t y0, int32_t y1, const std::vector<int32_t>& bounds) {
+    void Add(int32_t y0, int32_t y1, const std::vector<int32_t>& bounds)
+    {
         if (bounds.empty() || y1 <= y0) {
             return;
         }
@@ -37,10 +39,11 @@ public:
         m_pendingY1 = y1;
     }
 
-    void Flush() {
+    void Flush()
+    {
         for (size_t i = 0; i + 1 < m_pending.size(); i += 2) {
-            m_out.rects.push_back(SkinRect{m_pending[i], m_pendingY0, m_pending[i + 1] - m_pending[i],
-                                           m_pendingY1 - m_pendingY0});
+            m_out.rects.push_back(
+                SkinRect{m_pending[i], m_pendingY0, m_pending[i + 1] - m_pending[i], m_pendingY1 - m_pendingY0});
         }
         m_pending.clear();
         m_pendingY1 = std::numeric_limits<int32_t>::min();
@@ -55,7 +58,8 @@ private:
 
 // Symmetric difference of two run lists into out: the sorted union of their
 // toggle points with equal pairs cancelled (an equal point toggles twice).
-void XorBounds(const std::vector<int32_t>& a, int32_t b0, int32_t b1, std::vector<int32_t>& out) {
+void XorBounds(const std::vector<int32_t>& a, int32_t b0, int32_t b1, std::vector<int32_t>& out)
+{
     out.clear();
     const int32_t b[2] = {b0, b1};
     size_t i = 0;
@@ -75,16 +79,18 @@ void XorBounds(const std::vector<int32_t>& a, int32_t b0, int32_t b1, std::vecto
     }
 }
 
-SkinRect ToSkinRect(const EdgeRect& e) {
+SkinRect ToSkinRect(const EdgeRect& e)
+{
     return SkinRect{e.left, e.top, ClampCoord(int64_t{e.right} - e.left), ClampCoord(int64_t{e.bottom} - e.top)};
 }
 
 }  // namespace
 
-bool ShapeRegion::Contains(int32_t px, int32_t py) const {
+bool ShapeRegion::Contains(int32_t px, int32_t py) const
+{
     // Bands are sorted and disjoint, so their bottoms rise with their tops.
-    auto it = std::partition_point(rects.begin(), rects.end(),
-                                   [py](const SkinRect& r) { return int64_t{r.y} + r.height <= py; });
+    auto it = std::partition_point(
+        rects.begin(), rects.end(), [py](const SkinRect& r) { return int64_t{r.y} + r.height <= py; });
     if (it == rects.end() || it->y > py) {
         return false;
     }
@@ -96,7 +102,8 @@ bool ShapeRegion::Contains(int32_t px, int32_t py) const {
     return false;
 }
 
-SkinRect ShapeRegion::Bounds() const {
+SkinRect ShapeRegion::Bounds() const
+{
     if (rects.empty()) {
         return {};
     }
@@ -111,7 +118,8 @@ SkinRect ShapeRegion::Bounds() const {
     return SkinRect{left, top, right - left, bottom - top};
 }
 
-ShapeRegion BuildOutline(const MaskView& mask) {
+ShapeRegion BuildOutline(const MaskView& mask)
+{
     ShapeRegion outline;
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0 || mask.strideInPixels < mask.width) {
         return outline;
@@ -152,7 +160,8 @@ ShapeRegion BuildOutline(const MaskView& mask) {
     return outline;
 }
 
-ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rects) {
+ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rects)
+{
     struct Span {
         int32_t x0, x1, y0, y1;
     };
@@ -195,9 +204,8 @@ ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rec
             ++next;
         }
         bounds.clear();
-        for (size_t k = next; k < region.rects.size() && region.rects[k].y <= a &&
-                              region.rects[k].y == region.rects[next].y;
-             ++k) {
+        for (size_t k = next;
+             k < region.rects.size() && region.rects[k].y <= a && region.rects[k].y == region.rects[next].y; ++k) {
             bounds.push_back(region.rects[k].x);
             bounds.push_back(region.rects[k].x + region.rects[k].width);
         }
@@ -213,12 +221,14 @@ ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rec
     return result;
 }
 
-ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect) {
+ShapeRegion XorRect(const ShapeRegion& region, const SkinRect& rect)
+{
     return XorRects(region, {rect});
 }
 
-WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName, const EdgeRect& listEvents,
-                             const EdgeRect& listMacros) {
+WindowShape BuildWindowShape(
+    const MaskView& mask, const EdgeRect& editMacroName, const EdgeRect& listEvents, const EdgeRect& listMacros)
+{
     WindowShape shape;
     if (mask.pixels != nullptr && mask.width > 0 && mask.height > 0) {
         shape.width = mask.width;
@@ -229,11 +239,13 @@ WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName
     return shape;
 }
 
-std::string MaskLoadFailureText(const std::string& maskPath) {
+std::string MaskLoadFailureText(const std::string& maskPath)
+{
     return "无法加载皮肤图片：" + maskPath;
 }
 
-bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath) {
+bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath)
+{
     shape.maskPath = maskPath;
     if (mask == nullptr || mask->pixels == nullptr || mask->width <= 0 || mask->height <= 0) {
         if (Ui* ui = GetPorts().ui) {

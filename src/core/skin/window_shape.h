@@ -19,7 +19,8 @@ struct MaskView {
 };
 
 // Light pixels are outside the window: red, green and blue all above 100.
-constexpr bool IsMaskBackground(uint32_t argb) {
+constexpr bool IsMaskBackground(uint32_t argb)
+{
     return ((argb >> 16) & 0xFF) > 100 && ((argb >> 8) & 0xFF) > 100 && (argb & 0xFF) > 100;
 }
 
@@ -51,16 +52,16 @@ ShapeRegion XorRects(const ShapeRegion& region, const std::vector<SkinRect>& rec
 struct WindowShape {
     int32_t width = 0;
     int32_t height = 0;
-    ShapeRegion window;  // the outline
-    ShapeRegion paint;   // outline ^ macro-name edit ^ event list ^ macro list
+    ShapeRegion window;    // the outline
+    ShapeRegion paint;     // outline ^ macro-name edit ^ event list ^ macro list
     std::string maskPath;  // the image the outline was cut from (set by InstallWindowShape)
 };
 
 // The start-up step as a pure function: the outline, and the paint region
 // with the three control places (edge rectangles) cut by exclusive-or in this
 // order: macro-name edit box, event list, macro-name list.
-WindowShape BuildWindowShape(const MaskView& mask, const EdgeRect& editMacroName,
-                             const EdgeRect& listEvents, const EdgeRect& listMacros);
+WindowShape BuildWindowShape(
+    const MaskView& mask, const EdgeRect& editMacroName, const EdgeRect& listEvents, const EdgeRect& listMacros);
 
 // Start-up step 14 after the shell decoded maskPath: builds the shape with the
 // control rectangles of MakeControlRects (in skin) and stores it in shape.

@@ -18,8 +18,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     icon->setPixmap(QIcon(":/kvo/icon.png").pixmap(32, 32));
     auto* text = new QVBoxLayout;
     text->addWidget(new QLabel("KVO_Tarvo Version 1.0", this));
-    text->addWidget(new QLabel("Configuration tool and driver for the six-button macro mouse, on Linux.",
-                               this));
+    text->addWidget(new QLabel("Configuration tool and driver for the six-button macro mouse, on Linux.", this));
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,15 +1,15 @@
 #include "shell/app/advanced_page.h"
 
-#include "shell/app/key_recorder.h"
-#include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
-#include "shell/controls/menus.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
 #include "core/macros/recorder.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "shell/app/key_recorder.h"
+#include "shell/controls/editable_list_box.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -21,7 +21,10 @@
 
 namespace {
 
-QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString ToQString(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
 
 std::u16string ToU16(const QString& text)
 {
@@ -72,8 +75,7 @@ void ShowMessage(const char* text)
 }  // namespace
 
 CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window),
-      m_recorder(std::make_unique<CKeyRecorder>(program, window))
+    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(program, window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -82,8 +84,8 @@ CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
 
 CAdvancedPage::~CAdvancedPage() = default;
 
-void CAdvancedPage::AttachControls(QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros,
-                                   CEditableListBox* listEvents)
+void CAdvancedPage::AttachControls(
+    QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents)
 {
     m_editRepeat = editRepeat;
     m_editMacroName = editMacroName;
@@ -306,7 +308,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     const int scrollPos = m_listEvents->verticalScrollBar()->value();
     const int count = m_listEvents->count();
     const bool show = BeginEventContextMenu(m_program.macroEdit, LineHeight(m_listEvents), scrollPos, globalPos.y(),
-                                            rect.top(), rect.contains(globalPos), count);
+        rect.top(), rect.contains(globalPos), count);
     SetCurSel(m_listEvents, m_program.macroEdit.eventRow);
     int command = 0;
     if (show) {
@@ -342,8 +344,8 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
 {
     const int lines = m_listEvents ? m_listEvents->count() : 0;
     MacroEditState& edit = m_program.macroEdit;
-    switch (InsertContextEvent(edit, m_program.macros, command, m_program.recorder.recording,
-                               MacroListSelection() >= 0, lines)) {
+    switch (InsertContextEvent(
+        edit, m_program.macros, command, m_program.recorder.recording, MacroListSelection() >= 0, lines)) {
     case EditOutcome::Ignored:
         return;
     case EditOutcome::Overflow:
@@ -358,8 +360,8 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
 void CAdvancedPage::OnDeleteEvent()
 {
     MacroEditState& edit = m_program.macroEdit;
-    if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0) ==
-        EditOutcome::Done)
+    if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0)
+        == EditOutcome::Done)
         ShowMacroEvents(edit.contextMacro);
 }
 

@@ -28,7 +28,7 @@ class QWidget;
 struct Program;
 
 class CAdvancedPage : public QObject {
-Q_OBJECT
+    Q_OBJECT
 public:
     // program holds the macro table, the recorder and the editor state the
     // page works on. window is the main window: it owns the context menu, its
@@ -37,8 +37,8 @@ public:
     ~CAdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
-    void AttachControls(QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros,
-                        CEditableListBox* listEvents);
+    void AttachControls(
+        QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents);
     // The context menu (menu 154, owner drawn). Without one the page loads
     // its own on first use.
     void SetMacroMenu(CKvoMenu* menu);

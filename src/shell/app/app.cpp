@@ -1,13 +1,5 @@
 #include "shell/app/app.h"
 
-#include "shell/app/main_dialog.h"
-#include "shell/app/power_watcher.h"
-#include "shell/app/qt_ui.h"
-#include "shell/app/quit_signals.h"
-#include "shell/app/single_instance.h"
-#include "shell/app/vm_control.h"
-#include "core/device/device.h"
-#include "core/program.h"
 #include "adapters/linux/file_io.h"
 #include "adapters/linux/hidraw_transport.h"
 #include "adapters/linux/system_clock.h"
@@ -15,7 +7,15 @@
 #include "adapters/linux/user_folders.h"
 #include "adapters/linux/xtest_input.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "core/device/device.h"
 #include "core/profile/paths.h"
+#include "core/program.h"
+#include "shell/app/main_dialog.h"
+#include "shell/app/power_watcher.h"
+#include "shell/app/qt_ui.h"
+#include "shell/app/quit_signals.h"
+#include "shell/app/single_instance.h"
+#include "shell/app/vm_control.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -96,8 +96,8 @@ int CKVO_TarvoApp::InitInstance()
         // Device nodes come and go on the transport's thread; the device
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
-            QMetaObject::invokeMethod(&dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); }, Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
         PowerWatcher power;

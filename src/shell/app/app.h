@@ -2,8 +2,8 @@
 // virtual mouse), the main window and its event loop.
 #pragma once
 
-#include "shell/app/options.h"
 #include "core/profile/file_locations.h"
+#include "shell/app/options.h"
 
 class CKVO_TarvoApp {
 public:

@@ -57,6 +57,6 @@ QString DarkStyleSheet()
 
 QString DarkListStyleSheet()
 {
-    return QStringLiteral("* { color: white; background-color: black; selection-background-color: rgb(0,120,153); }") +
-           QString::fromLatin1(kScrollBars);
+    return QStringLiteral("* { color: white; background-color: black; selection-background-color: rgb(0,120,153); }")
+        + QString::fromLatin1(kScrollBars);
 }

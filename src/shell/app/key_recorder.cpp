@@ -15,7 +15,10 @@ extern "C" int XFlush(_XDisplay* display);
 
 namespace {
 
-bool IsAltKey(uint8_t vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
+bool IsAltKey(uint8_t vk)
+{
+    return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+}
 
 _XDisplay* X11Display()
 {
@@ -78,7 +81,8 @@ CKeyRecorder::~CKeyRecorder()
 
 RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
 {
-    const RecordingChange change = ToggleRecording(m_program.recorder, m_program.macros, m_program.macroEdit, macroListCount, selection, name);
+    const RecordingChange change
+        = ToggleRecording(m_program.recorder, m_program.macros, m_program.macroEdit, macroListCount, selection, name);
     if (change == RecordingChange::Started)
         Grab();
     else if (change == RecordingChange::Stopped)
@@ -119,8 +123,8 @@ bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
     const KeyMessage key = KeyMessageOf(*event);
     if (key.message == 0 || key.vk == 0)
         return swallowAll;
-    const KeyVerdict verdict = FilterMainWindowMessage(m_program.recorder, m_program.macros, m_program.macroEdit, key.message,
-                                                     key.vk, addEventLine);
+    const KeyVerdict verdict = FilterMainWindowMessage(
+        m_program.recorder, m_program.macros, m_program.macroEdit, key.message, key.vk, addEventLine);
     return swallowAll || verdict == KeyVerdict::Swallow;
 }
 
@@ -153,8 +157,8 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Shown again during a recording: X grants a grab only to a window
         // that is on the screen.
-        if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle() &&
-            m_window->windowHandle()->isExposed())
+        if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed())
             Grab();
         break;
     default:

@@ -36,7 +36,7 @@ uint8_t VirtualKeyOfKeyEvent(const QKeyEvent& event);
 KeyMessage KeyMessageOf(const QKeyEvent& event);
 
 class CKeyRecorder : public QObject {
-Q_OBJECT
+    Q_OBJECT
 public:
     // program holds the recorder, the macro table it records into and the
     // editor's counters; window is the main window: its keyboard is grabbed

@@ -1,16 +1,6 @@
 #include "shell/app/main_dialog.h"
 
-#include "shell/app/about_dialog.h"
-#include "shell/app/advanced_page.h"
-#include "shell/app/dark_style.h"
-#include "shell/app/qt_ui.h"
-#include "shell/app/window_title.h"
-#include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
-#include "shell/controls/menus.h"
 #include "core/device/apply.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
@@ -25,6 +15,16 @@
 #include "core/program.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
+#include "shell/app/about_dialog.h"
+#include "shell/app/advanced_page.h"
+#include "shell/app/dark_style.h"
+#include "shell/app/qt_ui.h"
+#include "shell/app/window_title.h"
+#include "shell/controls/editable_list_box.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
+#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/warning_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,9 +35,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -170,8 +170,8 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(m_program.skin, CapturePaintState(m_program, m_pointer),
-                             QSize(m_program.shape.width, m_program.shape.height));
+    return m_painter->Render(
+        m_program.skin, CapturePaintState(m_program, m_pointer), QSize(m_program.shape.width, m_program.shape.height));
 }
 
 void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
@@ -223,8 +223,9 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         // belongs to the event list's menu.
         const int page = m_program.animations.page.load();
         const SkinLayout& skin = m_program.skin;
-        const bool empty = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit &&
-                           (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
+        const bool empty
+            = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit
+            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
@@ -283,19 +284,22 @@ void CKVO_TarvoDlg::HideToTray()
         // Queued: the icon's own mouse handler is still running when it reports,
         // and hiding or deleting the icon from there (restore, exit) frees the
         // widget under that handler.
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick) {
-                RemoveTrayIcon();
-                ShowAndRestore();
-            } else if (reason == QSystemTrayIcon::Context && m_menuTray) {
-                activateWindow();
-                const int id = m_menuTray->TrackPopupMenu(0, QCursor::pos());
-                if (id == ID_TRAY_SHOW)
-                    OnTrayShow();
-                else if (id == ID_TRAY_EXIT)
-                    OnTrayExit();
-            }
-        }, Qt::QueuedConnection);
+        connect(
+            m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    RemoveTrayIcon();
+                    ShowAndRestore();
+                } else if (reason == QSystemTrayIcon::Context && m_menuTray) {
+                    activateWindow();
+                    const int id = m_menuTray->TrackPopupMenu(0, QCursor::pos());
+                    if (id == ID_TRAY_SHOW)
+                        OnTrayShow();
+                    else if (id == ID_TRAY_EXIT)
+                        OnTrayExit();
+                }
+            },
+            Qt::QueuedConnection);
     }
     m_tray->show();
     // Withdrawing the window is all X needs. Minimising it on the way would
@@ -398,9 +402,14 @@ void CKVO_TarvoDlg::ShutDown()
 void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
 {
     switch (m_program.device.OnDeviceChange(path, arrived)) {
-    case DeviceChange::None: break;
-    case DeviceChange::Removed: OnDeviceRemoved(); break;
-    case DeviceChange::Back: OnDeviceArrived(); break;
+    case DeviceChange::None:
+        break;
+    case DeviceChange::Removed:
+        OnDeviceRemoved();
+        break;
+    case DeviceChange::Back:
+        OnDeviceArrived();
+        break;
     }
 }
 
@@ -510,33 +519,62 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
     using Kind = WindowCommand::Kind;
     for (const WindowCommand& c : commands) {
         switch (c.kind) {
-        case Kind::Repaint: Invalidate(c.paintRegionOnly); break;
-        case Kind::RepaintNow: repaint(); break;
-        case Kind::BeginDrag: BeginWindowDrag(c.x, c.y); break;
-        case Kind::Minimize: Minimize(); break;
-        case Kind::HideToTray: HideToTray(); break;
-        case Kind::CreateChildControls: CreateChildControls(); break;
-        case Kind::DestroyChildControls: DestroyChildControls(); break;
-        case Kind::RefillMacroList: m_advanced->RefillMacroList(); break;
-        case Kind::OpenPicker:
-            OpenMenuDlg(this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry,
-                        m_pointer.popup);
+        case Kind::Repaint:
+            Invalidate(c.paintRegionOnly);
             break;
-        case Kind::ClosePicker: CloseMenuDlg(m_pickerWindows); break;
+        case Kind::RepaintNow:
+            repaint();
+            break;
+        case Kind::BeginDrag:
+            BeginWindowDrag(c.x, c.y);
+            break;
+        case Kind::Minimize:
+            Minimize();
+            break;
+        case Kind::HideToTray:
+            HideToTray();
+            break;
+        case Kind::CreateChildControls:
+            CreateChildControls();
+            break;
+        case Kind::DestroyChildControls:
+            DestroyChildControls();
+            break;
+        case Kind::RefillMacroList:
+            m_advanced->RefillMacroList();
+            break;
+        case Kind::OpenPicker:
+            OpenMenuDlg(
+                this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
+            break;
+        case Kind::ClosePicker:
+            CloseMenuDlg(m_pickerWindows);
+            break;
         case Kind::AskWarning:
-            Execute(OnWarningAnswer(m_pointer, RunWarningDlg(QString::fromStdString(m_program.paths.skinDir),
-                                                             m_program.skin, m_program.warning, m_pointer.popup)));
+            Execute(OnWarningAnswer(m_pointer,
+                RunWarningDlg(QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning,
+                    m_pointer.popup)));
             break;
         case Kind::AskReset: {
             PointerParts parts = Parts();
             Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
             break;
         }
-        case Kind::AddMacro: m_advanced->OnAddMacro(); break;
-        case Kind::DeleteMacro: m_advanced->OnDeleteMacro(); break;
-        case Kind::ApplyRepeatCount: m_advanced->OnApplyRepeatCount(); break;
-        case Kind::ToggleRepeatMode: m_advanced->OnToggleRepeatMode(); break;
-        case Kind::ToggleRecording: m_advanced->ToggleRecording(); break;
+        case Kind::AddMacro:
+            m_advanced->OnAddMacro();
+            break;
+        case Kind::DeleteMacro:
+            m_advanced->OnDeleteMacro();
+            break;
+        case Kind::ApplyRepeatCount:
+            m_advanced->OnApplyRepeatCount();
+            break;
+        case Kind::ToggleRepeatMode:
+            m_advanced->OnToggleRepeatMode();
+            break;
+        case Kind::ToggleRecording:
+            m_advanced->ToggleRecording();
+            break;
         }
     }
 }
@@ -549,8 +587,8 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
 
 PointerParts CKVO_TarvoDlg::Parts()
 {
-    return PointerParts{m_program.skin,    m_program.device,  m_program.animations, m_program.profile,
-                        m_program.paths,   m_program.applied, m_program.handover,   m_program.macros};
+    return PointerParts{m_program.skin, m_program.device, m_program.animations, m_program.profile, m_program.paths,
+        m_program.applied, m_program.handover, m_program.macros};
 }
 
 PickerContext CKVO_TarvoDlg::Picker()
@@ -563,8 +601,8 @@ bool CKVO_TarvoDlg::ConfirmReset()
     if (resetQuestion)
         return resetQuestion();
     QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
-                    QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
-                    QMessageBox::NoButton, this);
+        QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+        QMessageBox::NoButton, this);
     box.setStyleSheet(DarkStyleSheet());
     QPushButton* proceed = box.addButton(QString::fromUtf8("继续(&C)"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);

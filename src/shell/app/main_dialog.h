@@ -3,10 +3,10 @@
 // ShutDown, which says goodbye to the mouse.
 #pragma once
 
-#include "shell/painting/skin_painter.h"
 #include "core/device/listener.h"
 #include "core/engine/action_engine.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/skin_painter.h"
 
 #include "shell/controls/editable_list_box.h"
 #include "shell/dialogs/menu_dlg.h"

@@ -71,21 +71,22 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
 
 std::string AppHelpText(const std::string& programName)
 {
-    return "Usage: " + programName + " [OPTION]...\n"
-           "Configuration tool and software driver of the six-button macro mouse.\n"
-           "\n"
-           "  --virtual-mouse          run against a virtual mouse instead of the real one,\n"
-           "                           so the program can be tried without the hardware\n"
-           "  --virtual-mouse=SOCKET   the same, and take control commands on the local socket\n"
-           "                           SOCKET, one a line: press N, release N (button 1-6),\n"
-           "                           unplug, plug, state; each answers one line. Only a\n"
-           "                           stale socket at SOCKET is replaced; anything else\n"
-           "                           there ends the program with exit code 2\n"
-           "  --device-dir=DIR         look for the mouse's hidraw nodes in DIR (default /dev)\n"
-           "  -h, --help               show this help and exit\n"
-           "      --version            show the version and exit\n"
-           "\n"
-           "The program keeps config.ini, Macro.dat and the skins folder beside itself.\n";
+    return "Usage: " + programName
+        + " [OPTION]...\n"
+          "Configuration tool and software driver of the six-button macro mouse.\n"
+          "\n"
+          "  --virtual-mouse          run against a virtual mouse instead of the real one,\n"
+          "                           so the program can be tried without the hardware\n"
+          "  --virtual-mouse=SOCKET   the same, and take control commands on the local socket\n"
+          "                           SOCKET, one a line: press N, release N (button 1-6),\n"
+          "                           unplug, plug, state; each answers one line. Only a\n"
+          "                           stale socket at SOCKET is replaced; anything else\n"
+          "                           there ends the program with exit code 2\n"
+          "  --device-dir=DIR         look for the mouse's hidraw nodes in DIR (default /dev)\n"
+          "  -h, --help               show this help and exit\n"
+          "      --version            show the version and exit\n"
+          "\n"
+          "The program keeps config.ini, Macro.dat and the skins folder beside itself.\n";
 }
 
 std::string AppVersionText(const std::string& programName)

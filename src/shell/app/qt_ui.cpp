@@ -10,7 +10,8 @@
 
 #include <memory>
 
-QtUi::QtUi(QObject* parent) : QObject(parent) {}
+QtUi::QtUi(QObject* parent) : QObject(parent)
+{ }
 
 void QtUi::SetWindow(QWidget* window)
 {
@@ -38,18 +39,21 @@ void QtUi::RunOnGuiThread(const std::function<void()>& work)
         bool abandoned = false;
     };
     auto task = std::make_shared<Task>();
-    QMetaObject::invokeMethod(this, [this, task, &work] {
-        {
+    QMetaObject::invokeMethod(
+        this,
+        [this, task, &work] {
+            {
+                std::lock_guard<std::mutex> lock(m_waitMutex);
+                if (task->abandoned)
+                    return;
+                task->started = true;
+            }
+            work();
             std::lock_guard<std::mutex> lock(m_waitMutex);
-            if (task->abandoned)
-                return;
-            task->started = true;
-        }
-        work();
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        task->done = true;
-        m_waitCv.notify_all();
-    }, Qt::QueuedConnection);
+            task->done = true;
+            m_waitCv.notify_all();
+        },
+        Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_waitCv.wait(lock, [&] { return task->done || (m_closing && !task->started); });
     if (!task->done)
@@ -113,10 +117,13 @@ std::optional<std::string> QtUi::SaveFileDialog(const std::string& filter, const
 void QtUi::Invalidate()
 {
     // QWidget::update is for the window's thread only; queue it from elsewhere.
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_window)
-            m_window->update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_window)
+                m_window->update();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtUi::RunOnWindowThread(std::function<void()> work)

@@ -20,7 +20,7 @@ std::string ClearStaleSocket(const std::string& path)
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path)
         return path + ": the path is too long for a socket";
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return {};
@@ -50,8 +50,7 @@ std::string ClearStaleSocket(const std::string& path)
 
 VirtualMouseControl::VirtualMouseControl(Handler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler))
-{
-}
+{ }
 
 VirtualMouseControl::~VirtualMouseControl()
 {

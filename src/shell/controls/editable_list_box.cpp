@@ -11,8 +11,7 @@ namespace {
 // into a control character (Ctrl+A is 1); -1 when it types none.
 int CharCodeOf(const QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         return event->key() - Qt::Key_A + 1;
     if (mods & (Qt::AltModifier | Qt::MetaModifier))
@@ -33,8 +32,7 @@ bool IsReturn(int key)
 // ---------------------------------------------------------------- CEditHelper
 
 CEditHelper::CEditHelper(QWidget* parent) : QLineEdit(parent)
-{
-}
+{ }
 
 void CEditHelper::keyPressEvent(QKeyEvent* event)
 {

@@ -22,7 +22,7 @@ class CEditableListBox;
 // The in-place editor. It exists for the list's whole life and is shown only
 // while an edit is open.
 class CEditHelper : public QLineEdit {
-Q_OBJECT
+    Q_OBJECT
 public:
     explicit CEditHelper(QWidget* parent);
 
@@ -37,7 +37,7 @@ protected:
 };
 
 class CEditableListBox : public QListWidget {
-Q_OBJECT
+    Q_OBJECT
 public:
     // bNotify: report replaced lines through rowEditChanged. bSort: lines
     // added with AddString, and edited lines, take their sorted place.

@@ -51,8 +51,8 @@ MenuItemEntry EntryFromOption(const QStyleOptionMenuItem& opt)
     MenuItemEntry e;
     e.strText = opt.text;
     e.nID = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR
-            : opt.menuItemType == QStyleOptionMenuItem::SubMenu ? MENU_ID_POPUP
-                                                                 : SOME_COMMAND_ID;
+        : opt.menuItemType == QStyleOptionMenuItem::SubMenu     ? MENU_ID_POPUP
+                                                                : SOME_COMMAND_ID;
     return e;
 }
 
@@ -73,8 +73,8 @@ public:
         }
     }
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
     {
         if (type == CT_MenuItem) {
             if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
@@ -89,13 +89,12 @@ public:
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
 
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         if (element == CE_MenuItem) {
             if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-                CKvoMenu::DrawItem(*painter, item->rect, EntryFromOption(*item),
-                                   (item->state & State_Selected) != 0);
+                CKvoMenu::DrawItem(*painter, item->rect, EntryFromOption(*item), (item->state & State_Selected) != 0);
                 return;
             }
         }
@@ -106,8 +105,8 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         if (element == PE_PanelMenu) {
             painter->fillRect(option->rect, KVO_MENU_BACKGROUND);
@@ -122,8 +121,7 @@ public:
 }  // namespace
 
 CKvoMenu::CKvoMenu(QObject* parent) : QObject(parent), m_style(std::make_unique<KvoMenuStyle>())
-{
-}
+{ }
 
 CKvoMenu::~CKvoMenu()
 {
@@ -243,8 +241,8 @@ QAction* CKvoMenu::FindCommand(int nID) const
 
 QSize CKvoMenu::MeasureItem(const MenuItemEntry& e)
 {
-    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size()) +
-                      (e.nID == MENU_ID_POPUP ? SUBMENU_ARROW_ROOM : 0);
+    const int width
+        = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size()) + (e.nID == MENU_ID_POPUP ? SUBMENU_ARROW_ROOM : 0);
     const int height = e.nID == MENU_ID_SEPARATOR ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
     return QSize(width, height);
 }
@@ -255,7 +253,7 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (e.nID == MENU_ID_SEPARATOR) {
         Draw3dRect(painter, r.adjusted(SEPARATOR_INDENT, 0, 0, 0), KVO_MENU_SEPARATOR_UPPER_LEFT,
-                   KVO_MENU_SEPARATOR_LOWER_RIGHT);
+            KVO_MENU_SEPARATOR_LOWER_RIGHT);
         painter.restore();
         return;
     }
@@ -274,16 +272,16 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
             const int stepG = GradientStep(top.green(), bottom.green(), h);
             const int stepB = GradientStep(top.blue(), bottom.blue(), h);
             for (int k = 0; k < h; ++k) {
-                const QColor c((top.red() + stepR * k) & 0xFF, (top.green() + stepG * k) & 0xFF,
-                               (top.blue() + stepB * k) & 0xFF);
+                const QColor c(
+                    (top.red() + stepR * k) & 0xFF, (top.green() + stepG * k) & 0xFF, (top.blue() + stepB * k) & 0xFF);
                 painter.fillRect(QRect(q.left(), q.top() + k, q.width(), 1), c);
             }
         }
     }
     painter.setPen(KVO_MENU_TEXT);
     painter.setBrush(Qt::NoBrush);
-    painter.drawText(r.adjusted(TEXT_INDENT, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     e.strText);
+    painter.drawText(
+        r.adjusted(TEXT_INDENT, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.strText);
     if (e.nID == MENU_ID_POPUP) {
         // The arrow that says the item opens a sub-menu.
         const int cx = r.right() - SUBMENU_ARROW_ROOM / 2;

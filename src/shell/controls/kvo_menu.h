@@ -33,8 +33,8 @@ class QStyle;
 
 // What measuring and drawing know about one item.
 struct MenuItemEntry {
-    QString strText;          // as loaded, trailing spaces included
-    int nIndex = 0;           // running number among the command items (ids above 0)
+    QString strText;              // as loaded, trailing spaces included
+    int nIndex = 0;               // running number among the command items (ids above 0)
     int nID = MENU_ID_SEPARATOR;  // command id; MENU_ID_POPUP opens a sub-menu; 0 separator
 };
 
@@ -49,7 +49,7 @@ inline const QColor KVO_MENU_SEPARATOR_UPPER_LEFT{255, 0, 0};
 inline const QColor KVO_MENU_SEPARATOR_LOWER_RIGHT{0, 0, 255};
 
 class CKvoMenu : public QObject {
-Q_OBJECT
+    Q_OBJECT
 public:
     explicit CKvoMenu(QObject* parent = nullptr);
     ~CKvoMenu() override;

@@ -29,20 +29,20 @@ const std::vector<MenuItemDef>& GetMenuResource(int nResourceId)
 {
     static const std::vector<MenuItemDef> macroMenu = {
         Popup("MENU_CN",
-              {
-                  Popup("选项前添加    ", ButtonMenus(ID_BEFORE_LBUTTON_DOWN)),
-                  Popup("选项后添加 ", ButtonMenus(ID_AFTER_LBUTTON_DOWN)),
-                  Command("修改延迟", ID_MODIFY_DELAY),
-                  Command("删除此项", ID_DELETE_EVENT),
-              },
-              true),
+            {
+                Popup("选项前添加    ", ButtonMenus(ID_BEFORE_LBUTTON_DOWN)),
+                Popup("选项后添加 ", ButtonMenus(ID_AFTER_LBUTTON_DOWN)),
+                Command("修改延迟", ID_MODIFY_DELAY),
+                Command("删除此项", ID_DELETE_EVENT),
+            },
+            true),
     };
     static const std::vector<MenuItemDef> trayMenu = {
         Popup("Menu_Tray",
-              {
-                  Command("显示界面   ", ID_TRAY_SHOW),
-                  Command("退出驱动", ID_TRAY_EXIT),
-              }),
+            {
+                Command("显示界面   ", ID_TRAY_SHOW),
+                Command("退出驱动", ID_TRAY_EXIT),
+            }),
     };
     static const std::vector<MenuItemDef> none;
     switch (nResourceId) {

@@ -19,7 +19,7 @@ constexpr QSize kDefaultSubMenuMask(150, kSubMenuMaskRows * 30);
 DialogImages LoadLevelImages(const QString& skinDir, const PickerImageFiles& files)
 {
     return DialogImages{LoadSkinImage(skinDir + files.normal), LoadSkinImage(skinDir + files.over),
-                        LoadSkinImage(skinDir + files.down)};
+        LoadSkinImage(skinDir + files.down)};
 }
 
 // Frameless windows above their owner. The second level never takes the
@@ -47,11 +47,11 @@ void ShapeWindow(QWidget* w, const PickerSize& size)
 }
 
 QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std::vector<std::string>& labels,
-                   int hoverRow, bool pressed, int currentRow)
+    int hoverRow, bool pressed, int currentRow)
 {
     QImage canvas = FaceCanvas(images.normal, QSize(size.width, size.height));
-    ExecuteDialogPlan(canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText, currentRow),
-                      images);
+    ExecuteDialogPlan(
+        canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText, currentRow), images);
     return canvas;
 }
 
@@ -59,7 +59,7 @@ QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std
 // way the main window's paint step does.
 class PickerCloseFilter : public QObject {
 public:
-    PickerCloseFilter(QObject* owner, PickerContext picker) : QObject(owner), m_picker(picker) {}
+    PickerCloseFilter(QObject* owner, PickerContext picker) : QObject(owner), m_picker(picker) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
@@ -119,7 +119,7 @@ QImage CMenuDlg::Render() const
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(m_picker.skin, r));
     return RenderLevel(m_images, m_size, labels, m_picker.state.menuHover, m_picker.state.menuPressed,
-                       MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count()));
+        MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count()));
 }
 
 void CMenuDlg::paintEvent(QPaintEvent*)
@@ -283,7 +283,7 @@ QImage CSubMenuDlg::Render() const
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
     return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
-                       SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
+        SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
 }
 
 void CSubMenuDlg::paintEvent(QPaintEvent*)

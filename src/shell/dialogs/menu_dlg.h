@@ -4,9 +4,9 @@
 // beside it. A choice goes into the profile in memory and closes both.
 #pragma once
 
-#include "shell/painting/dialog_paint.h"
 #include "core/skin/picker.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/dialog_paint.h"
 
 #include <QImage>
 #include <QPointer>
@@ -77,7 +77,7 @@ private:
     QString m_skinDir;
     PickerContext m_picker;
     PickerSize m_size;
-    DialogImages m_images;  // decoded when the level opens
+    DialogImages m_images;              // decoded when the level opens
     int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
     int m_editEntry;
 };

@@ -37,8 +37,8 @@ QSize EntriesSize(const SkinLayout& skin)
 
 }  // namespace
 
-WarningDlg::WarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at,
-                       QWidget* parent)
+WarningDlg::WarningDlg(
+    const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent)
     : QDialog(parent), m_skinDir(skinDir), m_skin(skin), m_state(state)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -4,9 +4,9 @@
 // continue entry ends it with IDOK, over the cancel entry with IDCANCEL.
 #pragma once
 
-#include "shell/painting/dialog_paint.h"
 #include "core/skin/picker.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/dialog_paint.h"
 
 #include <QDialog>
 #include <QImage>
@@ -19,8 +19,8 @@ public:
     // Opens at the screen point at with the size and outline of the warning
     // mask, its entries placed and labelled by skin; state holds its size and
     // hover (both outlive the dialog).
-    WarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at,
-               QWidget* parent = nullptr);
+    WarningDlg(
+        const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent = nullptr);
 
     // The window's outline (what setMask was given).
     const QRegion& Outline() const { return m_outline; }

@@ -7,8 +7,8 @@
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
-#include "core/skin/pointer.h"
 #include "core/program.h"
+#include "core/skin/pointer.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>

@@ -44,7 +44,7 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
 
 class SkinPainter {
 public:
-    explicit SkinPainter(QString skinDir) : m_skinDir(std::move(skinDir)) {}
+    explicit SkinPainter(QString skinDir) : m_skinDir(std::move(skinDir)) { }
 
     // Composes the current page of skin onto an image of the given size. A
     // missing page image leaves a black page with its texts, so the window
