@@ -19,6 +19,7 @@
 #include "core/program.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
+#include "shell/app/app.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
 
@@ -320,6 +321,7 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", g_xvfb->display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    PrepareDisplayConnection();  // as the program connects
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_programCopy = CopyProgramFolder();
