@@ -192,8 +192,9 @@ public:
 
 // ---------------------------------------------------------------- wiring
 
-// The ports in use. The program sets them once at start-up; tests set fakes
-// and reset them afterwards. A null port means "not available".
+// The ports one program works through. The application fills them in once at
+// start-up and hands them to Program; every test builds its own set of fakes.
+// A null port means "not available"; the file system is always given.
 struct Ports {
     HidTransport* hid = nullptr;
     InputSink* input = nullptr;
@@ -202,6 +203,3 @@ struct Ports {
     Ui* ui = nullptr;
     FileSystem* files = nullptr;
 };
-
-Ports& GetPorts();
-void SetPorts(const Ports& ports);

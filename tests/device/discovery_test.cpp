@@ -139,9 +139,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     VirtualMouse::Options elsewhere;
     elsewhere.pathPrefix = "/dev/Replugged/";
     VirtualMouse replugged(elsewhere);
-    Ports ports = GetPorts();
-    ports.hid = &replugged;
-    SetTestPorts(ports);
+    m_transport.target = &replugged;
     EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
     EXPECT_TRUE(m_device.IsPresent());
     EXPECT_FALSE(m_device.IsUnplugged());
@@ -152,8 +150,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     // Its other nodes arriving later change nothing.
     EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::InputCollection), true), DeviceChange::None);
     m_device.Close();  // drop the handles before the mouse goes
-    ports.hid = m_mouse.get();
-    SetTestPorts(ports);
+    m_transport.target = m_mouse.get();
 }
 
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces)
@@ -182,7 +179,7 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection)
 
 TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent)
 {
-    SetTestPorts(Ports{});
-    EXPECT_FALSE(m_device.Open());
-    EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 0, 0));
+    MouseConnection alone(nullptr);
+    EXPECT_FALSE(alone.Open());
+    EXPECT_FALSE(SendFeatureReport(alone, CMD_WHEEL, 0, 0));
 }

@@ -4,6 +4,7 @@
 // mouse. The install tree carries everything the program and the desktop
 // need; the program writes only the user's config folder.
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/profile/ini_file.h"
 
@@ -198,7 +199,8 @@ void InstalledTree::RunFromReadOnlyTree()
     const std::string userConfig = (userFolder / "config.ini").string();
     ClickEntry(5);
     ClickEntry(3);
-    EXPECT_TRUE(WaitUntil([&] { return ReadIniString(userConfig, "Init", "CurConfig", "", 16) == "2"; }, 5s));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadIniString(RealFileSystem(), userConfig, "Init", "CurConfig", "", 16) == "2"; }, 5s));
     EXPECT_EQ(ReadAll(shippedConfig), shippedBefore);
 
     CloseThroughWindowMenu();

@@ -145,8 +145,8 @@ protected:
         if (m_transport) {
             m_transport->SetChangeCallback(nullptr);
         }
-        SetTestPorts(Ports{});
         m_device.Close();
+        m_forward.target = nullptr;
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();
@@ -166,13 +166,12 @@ protected:
         ASSERT_TRUE(m_app.Create("kvo-hidraw-app-")) << m_app.Error();
         m_appDir = m_app.String();
         program.paths = DeriveProgramPaths(m_appDir);
-        Ports ports;
-        ports.hid = m_transport.get();
-        SetTestPorts(ports);
+        m_forward.target = m_transport.get();
         ASSERT_TRUE(m_device.Open());
     }
 
-    Program program;
+    ForwardingTransport m_forward;
+    Program program{TestPorts({.hid = &m_forward})};
     MouseConnection& m_device = program.device;
     EmulatedMouse m_mouse;
     std::unique_ptr<HidTransport> m_transport;

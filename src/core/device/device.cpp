@@ -64,7 +64,7 @@ bool MouseConnection::Open()
     // collections seen by this discovery.
     Publish(std::make_shared<DeviceSnapshot>(*next));
 
-    HidTransport* hid = GetPorts().hid;
+    HidTransport* hid = m_hid;
     if (!hid) {
         Publish(next);
         return false;

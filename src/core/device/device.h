@@ -47,7 +47,9 @@ enum class DeviceChange {
 // and apply read snapshots from any thread.
 class MouseConnection {
 public:
-    MouseConnection() = default;
+    // hid is the transport discovery enumerates and opens (null: no mouse
+    // can ever be found).
+    explicit MouseConnection(HidTransport* hid = nullptr) : m_hid(hid) { }
     MouseConnection(const MouseConnection&) = delete;
     MouseConnection& operator=(const MouseConnection&) = delete;
 
@@ -62,7 +64,7 @@ public:
     // True when path equals the remembered device path, ignoring letter case.
     bool IsOurInterface(const std::string& path) const;
 
-    // One discovery over GetPorts().hid: forgets (and so releases) the
+    // One discovery over the transport: forgets (and so releases) the
     // handles of an earlier discovery, walks enumeration indices 0 to 99
     // skipping gaps, and stops once both vendor collections were seen.
     // Present only when both were found and opened. Publishes the result and
@@ -86,6 +88,8 @@ public:
 
 private:
     void Publish(std::shared_ptr<DeviceSnapshot> next);
+
+    HidTransport* const m_hid;
 
     // The lock is held only to copy or swap the snapshot pointer and to wait;
     // it guards snapshot and generation.

@@ -5,6 +5,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
+#include "core/ports.h"
 #include "core/profile/profile.h"
 
 #include <vector>
@@ -60,7 +61,7 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
         handover.driverRunning = true;
         parts.blink.started = false;
         parts.blink.on = false;
-        if (Ui* ui = GetPorts().ui)
+        if (Ui* ui = parts.ports.ui)
             ui->Invalidate();
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/device/reports.h"
 
 #include "core/device/device.h"
+#include "core/ports.h"
 
 #include <algorithm>
 

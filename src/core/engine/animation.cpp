@@ -13,9 +13,9 @@
 
 namespace {
 
-void Invalidate()
+void Invalidate(Ui* ui)
 {
-    if (Ui* ui = GetPorts().ui)
+    if (ui)
         ui->Invalidate();
 }
 
@@ -23,22 +23,22 @@ void Invalidate()
 // must end.
 class PhaseTimer {
 public:
-    PhaseTimer()
+    explicit PhaseTimer(Clock* clock) : m_clock(clock)
     {
-        if (Clock* clock = GetPorts().clock)
-            m_next = clock->Now();
+        if (m_clock)
+            m_next = m_clock->Now();
     }
     bool Sleep(int ms)
     {
-        Clock* clock = GetPorts().clock;
-        if (!clock)
+        if (!m_clock)
             return false;
         // Deadlines follow one another, so the phases do not drift.
         m_next += std::chrono::milliseconds(ms);
-        return clock->SleepUntil(m_next);
+        return m_clock->SleepUntil(m_next);
     }
 
 private:
+    Clock* m_clock;
     std::chrono::steady_clock::time_point m_next{};
 };
 
@@ -46,12 +46,12 @@ private:
 
 void Animations::RunBlink(const DriverHandover& handover)
 {
-    PhaseTimer timer;
+    PhaseTimer timer(m_clock);
     bool alive = true;
     while (alive && page.load() == kPageMain && !handover.driverRunning.load()) {
         for (int i = 0; i < kBlinkPhasesPerCheck && alive; ++i) {
             blink.on.store(!blink.on.load());
-            Invalidate();
+            Invalidate(m_ui);
             alive = timer.Sleep(kBlinkPhaseMs);
         }
     }
@@ -61,7 +61,7 @@ void Animations::RunBlink(const DriverHandover& handover)
 
 void Animations::RunLedPreview(const AppliedProfileStore& applied)
 {
-    PhaseTimer timer;
+    PhaseTimer timer(m_clock);
     int lastLevel = applied.Get()->dpiLevel;
     ledPreviewLevel.store(lastLevel);
     bool alive = true;
@@ -81,7 +81,7 @@ void Animations::RunLedPreview(const AppliedProfileStore& applied)
             ledPreviewLevel.store(level);
             ledPreviewDark.store(false);
             lastLevel = level;
-            Invalidate();
+            Invalidate(m_ui);
             alive = timer.Sleep(kLedLevelHoldMs);
             if (!alive)
                 break;
@@ -91,7 +91,7 @@ void Animations::RunLedPreview(const AppliedProfileStore& applied)
             ledPreviewDark.store(true);
             ledPreviewLevel.store(ledPreviewLevel.load() >= 3 ? 0 : ledPreviewLevel.load() + 1);
         }
-        Invalidate();
+        Invalidate(m_ui);
         alive = timer.Sleep(applied.Get()->lighting == 1 ? kLedTickStatus1Ms : kLedTickMs);
     }
     ledThreadRunning.store(false);

@@ -13,7 +13,9 @@
 #include <thread>
 
 class AppliedProfileStore;
+class Clock;
 struct DriverHandover;
+class Ui;
 
 // The window's three pages.
 constexpr int kPageMain = 0;
@@ -32,7 +34,9 @@ constexpr int kLedLevelHoldMs = 2000;
 // listener all touch them.
 class Animations {
 public:
-    Animations() = default;
+    // ui gets the repaints, clock paces the phases (without one the threads
+    // end at once).
+    Animations(Ui* ui, Clock* clock) : m_ui(ui), m_clock(clock) { }
     Animations(const Animations&) = delete;
     Animations& operator=(const Animations&) = delete;
     // Joins the threads; interrupt the clock first if one may be sleeping.
@@ -74,6 +78,9 @@ public:
 private:
     void Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body);
     void JoinAll();
+
+    Ui* const m_ui;
+    Clock* const m_clock;
 
     // Guards the two thread objects and stopping; the threads themselves
     // touch only the atomics above.

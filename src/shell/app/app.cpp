@@ -79,12 +79,11 @@ int CKVO_TarvoApp::InitInstance()
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
-    Program program;
+    Program program({transport.get(), &input, &shell, &clock, &ui, &files});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
-    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
 
     int exitCode = 0;
     {
@@ -117,6 +116,5 @@ int CKVO_TarvoApp::InitInstance()
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }
-    SetPorts({});
     return exitCode;
 }

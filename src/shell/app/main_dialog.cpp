@@ -109,18 +109,18 @@ bool CKVO_TarvoDlg::OnInitDialog()
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
 
-    if (!LoadSkinLayout(m_program.skin, m_program.paths.skinDir)) {
+    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir)) {
         ShutDown();
         return false;
     }
-    RemoveStaleSaveFiles(m_program.paths.appDir);  // left by a save that a kill interrupted
-    LoadStartProfile(m_program.profile, m_program.paths);
+    RemoveStaleSaveFiles(*m_program.ports.files, m_program.paths.appDir);  // left by a save that a kill interrupted
+    LoadStartProfile(m_program.profile, m_program.ports, m_program.paths);
     MakeControlRects(m_program.skin);
-    if (!LoadWarningLayout(m_program.skin, m_program.paths.skinDir) || !LoadWindowShape()) {
+    if (!LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
-    m_program.macros.Load(m_program.paths.macroFile);
+    m_program.macros.Load(m_program.ports, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
@@ -157,7 +157,7 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
     WindowShape& shape = m_program.shape;
-    if (!InstallWindowShape(shape, m_program.skin, mask.isNull() ? nullptr : &view, path))
+    if (!InstallWindowShape(shape, m_program.ports.ui, m_program.skin, mask.isNull() ? nullptr : &view, path))
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
@@ -388,11 +388,11 @@ void CKVO_TarvoDlg::ShutDown()
     // successful start).
     const bool started = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged());
     // Alt may be held by a shortcut the driver was sending.
-    SendShutdownKeyUps();
+    SendShutdownKeyUps(m_program.ports.input);
     RemoveTrayIcon();
     if (m_program.device.IsWriteHandleOpen())
         SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
-    if (SystemShell* shell = GetPorts().shell) {
+    if (SystemShell* shell = m_program.ports.shell) {
         if (shell->GetPointerSpeed())
             shell->SetPointerSpeed(10);
     }
@@ -420,7 +420,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
     // played lets go of what it holds.
     if (m_shutDown)
         return;
-    StopRunningMacro(m_program.handover);
+    StopRunningMacro(m_program.handover, m_program.ports.clock);
     update();
 }
 
@@ -440,7 +440,7 @@ void CKVO_TarvoDlg::OnDeviceArrived()
 void CKVO_TarvoDlg::StopWorkers()
 {
     m_ui.ReleaseWaiters();
-    if (Clock* clock = GetPorts().clock)
+    if (Clock* clock = m_program.ports.clock)
         clock->Interrupt();
     if (m_workersStarted) {
         m_listener.Stop();
@@ -587,8 +587,8 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
 
 PointerParts CKVO_TarvoDlg::Parts()
 {
-    return PointerParts{m_program.skin, m_program.device, m_program.animations, m_program.profile, m_program.paths,
-        m_program.applied, m_program.handover, m_program.macros};
+    return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
+        m_program.paths, m_program.applied, m_program.handover, m_program.macros};
 }
 
 PickerContext CKVO_TarvoDlg::Picker()
