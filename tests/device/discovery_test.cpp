@@ -1,5 +1,7 @@
 #include "device_fixture.h"
 
+#include <algorithm>
+
 using Slot = VirtualMouse::Slot;
 
 namespace {
@@ -154,6 +156,42 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     m_device.Close();  // drop the handles before the mouse goes
     ports.hid = m_mouse.get();
     SetTestPorts(ports);
+}
+
+TEST_F(DeviceTest, AMouseAwaitedSinceStartUpIsOpenedByAnyNodeThatBringsIt)
+{
+    std::vector<DeviceChange> changes;
+    m_mouse->SetChangeCallback(
+        [&](const std::string& path, bool arrived) { changes.push_back(m_device.OnDeviceChange(path, arrived)); });
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    changes.clear();
+    ASSERT_FALSE(m_device.Open());
+    // Without the wait a node of a mouse never seen is no business of ours.
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_mouse->OpenCount(), 0);
+
+    m_device.AwaitArrival();
+    EXPECT_TRUE(m_device.IsAwaited());
+    EXPECT_FALSE(m_device.IsUnplugged());
+    // Another device arriving runs a discovery that finds nothing; the wait goes on.
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_TRUE(m_device.IsAwaited());
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
+
+    ASSERT_EQ(Model().HandleCommand("plug"), "ok");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front(), DeviceChange::Arrived);
+    EXPECT_TRUE(m_device.IsPresent());
+    EXPECT_FALSE(m_device.IsAwaited());
+    EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
+
+    // Once found, it comes and goes as any mouse does.
+    changes.clear();
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    ASSERT_EQ(Model().HandleCommand("plug"), "ok");
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DeviceChange::Removed), changes.end());
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DeviceChange::Back), changes.end());
+    m_mouse->SetChangeCallback(nullptr);
 }
 
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces)

@@ -59,6 +59,7 @@ bool MouseConnection::Open()
     const auto previous = Snapshot();
     next->strDevicePath = previous->strDevicePath;
     next->bUnplugged = previous->bUnplugged;
+    next->bAwaited = previous->bAwaited;
 
     // Forget the old handles first: the stop test below must only count
     // collections seen by this discovery.
@@ -101,6 +102,7 @@ bool MouseConnection::Open()
         next->hDevWrite.reset();
     } else {
         next->bUnplugged = false;
+        next->bAwaited = false;
     }
     const bool present = next->bDevicePresent;
     Publish(std::move(next));
@@ -123,6 +125,21 @@ bool MouseConnection::IsUnplugged() const
     return Snapshot()->bUnplugged;
 }
 
+bool MouseConnection::IsAwaited() const
+{
+    return Snapshot()->bAwaited;
+}
+
+void MouseConnection::AwaitArrival()
+{
+    const auto state = Snapshot();
+    if (state->bDevicePresent || state->bAwaited)
+        return;
+    auto next = std::make_shared<DeviceSnapshot>(*state);
+    next->bAwaited = true;
+    Publish(std::move(next));
+}
+
 DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived)
 {
     const auto state = Snapshot();
@@ -130,15 +147,20 @@ DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arriv
         if (state->bDevicePresent)
             return DeviceChange::None;
         // After an unplug the mouse may come back under another node name,
-        // so every arriving node is worth a discovery then.
-        if (!state->bUnplugged && !IsOurInterface(path))
+        // and a mouse never seen has no name yet, so every arriving node is
+        // worth a discovery then.
+        if (!state->bUnplugged && !state->bAwaited && !IsOurInterface(path))
             return DeviceChange::None;
-        return Open() ? DeviceChange::Back : DeviceChange::None;
+        if (!Open())
+            return DeviceChange::None;
+        return state->bAwaited ? DeviceChange::Arrived : DeviceChange::Back;
     }
     if (!IsOurInterface(path))
         return DeviceChange::None;
     if (state->bUnplugged)
         return DeviceChange::None;  // already gone: another node of the same mouse
+    if (state->bAwaited)
+        return DeviceChange::None;  // a half-found mouse going: still awaited
     auto gone = std::make_shared<DeviceSnapshot>();
     gone->strDevicePath = state->strDevicePath;
     gone->bUnplugged = true;

@@ -30,6 +30,7 @@ struct DeviceSnapshot {
     size_t cbFeatureReport = 0;  // length of every feature report
     bool bDevicePresent = false;
     bool bUnplugged = false;    // our mouse was removed and has not come back
+    bool bAwaited = false;      // started without the mouse and waiting for its first arrival
     std::string strDevicePath;  // last interface that carried our IDs
     uint64_t generation = 0;    // grows with every publish
 };
@@ -39,6 +40,7 @@ enum class DeviceChange {
     None,
     Removed,  // our mouse was removed
     Back,     // an arrival opened our mouse again
+    Arrived,  // the mouse awaited since start-up was found and opened
 };
 
 // The connection to the mouse: the published snapshot, the lock and
@@ -59,6 +61,8 @@ public:
     bool IsWriteHandleOpen() const;
     // True between the removal of our mouse and its return.
     bool IsUnplugged() const;
+    // True from AwaitArrival() until the mouse is first found.
+    bool IsAwaited() const;
     // True when path equals the remembered device path, ignoring letter case.
     bool IsOurInterface(const std::string& path) const;
 
@@ -69,6 +73,11 @@ public:
     // returns bDevicePresent.
     bool Open();
 
+    // After a start-up discovery that found nothing, in the background mode:
+    // every node arriving from now on runs a discovery until the mouse is
+    // found. Does nothing while the mouse is present.
+    void AwaitArrival();
+
     // Lets go of the mouse: both handles are released and the remembered
     // path forgotten, as before the first discovery.
     void Close();
@@ -76,7 +85,8 @@ public:
     // Device node arrival or removal. Arrival of our path while absent runs
     // Open(); after an unplug any arriving node does (the mouse may come back
     // on another node). Removal of our path marks the mouse absent and
-    // unplugged.
+    // unplugged. While awaited every arriving node runs Open(), and the
+    // first success is Arrived rather than Back.
     DeviceChange OnDeviceChange(const std::string& path, bool arrived);
 
     // Blocks until a snapshot newer than `generation` is published or stop is
