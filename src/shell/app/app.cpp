@@ -8,6 +8,7 @@
 #include "adapters/linux/xtest_input.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/device/device.h"
+#include "core/profile/login_start.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
@@ -18,6 +19,7 @@
 #include "shell/app/vm_control.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -27,7 +29,9 @@
 
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
-    m_locations = ChooseFileLocations(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
+    const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    m_locations = ChooseFileLocations(facts);
+    m_autostartPath = AutostartEntryPath(facts);
     // A first start of an installed program copies the shipped profiles and
     // macros into the user's folder. When that fails the start-up goes on and
     // reports the missing file as a missing program folder file would be.
@@ -51,6 +55,8 @@ int CKVO_TarvoApp::InitInstance()
     if (m_options.virtualMouse) {
         auto mouse = std::make_unique<VirtualMouse>();
         virtualMouse = mouse.get();
+        if (m_options.virtualMouseUnplugged)
+            mouse->Model().Unplug();
         transport = std::move(mouse);
     } else {
         transport = CreateHidrawTransport(m_options.deviceDir);
@@ -108,8 +114,16 @@ int CKVO_TarvoApp::InitInstance()
         QuitSignalWatcher quitSignals;
         QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
 
-        if (dialog.OnInitDialog()) {
-            dialog.show();
+        // The start at login names the program by the path it runs from now.
+        dialog.SetLoginStart(m_autostartPath,
+            AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
+        // In the background the program waits for the mouse instead of
+        // asking for it, and the window stays hidden until asked for.
+        if (dialog.OnInitDialog(m_options.background)) {
+            if (m_options.background)
+                dialog.StartInBackground();
+            else
+                dialog.show();
             exitCode = QApplication::exec();
         } else {
             exitCode = 1;
