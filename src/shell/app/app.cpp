@@ -131,6 +131,10 @@ int CKVO_TarvoApp::InitInstance()
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }
+    // What the virtual mouse ended with (the goodbye report among it), since
+    // its control socket goes with the program.
+    if (virtualMouse)
+        std::fprintf(stderr, "kvo-tarvo: the virtual mouse at exit: %s\n", virtualMouse->Model().StateJson().c_str());
     SetPorts({});
     return exitCode;
 }
