@@ -64,6 +64,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
     SaveReportScope saveReport;  // the apply's three writes fail as one save
     parts.handover.driverRunning = true;
     const int number = profile.number;
+    LogLine("apply", LogLevel::Debug, "profile " + std::to_string(number));
     int error = 0;
     if (!WriteIniString(configPath, "Init", "CurConfig", std::to_string(number), &error))
         ReportSaveFailure(configPath, error);
@@ -140,6 +141,7 @@ void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int lev
 
 ApplyResult ResendAppliedProfile(const ApplyParts& parts)
 {
+    LogLine("apply", LogLevel::Debug, "the profile last applied, again");
     ApplyResult result;
     const auto record = parts.applied.Get();
     if (!record->sent)

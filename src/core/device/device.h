@@ -32,8 +32,17 @@ struct DeviceSnapshot {
     bool bUnplugged = false;    // our mouse was removed and has not come back
     bool bAwaited = false;      // started without the mouse and waiting for its first arrival
     std::string strDevicePath;  // last interface that carried our IDs
-    uint64_t generation = 0;    // grows with every publish
+    // Our mouse is there but a vendor collection's node refused to open for
+    // this user: the node and the errno (EACCES, EPERM). Empty when present.
+    std::string deniedPath;
+    int deniedError = 0;
+    uint64_t generation = 0;  // grows with every publish
 };
+
+// What the user reads when the mouse is there but its node refused to open:
+// the node, the reason (the errno's text) and the two commands that install
+// the udev rule at rulePath, after which the mouse is plugged in again.
+std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath);
 
 // What a device node change meant for our mouse; the window acts on it.
 enum class DeviceChange {

@@ -13,6 +13,7 @@
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
+#include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
 #include "shell/app/single_instance.h"
@@ -90,7 +91,8 @@ int CKVO_TarvoApp::InitInstance()
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
-    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
+    QtLog log(m_options.verbose);
+    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files, &log});
 
     int exitCode = 0;
     {

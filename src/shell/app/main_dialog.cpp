@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -48,6 +50,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 // The resources live in a static library; they must be registered by name.
@@ -72,6 +76,17 @@ QRegion ToQRegion(const ShapeRegion& region)
         rects.emplace_back(r.x, r.y, r.width, r.height);
     result.setRects(rects.data(), static_cast<int>(rects.size()));
     return result;
+}
+
+// The udev rule to copy into /etc: the installed one beside the program's
+// prefix, else the one of the source tree the program was built from.
+std::string UdevRulePath()
+{
+    const QString installed
+        = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/udev/rules.d/60-kvo-tarvo.rules");
+    if (QFileInfo::exists(installed))
+        return installed.toStdString();
+    return "data/udev/60-kvo-tarvo.rules";
 }
 
 }  // namespace
@@ -134,14 +149,24 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
     m_menuTray->LoadMenu(IDR_MENU_TRAY);
     m_menuTray->ChangeToOwnerDraw();
 
-    if (!m_program.device.Open() && waitForMouse) {
-        // Started at login before the mouse was plugged in: nobody is there
-        // to answer a message box, so the program waits in the tray.
-        m_program.device.AwaitArrival();
-        return true;
-    }
-    if (!m_program.device.IsPresent()) {
-        m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
+    if (!m_program.device.Open()) {
+        // A mouse that is there but refuses this user is not to be plugged
+        // in: the user hears which node, why, and how to let it open.
+        const auto state = m_program.device.Snapshot();
+        std::string refused;
+        if (!state->deniedPath.empty()) {
+            refused = MouseRefusedMessage(state->deniedPath, std::strerror(state->deniedError), UdevRulePath());
+            LogLine("device", LogLevel::Warning, refused);
+        }
+        if (waitForMouse) {
+            // Started at login before the mouse was plugged in: nobody is
+            // there to answer a message box, so the program waits in the
+            // tray (a refused mouse opens once the rule is in and it is
+            // plugged in again).
+            m_program.device.AwaitArrival();
+            return true;
+        }
+        m_ui.MessageBox(refused.empty() ? std::string("请插入【") + "岚枢" + "】USB鼠标" : refused);
         ShutDown();
         return false;
     }

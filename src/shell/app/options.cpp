@@ -42,11 +42,12 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption background(QStringLiteral("background"), QString());
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QString());
     const QCommandLineOption virtualMouse(QStringLiteral("virtual-mouse"), QString());
     const QCommandLineOption unplugged(QStringLiteral("virtual-mouse-unplugged"), QString());
     const QCommandLineOption socket(QString::fromLatin1(kSocketOptionName), QString(), QStringLiteral("SOCKET"));
     const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, background, virtualMouse, unplugged, socket, deviceDir});
+    parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -58,6 +59,7 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     options.help = parser.isSet(help);
     options.version = parser.isSet(version);
     options.background = parser.isSet(background);
+    options.verbose = parser.isSet(verbose);
     options.virtualMouse = parser.isSet(virtualMouse);
     options.virtualMouseUnplugged = parser.isSet(unplugged);
     if (options.virtualMouseUnplugged && !options.virtualMouse) {
@@ -86,6 +88,9 @@ std::string AppHelpText(const std::string& programName)
           "  --background             start hidden in the tray (the start at login); without\n"
           "                           the mouse, wait for it and set it up when it is plugged\n"
           "                           in. Starting the program again shows the window\n"
+          "  --verbose                log the mouse's discovery, its reports, every apply and\n"
+          "                           every action to standard error (warnings and errors\n"
+          "                           always go there)\n"
           "  --virtual-mouse          run against a virtual mouse instead of the real one,\n"
           "                           so the program can be tried without the hardware\n"
           "  --virtual-mouse=SOCKET   the same, and take control commands on the local socket\n"

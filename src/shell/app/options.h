@@ -13,6 +13,8 @@ struct AppOptions {
     // Start hidden in the tray and wait for the mouse instead of asking
     // for it (the start at login).
     bool background = false;
+    // Discovery, reports, apply and actions on standard error.
+    bool verbose = false;
     // Run against the in-process virtual mouse instead of hidraw.
     bool virtualMouse = false;
     // The virtual mouse starts unplugged (plugged later through its socket).
