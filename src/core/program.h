@@ -22,7 +22,7 @@
 
 struct Program {
     explicit Program(const Ports& worldPorts)
-        : ports(worldPorts), device(worldPorts.hid), animations(worldPorts.ui, worldPorts.clock)
+        : ports(worldPorts), device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
     { }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

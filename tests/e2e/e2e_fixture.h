@@ -95,12 +95,15 @@ protected:
     }
 
     // Empty when the hidraw emulator runs; else why it cannot (for GTEST_SKIP).
-    std::string UseEmulatedMouse()
+    // options go to the emulator (such as --deny-write).
+    std::string UseEmulatedMouse(const std::vector<std::string>& options = {})
     {
         std::string reason = EmulatedMouse::SkipReason();
         if (!reason.empty())
             return reason;
         emulated = std::make_unique<EmulatedMouse>();
+        for (const std::string& option : options)
+            emulated->AddOption(option);
         if (!emulated->Start(reason)) {
             emulated.reset();
             return reason;

@@ -64,6 +64,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
     SaveReportScope saveReport(parts.ports.ui);  // the apply's three writes fail as one save
     parts.handover.driverRunning = true;
     const int number = profile.number;
+    LogLine(parts.ports.log, "apply", LogLevel::Debug, "profile " + std::to_string(number));
     int error = 0;
     if (!WriteIniString(*parts.ports.files, configPath, "Init", "CurConfig", std::to_string(number), &error))
         ReportSaveFailure(parts.ports.ui, configPath, error);
@@ -140,6 +141,7 @@ void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int lev
 
 ApplyResult ResendAppliedProfile(const ApplyParts& parts)
 {
+    LogLine(parts.ports.log, "apply", LogLevel::Debug, "the profile last applied, again");
     ApplyResult result;
     const auto record = parts.applied.Get();
     if (!record->sent)

@@ -84,6 +84,9 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
+            if (LogWants(parts.ports.log, "report", LogLevel::Debug))
+                LogLine(
+                    parts.ports.log, "report", LogLevel::Debug, "received " + HexBytes(buffer.data(), result.length));
             HandleInputReport(parts, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:

@@ -112,6 +112,8 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
             continue;
         const int f = applied->buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);
+        LogLine(parts.ports.log, "action", LogLevel::Debug,
+            "button " + std::to_string(i) + ": function " + std::to_string(f));
         if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
             RunDpiAction(parts, i);
         } else if (macro >= 0 && macro < parts.macros.Published()->count) {

@@ -5,6 +5,8 @@
 #include "core/profile/file_locations.h"
 #include "shell/app/options.h"
 
+#include <string>
+
 class CKVO_TarvoApp {
 public:
     // Finds where the files are from the executable's folder.
@@ -16,4 +18,6 @@ private:
     AppOptions m_options;
     // Where the user's files are (see core/profile/file_locations.h).
     FileLocations m_locations;
+    // The XDG autostart entry that starts the program at login.
+    std::string m_autostartPath;
 };

@@ -36,8 +36,20 @@ public:
     ~CKVO_TarvoDlg() override;
 
     // The start-up sequence. False when it ended in ShutDown (skin file or
-    // mouse missing); the program then exits with code 1.
-    bool OnInitDialog();
+    // mouse missing); the program then exits with code 1. With waitForMouse
+    // a missing mouse is awaited instead: the first arrival gets the profile
+    // as this start-up would have sent it.
+    bool OnInitDialog(bool waitForMouse = false);
+    // After a start-up in the background: the tray icon shows, the window
+    // stays hidden until the tray, its menu or a second start asks for it.
+    // Without a tray the icon shows once one appears.
+    void StartInBackground();
+
+    // The autostart entry the start-at-login items write or remove.
+    void SetLoginStart(std::string path, std::string entryText);
+    bool LoginStartEnabled() const;
+    // Writes or removes the entry; a failure is shown in a message box.
+    void SetLoginStartEnabled(bool enabled);
 
     void HideToTray();
     void RemoveTrayIcon();
@@ -104,6 +116,8 @@ private:
     void EndWindow(int exitCode);
     void OnDeviceRemoved();
     void OnDeviceArrived();
+    void OnAwaitedDeviceArrived();
+    void EnsureTrayIcon();
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
     void BeginWindowDrag(int32_t x, int32_t y);
@@ -135,6 +149,9 @@ private:
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
     QPointer<CEditableListBox> m_listEvents;
+
+    std::string m_loginStartPath;
+    std::string m_loginStartText;
 
     // Moving the window by hand where the platform cannot (no window manager).
     bool m_dragging = false;
