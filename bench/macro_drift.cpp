@@ -53,13 +53,12 @@ void BM_MacroDrift(benchmark::State& state)
     Ports ports;
     ports.input = &sink;
     ports.clock = &clock;
-    SetPorts(ports);
 
     double worst = 0, total = 0;
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PlayMacro(handover, macros, 0, 0);
+        PlayMacro(ports, handover, macros, 0, 0);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double drift = ms - kEvents * kDelayMs;
         worst = std::max(worst, drift);
@@ -69,7 +68,6 @@ void BM_MacroDrift(benchmark::State& state)
     }
     state.counters["drift_ms"] = runs ? total / runs : 0;
     state.counters["worst_drift_ms"] = worst;
-    SetPorts(Ports{});
 }
 BENCHMARK(BM_MacroDrift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -101,13 +101,11 @@ struct World {
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
-    Program program;
+    Program program{Ports{&mouse, &input, &shell, &clock, &ui, &files}};
     World()
     {
         ui.messageHook = [](const QString&) {};
-        SetPorts({&mouse, &input, &shell, &clock, &ui, &files});
     }
-    ~World() { SetPorts({}); }
 };
 
 // The benchmark's own connection to the X server, which sees what the

@@ -1,4 +1,5 @@
 #include "core/files.h"
+#include "core/ports.h"
 
 #include <cerrno>
 
@@ -14,13 +15,10 @@ bool Fail(int* error, int code)
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error)
+std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& path, size_t maxBytes, int* error)
 {
-    FileSystem* files = GetPorts().files;
-    int code = ENOSYS;
-    std::optional<std::string> bytes;
-    if (files)
-        bytes = files->ReadWholeFile(path, maxBytes, &code);
+    int code = 0;
+    std::optional<std::string> bytes = files.ReadWholeFile(path, maxBytes, &code);
     if (!bytes) {
         Fail(error, code != 0 ? code : EIO);
         return std::nullopt;
@@ -30,39 +28,32 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
     return bytes;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error)
+bool ReplaceFileAtomically(FileSystem& files, const std::string& path, std::string_view bytes, int* error)
 {
-    FileSystem* files = GetPorts().files;
-    if (!files)
-        return Fail(error, ENOSYS);
     int code = 0;
-    if (!files->ReplaceFileAtomically(path, bytes, &code))
+    if (!files.ReplaceFileAtomically(path, bytes, &code))
         return Fail(error, code != 0 ? code : EIO);
     if (error)
         *error = 0;
     return true;
 }
 
-void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base)
+void RemoveTemporaryFilesOf(FileSystem& files, const std::string& folder, std::string_view base)
 {
-    if (FileSystem* files = GetPorts().files)
-        files->RemoveTemporaryFilesOf(folder, base);
+    files.RemoveTemporaryFilesOf(folder, base);
 }
 
-PathState StateOf(const std::string& path)
+PathState StateOf(FileSystem& files, const std::string& path)
 {
-    FileSystem* files = GetPorts().files;
-    return files ? files->StateOf(path) : PathState::Unreadable;
+    return files.StateOf(path);
 }
 
-std::optional<std::string> Gb18030ToUtf8(std::string_view bytes)
+std::optional<std::string> Gb18030ToUtf8(FileSystem& files, std::string_view bytes)
 {
-    FileSystem* files = GetPorts().files;
-    return files ? files->Gb18030ToUtf8(bytes) : std::nullopt;
+    return files.Gb18030ToUtf8(bytes);
 }
 
-std::optional<std::string> Utf8ToGb18030(std::string_view text)
+std::optional<std::string> Utf8ToGb18030(FileSystem& files, std::string_view text)
 {
-    FileSystem* files = GetPorts().files;
-    return files ? files->Utf8ToGb18030(text) : std::nullopt;
+    return files.Utf8ToGb18030(text);
 }

@@ -1,6 +1,5 @@
-// The core's file access, through the FileSystem port (GetPorts().files).
-// Without an installed file system nothing can be read or written: the calls
-// fail with ENOSYS, as a missing service would.
+// The core's file access, through the FileSystem port its caller hands in,
+// with errno and *error set the same way on every failure.
 #pragma once
 
 #include "core/ports.h"
@@ -12,17 +11,18 @@
 
 // The whole file, or nullopt when it cannot be read; *error (when given) and
 // errno then tell why. A file over maxBytes is refused with EFBIG.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = 64u << 20, int* error = nullptr);
+std::optional<std::string> ReadWholeFile(
+    FileSystem& files, const std::string& path, size_t maxBytes = 64u << 20, int* error = nullptr);
 
 // Replaces the file atomically (see FileSystem); false with *error set on
 // failure, the old file then untouched.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error = nullptr);
+bool ReplaceFileAtomically(FileSystem& files, const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // Removes the temporary files a kill during a replace of folder/base left.
-void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base);
+void RemoveTemporaryFilesOf(FileSystem& files, const std::string& folder, std::string_view base);
 
-PathState StateOf(const std::string& path);
+PathState StateOf(FileSystem& files, const std::string& path);
 
 // GB18030 <-> UTF-8; nullopt when the text cannot be converted.
-std::optional<std::string> Gb18030ToUtf8(std::string_view bytes);
-std::optional<std::string> Utf8ToGb18030(std::string_view text);
+std::optional<std::string> Gb18030ToUtf8(FileSystem& files, std::string_view bytes);
+std::optional<std::string> Utf8ToGb18030(FileSystem& files, std::string_view text);

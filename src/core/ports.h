@@ -29,6 +29,9 @@ struct HidInterfaceInfo {
     uint16_t inputReportByteLength = 0;
     uint16_t outputReportByteLength = 0;
     uint16_t featureReportByteLength = 0;
+    // The errno (EACCES, EPERM) of a node that is there but that this user
+    // may not open for reading and writing; 0 when nothing says so.
+    int openError = 0;
 };
 
 enum class HidAccess {
@@ -190,10 +193,30 @@ public:
     virtual void RunOnWindowThread(std::function<void()> work) = 0;
 };
 
+// ---------------------------------------------------------------- log
+
+enum class LogLevel {
+    Debug,    // discovery, reports, apply and actions: shown with --verbose
+    Warning,  // always shown
+    Error,    // always shown
+};
+
+// Lines for the user's standard error (and so the session's journal).
+// category is one of "device", "report", "apply", "action".
+class Log {
+public:
+    virtual ~Log() = default;
+    // False when a line of this category and level would not show, so that
+    // busy paths build no text for nothing.
+    virtual bool Wants(const char* category, LogLevel level) = 0;
+    virtual void Write(const char* category, LogLevel level, const std::string& text) = 0;
+};
+
 // ---------------------------------------------------------------- wiring
 
-// The ports in use. The program sets them once at start-up; tests set fakes
-// and reset them afterwards. A null port means "not available".
+// The ports one program works through. The application fills them in once at
+// start-up and hands them to Program; every test builds its own set of fakes.
+// A null port means "not available"; the file system is always given.
 struct Ports {
     HidTransport* hid = nullptr;
     InputSink* input = nullptr;
@@ -201,7 +224,16 @@ struct Ports {
     Clock* clock = nullptr;
     Ui* ui = nullptr;
     FileSystem* files = nullptr;
+    Log* log = nullptr;
 };
 
-Ports& GetPorts();
-void SetPorts(const Ports& ports);
+// Through a log port, when there is one that wants the line.
+inline bool LogWants(Log* log, const char* category, LogLevel level)
+{
+    return log && log->Wants(category, level);
+}
+inline void LogLine(Log* log, const char* category, LogLevel level, const std::string& text)
+{
+    if (LogWants(log, category, level))
+        log->Write(category, level, text);
+}

@@ -13,6 +13,7 @@
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
+#include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/skin/picker.h"
@@ -20,6 +21,15 @@
 #include "core/skin/window_shape.h"
 
 struct Program {
+    explicit Program(const Ports& worldPorts)
+        : ports(worldPorts), device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
+    { }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The world the program works through: fixed for its life.
+    const Ports ports;
+
     // Set once at start-up, before any worker thread starts; read-only after.
     ProgramPaths paths;
 
@@ -60,11 +70,11 @@ struct Program {
 // listener works on, taken from program.
 inline ApplyParts ApplyPartsOf(Program& program)
 {
-    return {program.profile, program.paths, program.applied, program.handover, program.device, program.animations.blink,
-        program.macros};
+    return {program.ports, program.profile, program.paths, program.applied, program.handover, program.device,
+        program.animations.blink, program.macros};
 }
 
 inline ListenerParts ListenerPartsOf(Program& program)
 {
-    return {program.device, program.handover, program.animations.blink, program.applied};
+    return {program.ports, program.device, program.handover, program.animations.blink, program.applied};
 }

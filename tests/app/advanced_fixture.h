@@ -37,11 +37,6 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        SetTestPorts(Ports{});
-        Ports ports;
-        ports.ui = &m_ui;
-        ports.clock = &m_clock;
-        SetTestPorts(ports);
         ASSERT_TRUE(m_dir.isValid());
         program.paths.macroFile = (m_dir.path() + "/Macro.dat").toStdString();
         program.animations.page = 1;
@@ -70,7 +65,6 @@ protected:
     {
         page.reset();
         window.reset();
-        SetTestPorts(Ports{});
     }
 
     // Fills the macro table; every delay is 100 * (event index + 1).
@@ -127,7 +121,7 @@ protected:
 
     FakeUi m_ui;
     FakeClock m_clock;
-    Program program;
+    Program program{TestPorts({.clock = &m_clock, .ui = &m_ui})};
     QTemporaryDir m_dir;
     ProgramPaths& paths = program.paths;
 

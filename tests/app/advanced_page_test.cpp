@@ -167,7 +167,7 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
         EXPECT_EQ(GetMacroRepeatCount(program.macros.Copy(1)), c.stored);
         // The whole table is in Macro.dat.
         MacroTable saved;
-        saved.Load(paths.macroFile);
+        saved.Load(program.ports, paths.macroFile);
         ASSERT_EQ(saved.Count(), 3);
         EXPECT_EQ(GetMacroRepeatCount(saved.Record(1)), c.stored);
         program.macros.SetCurrent(1);

@@ -55,6 +55,16 @@ TEST(AppOptions, CommandLines)
         EXPECT_EQ(o.version, c.version) << what;
     }
     EXPECT_NE(AppHelpText("kvo-tarvo").find("--virtual-mouse=SOCKET"), std::string::npos);
+
+    // The start at login, and a virtual mouse that starts unplugged (only
+    // with the virtual mouse).
+    EXPECT_TRUE(ParseAppOptions({"--background"}).background);
+    EXPECT_FALSE(ParseAppOptions({}).background);
+    const AppOptions unplugged = ParseAppOptions({"--virtual-mouse=/tmp/s", "--virtual-mouse-unplugged"});
+    EXPECT_TRUE(unplugged.error.empty()) << unplugged.error;
+    EXPECT_TRUE(unplugged.virtualMouseUnplugged);
+    EXPECT_NE(ParseAppOptions({"--virtual-mouse-unplugged"}).error.find("needs --virtual-mouse"), std::string::npos);
+    EXPECT_NE(AppHelpText("kvo-tarvo").find("--background"), std::string::npos);
 }
 
 TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)

@@ -26,6 +26,7 @@
 #include "support/fakes.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,12 +66,10 @@ protected:
         }
         program.paths = DeriveProgramPaths(dir.string());
         ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        SetTestPorts({&mouse, &input, &system, &clock, &ui});
     }
     void TearDown() override
     {
         dialog.reset();
-        SetTestPorts({});
         temp.Remove();
     }
 
@@ -97,7 +96,7 @@ protected:
     }
     std::string Config(const std::string& section, const std::string& key)
     {
-        return ReadIniString(program.paths.configPath, section, key, "", 64);
+        return ReadIniString(RealFileSystem(), program.paths.configPath, section, key, "", 64);
     }
 
     TempDir temp;
@@ -108,7 +107,7 @@ protected:
     SystemClock clock;
     QtUi ui;
     std::vector<std::string> messages;
-    Program program;
+    Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
     std::unique_ptr<CKVO_TarvoDlg> dialog;
@@ -150,8 +149,8 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
     };
     for (int button = 1; button <= 6; ++button)
         program.profile.buttonFunctions[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
-    SaveProfile(program.profile, program.paths.configPath, 1);
-    WriteIniString(program.paths.configPath, "Init", "CurConfig", "1");
+    SaveProfile(program.profile, program.ports, program.paths.configPath, 1);
+    WriteIniString(RealFileSystem(), program.paths.configPath, "Init", "CurConfig", "1");
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
     ASSERT_FALSE(program.handover.driverRunning.load());
@@ -483,7 +482,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 TEST_F(MainWindowTest, WithoutTheMouseOneMessageAndShutDown)
 {
     mouse.Model().Unplug();
-    const std::string before = ReadIniString(program.paths.configPath, "Init", "CurConfig", "", 64);
+    const std::string before = ReadIniString(RealFileSystem(), program.paths.configPath, "Init", "CurConfig", "", 64);
     system.speed = 14;
     Start();
     EXPECT_FALSE(started);

@@ -77,7 +77,8 @@ TEST(MenuResources, EntriesComeDepthFirstWithTheirTextsAndIds)
         {"修改延迟", 32780},
         {"删除此项", 32781},
     };
-    const std::vector<Expected> tray = {{"Menu_Tray", -1}, {"显示界面   ", 32801}, {"退出驱动", 32800}};
+    const std::vector<Expected> tray
+        = {{"Menu_Tray", -1}, {"显示界面   ", 32801}, {"退出驱动", 32800}, {"登录时启动   ", 32815}};
 
     for (const auto& [resource, expected] : {std::pair{IDR_MENU_MACRO, macro}, std::pair{IDR_MENU_TRAY, tray}}) {
         CKvoMenu menu;
@@ -126,7 +127,7 @@ TEST_F(KvoMenuTest, ItemsMeasureTenPixelsACharacterAndTwentySixHighWithRoomForTh
         {"context menu", context, 104},   // "选项前添加    " and its arrow
         {"before", Sub(context, 0), 64},  // "左键   " and its arrow
         {"after", Sub(context, 1), 64}, {"left button", Sub(Sub(context, 0), 0), 40},  // "按下  "
-        {"middle button", Sub(Sub(context, 1), 2), 40}, {"tray", trayMenu, 70},        // "显示界面   "
+        {"middle button", Sub(Sub(context, 1), 2), 40}, {"tray", trayMenu, 94},  // "登录时启动   " and its check mark
     };
     for (const Case& c : cases) {
         const QList<QAction*> actions = c.menu->actions();
@@ -162,10 +163,10 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     QAction* hot = shown->actions().at(1);
     shown->setActiveAction(hot);
     const QImage image = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(70, 52));
+    ASSERT_EQ(image.size(), QSize(94, 78));
 
     const QRect r = shown->actionGeometry(hot);
-    ASSERT_EQ(r, QRect(0, 26, 70, 26));
+    ASSERT_EQ(r, QRect(0, 26, 94, 26));
     for (int x = 0; x <= r.right(); ++x) {
         EXPECT_EQ(image.pixel(x, r.top()), qRgb(0, 0, 0)) << x;
         EXPECT_EQ(image.pixel(x, r.bottom()), qRgb(0, 0, 0)) << x;
@@ -195,6 +196,31 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     }
     EXPECT_TRUE(whiteText[0]);
     EXPECT_TRUE(whiteText[1]);
+}
+
+// The start-at-login item shows its mark at its right end while it is on,
+// and nothing there while it is off.
+TEST_F(KvoMenuTest, CheckedItemShowsItsMarkAtTheRightEnd)
+{
+    CKvoMenu tray;
+    QMenu* shown = Open(tray, IDR_MENU_TRAY);
+    QAction* item = tray.FindCommand(ID_TRAY_LOGIN_START);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isCheckable());
+    const QRect r = shown->actionGeometry(item);
+    const QRect markArea(r.right() - 13, r.top() + 1, 13, r.height() - 2);
+    auto markPixels = [&] {
+        const QImage image = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = markArea.top(); y <= markArea.bottom(); ++y)
+            for (int x = markArea.left(); x <= markArea.right(); ++x)
+                count += IsText(image.pixel(x, y)) ? 1 : 0;
+        return count;
+    };
+    item->setChecked(false);
+    EXPECT_EQ(markPixels(), 0);
+    item->setChecked(true);
+    EXPECT_GT(markPixels(), 5);
 }
 
 TEST_F(KvoMenuTest, SubMenuItemAndCommandItemAreDrawnAlike)

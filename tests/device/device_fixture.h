@@ -16,6 +16,7 @@
 #include "core/profile/profile.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         m_device.Close();
-        SetTestPorts(Ports{});
+        m_transport.target = nullptr;
         m_mouse.reset();
         m_temp.Remove();
     }
@@ -51,11 +52,7 @@ protected:
     {
         m_device.Close();
         m_mouse = std::make_unique<VirtualMouse>(options);
-        Ports ports;
-        ports.hid = m_mouse.get();
-        ports.ui = &m_ui;
-        ports.shell = &m_shell;
-        SetTestPorts(ports);
+        m_transport.target = m_mouse.get();
     }
 
     VirtualMouseModel& Model() { return m_mouse->Model(); }
@@ -81,23 +78,25 @@ protected:
 
     std::string Ini(const std::string& section, const std::string& key) const
     {
-        return ReadIniString(paths.configPath, section, key);
+        return ReadIniString(RealFileSystem(), paths.configPath, section, key);
     }
 
+    FakeUi m_ui;
+    FakeSystemShell m_shell;
+    ForwardingTransport m_transport;
+    const Ports m_ports = TestPorts({.hid = &m_transport, .shell = &m_shell, .ui = &m_ui});
     // The device layer's parts of the program state, fresh for every test.
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
-    MouseConnection m_device;
+    MouseConnection m_device{&m_transport};
     RunPromptBlink m_blink;
     MacroTable m_macros;
     // What apply, resend and reset work on, and what the listener works on.
-    const ApplyParts parts{profile, paths, applied, handover, m_device, m_blink, m_macros};
-    const ListenerParts listenerParts{m_device, handover, m_blink, applied};
+    const ApplyParts parts{m_ports, profile, paths, applied, handover, m_device, m_blink, m_macros};
+    const ListenerParts listenerParts{m_ports, m_device, handover, m_blink, applied};
     TempDir m_temp;
     std::string m_dir;
-    FakeUi m_ui;
-    FakeSystemShell m_shell;
     std::unique_ptr<VirtualMouse> m_mouse;
 };

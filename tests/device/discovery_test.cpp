@@ -1,5 +1,8 @@
 #include "device_fixture.h"
 
+#include <algorithm>
+#include <cerrno>
+
 using Slot = VirtualMouse::Slot;
 
 namespace {
@@ -139,9 +142,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     VirtualMouse::Options elsewhere;
     elsewhere.pathPrefix = "/dev/Replugged/";
     VirtualMouse replugged(elsewhere);
-    Ports ports = GetPorts();
-    ports.hid = &replugged;
-    SetTestPorts(ports);
+    m_transport.target = &replugged;
     EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
     EXPECT_TRUE(m_device.IsPresent());
     EXPECT_FALSE(m_device.IsUnplugged());
@@ -152,8 +153,97 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     // Its other nodes arriving later change nothing.
     EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::InputCollection), true), DeviceChange::None);
     m_device.Close();  // drop the handles before the mouse goes
-    ports.hid = m_mouse.get();
-    SetTestPorts(ports);
+    m_transport.target = m_mouse.get();
+}
+
+TEST_F(DeviceTest, AMouseAwaitedSinceStartUpIsOpenedByAnyNodeThatBringsIt)
+{
+    std::vector<DeviceChange> changes;
+    m_mouse->SetChangeCallback(
+        [&](const std::string& path, bool arrived) { changes.push_back(m_device.OnDeviceChange(path, arrived)); });
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    changes.clear();
+    ASSERT_FALSE(m_device.Open());
+    // Without the wait a node of a mouse never seen is no business of ours.
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_mouse->OpenCount(), 0);
+
+    m_device.AwaitArrival();
+    EXPECT_TRUE(m_device.IsAwaited());
+    EXPECT_FALSE(m_device.IsUnplugged());
+    // Another device arriving runs a discovery that finds nothing; the wait goes on.
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_TRUE(m_device.IsAwaited());
+    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
+
+    ASSERT_EQ(Model().HandleCommand("plug"), "ok");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front(), DeviceChange::Arrived);
+    EXPECT_TRUE(m_device.IsPresent());
+    EXPECT_FALSE(m_device.IsAwaited());
+    EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
+
+    // Once found, it comes and goes as any mouse does.
+    changes.clear();
+    ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
+    ASSERT_EQ(Model().HandleCommand("plug"), "ok");
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DeviceChange::Removed), changes.end());
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DeviceChange::Back), changes.end());
+    m_mouse->SetChangeCallback(nullptr);
+}
+
+TEST_F(DeviceTest, AMouseWhoseNodeRefusesTheUserIsNamedWithTheRefusal)
+{
+    struct Case {
+        const char* what;
+        bool failInput, failFeature;
+        int error;
+        bool refused;
+    } cases[] = {
+        {"feature node refused", false, true, EACCES, true},
+        {"input node refused", true, false, EPERM, true},
+        {"an open that failed for another reason", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        VirtualMouse::Options options;
+        options.failInputOpen = c.failInput;
+        options.failFeatureOpen = c.failFeature;
+        options.failedOpenError = c.error;
+        UseMouse(options);
+        EXPECT_FALSE(m_device.Open()) << c.what;
+        const auto state = m_device.Snapshot();
+        EXPECT_EQ(!state->deniedPath.empty(), c.refused) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(
+                state->deniedPath, m_mouse->PathOf(c.failInput ? Slot::InputCollection : Slot::FeatureCollection));
+            EXPECT_EQ(state->deniedError, c.error) << c.what;
+        }
+    }
+    // Once the mouse opens, the refusal is forgotten.
+    UseMouse(VirtualMouse::Options{});
+    ASSERT_TRUE(m_device.Open());
+    EXPECT_TRUE(m_device.Snapshot()->deniedPath.empty());
+}
+
+TEST(MouseRefusedMessage, NamesTheNodeTheReasonAndTheCommandsOfTheRule)
+{
+    struct Case {
+        const char* rule;
+        const char* install;
+    } cases[] = {
+        {"/usr/lib/udev/rules.d/60-kvo-tarvo.rules",
+            "sudo install -m644 /usr/lib/udev/rules.d/60-kvo-tarvo.rules /etc/udev/rules.d/"},
+        {"/home/u/my kvo/60-kvo-tarvo.rules",
+            "sudo install -m644 '/home/u/my kvo/60-kvo-tarvo.rules' /etc/udev/rules.d/"},
+        {"/opt/it's/60-kvo-tarvo.rules", "sudo install -m644 '/opt/it'\\''s/60-kvo-tarvo.rules' /etc/udev/rules.d/"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = MouseRefusedMessage("/dev/hidraw3", "Permission denied", c.rule);
+        EXPECT_NE(text.find("/dev/hidraw3：Permission denied"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\n") + c.install + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nsudo udevadm control --reload && sudo udevadm trigger"), std::string::npos) << text;
+        EXPECT_EQ(text.find("请插入"), std::string::npos) << text;
+    }
 }
 
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces)
@@ -182,7 +272,7 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection)
 
 TEST_F(DeviceTest, WithoutAnyTransportNothingIsPresent)
 {
-    SetTestPorts(Ports{});
-    EXPECT_FALSE(m_device.Open());
-    EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 0, 0));
+    MouseConnection alone(nullptr);
+    EXPECT_FALSE(alone.Open());
+    EXPECT_FALSE(SendFeatureReport(alone, CMD_WHEEL, 0, 0));
 }

@@ -1,4 +1,5 @@
 #include "device_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/files.h"
 
@@ -45,7 +46,7 @@ protected:
 
     void WritePreset(int number, int k1, int macroMode)
     {
-        UpdateIniFile(paths.configPath, [&](IniFile& ini) {
+        UpdateIniFile(RealFileSystem(), paths.configPath, [&](IniFile& ini) {
             const std::string section = "CfgReset" + std::to_string(number);
             ini.Set(section, "K1", std::to_string(k1));
             ini.Set(section, "K2", "1");
@@ -65,33 +66,33 @@ TEST_F(TransferTest, ExportThenImportGivesTheSameProfile)
     SetSampleProfile();
     const std::string before = Snapshot();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile));
-    EXPECT_EQ(ReadIniString(Exchange(), "Config7", "K3"), "42");
-    EXPECT_FALSE(ReadWholeFile(paths.configPath));  // config.ini untouched
+    ASSERT_TRUE(ExportProfile(profile, m_ports));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K3"), "42");
+    EXPECT_FALSE(ReadWholeFile(RealFileSystem(), paths.configPath));  // config.ini untouched
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
     profile = Profile{};
     m_ui.openAnswer = Exchange();
-    ASSERT_TRUE(ImportProfile(profile));
+    ASSERT_TRUE(ImportProfile(profile, m_ports));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Model().AcceptedCount(), 0);  // nothing sent
 }
 
 TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing)
 {
-    ASSERT_TRUE(WriteIniString(Exchange(), "Other", "Key", "kept"));
-    ASSERT_TRUE(WriteIniString(Exchange(), "Config7", "K1", "44"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), Exchange(), "Other", "Key", "kept"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), Exchange(), "Config7", "K1", "44"));
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile));
-    EXPECT_EQ(ReadIniString(Exchange(), "Other", "Key"), "kept");
-    EXPECT_EQ(ReadIniString(Exchange(), "Config7", "K1"), "1");
+    ASSERT_TRUE(ExportProfile(profile, m_ports));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Other", "Key"), "kept");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K1"), "1");
 
     m_ui.saveAnswer.reset();
     m_ui.openAnswer.reset();
     const std::string before = Snapshot();
-    EXPECT_FALSE(ExportProfile(profile));
-    EXPECT_FALSE(ImportProfile(profile));
+    EXPECT_FALSE(ExportProfile(profile, m_ports));
+    EXPECT_FALSE(ImportProfile(profile, m_ports));
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -99,10 +100,10 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply)
 {
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile));
+    ASSERT_TRUE(ExportProfile(profile, m_ports));
     profile = Profile{};
     profile.number = 3;
-    ImportProfileFrom(profile, Exchange());
+    ImportProfileFrom(profile, m_ports, Exchange());
     EXPECT_EQ(profile.number, 3);
     ApplyProfile(parts);
     EXPECT_EQ(Ini("Config3", "K3"), "42");
@@ -110,7 +111,7 @@ TEST_F(TransferTest, ImportIntoProfileThreeThenApply)
     EXPECT_EQ(Model().DeviceFunction(3), 31);
 
     // A file without the exchange section imports the factory profile.
-    ImportProfileFrom(profile, paths.configPath);
+    ImportProfileFrom(profile, m_ports, paths.configPath);
     EXPECT_EQ(profile.buttonFunctions[3], 3);
     EXPECT_EQ(profile.pointerSpeed, 10);
 }
@@ -123,7 +124,7 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent)
     MacroTable factory;
     ASSERT_TRUE(factory.Add(u"出厂宏"));
     ASSERT_TRUE(factory.InsertEvent(0, 0, 0x41, 1));
-    ASSERT_TRUE(factory.Save(paths.skinDir + "/defMacro.dat"));
+    ASSERT_TRUE(factory.Save(m_ports, paths.skinDir + "/defMacro.dat"));
     SetSampleProfile();
     profile.number = 4;
     ResetToDefaults(parts);
@@ -145,14 +146,15 @@ TEST_F(TransferTest, ResetWithProfileFourCurrent)
     EXPECT_EQ(Ini("Init", "CurConfig"), "4");
     EXPECT_EQ(Ini("Config6", "K1"), "34");
     EXPECT_EQ(m_macros.Count(), 1);
-    EXPECT_EQ(ReadWholeFile(paths.macroFile), ReadWholeFile(paths.skinDir + "/defMacro.dat"));
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile),
+        ReadWholeFile(RealFileSystem(), paths.skinDir + "/defMacro.dat"));
 }
 
 TEST_F(TransferTest, ResetKeepsMacroModeAndSpeedOfProfileOneFromMemory)
 {
     WritePreset(2, 2, 1);
     profile.number = 2;
-    LoadProfile(profile, paths.configPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
+    LoadProfile(profile, m_ports, paths.configPath, 2, LOAD_PRESET);  // profile 2 current, its macro mode 1
     profile.pointerSpeed = 8;
     ResetToDefaults(parts);
     EXPECT_EQ(Ini("Config1", "MACRO_MODE2"), "1");

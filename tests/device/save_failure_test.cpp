@@ -1,6 +1,7 @@
 // A save that cannot write its file tells the user once, naming the file and
 // the reason, and leaves the file as it was.
 #include "device_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/files.h"
 #include "core/profile/save_report.h"
@@ -18,9 +19,10 @@ protected:
         DeviceTest::SetUp();
         ASSERT_TRUE(m_device.Open());
         // Files whose content every save below would change.
-        ASSERT_TRUE(ReplaceFileAtomically(paths.configPath, "[Init]\r\nCurConfig=9\r\n"));
-        ASSERT_TRUE(ReplaceFileAtomically(paths.macroFile, "[Macros]\r\nmacroNum=5\r\n"));
-        ASSERT_TRUE(ReplaceFileAtomically(paths.skinDir + "/defMacro.dat", "[Macros]\r\nmacroNum=0\r\n"));
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), paths.configPath, "[Init]\r\nCurConfig=9\r\n"));
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), paths.macroFile, "[Macros]\r\nmacroNum=5\r\n"));
+        ASSERT_TRUE(
+            ReplaceFileAtomically(RealFileSystem(), paths.skinDir + "/defMacro.dat", "[Macros]\r\nmacroNum=0\r\n"));
         profile.number = 1;
         SetButtons({1, 2, 3, 5, 4, 6});
     }
@@ -43,28 +45,28 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce)
     const std::string macros = paths.macroFile;
     const std::string exchange = m_dir + "/exchange.ini";
     const Case cases[] = {
-        {"save control", [&] { EXPECT_FALSE(SaveProfile(profile, paths.configPath, profile.number)); }, false,
+        {"save control", [&] { EXPECT_FALSE(SaveProfile(profile, m_ports, paths.configPath, profile.number)); }, false,
             {Denied(config)}},
-        {"DPI level of a mouse button", [&] { EXPECT_FALSE(SaveDpiLevel(profile, paths.configPath, 1)); }, false,
-            {Denied(config)}},
+        {"DPI level of a mouse button", [&] { EXPECT_FALSE(SaveDpiLevel(profile, m_ports, paths.configPath, 1)); },
+            false, {Denied(config)}},
         // Three writes of config.ini, one message.
         {"apply", [&] { ApplyProfile(parts); }, false, {Denied(config)}},
-        {"macro save step", [&] { EXPECT_FALSE(m_macros.Save(paths.macroFile)); }, true, {Denied(macros)}},
+        {"macro save step", [&] { EXPECT_FALSE(m_macros.Save(m_ports, paths.macroFile)); }, true, {Denied(macros)}},
         // Six writes of config.ini, one of Macro.dat: one message per file.
         {"reset", [&] { ResetToDefaults(parts); }, true, {Denied(config), Denied(macros)}},
         {"export",
             [&] {
                 m_ui.saveAnswer = exchange;
-                EXPECT_TRUE(ExportProfile(profile));
+                EXPECT_TRUE(ExportProfile(profile, m_ports));
             },
             false, {Denied(exchange)}},
     };
-    ASSERT_TRUE(ReplaceFileAtomically(exchange, "[Config7]\r\nK1=0\r\n"));
+    ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), exchange, "[Config7]\r\nK1=0\r\n"));
     ASSERT_EQ(::chmod(exchange.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
-    const auto configBefore = ReadWholeFile(config);
-    const auto macrosBefore = ReadWholeFile(macros);
-    const auto exchangeBefore = ReadWholeFile(exchange);
+    const auto configBefore = ReadWholeFile(RealFileSystem(), config);
+    const auto macrosBefore = ReadWholeFile(RealFileSystem(), macros);
+    const auto exchangeBefore = ReadWholeFile(RealFileSystem(), exchange);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::chmod(macros.c_str(), c.macroFileReadOnly ? 0444 : 0644), 0);
@@ -72,10 +74,10 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce)
         c.save();
         const std::vector<std::string> all = m_ui.Messages();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.messages);
-        EXPECT_EQ(ReadWholeFile(config), configBefore);
-        EXPECT_EQ(ReadWholeFile(exchange), exchangeBefore);
+        EXPECT_EQ(ReadWholeFile(RealFileSystem(), config), configBefore);
+        EXPECT_EQ(ReadWholeFile(RealFileSystem(), exchange), exchangeBefore);
         if (c.macroFileReadOnly) {
-            EXPECT_EQ(ReadWholeFile(macros), macrosBefore);
+            EXPECT_EQ(ReadWholeFile(RealFileSystem(), macros), macrosBefore);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "shell/app/window_title.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ protected:
         config = (dir / "config.ini").string();
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
             "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
-        ASSERT_TRUE(LoadSkinLayout(skin, (dir / "skins").string()));
+        ASSERT_TRUE(LoadSkinLayout(skin, TestPorts(), (dir / "skins").string()));
     }
 
     void TearDown() override
@@ -94,12 +95,15 @@ protected:
     }
 
     // Empty when the hidraw emulator runs; else why it cannot (for GTEST_SKIP).
-    std::string UseEmulatedMouse()
+    // options go to the emulator (such as --deny-write).
+    std::string UseEmulatedMouse(const std::vector<std::string>& options = {})
     {
         std::string reason = EmulatedMouse::SkipReason();
         if (!reason.empty())
             return reason;
         emulated = std::make_unique<EmulatedMouse>();
+        for (const std::string& option : options)
+            emulated->AddOption(option);
         if (!emulated->Start(reason)) {
             emulated.reset();
             return reason;

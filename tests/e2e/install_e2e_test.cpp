@@ -2,8 +2,10 @@
 // prefix, started from bin/ by an unprivileged user (nobody, when the tests
 // run as root) from a tree nobody may write, under Xvfb with the virtual
 // mouse. The install tree carries everything the program and the desktop
-// need; the program writes only the user's config folder.
+// need; the program writes only the user's config folder. The package's
+// program also starts as the start at login does, before the mouse is there.
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/profile/ini_file.h"
 
@@ -134,8 +136,15 @@ protected:
     // of its own, from a tree nobody may write: the first start makes the
     // user's config folder, a save lands there and the installed files stay.
     void RunFromReadOnlyTree();
+    // The same user starts the installed program as the start at login does,
+    // before the mouse is plugged in: no window and no message box, the
+    // profile reaches the mouse once it is plugged in, and SIGTERM ends the
+    // program with the goodbye report.
+    void RunInBackgroundUntilTheMouseArrives();
 
     fs::path prefix;
+    // setpriv and its arguments when the tests run as root, else nothing.
+    std::vector<std::string> runAsUser;
     std::string packageDepends;
 };
 
@@ -175,7 +184,8 @@ void InstalledTree::RunFromReadOnlyTree()
         GiveTo(home, kNobody);
         GiveTo(dir / "run", kNobody);
         ASSERT_EQ(lchown(dir.c_str(), kNobody, kNobody), 0);  // the control socket is made here
-        args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        runAsUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        args.insert(args.begin(), runAsUser.begin(), runAsUser.end());
     }
     program = Spawn(args, env);
     ASSERT_GT(program, 0);
@@ -198,11 +208,47 @@ void InstalledTree::RunFromReadOnlyTree()
     const std::string userConfig = (userFolder / "config.ini").string();
     ClickEntry(5);
     ClickEntry(3);
-    EXPECT_TRUE(WaitUntil([&] { return ReadIniString(userConfig, "Init", "CurConfig", "", 16) == "2"; }, 5s));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadIniString(RealFileSystem(), userConfig, "Init", "CurConfig", "", 16) == "2"; }, 5s));
     EXPECT_EQ(ReadAll(shippedConfig), shippedBefore);
 
     CloseThroughWindowMenu();
     EXPECT_EQ(WaitForProgramEnd(), 0) << "the program ends through its shutdown";
+}
+
+void InstalledTree::RunInBackgroundUntilTheMouseArrives()
+{
+    // The tray icon is how the test sees that the start-up is over.
+    if (!Installed("trayer"))
+        GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
+    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                  "--SetDockType", "true"}),
+        0);
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s))
+        << "trayer did not show its panel";
+    std::vector<std::string> args = runAsUser;
+    args.insert(args.end(),
+        {(prefix / "bin" / "kvo-tarvo").string(), "--virtual-mouse=" + socketPath, "--virtual-mouse-unplugged",
+            "--background"});
+    const fs::path errors = dir / "background.err";
+    window.clear();
+    program = Spawn(args, env, {}, errors.string());
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramTrayIcon().empty(); }, 10s)) << "no tray icon appeared";
+    // The icon is the program's only window: no main window, no message box.
+    EXPECT_EQ(VisibleWindows("--class", "kvo-tarvo").size(), 1u);
+    EXPECT_FALSE(MainWindowVisible());
+    EXPECT_NE(Mouse("state").find("\"reports\":0,"), std::string::npos) << Mouse("state");
+    EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the program ended without the mouse";
+
+    ASSERT_EQ(Mouse("plug"), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the profile never reached the plugged-in mouse";
+    EXPECT_FALSE(MainWindowVisible());
+
+    kill(program, SIGTERM);
+    EXPECT_EQ(WaitForProgramEnd(), 0) << "SIGTERM did not end the program through its shutdown";
+    const std::string said = ReadAll(errors);
+    EXPECT_NE(said.find("\"goodbye\":true"), std::string::npos) << said;
 }
 
 TEST_F(InstalledTree, RunsAsAnUnprivilegedUserFromAReadOnlyTree)
@@ -225,6 +271,9 @@ TEST_F(InstalledTree, DebianPackageHoldsTheTreeAndRuns)
     for (const char* library : {"libqt6widgets6", "libudev1", "libxtst6"})
         EXPECT_NE(packageDepends.find(library), std::string::npos) << packageDepends;
     RunFromReadOnlyTree();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RunInBackgroundUntilTheMouseArrives();
 }
 
 }  // namespace

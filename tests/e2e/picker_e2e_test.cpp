@@ -6,6 +6,7 @@
 #include "core/profile/ini_file.h"
 #include "core/skin/skin_files.h"
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include <cstdlib>
 #include <string>
@@ -81,7 +82,8 @@ protected:
 TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
 {
     StartPickerProgram();
-    const int macros = std::atoi(ReadIniString((dir / "Macro.dat").string(), "Macros", "macroNum", "", 16).c_str());
+    const int macros = std::atoi(
+        ReadIniString(RealFileSystem(), (dir / "Macro.dat").string(), "Macros", "macroNum", "", 16).c_str());
     ASSERT_GE(macros, 2) << "the shipped Macro.dat has at least two macros";
 
     // Button 2's label; button 1 keeps the primary click, so no warning.
@@ -103,14 +105,14 @@ TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
     const std::vector<int> functions = DeviceFunctions();
     ASSERT_EQ(functions.size(), 6u) << Mouse("state");
     EXPECT_EQ(functions[1], 31) << "device button 2 reports to the host";
-    EXPECT_EQ(ReadIniString((dir / "config.ini").string(), "Config6", "K2", "", 16), "42");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), (dir / "config.ini").string(), "Config6", "K2", "", 16), "42");
     ScreenshotWithPicker("picker_applied.png");
 }
 
 TEST_F(PickerE2E, WarningBeforeTheLastPrimaryButtonChanges)
 {
     StartPickerProgram();
-    ASSERT_TRUE(LoadWarningLayout(skin, (dir / "skins").string()));
+    ASSERT_TRUE(LoadWarningLayout(skin, TestPorts(), (dir / "skins").string()));
     // Button 1 is the only primary click of the shipped profile 1.
     const SkinRect& label = skin.mainRects[17];
     const int left = origin.first + label.x;

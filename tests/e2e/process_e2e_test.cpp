@@ -7,6 +7,7 @@
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -61,18 +62,18 @@ protected:
     void AssignHoldingMacro()
     {
         MacroTable macros;
-        macros.Load((dir / "Macro.dat").string());
+        macros.Load(TestPorts(), (dir / "Macro.dat").string());
         const auto added = macros.Add(u"hold A");
         ASSERT_TRUE(added.has_value());
         const int m = added->index;
         ASSERT_TRUE(macros.InsertEvent(m, 0, kVirtualKeyA, MACRO_ACTION_PRESS));
         ASSERT_TRUE(macros.InsertEvent(m, 1, kVirtualKeyA, MACRO_ACTION_RELEASE));
         ASSERT_TRUE(macros.SetDelay(m, 0, 60000));
-        ASSERT_TRUE(macros.Save((dir / "Macro.dat").string()));
-        ASSERT_TRUE(WriteIniString(config, "Init", "CurConfig", "1"));
-        ASSERT_TRUE(WriteIniString(config, "Config1", "K4", std::to_string(41 + m)));
-        ASSERT_TRUE(WriteIniString(config, "Config1", "MACRO_MODE2", "0"));
-        ASSERT_TRUE(WriteIniString(config, "Config1", "DPI_SPEED", "8"));
+        ASSERT_TRUE(macros.Save(TestPorts(), (dir / "Macro.dat").string()));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K4", std::to_string(41 + m)));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "MACRO_MODE2", "0"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "DPI_SPEED", "8"));
     }
 
     struct Run {

@@ -4,6 +4,7 @@
 // tests/e2e-artefacts of the build folder). Skips when Xvfb, xdotool or the
 // built program is missing.
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/profile/ini_file.h"
 
@@ -23,9 +24,9 @@ TEST_F(ProgramE2E, ApplyPagesSecondStartAndClose)
     // Profile 3 chosen and applied by clicks.
     ClickEntry(6);
     ClickEntry(3);
-    EXPECT_EQ(ReadIniString(config, "Init", "CurConfig", "", 16), "3");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Init", "CurConfig", "", 16), "3");
     const std::string applied = Mouse("state");
-    const std::string wheel = ReadIniString(config, "Config3", "WHEEL_STATUS", "", 16);
+    const std::string wheel = ReadIniString(RealFileSystem(), config, "Config3", "WHEEL_STATUS", "", 16);
     EXPECT_NE(applied.find("\"wheel\":" + wheel), std::string::npos) << applied;
     EXPECT_NE(applied, atStart);
 
@@ -64,13 +65,13 @@ TEST_F(ProgramE2E, ButtonsWithDpiFunctionsMoveTheLevelAfterTheRunClick)
 {
     // Button 2 DPI up (17), button 3 DPI down (18), button 6 DPI cycle (6);
     // every level enabled, level 0 current.
-    ASSERT_TRUE(WriteIniString(config, "Config1", "K2", "17"));
-    ASSERT_TRUE(WriteIniString(config, "Config1", "K3", "18"));
-    ASSERT_TRUE(WriteIniString(config, "Config1", "K6", "6"));
-    ASSERT_TRUE(WriteIniString(config, "Config1", "DPI_LEVEL", "0"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K2", "17"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K3", "18"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K6", "6"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "0"));
     for (const char* key : {"DPI_SET_EN1", "DPI_SET_EN2", "DPI_SET_EN3", "DPI_SET_EN4"})
-        ASSERT_TRUE(WriteIniString(config, "Config1", key, "1"));
-    ASSERT_TRUE(WriteIniString(config, "Init", "CurConfig", "1"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", key, "1"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
 
     StartProgram();
     ClickEntry(3);  // apply once more by a click, as a user would
@@ -99,7 +100,8 @@ TEST_F(ProgramE2E, ButtonsWithDpiFunctionsMoveTheLevelAfterTheRunClick)
     // Down at level 0 has nowhere to go: the level stays, the profile keeps it.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Level(Mouse("state")), 0);
-    EXPECT_TRUE(WaitUntil([&] { return ReadIniString(config, "Config1", "DPI_LEVEL", "", 16) == "0"; }, 3s));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "", 16) == "0"; }, 3s));
     Screenshot("dpi_level_after_presses.png");
 }
 

@@ -113,11 +113,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     ASSERT_TRUE(dir.isValid());
     SystemClock clock;
     XTestInputSink sink(display);
-    Ports ports;
-    ports.clock = &clock;
-    ports.input = &sink;
-    SetTestPorts(ports);
-    Program program;
+    Program program(TestPorts({.input = &sink, .clock = &clock}));
     program.paths.macroFile = (dir.path() + "/Macro.dat").toStdString();
     program.animations.page = 1;
     ASSERT_TRUE(program.macros.Add(u"typed"));
@@ -168,12 +164,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     // Save with the repeat button and load back.
     page.OnApplyRepeatCount();
     MacroTable saved;
-    saved.Load(program.paths.macroFile);
+    saved.Load(program.ports, program.paths.macroFile);
     ASSERT_EQ(saved.Count(), 1);
     ASSERT_EQ(saved.Record(0).byEventCount, 4);
 
     // Played back, the keys reach the focused client again, in order.
-    std::thread player([&saved, &program] { PlayMacro(program.handover, saved, 0, 0); });
+    std::thread player([&saved, &program] { PlayMacro(program.ports, program.handover, saved, 0, 0); });
     player.join();
     EXPECT_EQ(other.Keys(500), (std::vector<int>{kKeycodeA, kKeycodeB, -kKeycodeA, -kKeycodeB}));
 
@@ -192,8 +188,6 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_TRUE(page.Recorder().HasGrab());
     page.ToggleRecording();
     EXPECT_FALSE(page.Recorder().HasGrab());
-
-    SetTestPorts(Ports{});
 }
 
 }  // namespace

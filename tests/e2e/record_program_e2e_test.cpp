@@ -8,6 +8,7 @@
 #include "core/profile/ini_file.h"
 #include "core/skin/skin_files.h"
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "record_x_client.h"
 
@@ -32,12 +33,12 @@ protected:
         // The advanced page opens on the macro the file names current; button
         // 2 of the current profile plays that macro.
         MacroTable macros;
-        macros.Load((dir / "Macro.dat").string());
+        macros.Load(TestPorts(), (dir / "Macro.dat").string());
         recorded = macros.Current();
         ASSERT_GE(recorded, 0);
         ASSERT_LT(recorded, macros.Count());
-        const std::string cur = ReadIniString(config, "Init", "CurConfig", "1", 16);
-        ASSERT_TRUE(WriteIniString(config, "Config" + cur, "K2", std::to_string(41 + recorded)));
+        const std::string cur = ReadIniString(RealFileSystem(), config, "Init", "CurConfig", "1", 16);
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config" + cur, "K2", std::to_string(41 + recorded)));
     }
 
     // Runs a tool on the test's display; whether it ended with code 0.
@@ -75,7 +76,7 @@ TEST_F(RecordProgramE2E, RecordSaveAndPlayWithAMouseButton)
     Click(skin.advancedRects[5]);  // repeat count: saves Macro.dat
 
     MacroTable macros;
-    macros.Load((dir / "Macro.dat").string());
+    macros.Load(TestPorts(), (dir / "Macro.dat").string());
     const MacroRecord r = macros.Record(recorded);
     ASSERT_EQ(r.byEventCount, 4);
     const MacroEvent expected[] = {{0x41, 1}, {0x42, 1}, {0x41, 2}, {0x42, 2}};

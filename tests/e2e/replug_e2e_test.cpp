@@ -5,6 +5,7 @@
 // last applied, and no profile reaches the mouse without a primary click.
 #include "core/profile/ini_file.h"
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ protected:
 
     void UnplugAndPlugKeepsTheWindowAndTheEdits(const char* shotName)
     {
-        ASSERT_TRUE(WriteIniString(config, "Init", "CurConfig", "1"));
-        ASSERT_TRUE(WriteIniString(config, "Config1", "WHEEL_STATUS", "0"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "WHEEL_STATUS", "0"));
         StartProgram();
         const std::string applied = Mouse("state");
         ASSERT_EQ(StateNumber(applied, "wheel"), 0) << applied;
@@ -64,9 +65,10 @@ protected:
         EXPECT_TRUE(MainWindowVisible());
 
         // The edit is still there: saving writes it.
-        EXPECT_EQ(ReadIniString(config, "Config1", "WHEEL_STATUS", "", 16), "0");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config1", "WHEEL_STATUS", "", 16), "0");
         ClickEntry(kSaveEntry);
-        EXPECT_TRUE(WaitUntil([&] { return ReadIniString(config, "Config1", "WHEEL_STATUS", "", 16) == "1"; }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ReadIniString(RealFileSystem(), config, "Config1", "WHEEL_STATUS", "", 16) == "1"; }));
 
         CloseThroughWindowMenu();
         EXPECT_EQ(WaitForProgramEnd(), 0) << "the program ends through its shutdown";
@@ -118,10 +120,10 @@ TEST_F(ReplugE2E, DamagedConfigStartsWithThePrimaryClickAndIsRepaired)
         Screenshot(std::string("repaired_config_") + c.name + ".png");
         CloseThroughWindowMenu();
         EXPECT_EQ(WaitForProgramEnd(), 0);
-        EXPECT_EQ(ReadIniString(config, "Init", "CurConfig", "", 16), "1");
-        EXPECT_EQ(ReadIniString(config, "Config1", "K1", "", 16), "1");
-        EXPECT_EQ(ReadIniString(config, "Config1", "DPI_SET_EN1", "", 16), "1");
-        EXPECT_EQ(ReadIniString(config, "Config1", "DPI_SPEED", "", 16), "10");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Init", "CurConfig", "", 16), "1");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config1", "K1", "", 16), "1");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config1", "DPI_SET_EN1", "", 16), "1");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config1", "DPI_SPEED", "", 16), "10");
     }
 }
 

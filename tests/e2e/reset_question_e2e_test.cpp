@@ -2,6 +2,7 @@
 // the real program asks first: cancel leaves both files byte for byte as they
 // were and sends nothing to the mouse; continue resets them.
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/profile/ini_file.h"
 
@@ -27,8 +28,8 @@ protected:
     // Profile 2 and the macro file away from their factory state, so that a reset shows.
     void EditFilesAwayFromFactory()
     {
-        ASSERT_TRUE(WriteIniString(config, "Config2", "K3", "9"));
-        ASSERT_TRUE(WriteIniString((dir / "Macro.dat").string(), "Macros", "macroNum", "2"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config2", "K3", "9"));
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), (dir / "Macro.dat").string(), "Macros", "macroNum", "2"));
     }
 
     // Clicks the reset entry and waits for the question box (captioned with the program's name).
@@ -75,7 +76,8 @@ TEST_F(ResetQuestionE2E, CancelChangesNothingAndContinueResets)
     Answer(box, "alt+c");
     EXPECT_TRUE(WaitUntil([&] { return Bytes(dir / "Macro.dat") == Bytes(dir / "skins" / "defMacro.dat"); }, 10s))
         << "continue did not put the factory macros back";
-    EXPECT_EQ(ReadIniString(config, "Config2", "K3", "", 16), ReadIniString(config, "CfgReset2", "K3", "", 16));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config2", "K3", "", 16),
+        ReadIniString(RealFileSystem(), config, "CfgReset2", "K3", "", 16));
 }
 
 }  // namespace

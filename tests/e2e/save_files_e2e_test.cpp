@@ -4,6 +4,7 @@
 // stays as it was, and a badly written skin file gives one message, not one
 // per value.
 #include "e2e_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/files.h"
 #include "core/profile/ini_file.h"
@@ -35,9 +36,9 @@ TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)
     const char* stale[] = {"config.ini.kvo-tmp-Ab12Cd", "Macro.dat.kvo-tmp-x1Y2z3"};
     const char* own[] = {"config.ini.bak", "Macro.dat.backup", "config.ini.kvo-tmp-Ab12C"};
     for (const char* name : stale)
-        ASSERT_TRUE(ReplaceFileAtomically((dir / name).string(), "[Init]\r\n"));
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), (dir / name).string(), "[Init]\r\n"));
     for (const char* name : own)
-        ASSERT_TRUE(ReplaceFileAtomically((dir / name).string(), "mine"));
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), (dir / name).string(), "mine"));
 
     StartProgram();
     const std::set<std::string> names = FolderNames();
@@ -49,17 +50,17 @@ TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)
 
     // An edit (the other wheel mode), then the file turns read-only and the
     // user clicks the save spot.
-    const std::string profile = "Config" + ReadIniString(config, "Init", "CurConfig", "", 16);
-    const bool wheelOne = ReadIniString(config, profile, "WHEEL_STATUS", "", 16) == "1";
+    const std::string profile = "Config" + ReadIniString(RealFileSystem(), config, "Init", "CurConfig", "", 16);
+    const bool wheelOne = ReadIniString(RealFileSystem(), config, profile, "WHEEL_STATUS", "", 16) == "1";
     ClickEntry(wheelOne ? 32 : 33);
     ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
-    const auto before = ReadWholeFile(config);
+    const auto before = ReadWholeFile(RealFileSystem(), config);
     ASSERT_TRUE(before.has_value());
     ClickEntry(0);
 
     EXPECT_TRUE(WaitUntil([&] { return MessageBoxes().size() == 1; }, 10s)) << "no message about the failed save";
     Screenshot("save_failed_message.png");
-    EXPECT_EQ(ReadWholeFile(config), before);
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), config), before);
     EXPECT_EQ(FolderNames(), names) << "the failed save left a file behind";
 
     // Once the message is closed and the file writable again, the same click saves.
@@ -71,7 +72,10 @@ TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)
     ASSERT_EQ(::chmod(config.c_str(), 0644), 0);
     ClickEntry(0);
     EXPECT_TRUE(WaitUntil(
-        [&] { return ReadIniString(config, profile, "WHEEL_STATUS", "", 16) == (wheelOne ? "0" : "1"); }, 5s));
+        [&] {
+            return ReadIniString(RealFileSystem(), config, profile, "WHEEL_STATUS", "", 16) == (wheelOne ? "0" : "1");
+        },
+        5s));
     EXPECT_TRUE(MessageBoxes().empty());
 
     CloseThroughWindowMenu();
@@ -83,7 +87,7 @@ TEST_F(SaveFilesE2E, BadlyWrittenSkinFileGivesOneMessage)
     // Every hot spot of the colour page gets a seventh comma: the values still
     // split as before, and each is badly written.
     const std::string colour = (dir / "skins" / "skin_color.ini").string();
-    ASSERT_TRUE(UpdateIniFile(colour, [](IniFile& file) {
+    ASSERT_TRUE(UpdateIniFile(RealFileSystem(), colour, [](IniFile& file) {
         for (int i = 0; i < 12; ++i) {
             const std::string key = std::to_string(i);
             file.Set("BUTTONPOS", key, file.Get("BUTTONPOS", key) + ",extra");

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "support/test_ports.h"
 
 #include "core/engine/system_actions.h"
 
@@ -51,9 +52,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.code));
         FakeSystemShell shell;
-        Ports ports = GetPorts();
-        ports.shell = &shell;
-        SetTestPorts(ports);
+        m_ports.shell = &shell;
         RunActionPass(parts, m_animations, c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
@@ -107,7 +106,8 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
         // The report goes out also when the level did not change.
         const uint8_t value = static_cast<uint8_t>(((c.expected + 1 + 8) * 16 + 3) & 0xFF);
         EXPECT_EQ(Reports(), (std::vector<std::vector<uint8_t>>{{0x07, 0x09, uint8_t(c.expected), value, 0, 0, 0, 0}}));
-        EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), std::to_string(c.expected));
+        EXPECT_EQ(
+            ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), std::to_string(c.expected));
         EXPECT_EQ(m_ui.Invalidations(), invalidations + 1);
     }
 }
@@ -157,7 +157,7 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
         RunActionPass(parts, m_animations, 0xF1);
         EXPECT_EQ(profile.number, c.to);
         EXPECT_EQ(profile.buttonFunctions[1], c.k1);
-        EXPECT_EQ(ReadIniString(paths.configPath, "Init", "CurConfig"), std::to_string(c.to));
+        EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Init", "CurConfig"), std::to_string(c.to));
     }
     EXPECT_GE(m_ui.Invalidations(), 5);
 }
@@ -202,11 +202,9 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         RecordingInputSink input;
         FakeSystemShell shell;
         ScriptedClock clock;
-        Ports ports = GetPorts();
-        ports.input = &input;
-        ports.shell = &shell;
-        ports.clock = &clock;
-        SetTestPorts(ports);
+        m_ports.input = &input;
+        m_ports.shell = &shell;
+        m_ports.clock = &clock;
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
         RunActionPass(parts, m_animations, 0xF2);
@@ -227,7 +225,7 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
 
 TEST_F(ActionEngineTest, ShutdownSendsSixAltKeyUps)
 {
-    SendShutdownKeyUps();
+    SendShutdownKeyUps(m_ports.input);
     EXPECT_EQ(m_input.Calls(), std::vector<InputCall>(6, Key(0x12, 0, KEYEVENTF_KEYUP)));
 }
 
@@ -243,11 +241,11 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     ASSERT_FALSE(inputBefore.empty());
     ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
 
-    SetTestPorts(Ports{});
+    m_ports = TestPorts();
     RunActionPass(parts, m_animations, 0xF1);
     RunActionPass(parts, m_animations, 0xF2);
     RunActionPass(parts, m_animations, 0xF3);
-    SendShutdownKeyUps();
+    SendShutdownKeyUps(m_ports.input);
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);
     EXPECT_TRUE(Reports().empty());
@@ -275,8 +273,8 @@ TEST_F(ActionEngineTest, ADpiButtonTellsTheMouseAtOnceAndTheWindowOnItsOwnThread
     EXPECT_EQ(applied.Get()->dpiLevel, 1);
     // The edited profile and the file wait for the window thread.
     EXPECT_EQ(profile.dpiLevel, 0);
-    EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), "");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), "");
     EXPECT_EQ(m_ui.RunWindowWork(), 1);
     EXPECT_EQ(profile.dpiLevel, 1);
-    EXPECT_EQ(ReadIniString(paths.configPath, "Config2", "DPI_LEVEL"), "1");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), "1");
 }

@@ -84,7 +84,7 @@ protected:
         thread.Start();
     }
 
-    const ListenerParts listenerParts{m_device, handover, m_animations.blink, applied};
+    const ListenerParts listenerParts{m_ports, m_device, handover, m_animations.blink, applied};
 };
 
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
@@ -169,9 +169,7 @@ TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey)
 {
     WakeableClock clock;
-    Ports ports = GetPorts();
-    ports.clock = &clock;
-    SetTestPorts(ports);
+    m_ports.clock = &clock;
     profile.macroMode = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;
@@ -180,7 +178,7 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
 
-    StopRunningMacro(handover);
+    StopRunningMacro(handover, m_ports.clock);
     const bool passEnded = Eventually([&] { return !handover.buttonEvent.load(); });
     thread.Stop();
     EXPECT_TRUE(passEnded) << "the macro went on sleeping";
@@ -196,10 +194,8 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
 TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
 {
     WakeableClock clock;
-    clock.beforeSleep = [&] { StopRunningMacro(handover); };
-    Ports ports = GetPorts();
-    ports.clock = &clock;
-    SetTestPorts(ports);
+    clock.beforeSleep = [&] { StopRunningMacro(handover, m_ports.clock); };
+    m_ports.clock = &clock;
     profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;

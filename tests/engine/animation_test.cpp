@@ -58,12 +58,7 @@ private:
 
 class AnimationTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTestPorts({.clock = &clock, .ui = &ui}); }
-    void TearDown() override
-    {
-        m_animations.StopThreads();
-        SetTestPorts({});
-    }
+    void TearDown() override { m_animations.StopThreads(); }
 
     struct Frame {
         int ms;
@@ -111,7 +106,7 @@ protected:
     }
     Profile profile;
     // Last, so that its threads end before what they read goes.
-    Animations m_animations;
+    Animations m_animations{&ui, &clock};
 };
 
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
@@ -203,7 +198,7 @@ TEST_F(AnimationTest, LedSteadyStatuses)
         bool dark;
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
-        Animations animations;
+        Animations animations(&ui, &clock);
         SetLighting(c.status);
         SetLevel(1);
         const auto frames = RunLed(animations, 3, [this](int n) {
@@ -240,29 +235,29 @@ TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
 TEST_F(AnimationTest, StartRuleAndShutdownJoin)
 {
     BlockingClock blocking;
-    SetTestPorts({.clock = &blocking, .ui = &ui});
-    m_animations.page = 0;
+    Animations animations(&ui, &blocking);
+    animations.page = 0;
     handover.driverRunning = false;
 
     // A thread already counted as running is not started again.
-    m_animations.blinkThreadRunning = true;
-    m_animations.StartBlinkThread(handover);
+    animations.blinkThreadRunning = true;
+    animations.StartBlinkThread(handover);
     EXPECT_EQ(ui.Invalidations(), 0);
-    m_animations.blinkThreadRunning = false;
+    animations.blinkThreadRunning = false;
 
-    m_animations.StartBlinkThread(handover);
-    EXPECT_TRUE(m_animations.blinkThreadRunning.load()) << "set before the thread runs";
-    m_animations.page = 2;
-    m_animations.StartLedPreviewThread(applied);
-    EXPECT_TRUE(m_animations.ledThreadRunning.load());
+    animations.StartBlinkThread(handover);
+    EXPECT_TRUE(animations.blinkThreadRunning.load()) << "set before the thread runs";
+    animations.page = 2;
+    animations.StartLedPreviewThread(applied);
+    EXPECT_TRUE(animations.ledThreadRunning.load());
 
     blocking.Interrupt();
-    m_animations.StopThreads();
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
-    EXPECT_FALSE(m_animations.ledThreadRunning.load());
+    animations.StopThreads();
+    EXPECT_FALSE(animations.blinkThreadRunning.load());
+    EXPECT_FALSE(animations.ledThreadRunning.load());
 
-    m_animations.StartBlinkThread(handover);  // refused after shutdown
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    animations.StartBlinkThread(handover);  // refused after shutdown
+    EXPECT_FALSE(animations.blinkThreadRunning.load());
 }
 
 // A scheduler that runs nothing by itself: the test steps the runs.
@@ -352,7 +347,7 @@ TEST_F(AnimationTest, OnASchedulerTheAnimationsRunTheSamePhases)
 TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
 {
     for (int i = 0; i < 3; ++i) {
-        Animations animations;
+        Animations animations(&ui, &clock);
         animations.page = 1;  // not the main page: the thread ends at once
         animations.StartBlinkThread(handover);
         animations.StopThreads();

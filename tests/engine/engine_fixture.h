@@ -52,14 +52,6 @@ protected:
         ASSERT_TRUE(m_temp.Create("kvo-engine-")) << m_temp.Error();
         m_dir = m_temp.String();
         paths = DeriveProgramPaths(m_dir);
-        m_mouse = std::make_unique<VirtualMouse>();
-        Ports ports;
-        ports.hid = m_mouse.get();
-        ports.input = &m_input;
-        ports.shell = &m_shell;
-        ports.clock = &m_clock;
-        ports.ui = &m_ui;
-        SetTestPorts(ports);
         m_start = m_clock.Now();
         // No action test looks at an animation: on a page without one, a run
         // prompt that a pass arms ends its blink thread at once instead of
@@ -71,8 +63,6 @@ protected:
     {
         m_animations.StopThreads();
         m_device.Close();
-        SetTestPorts(Ports{});
-        m_mouse.reset();
         m_temp.Remove();
     }
 
@@ -109,6 +99,13 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.Now() - m_start).count();
     }
 
+    RecordingInputSink m_input;
+    FakeSystemShell m_shell;
+    ScriptedClock m_clock;
+    FakeUi m_ui;
+    std::unique_ptr<VirtualMouse> m_mouse = std::make_unique<VirtualMouse>();
+    // The ports the parts work through; a test may swap one for a fake of its own.
+    Ports m_ports = TestPorts({m_mouse.get(), &m_input, &m_shell, &m_clock, &m_ui});
     // The program's parts the engine works on, fresh for every test; the
     // animations last, as their threads read the parts before them.
     Profile profile;
@@ -116,15 +113,10 @@ protected:
     AppliedProfileStore applied;
     DriverHandover handover;
     MacroTable m_macros;
-    MouseConnection m_device;
-    Animations m_animations;
-    const ApplyParts parts{profile, paths, applied, handover, m_device, m_animations.blink, m_macros};
+    MouseConnection m_device{m_mouse.get()};
+    Animations m_animations{&m_ui, &m_clock};
+    const ApplyParts parts{m_ports, profile, paths, applied, handover, m_device, m_animations.blink, m_macros};
     TempDir m_temp;
     std::string m_dir;
-    RecordingInputSink m_input;
-    FakeSystemShell m_shell;
-    ScriptedClock m_clock;
-    FakeUi m_ui;
-    std::unique_ptr<VirtualMouse> m_mouse;
     Clock::TimePoint m_start;
 };

@@ -24,7 +24,7 @@ TEST_F(MacroPlayerTest, PassCountFollowsRepeatSettingAndHoldMode)
         SetMacro(0, {{'A', 1, 10}, {'A', 2, 40}}, c.repeatMode, c.repeatCount);
         const int sleepsBefore = m_clock.SleepCount();
         const size_t callsBefore = m_input.Calls().size();
-        PlayMacro(handover, m_macros, 0, profile.macroMode);
+        PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
         EXPECT_EQ(m_input.Calls().size() - callsBefore, 2 * c.passes);
         // Every event's delay is waited, the last one after each pass too.
         EXPECT_EQ(ElapsedMs(), static_cast<int64_t>(50 * c.passes));
@@ -40,7 +40,7 @@ TEST_F(MacroPlayerTest, HoldModeRepeatsUntilTheReleaseRaisesTheStop)
         if (index == 13)  // the release arrives during the 7th pass's second delay
             handover.stopMacro = true;
     };
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_EQ(m_input.Calls().size(), 14u);
     EXPECT_EQ(m_clock.SleepCount(), 14);
 }
@@ -48,18 +48,18 @@ TEST_F(MacroPlayerTest, HoldModeRepeatsUntilTheReleaseRaisesTheStop)
 TEST_F(MacroPlayerTest, EmptyMacroMakesEmptyPassesAndEnds)
 {
     SetMacro(0, {});
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_TRUE(m_input.Calls().empty());
     EXPECT_EQ(m_clock.SleepCount(), 0);
 
     // Hold mode: all 100000 passes are empty, and the call still ends.
     profile.macroMode = 1;
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_TRUE(m_input.Calls().empty());
 
     // A stop request is tested after each empty pass.
     handover.stopMacro = true;
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_TRUE(m_input.Calls().empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(MacroPlayerTest, EventsBecomeKeyAndMouseCalls)
             {0xF0, 1, 0}, {0xF1, 2, 0}, {0xF2, 1, 0}, {0xF5, 1, 0},  // every code above 0xF2 is the middle button
             {0x41, 7, 0},                                            // no such action: nothing is sent
         });
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     const std::vector<InputCall> expected = {
         Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY),
         Key(0x2C, 0x37, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
@@ -98,7 +98,7 @@ TEST_F(MacroPlayerTest, EventsBecomeKeyAndMouseCalls)
 TEST_F(MacroPlayerTest, UnknownActionIsAPureWait)
 {
     SetMacro(0, {{0x41, 3, 100}});
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_TRUE(m_input.Calls().empty());
     EXPECT_EQ(ElapsedMs(), 100);
 }
@@ -120,11 +120,9 @@ private:
 TEST_F(MacroPlayerTest, DelaysAreKeptAgainstDeadlinesSoInputTimeDoesNotAddUp)
 {
     SlowInputSink slow(m_clock);
-    Ports ports = GetPorts();
-    ports.input = &slow;
-    SetTestPorts(ports);
+    m_ports.input = &slow;
     SetMacro(0, {{'A', 1, 5}, {'A', 2, 5}}, 1, 100);
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_EQ(slow.Calls().size(), 200u);
     EXPECT_EQ(ElapsedMs(), 1000);  // the stored delays' sum, not 1000 + 200 * 3
 }
@@ -143,7 +141,7 @@ TEST_F(MacroPlayerTest, StopReleasesWhatThisPlaybackHolds)
         if (index == 2)
             handover.stopMacro = true;
     };
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     // Events 3 and 4 are not played; instead everything still held is
     // released, last pressed first.
     const std::vector<InputCall> expected = {
@@ -167,7 +165,7 @@ TEST_F(MacroPlayerTest, StopReleasesOnlyKeysStillHeld)
         if (index == 6)  // second pass, after event 1
             handover.stopMacro = true;
     };
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     const std::vector<InputCall> calls = m_input.Calls();
     ASSERT_EQ(calls.size(), 10u);
     const std::vector<InputCall> releases(calls.begin() + 7, calls.end());
@@ -186,7 +184,7 @@ TEST_F(MacroPlayerTest, StopAfterTheLastEventKeepsTheFinishedMacrosKeys)
         if (index == 1)
             handover.stopMacro = true;
     };
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key(0xA2, Scan(0xA2), 0), Key('C', Scan('C'), 0)}));
 }
 
@@ -194,6 +192,6 @@ TEST_F(MacroPlayerTest, ShutdownCutsTheDelayShortAndReleasesHeldInput)
 {
     SetMacro(0, {{0xF1, 1, 60000}, {0xF1, 2, 0}});
     m_clock.Interrupt();
-    PlayMacro(handover, m_macros, 0, profile.macroMode);
+    PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Mouse(MOUSEEVENTF_RIGHTDOWN), Mouse(MOUSEEVENTF_RIGHTUP)}));
 }

@@ -143,6 +143,7 @@ bool EmulatedMouse::Start(std::string& error, std::chrono::seconds timeout)
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
     std::vector<std::string> args = {
         KVO_HIDRAW_EMU, "--mount=" + m_mountDir, "--links=" + m_devDir, "--control=" + m_controlPath, "--watch-stdin"};
+    args.insert(args.end(), m_options.begin(), m_options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

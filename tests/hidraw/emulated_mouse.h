@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class EmulatedMouse {
 public:
@@ -21,6 +22,8 @@ public:
     EmulatedMouse& operator=(const EmulatedMouse&) = delete;
     ~EmulatedMouse();
 
+    // An emulator option for the next Start (such as --deny-write).
+    void AddOption(const std::string& option) { m_options.push_back(option); }
     // Starts the emulator and waits until it is ready; false with the
     // reason in error when it did not come up within the timeout.
     bool Start(std::string& error, std::chrono::seconds timeout = std::chrono::seconds(10));
@@ -42,4 +45,5 @@ private:
     std::string m_controlPath;
     pid_t m_pid = -1;
     int m_stdinFd = -1;
+    std::vector<std::string> m_options;
 };

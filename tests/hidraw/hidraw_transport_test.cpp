@@ -145,8 +145,8 @@ protected:
         if (m_transport) {
             m_transport->SetChangeCallback(nullptr);
         }
-        SetTestPorts(Ports{});
         m_device.Close();
+        m_forward.target = nullptr;
         m_transport.reset();
         m_mouse.Stop();
         m_app.Remove();
@@ -166,13 +166,12 @@ protected:
         ASSERT_TRUE(m_app.Create("kvo-hidraw-app-")) << m_app.Error();
         m_appDir = m_app.String();
         program.paths = DeriveProgramPaths(m_appDir);
-        Ports ports;
-        ports.hid = m_transport.get();
-        SetTestPorts(ports);
+        m_forward.target = m_transport.get();
         ASSERT_TRUE(m_device.Open());
     }
 
-    Program program;
+    ForwardingTransport m_forward;
+    Program program{TestPorts({.hid = &m_forward})};
     MouseConnection& m_device = program.device;
     EmulatedMouse m_mouse;
     std::unique_ptr<HidTransport> m_transport;
@@ -462,6 +461,58 @@ TEST(DeviceMonitor, NodeNamesAndPaths)
     EXPECT_EQ(HidrawNodePath("/dev/", "hidraw3"), "/dev/hidraw3");
     EXPECT_EQ(HidrawNodePath("/dev", "hidraw3"), "/dev/hidraw3");
     EXPECT_EQ(HidrawNodePath("/", "hidraw3"), "/hidraw3");
+}
+
+TEST_F(HidrawEmulatorTest, ANodeThatRefusesWritingIsListedWithTheRefusal)
+{
+    // The fixture's node may be opened: its entries say nothing.
+    for (const auto& slot : m_transport->Enumerate()) {
+        ASSERT_TRUE(slot.has_value());
+        EXPECT_EQ(slot->openError, 0);
+    }
+    // A node of the mouse that the user may read but not write, as without
+    // the udev rule.
+    EmulatedMouse refusing;
+    refusing.AddOption("--deny-write");
+    std::string error;
+    ASSERT_TRUE(refusing.Start(error)) << error;
+    auto transport = CreateHidrawTransport(refusing.DeviceDir());
+    const auto slots = transport->Enumerate();
+    ASSERT_EQ(slots.size(), 3u);
+    for (const auto& slot : slots) {
+        ASSERT_TRUE(slot.has_value());
+        EXPECT_EQ(slot->vendorId, 0x18F8);
+        EXPECT_EQ(slot->openError, EACCES);
+    }
+    m_forward.target = transport.get();
+    EXPECT_FALSE(m_device.Open());
+    EXPECT_EQ(m_device.Snapshot()->deniedPath, refusing.NodePath());
+    EXPECT_EQ(m_device.Snapshot()->deniedError, EACCES);
+    m_device.Close();
+    m_forward.target = nullptr;
+}
+
+TEST(HidrawTransport, HidIdGivesVendorAndProduct)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        uint16_t vendor, product;
+    } cases[] = {
+        {"0003:000018F8:00000F99", true, 0x18F8, 0x0F99}, {"0005:0000046d:0000b019", true, 0x046D, 0xB019},
+        {"0003:000118F8:00000F99", false, 0, 0},  // more than 16 bits
+        {"0003:18F8", false, 0, 0}, {"", false, 0, 0}, {"0003:0000XYZ0:00000F99", false, 0, 0},
+        {"0003::00000F99", false, 0, 0}, {"0003:000018F8:00000F99:1", false, 0, 0},
+        {"0003:000018F8:000000000F99", false, 0, 0},  // longer than the kernel writes
+    };
+    for (const Case& c : cases) {
+        uint16_t vendor = 0, product = 0;
+        EXPECT_EQ(ParseHidId(c.text, vendor, product), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(vendor, c.vendor) << c.text;
+            EXPECT_EQ(product, c.product) << c.text;
+        }
+    }
 }
 
 TEST(HidrawTransport, MissingFolderEnumeratesNothing)

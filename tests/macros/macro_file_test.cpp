@@ -1,5 +1,6 @@
 #include "core/macros/macro.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 
 #include "core/files.h"
 #include "core/ports.h"
@@ -37,23 +38,15 @@ class MacroFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = GetPorts();
-        Ports ports = m_saved;
-        ports.ui = &m_ui;
-        SetTestPorts(ports);
         ASSERT_TRUE(m_temp.Create("kvo-macros-")) << m_temp.Error();
         m_dir = m_temp.Path();
     }
-    void TearDown() override
-    {
-        SetTestPorts(m_saved);
-        m_temp.Remove();
-    }
+    void TearDown() override { m_temp.Remove(); }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     std::string WriteFile(const std::string& name, const std::string& text)
     {
         std::string path = PathOf(name);
-        EXPECT_TRUE(ReplaceFileAtomically(path, text));
+        EXPECT_TRUE(ReplaceFileAtomically(RealFileSystem(), path, text));
         return path;
     }
     // Fills the free slots with a recognisable pattern, to see what a load leaves alone.
@@ -70,7 +63,7 @@ protected:
     std::unique_ptr<MacroTable> table = std::make_unique<MacroTable>();
 
     FakeUi m_ui;
-    Ports m_saved;
+    Ports m_ports = TestPorts({.ui = &m_ui});
     TempDir m_temp;
     fs::path m_dir;
 };
@@ -98,17 +91,17 @@ TEST_F(MacroFile, FullTableRoundTripsEveryByte)
         before.push_back(Bytes(table->Record(m)));
 
     std::string path = PathOf("Macro.dat");
-    ASSERT_TRUE(table->Save(path));
+    ASSERT_TRUE(table->Save(m_ports, path));
     FreshTable();
-    table->Load(path);
+    table->Load(m_ports, path);
 
     EXPECT_EQ(table->Count(), MAX_MACROS);
     EXPECT_EQ(table->Current(), MAX_MACROS - 1);
     for (int m = 0; m < MAX_MACROS; ++m)
         EXPECT_EQ(Bytes(table->Record(m)), before[m]) << "macro " << m;
     EXPECT_TRUE(m_ui.Messages().empty());
-    EXPECT_EQ(ReadIniString(path, "Macros", "macroNum"), "12");
-    EXPECT_EQ(ReadIniString(path, "Macros", "11", "", 4000).size(), 3192u);
+    EXPECT_EQ(ReadIniString(RealFileSystem(), path, "Macros", "macroNum"), "12");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), path, "Macros", "11", "", 4000).size(), 3192u);
 }
 
 TEST_F(MacroFile, RecordValueOrderKeepsEachEventBesideItsDelay)
@@ -149,7 +142,7 @@ TEST_F(MacroFile, StaleHigherKeysAreIgnored)
     }
     std::string path = WriteFile("stale.dat", text);
     MarkAllSlots();
-    table->Load(path);
+    table->Load(m_ports, path);
     EXPECT_EQ(table->Count(), 3);
     EXPECT_EQ(table->Current(), 2);
     EXPECT_EQ(table->Name(2), u"c");
@@ -157,9 +150,9 @@ TEST_F(MacroFile, StaleHigherKeysAreIgnored)
 
     // Saving fewer macros later leaves the old higher keys in the file.
     table->SetCount(1);
-    ASSERT_TRUE(table->Save(path));
-    EXPECT_EQ(ReadIniString(path, "Macros", "macroNum"), "1");
-    EXPECT_FALSE(ReadIniString(path, "Macros", "7", "", 4000).empty());
+    ASSERT_TRUE(table->Save(m_ports, path));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), path, "Macros", "macroNum"), "1");
+    EXPECT_FALSE(ReadIniString(RealFileSystem(), path, "Macros", "7", "", 4000).empty());
 }
 
 TEST_F(MacroFile, ShortValuesAndOddGroups)
@@ -176,7 +169,7 @@ TEST_F(MacroFile, ShortValuesAndOddGroups)
     std::string odd = header.substr(0, 120) + "999" + "0a5" + " 12" + "-01" + "7";  // groups 40..44
     std::string path = WriteFile("short.dat", "[Macros]\nmacroNum=2\n0=" + header + "\n1=" + odd + "\n");
     MarkAllSlots();
-    table->Load(path);
+    table->Load(m_ports, path);
     ASSERT_EQ(table->Count(), 2);
 
     const MacroRecord& a = table->Record(0);
@@ -202,7 +195,7 @@ TEST_F(MacroFile, DigitsAfterANulAreNotLoaded)
     using namespace std::string_literals;
     std::string path = WriteFile("nul.dat", "[Macros]\nmacroNum=1\n0=065066\0"s + "067001002003\n");
     MarkAllSlots();
-    table->Load(path);
+    table->Load(m_ports, path);
     ASSERT_EQ(table->Count(), 1);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&table->Record(0));
     EXPECT_EQ(bytes[0], 65);
@@ -226,7 +219,7 @@ TEST_F(MacroFile, CountOutsideTheTable)
     for (auto c : cases) {
         std::string path = WriteFile("count.dat", std::string("[Macros]\nmacroNum=") + c.text + "\n" + records);
         FreshTable();
-        table->Load(path);
+        table->Load(m_ports, path);
         EXPECT_EQ(table->Count(), c.count) << c.text;
         EXPECT_EQ(table->Current(), c.count > 0 ? c.count - 1 : 0) << c.text;
     }
@@ -238,24 +231,22 @@ TEST_F(MacroFile, MissingCountOrFile)
     MarkAllSlots();
     table->SetCount(5);
     table->SetCurrent(4);
-    table->Load(path);
+    table->Load(m_ports, path);
     EXPECT_EQ(table->Count(), 0);
     EXPECT_EQ(table->Current(), 0);
     EXPECT_TRUE(m_ui.Messages().empty());
     EXPECT_EQ(table->Record(0).szName[0], 0x5A5A);
 
     table->SetCount(5);
-    table->Load(PathOf("absent.dat"));
+    table->Load(m_ports, PathOf("absent.dat"));
     EXPECT_EQ(table->Count(), 0);
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"找不到配置文件"});
     EXPECT_EQ(table->Record(0).szName[0], 0x5A5A);
     EXPECT_FALSE(fs::exists(PathOf("absent.dat")));
 
     // Without a user interface (tests, early start) the message is skipped.
-    Ports ports = GetPorts();
-    ports.ui = nullptr;
-    SetTestPorts(ports);
-    table->Load(PathOf("absent.dat"));
+    m_ports.ui = nullptr;
+    table->Load(m_ports, PathOf("absent.dat"));
     EXPECT_EQ(table->Count(), 0);
 }
 
@@ -264,13 +255,13 @@ TEST_F(MacroFile, SmallerFileLeavesLaterRecords)
     for (int i = 0; i < 4; ++i)
         table->Add(u"m" + Utf8ToUtf16(std::to_string(i)));
     std::string big = PathOf("big.dat");
-    ASSERT_TRUE(table->Save(big));
+    ASSERT_TRUE(table->Save(m_ports, big));
     table->SetCount(1);
     std::string small = PathOf("small.dat");
-    ASSERT_TRUE(table->Save(small));
+    ASSERT_TRUE(table->Save(m_ports, small));
     FreshTable();
-    table->Load(big);
-    table->Load(small);
+    table->Load(m_ports, big);
+    table->Load(m_ports, small);
     EXPECT_EQ(table->Count(), 1);
     EXPECT_EQ(table->Name(3), u"m3");
     // Adding a macro now reuses slot 1 with only its name rewritten.
@@ -291,13 +282,13 @@ TEST_F(MacroFile, WindowsFileInUtf16WithBom)
         bytes.push_back(static_cast<char>(u >> 8));
     }
     std::string path = WriteFile("win.dat", bytes);
-    table->Load(path);
+    table->Load(m_ports, path);
     ASSERT_EQ(table->Count(), 1);
     EXPECT_EQ(Bytes(table->Record(0)), Bytes(r));
 
     // Saving back keeps the file's encoding.
-    ASSERT_TRUE(table->Save(path));
-    auto after = ReadWholeFile(path);
+    ASSERT_TRUE(table->Save(m_ports, path));
+    auto after = ReadWholeFile(RealFileSystem(), path);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->substr(0, 2), "\xFF\xFE");
 }
@@ -314,7 +305,7 @@ TEST_F(MacroFile, RandomFilesNeverCrash)
         for (size_t i = 0; i < len; ++i)
             text.push_back(round % 4 < 2 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng()));
         std::string path = WriteFile("fuzz.dat", text);
-        table->Load(path);
+        table->Load(m_ports, path);
         ASSERT_GE(table->Count(), 0);
         ASSERT_LE(table->Count(), MAX_MACROS);
         for (int m = 0; m < table->Count(); ++m)

@@ -16,10 +16,6 @@ class Recorder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = GetPorts();
-        Ports ports = m_saved;
-        ports.clock = &m_clock;
-        SetTestPorts(ports);
         macros.Add(u"first");
         macros.Add(u"rec");
         // The shell's AddEventLine: counts the lines the way the event list does.
@@ -32,7 +28,6 @@ protected:
                 ++edit.keyUpCount;
         };
     }
-    void TearDown() override { SetTestPorts(m_saved); }
 
     void Start(int macro = 1)
     {
@@ -42,7 +37,7 @@ protected:
     KeyVerdict Key(uint32_t msg, uint8_t vk, int afterMs = 0)
     {
         m_clock.millisecondsOfDay += afterMs;
-        return FilterMainWindowMessage(recorder, macros, edit, msg, vk, m_addLine);
+        return FilterMainWindowMessage(recorder, &m_clock, macros, edit, msg, vk, m_addLine);
     }
     const MacroRecord& Rec() const { return macros.Record(1); }
 
@@ -50,7 +45,6 @@ protected:
     MacroRecorder recorder;
     MacroEditState edit;
     FakeClock m_clock;
-    Ports m_saved;
     AddEventLineFn m_addLine;
     std::vector<int> m_lines;
 };
@@ -118,9 +112,9 @@ TEST_F(Recorder, GapAcrossMidnight)
 {
     m_clock.millisecondsOfDay = 86400000 - 100;
     EventGapAt(recorder, 86400000 - 100);
-    EXPECT_EQ(GetEventGapMs(recorder), 0);
+    EXPECT_EQ(GetEventGapMs(recorder, &m_clock), 0);
     m_clock.millisecondsOfDay = 50;
-    EXPECT_EQ(GetEventGapMs(recorder), 150);
+    EXPECT_EQ(GetEventGapMs(recorder, &m_clock), 150);
     EXPECT_EQ(EventGapAt(recorder, 50 + 70000), 65535);
     recorder.lastEventMs = 86400000 - 10;
     EXPECT_EQ(EventGapAt(recorder, 5), 15);

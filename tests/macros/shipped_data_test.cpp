@@ -12,22 +12,14 @@ namespace {
 
 class ShippedMacros : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
-        m_saved = GetPorts();
-        Ports ports = m_saved;
-        ports.ui = &m_ui;
-        SetTestPorts(ports);
-    }
-    void TearDown() override { SetTestPorts(m_saved); }
     MacroTable macros;
     FakeUi m_ui;
-    Ports m_saved;
+    const Ports m_ports = TestPorts({.ui = &m_ui});
 };
 
 TEST_P(ShippedMacros, LoadAndLeaveNoKeyHeld)
 {
-    macros.Load(std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
+    macros.Load(m_ports, std::string(KVO_TEST_PROGRAM_DIR) + "/" + GetParam());
     EXPECT_TRUE(m_ui.Messages().empty());
     ASSERT_GE(macros.Count(), 1);
     for (int m = 0; m < macros.Count(); ++m) {

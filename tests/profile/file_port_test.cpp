@@ -1,16 +1,13 @@
-// The core reaches files only through the installed file system: a fake one
-// serves the INI module from memory, and without one nothing is read or
-// written (and nothing fails harder than a refused save).
+// The core reaches files only through the file system it is handed: a fake
+// one serves the INI module from memory.
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -41,43 +38,18 @@ public:
     std::map<std::string, std::string> files;
 };
 
-// Installs exactly these ports, with no file system filled in.
-class ExactPorts {
-public:
-    explicit ExactPorts(const Ports& ports) : m_saved(GetPorts()) { SetPorts(ports); }
-    ~ExactPorts() { SetPorts(m_saved); }
-
-private:
-    Ports m_saved;
-};
-
-TEST(FilePort, TheInstalledFileSystemServesTheIniModule)
+TEST(FilePort, TheGivenFileSystemServesTheIniModule)
 {
     MemoryFileSystem memory;
     const std::string config = "/kvo-nowhere/config.ini";
     memory.files[config] = "[Init]\r\nCurConfig=2\r\n";
-    ExactPorts ports(Ports{.files = &memory});
 
-    EXPECT_EQ(ReadIniString(config, "Init", "CurConfig", "", 5), "2");
+    EXPECT_EQ(ReadIniString(memory, config, "Init", "CurConfig", "", 5), "2");
     int error = -1;
-    EXPECT_TRUE(WriteIniString(config, "Init", "CurConfig", "4", &error));
+    EXPECT_TRUE(WriteIniString(memory, config, "Init", "CurConfig", "4", &error));
     EXPECT_EQ(error, 0);
     EXPECT_EQ(memory.files[config], "[Init]\r\nCurConfig=4\r\n");
     EXPECT_FALSE(std::filesystem::exists("/kvo-nowhere"));
-}
-
-TEST(FilePort, WithoutFileSystemNothingIsReadOrWritten)
-{
-    TempDir temp;
-    ASSERT_TRUE(temp.Create("kvo_no_files_")) << temp.Error();
-    const std::string path = temp.PathOf("config.ini");
-    ExactPorts ports(Ports{});
-
-    EXPECT_EQ(ReadIniString(path, "Init", "CurConfig", "none", 5), "none");
-    int error = 0;
-    EXPECT_FALSE(WriteIniString(path, "Init", "CurConfig", "4", &error));
-    EXPECT_EQ(error, ENOSYS);
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

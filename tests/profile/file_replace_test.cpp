@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
+#include "support/test_ports.h"
 #include "test_files.h"
 
 #include <cerrno>
@@ -39,7 +40,7 @@ TEST_F(FileReplaceTest, WriteFollowsLinksAndKeepsThem)
     std::filesystem::create_symlink("dots/link.ini", PathOf("config.ini"));
 
     int error = -1;
-    EXPECT_TRUE(WriteIniString(PathOf("config.ini"), "Init", "CurConfig", "3", &error));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), PathOf("config.ini"), "Init", "CurConfig", "3", &error));
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("config.ini")));
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("dots/link.ini")));
@@ -50,13 +51,13 @@ TEST_F(FileReplaceTest, WriteFollowsLinksAndKeepsThem)
 
     // A link to a file not yet made creates it where the link points.
     std::filesystem::create_symlink("real/Macro.dat", PathOf("Macro.dat"));
-    EXPECT_TRUE(WriteIniString(PathOf("Macro.dat"), "Macros", "macroNum", "0"));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), PathOf("Macro.dat"), "Macros", "macroNum", "0"));
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("Macro.dat")));
     EXPECT_EQ(ReadBytes(PathOf("real/Macro.dat")), "[Macros]\r\nmacroNum=0\r\n");
 
     // A loop of links fails with a reason and creates nothing.
     std::filesystem::create_symlink("loop.ini", PathOf("loop.ini"));
-    EXPECT_FALSE(ReplaceFileAtomically(PathOf("loop.ini"), "x", &error));
+    EXPECT_FALSE(ReplaceFileAtomically(RealFileSystem(), PathOf("loop.ini"), "x", &error));
     EXPECT_EQ(error, ELOOP);
 }
 
@@ -67,7 +68,7 @@ TEST_F(FileReplaceTest, ReadOnlyFileIsNotReplaced)
     WriteBytes(path, old);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     int error = 0;
-    EXPECT_FALSE(WriteIniString(path, "Config1", "K1", "2", &error));
+    EXPECT_FALSE(WriteIniString(RealFileSystem(), path, "Config1", "K1", "2", &error));
     EXPECT_EQ(error, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(ModeOf(path), 0444u);
@@ -75,13 +76,13 @@ TEST_F(FileReplaceTest, ReadOnlyFileIsNotReplaced)
 
     // Through a link the target's permission counts.
     std::filesystem::create_symlink("config.ini", PathOf("link.ini"));
-    EXPECT_FALSE(ReplaceFileAtomically(PathOf("link.ini"), "x", &error));
+    EXPECT_FALSE(ReplaceFileAtomically(RealFileSystem(), PathOf("link.ini"), "x", &error));
     EXPECT_EQ(error, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
 
     // A file that cannot be read is never written either, and says why.
     std::filesystem::create_directory(PathOf("folder.ini"));
-    EXPECT_FALSE(WriteIniString(PathOf("folder.ini"), "S", "k", "1", &error));
+    EXPECT_FALSE(WriteIniString(RealFileSystem(), PathOf("folder.ini"), "S", "k", "1", &error));
     EXPECT_EQ(error, EISDIR);
 }
 
@@ -89,7 +90,7 @@ TEST_F(FileReplaceTest, ModeOfTheResult)
 {
     const mode_t saved = ::umask(027);
     const std::string fresh = PathOf("fresh.ini");
-    const bool written = ReplaceFileAtomically(fresh, "a");
+    const bool written = ReplaceFileAtomically(RealFileSystem(), fresh, "a");
     ::umask(saved);
     ASSERT_TRUE(written);
     EXPECT_EQ(ModeOf(fresh), 0640u);
@@ -97,7 +98,7 @@ TEST_F(FileReplaceTest, ModeOfTheResult)
     const std::string kept = PathOf("kept.ini");
     WriteBytes(kept, "a");
     ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
-    ASSERT_TRUE(ReplaceFileAtomically(kept, "b"));
+    ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), kept, "b"));
     EXPECT_EQ(ModeOf(kept), 0604u);
     EXPECT_EQ(ReadBytes(kept), "b");
 }
@@ -118,7 +119,7 @@ TEST_F(FileReplaceTest, StaleTemporaryFilesAreRemovedAndNothingElse)
     std::filesystem::create_directory(PathOf("Macro.dat.kvo-tmp-Dir123"));
     std::filesystem::create_symlink("config.ini", PathOf("config.ini.kvo-tmp-Link12"));
 
-    RemoveStaleSaveFiles(m_dir);
+    RemoveStaleSaveFiles(RealFileSystem(), m_dir);
 
     std::set<std::string> expected(std::begin(kept), std::end(kept));
     expected.insert("Macro.dat.kvo-tmp-Dir123");

@@ -1,4 +1,5 @@
 #include "core/profile/ini_file.h"
+#include "support/test_ports.h"
 
 #include "core/files.h"
 #include "test_files.h"
@@ -89,18 +90,18 @@ TEST_F(IniTest, ReadRulesOfThePrivateProfileFunctions)
         {"Sec", "wide", 4, "\xE5\xB2\x9A\xE6\x9E\xA2"},
         {"Sec", "wide", 5, "\xE5\xB2\x9A\xE6\x9E\xA2\xF0\x9F\x98\x80"},
     };
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(RealFileSystem(), path);
     for (const Case& c : cases) {
         EXPECT_EQ(file.Get(c.section, c.key, "d", c.buffer), c.expected)
             << "[" << c.section << "] " << c.key << " buffer " << c.buffer;
-        EXPECT_EQ(ReadIniString(path, c.section, c.key, "d", c.buffer), c.expected);
+        EXPECT_EQ(ReadIniString(RealFileSystem(), path, c.section, c.key, "d", c.buffer), c.expected);
     }
     EXPECT_EQ(file.Get("Missing", "x", "dd \t", 4096), "dd");
     EXPECT_TRUE(file.HasSection("SEC"));
     EXPECT_TRUE(file.HasSection("Other"));
     EXPECT_FALSE(file.HasSection("Broken"));
     EXPECT_TRUE(file.HasSection(""));
-    EXPECT_EQ(ReadIniString(PathOf("absent.ini"), "Sec", "k", "none"), "none");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), PathOf("absent.ini"), "Sec", "k", "none"), "none");
 }
 
 TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
@@ -115,7 +116,7 @@ TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
         "[Other]\r\n"
         "x=1\r\n"
         "y=2\r\n");
-    EXPECT_TRUE(UpdateIniFile(path, [](IniFile& f) {
+    EXPECT_TRUE(UpdateIniFile(RealFileSystem(), path, [](IniFile& f) {
         f.Set("CONFIG1", "K1", "7");
         f.Set("config1", "K2", "3");
         f.Set("New", "A", "1");
@@ -134,8 +135,8 @@ TEST_F(IniTest, WritesTouchOnlyTheirOwnLines)
         "[New]\r\n"
         "A=1\r\n");
 
-    EXPECT_TRUE(WriteIniString(path, "other", "", std::nullopt));
-    IniFile file = IniFile::Load(path);
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), path, "other", "", std::nullopt));
+    IniFile file = IniFile::Load(RealFileSystem(), path);
     file.DeleteSection("OTHER");
     EXPECT_TRUE(file.Changed());
     EXPECT_TRUE(file.Save());
@@ -156,14 +157,14 @@ TEST_F(IniTest, WriteThatChangesNothingLeavesTheFileAlone)
     WriteBytes(path, "[S]\nk1 = 5 \nk2=\"x\"\n");
     struct stat before { };
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(RealFileSystem(), path);
     file.Set("s", "K1", "5");
     file.Set("s", "k2", "\"x\"");
     file.Set("s", "gone", std::nullopt);
     file.DeleteSection("nothing");
     EXPECT_FALSE(file.Changed());
     EXPECT_TRUE(file.Save());
-    EXPECT_TRUE(WriteIniString(path, "S", "k1", "5"));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), path, "S", "k1", "5"));
     struct stat after { };
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
@@ -172,7 +173,7 @@ TEST_F(IniTest, WriteThatChangesNothingLeavesTheFileAlone)
 TEST_F(IniTest, NewFileIsUtf8WithoutBomAndCrlf)
 {
     const std::string path = PathOf("new.ini");
-    EXPECT_TRUE(UpdateIniFile(path, [](IniFile& f) {
+    EXPECT_TRUE(UpdateIniFile(RealFileSystem(), path, [](IniFile& f) {
         f.Set("Config1", "K1", "1");
         f.Set("Config1", "名", "岚枢");
         f.Set("Init", "CurConfig", "1");
@@ -184,19 +185,19 @@ TEST_F(IniTest, LastLineWithoutLineEndGetsOneBeforeANewLine)
 {
     const std::string path = PathOf("noeol.ini");
     WriteBytes(path, "[S]\na=1");
-    EXPECT_TRUE(WriteIniString(path, "S", "b", "2"));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), path, "S", "b", "2"));
     EXPECT_EQ(ReadBytes(path), "[S]\na=1\nb=2\n");
     WriteBytes(path, "[S]\r\na=1");
-    EXPECT_TRUE(WriteIniString(path, "T", "b", "2"));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), path, "T", "b", "2"));
     EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n[T]\r\nb=2\r\n");
 }
 
 TEST_F(IniTest, LineBreaksInAValueCannotAddKeys)
 {
     const std::string path = PathOf("inject.ini");
-    EXPECT_TRUE(WriteIniString(path, "S", "name", "a\r\n[Init]\r\nCurConfig=9\0tail"s));
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), path, "S", "name", "a\r\n[Init]\r\nCurConfig=9\0tail"s));
     EXPECT_EQ(ReadBytes(path), "[S]\r\nname=a  [Init]  CurConfig=9\r\n");
-    EXPECT_EQ(ReadIniString(path, "Init", "CurConfig", "none"), "none");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), path, "Init", "CurConfig", "none"), "none");
 }
 
 TEST_F(IniTest, NulEndsAValue)
@@ -208,7 +209,7 @@ TEST_F(IniTest, NulEndsAValue)
         const char* expected;
     } cases[] = {{"A", "x"}, {"B", ""}, {"C", "q"}, {"D", "7"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ReadIniString(path, "S", c.key, "d"), c.expected) << c.key;
+        EXPECT_EQ(ReadIniString(RealFileSystem(), path, "S", c.key, "d"), c.expected) << c.key;
 }
 
 TEST_F(IniTest, WriteReplacesALineThatHoldsOnlyTheKey)
@@ -231,12 +232,12 @@ TEST_F(IniTest, WriteReplacesALineThatHoldsOnlyTheKey)
     const std::string path = PathOf("bare.ini");
     for (const Case& c : cases) {
         WriteBytes(path, c.before);
-        EXPECT_TRUE(WriteIniString(path, c.section, c.key, c.value));
+        EXPECT_TRUE(WriteIniString(RealFileSystem(), path, c.section, c.key, c.value));
         EXPECT_EQ(ReadBytes(path), c.after) << c.before;
     }
     // Until it is written, the bare line reads as the default.
     WriteBytes(path, "[S]\r\nK1\r\nK1=3\r\n");
-    EXPECT_EQ(ReadIniString(path, "S", "K1", "d"), "d");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), path, "S", "K1", "d"), "d");
 }
 
 std::string Utf16(std::string_view utf8, bool bigEndian)
@@ -291,7 +292,7 @@ TEST_F(IniTest, EncodingAndLineEndsSurviveAWrite)
         case Utf8:
             return text;
         case Gb18030:
-            return *Utf8ToGb18030(text);
+            return *Utf8ToGb18030(RealFileSystem(), text);
         }
         return text;
     };
@@ -315,9 +316,9 @@ TEST_F(IniTest, EncodingAndLineEndsSurviveAWrite)
                                                                       : "CR"));
         const std::string path = PathOf("enc.ini");
         WriteBytes(path, encode(c.enc, Replace(before, "\n", c.eol)));
-        EXPECT_EQ(ReadIniString(path, "配置", "NAME"), "鼠标");
-        EXPECT_EQ(ReadIniString(path, "other", "v"), "😀");
-        EXPECT_TRUE(UpdateIniFile(path, [](IniFile& f) {
+        EXPECT_EQ(ReadIniString(RealFileSystem(), path, "配置", "NAME"), "鼠标");
+        EXPECT_EQ(ReadIniString(RealFileSystem(), path, "other", "v"), "😀");
+        EXPECT_TRUE(UpdateIniFile(RealFileSystem(), path, [](IniFile& f) {
             f.Set("配置", "k1", "2");
             f.Set("配置", "名", "岚枢");
             f.Set("新", "k", "值");
@@ -332,7 +333,7 @@ TEST_F(IniTest, Utf16FileWrittenByAnotherProgramReads)
     const std::string path = PathOf("win.ini");
     std::string bytes = "\xFF\xFE" + Utf16("[Init]\r\nCurConfig=3\r\n[Config3]\r\nK1=41\r\nName=\"岚枢 😀\"\r\n", false);
     WriteBytes(path, bytes);
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(RealFileSystem(), path);
     EXPECT_EQ(file.Get("init", "curconfig", "", 5), "3");
     EXPECT_EQ(file.Get("CONFIG3", "k1"), "41");
     EXPECT_EQ(file.Get("Config3", "name"), "岚枢 😀");
@@ -345,11 +346,11 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFile)
     // A folder in place of the file: it exists but cannot be read as text.
     const std::string dirPath = PathOf("folder.ini");
     std::filesystem::create_directory(dirPath);
-    EXPECT_FALSE(WriteIniString(dirPath, "S", "k", "1"));
+    EXPECT_FALSE(WriteIniString(RealFileSystem(), dirPath, "S", "k", "1"));
     EXPECT_TRUE(std::filesystem::is_directory(dirPath));
 
     // A file inside a folder that does not exist.
-    EXPECT_FALSE(WriteIniString(PathOf("no/such/folder.ini"), "S", "k", "1"));
+    EXPECT_FALSE(WriteIniString(RealFileSystem(), PathOf("no/such/folder.ini"), "S", "k", "1"));
 
     // The replacement cannot be written (the file-size limit stands in for a
     // read-only folder, which root would not notice).
@@ -362,7 +363,7 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFile)
     struct rlimit tiny = saved;
     tiny.rlim_cur = 4;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool written = WriteIniString(path, "S", "k", "2");
+    const bool written = WriteIniString(RealFileSystem(), path, "S", "k", "2");
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
@@ -380,27 +381,27 @@ TEST_F(IniTest, JunkAndHugeLinesReadWithoutHarm)
         c = static_cast<char>(rng());
     const std::string junkPath = PathOf("junk.ini");
     WriteBytes(junkPath, junk);
-    IniFile file = IniFile::Load(junkPath);
+    IniFile file = IniFile::Load(RealFileSystem(), junkPath);
     (void)file.Get("S", "k", "d", 64);
     file.Set("S", "k", "1");
     EXPECT_TRUE(file.Save());
     const std::string written = ReadBytes(junkPath);
     EXPECT_EQ(written.substr(0, junk.size()), junk);
-    EXPECT_EQ(ReadIniString(junkPath, "S", "k"), "1");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), junkPath, "S", "k"), "1");
 
     // Half a UTF-16 unit at the end and a lone surrogate.
     const std::string oddPath = PathOf("odd.ini");
     const std::string odd = "\xFF\xFE" + Utf16("[S]\r\nk=", false) + std::string("\x00\xD8", 2) + "\x41";
     WriteBytes(oddPath, odd);
-    EXPECT_EQ(ReadIniString(oddPath, "S", "k"), "\xEF\xBF\xBD");
-    EXPECT_TRUE(WriteIniString(oddPath, "S", "j", "2"));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), oddPath, "S", "k"), "\xEF\xBF\xBD");
+    EXPECT_TRUE(WriteIniString(RealFileSystem(), oddPath, "S", "j", "2"));
     EXPECT_EQ(ReadBytes(oddPath).substr(0, odd.size() - 1), odd.substr(0, odd.size() - 1));
-    EXPECT_EQ(ReadIniString(oddPath, "S", "j"), "2");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), oddPath, "S", "j"), "2");
 
     const std::string hugePath = PathOf("huge.ini");
     WriteBytes(hugePath, "[S]\r\nk=" + std::string(10 << 20, '7') + "\r\nafter=1\r\n");
-    EXPECT_EQ(ReadIniString(hugePath, "S", "k", "", 5), "7777");
-    EXPECT_EQ(ReadIniString(hugePath, "S", "after"), "1");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), hugePath, "S", "k", "", 5), "7777");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), hugePath, "S", "after"), "1");
 }
 
 TEST_F(IniTest, TwoThreadsUpdatingOneFileLoseNoKey)
@@ -408,12 +409,12 @@ TEST_F(IniTest, TwoThreadsUpdatingOneFileLoseNoKey)
     const std::string path = PathOf("threads.ini");
     auto writer = [&](const char* prefix) {
         for (int i = 0; i < 40; ++i)
-            WriteIniString(path, "S", prefix + std::to_string(i), std::to_string(i));
+            WriteIniString(RealFileSystem(), path, "S", prefix + std::to_string(i), std::to_string(i));
     };
     std::thread a(writer, "a"), b(writer, "b");
     a.join();
     b.join();
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(RealFileSystem(), path);
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(file.Get("S", "a" + std::to_string(i)), std::to_string(i));
         EXPECT_EQ(file.Get("S", "b" + std::to_string(i)), std::to_string(i));

@@ -1,4 +1,5 @@
 #include "core/profile/profile.h"
+#include "support/test_ports.h"
 
 #include "core/device/applied_profile.h"
 #include "core/profile/ini_file.h"
@@ -59,7 +60,7 @@ TEST_F(ProfileTest, LoadEdgeCases)
     };
     const Case cases[] = {
         {"no Init section: profile 1, the profile the factory file starts on",
-            "[Config1]\r\n" + std::string(kFullProfile), [&] { LoadStartProfile(profile, paths); },
+            "[Config1]\r\n" + std::string(kFullProfile), [&] { LoadStartProfile(profile, TestPorts(), paths); },
             [&] {
                 EXPECT_EQ(profile.number, 1);
                 EXPECT_EQ(profile.section, "Config1");
@@ -69,7 +70,7 @@ TEST_F(ProfileTest, LoadEdgeCases)
                 EXPECT_EQ(profile.repaired, 1);
             }},
         {"start profile from CurConfig", "[Init]\r\nCurConfig=3\r\n[Config3]\r\n" + std::string(kFullProfile),
-            [&] { LoadStartProfile(profile, paths); },
+            [&] { LoadStartProfile(profile, TestPorts(), paths); },
             [&] {
                 EXPECT_EQ(profile.number, 3);
                 EXPECT_EQ(profile.numberText, "3");
@@ -85,27 +86,27 @@ TEST_F(ProfileTest, LoadEdgeCases)
                 EXPECT_EQ(profile.pointerSpeed, 9);
             }},
         {"CurConfig of six characters is cut to four", "[Init]\r\nCurConfig=123456\r\n[Config1234]\r\nK1=7\r\n",
-            [&] { LoadStartProfile(profile, paths); },
+            [&] { LoadStartProfile(profile, TestPorts(), paths); },
             [&] {
                 EXPECT_EQ(profile.number, 1234);
                 EXPECT_EQ(profile.buttonFunctions[1], 7);
             }},
         {"41abc loads 41, six digits load their first four", "[Config1]\r\nK3=41abc\r\nK1=123456\r\nK2= -2x\r\n",
-            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] { LoadProfile(profile, TestPorts(), paths.configPath, 1, 0); },
             [&] {
                 EXPECT_EQ(profile.buttonFunctions[3], 41);
                 EXPECT_EQ(profile.buttonFunctions[1], 1234);
                 EXPECT_EQ(profile.buttonFunctions[2], -2);
             }},
         {"DPI step 300 keeps its low byte", "[Config1]\r\nDPI_SET2=300\r\n",
-            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] { LoadProfile(profile, TestPorts(), paths.configPath, 1, 0); },
             [&] {
                 EXPECT_EQ(profile.dpiSteps[1], 44);
                 EXPECT_EQ(profile.readoutSteps[1], 44);
                 EXPECT_EQ(profile.dpiSliders[1], 94);
             }},
         {"enable 7 loads 1", "[Config1]\r\nDPI_SET_EN3=7\r\nDPI_SET_EN4=-1\r\n",
-            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] { LoadProfile(profile, TestPorts(), paths.configPath, 1, 0); },
             [&] {
                 EXPECT_EQ(profile.dpiEnabled[2], 1);
                 EXPECT_EQ(profile.dpiEnabled[3], 1);
@@ -118,7 +119,7 @@ TEST_F(ProfileTest, LoadEdgeCases)
                     copy.dpiActions[1] = -1;
                 });
                 profile.number = 2;
-                LoadProfile(profile, paths.configPath, 6, 0);
+                LoadProfile(profile, TestPorts(), paths.configPath, 6, 0);
             },
             [&] {
                 EXPECT_EQ(profile.readoutSteps[0], 3);
@@ -129,14 +130,14 @@ TEST_F(ProfileTest, LoadEdgeCases)
                 EXPECT_EQ(profile.section, "Config6");
             }},
         {"mode 1 reads the factory preset", "[Config2]\r\nK1=9\r\n[CfgReset2]\r\nK1=4\r\n",
-            [&] { LoadProfile(profile, paths.configPath, 2, LOAD_PRESET); },
+            [&] { LoadProfile(profile, TestPorts(), paths.configPath, 2, LOAD_PRESET); },
             [&] {
                 EXPECT_EQ(profile.buttonFunctions[1], 4);
                 EXPECT_EQ(profile.section, "CfgReset2");
             }},
         {"out-of-range values are kept; accessors stay inside the tables",
             "[Config1]\r\nK1=-5\r\nK2=99\r\nDPI_LEVEL=7\r\nDPI_SET1=2\r\n",
-            [&] { LoadProfile(profile, paths.configPath, 1, 0); },
+            [&] { LoadProfile(profile, TestPorts(), paths.configPath, 1, 0); },
             [&] {
                 EXPECT_EQ(profile.buttonFunctions[1], -5);
                 EXPECT_EQ(profile.dpiLevel, 7);
@@ -149,7 +150,7 @@ TEST_F(ProfileTest, LoadEdgeCases)
                 EXPECT_EQ(ButtonFunction(profile, 7), 0);
             }},
         {"missing file reads the factory profile", "",
-            [&] { LoadProfile(profile, paths.appDir + "/absent.ini", 1, 0); },
+            [&] { LoadProfile(profile, TestPorts(), paths.appDir + "/absent.ini", 1, 0); },
             [&] {
                 EXPECT_EQ(profile.buttonFunctions[1], 1);
                 EXPECT_EQ(profile.repaired, 1);
@@ -189,7 +190,7 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
         SCOPED_TRACE(c.name);
         profile = Profile{};
         WriteBytes(paths.configPath, c.file);
-        LoadStartProfile(profile, paths);
+        LoadStartProfile(profile, TestPorts(), paths);
         EXPECT_EQ(profile.number, 1);
         EXPECT_EQ(Buttons(), (std::array<int, 6>{1, 2, 3, 5, 4, 6}));
         for (int j = 0; j < 4; ++j) {
@@ -207,14 +208,14 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
     WriteBytes(paths.configPath,
         "[Config2]\r\nK1=abc\r\nK2=\r\nK3=41abc\r\nDPI_SPEED=-\r\n"
         "[CfgReset2]\r\nK1=31\r\nDPI_SPEED=9\r\n");
-    LoadProfile(profile, paths.configPath, 2, 0);
+    LoadProfile(profile, TestPorts(), paths.configPath, 2, 0);
     EXPECT_EQ(Buttons(), (std::array<int, 6>{31, 2, 41, 5, 4, 6}));
     EXPECT_EQ(profile.pointerSpeed, 9);
     EXPECT_EQ(profile.repaired, 1);
 
     // A complete section repairs nothing and clears the notice.
     WriteBytes(paths.configPath, "[Config1]\r\n" + std::string(kFullProfile));
-    LoadProfile(profile, paths.configPath, 1, 0);
+    LoadProfile(profile, TestPorts(), paths.configPath, 1, 0);
     EXPECT_EQ(profile.repaired, 0);
     EXPECT_EQ(profile.dpiLevel, 2);
 }
@@ -222,13 +223,13 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
 TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
 {
     WriteBytes(paths.configPath, "[Init]\r\nCurConfig=1\r\n[Config1]\r\nDPI_SET_EN3=7\r\nK1=-5\r\nDPI_LEVEL=9\r\n");
-    LoadProfile(profile, paths.configPath, 1, 0);
+    LoadProfile(profile, TestPorts(), paths.configPath, 1, 0);
     profile.buttonFunctions[2] = 41;
     profile.dpiSteps[0] = 4;
     profile.readoutSteps[0] = 1;  // the readout is not what a save writes
     profile.pointerSpeed = 10;
-    EXPECT_TRUE(SaveProfile(profile, paths.configPath, 1));
-    EXPECT_TRUE(SaveProfile(profile, paths.configPath, 2));
+    EXPECT_TRUE(SaveProfile(profile, TestPorts(), paths.configPath, 1));
+    EXPECT_TRUE(SaveProfile(profile, TestPorts(), paths.configPath, 2));
     // The keys the section lacked were loaded with their factory values.
     const std::string section
         = "K1=-5\r\nK2=41\r\nK3=3\r\nK4=5\r\nK5=4\r\nK6=6\r\nDPI_LEVEL=9\r\nWHEEL_STATUS=0\r\nMACRO_MODE2=0\r\n"
@@ -247,7 +248,7 @@ TEST_F(ProfileTest, SaveWritesEveryKeyInOrderAndKeepsOutOfRangeValues)
 
     // A fresh file gets the keys in save order.
     const std::string fresh = m_dir + "/fresh.ini";
-    EXPECT_TRUE(SaveProfile(profile, fresh, 7));
+    EXPECT_TRUE(SaveProfile(profile, TestPorts(), fresh, 7));
     EXPECT_EQ(ReadBytes(fresh), "[Config7]\r\n" + section);
 }
 
@@ -256,8 +257,8 @@ TEST_F(ProfileTest, SaveDpiLevelWritesOnlyTheLevel)
     WriteBytes(paths.configPath, "[Config6]\r\nK1=3\r\nDPI_LEVEL=0\r\n");
     profile.dpiLevel = 2;
     profile.buttonFunctions[1] = 9;
-    EXPECT_TRUE(SaveDpiLevel(profile, paths.configPath, 6));
-    EXPECT_TRUE(SaveDpiLevel(profile, paths.configPath, 4));
+    EXPECT_TRUE(SaveDpiLevel(profile, TestPorts(), paths.configPath, 6));
+    EXPECT_TRUE(SaveDpiLevel(profile, TestPorts(), paths.configPath, 4));
     EXPECT_EQ(ReadBytes(paths.configPath), "[Config6]\r\nK1=3\r\nDPI_LEVEL=2\r\n[Config4]\r\nDPI_LEVEL=2\r\n");
     EXPECT_EQ(profile.section, "Config4");
 }
@@ -467,7 +468,7 @@ TEST(ProgramPaths, DerivedFromTheProgramFolder)
 TEST_F(ProfileTest, FileOperationsWithDpiLevelsHandedOverByAnotherThread)
 {
     WriteBytes(paths.configPath, "[Config1]\r\n" + std::string(kFullProfile));
-    LoadProfile(profile, paths.configPath, 1, 0);
+    LoadProfile(profile, TestPorts(), paths.configPath, 1, 0);
     // The window thread saves and loads while the action thread moves the
     // DPI level, as a DPI button would: the level and its save reach the
     // window thread as work it runs between its own file operations.
@@ -487,19 +488,19 @@ TEST_F(ProfileTest, FileOperationsWithDpiLevelsHandedOverByAnotherThread)
             std::lock_guard lock(queueLock);
             queue.push_back([&, i] {
                 profile.dpiLevel = i % 4;
-                SaveDpiLevel(profile, paths.configPath, 1);
+                SaveDpiLevel(profile, TestPorts(), paths.configPath, 1);
             });
         }
     });
     for (int i = 0; i < 20; ++i) {
-        SaveProfile(profile, paths.configPath, 1);
-        LoadProfile(profile, paths.configPath, 1, 0);
+        SaveProfile(profile, TestPorts(), paths.configPath, 1);
+        LoadProfile(profile, TestPorts(), paths.configPath, 1, 0);
         (void)profile.section;
         drain();
     }
     action.join();
     drain();
-    IniFile file = IniFile::Load(paths.configPath);
+    IniFile file = IniFile::Load(RealFileSystem(), paths.configPath);
     EXPECT_EQ(file.Get("Config1", "K4"), "5");
     EXPECT_EQ(file.Get("Config1", "DPI_SPEED"), "9");
     const int level = WtoI(file.Get("Config1", "DPI_LEVEL"));

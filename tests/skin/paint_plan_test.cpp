@@ -146,26 +146,35 @@ TEST_F(PaintPlanTest, RunPromptAlternatesWithItsIndicator)
 TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
 {
     const char* const unplugged = "鼠标已断开，请重新插入【岚枢】USB鼠标";
+    const char* const awaited = "请插入【岚枢】USB鼠标";
     const char* const repaired = "配置文件已损坏，已恢复默认设置";
+    constexpr MouseAbsence none = MouseAbsence::None;
     struct Case {
-        bool unplugged, repaired, running;
+        MouseAbsence mouse;
+        bool repaired, running;
         const char* text;
     } cases[] = {
-        {false, false, false, "配置完成，请点击鼠标第[3]键运行驱动"}, {false, false, true, "驱动运行中..."},
-        {false, true, true, repaired},
-        {false, true, false, "配置完成，请点击鼠标第[3]键运行驱动"},     // the run click comes first
-        {true, false, true, unplugged}, {true, true, false, unplugged},  // the mouse matters before anything else
+        {none, false, false, "配置完成，请点击鼠标第[3]键运行驱动"},
+        {none, false, true, "驱动运行中..."},
+        {none, true, true, repaired},
+        {none, true, false, "配置完成，请点击鼠标第[3]键运行驱动"},  // the run click comes first
+        // The mouse matters before anything else.
+        {MouseAbsence::Unplugged, false, true, unplugged},
+        {MouseAbsence::Unplugged, true, false, unplugged},
+        {MouseAbsence::Awaited, false, false, awaited},
+        {MouseAbsence::Awaited, true, false, awaited},
     };
     state.runButton = 3;
     state.blinkOn = true;
     for (const Case& c : cases) {
         state.driverRunning = c.running;
-        state.statusNotice = StatusNotice(c.unplugged, c.repaired, c.running);
+        state.statusNotice = StatusNotice(c.mouse, c.repaired, c.running);
         for (int page = 0; page < 3; ++page) {
             state.page = page;
             const PaintPlan plan = Plan();
             ASSERT_NE(Field(plan, 1), nullptr);
-            EXPECT_EQ(Field(plan, 1)->text, c.text) << c.unplugged << c.repaired << c.running << " page " << page;
+            EXPECT_EQ(Field(plan, 1)->text, c.text)
+                << static_cast<int>(c.mouse) << c.repaired << c.running << " page " << page;
             EXPECT_EQ(Field(plan, 1)->rgb, kTextYellow);
         }
     }

@@ -1,5 +1,6 @@
 #include "core/skin/pointer.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 
 #include "core/device/apply.h"
 #include "core/device/device.h"
@@ -120,13 +121,10 @@ protected:
         ASSERT_TRUE(temp.Create("kvo_pointer_")) << temp.Error();
         dir = temp.Path();
         paths = DeriveProgramPaths(dir.string());
-        // No clock: an animation thread started by a page switch ends at once.
-        SetTestPorts({.shell = &system, .ui = &ui});
     }
     void TearDown() override
     {
         animations.StopThreads();
-        SetTestPorts({});
         temp.Remove();
     }
 
@@ -154,24 +152,26 @@ protected:
     }
     std::string ConfigValue(const std::string& section, const std::string& key)
     {
-        return ReadIniString(paths.configPath, section, key, "", 64);
+        return ReadIniString(RealFileSystem(), paths.configPath, section, key, "", 64);
     }
 
+    FakeUi ui;
+    FakeSystemShell system;
+    // No clock: an animation thread started by a page switch ends at once.
+    Ports m_ports = TestPorts({.shell = &system, .ui = &ui});
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
     MouseConnection device;
-    Animations animations;
+    Animations animations{&ui, nullptr};
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
     MacroTable macros;
-    PointerParts parts{skin, device, animations, profile, paths, applied, handover, macros};
+    PointerParts parts{m_ports, skin, device, animations, profile, paths, applied, handover, macros};
     PointerState state;
     CommandLog shell{parts, {}};
-    FakeUi ui;
-    FakeSystemShell system;
 };
 
 TEST_F(PointerTest, HitTestTakesTheFirstContainingEntryUpToLast)
@@ -304,9 +304,9 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
 {
     profile.number = 1;
     profile.wheel = 1;
-    SaveProfile(profile, paths.configPath, 2);
+    SaveProfile(profile, m_ports, paths.configPath, 2);
     profile.wheel = 0;
-    const std::string before = *ReadWholeFile(paths.configPath);
+    const std::string before = *ReadWholeFile(RealFileSystem(), paths.configPath);
 
     for (int page : {1, 2}) {
         ShowPage(page);
@@ -315,7 +315,7 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
         Click(MainSpot(0));
         Click(MainSpot(14));
         Click(MainSpot(15));
-        EXPECT_EQ(*ReadWholeFile(paths.configPath), before) << "page " << page;
+        EXPECT_EQ(*ReadWholeFile(RealFileSystem(), paths.configPath), before) << "page " << page;
 
         // Profile selection acts on release on every page.
         Click(MainSpot(5));
@@ -351,7 +351,7 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
 {
     profile.wheel = 1;
     profile.dpiLevel = 0;
-    SaveProfile(profile, paths.configPath, PROFILE_APPLIED);
+    SaveProfile(profile, m_ports, paths.configPath, PROFILE_APPLIED);
     profile.wheel = 0;  // edited since
     profile.dpiLevel = 2;
     Click(MainSpot(2));

@@ -4,6 +4,7 @@
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,10 @@ class SkinFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetTestPorts(Ports{.ui = &ui});
         ASSERT_TRUE(temp.Create("kvo-skin-")) << temp.Error();
         dir = temp.Path();
     }
-    void TearDown() override
-    {
-        SetTestPorts(Ports{});
-        temp.Remove();
-    }
+    void TearDown() override { temp.Remove(); }
 
     std::string Write(const std::string& name, const std::string& text)
     {
@@ -37,6 +33,7 @@ protected:
     }
 
     FakeUi ui;
+    const Ports m_ports = TestPorts({.ui = &ui});
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
@@ -67,7 +64,7 @@ TEST_F(SkinFilesTest, ValuesSplitIntoSevenFields)
         SCOPED_TRACE(c.value);
         const std::string file = Write("s.ini", std::string("[BUTTONPOS]\r\n7=") + c.value + "\r\n");
         const size_t before = ui.Messages().size();
-        auto fields = ReadSkinFields(file, "BUTTONPOS", 7);
+        auto fields = ReadSkinFields(m_ports, file, "BUTTONPOS", 7);
         ASSERT_TRUE(fields);
         EXPECT_EQ(SkinRectFromFields(*fields), c.rect);
         EXPECT_EQ((*fields)[5], c.label);
@@ -84,7 +81,7 @@ TEST_F(SkinFilesTest, LongValueIsCutAt259Characters)
 {
     const std::string value = "0,1,2,3,4," + std::string(400, 'A');
     const std::string file = Write("s.ini", "[BUTTONPOS]\n0=" + value + "\n");
-    auto fields = ReadSkinFields(file, "BUTTONPOS", 0);
+    auto fields = ReadSkinFields(m_ports, file, "BUTTONPOS", 0);
     ASSERT_TRUE(fields);
     EXPECT_EQ((*fields)[5].size(), 259u - 10u);
 }
@@ -92,7 +89,7 @@ TEST_F(SkinFilesTest, LongValueIsCutAt259Characters)
 TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage)
 {
     const std::string file = Write("s.ini", "[BUTTONPOS]\n0=1,2,3,4,5,a,\n");
-    auto fields = ReadSkinFields(file, "BUTTONPOS", 11);
+    auto fields = ReadSkinFields(m_ports, file, "BUTTONPOS", 11);
     ASSERT_TRUE(fields);
     EXPECT_EQ(*fields, SkinFields{});
     EXPECT_TRUE(ui.Messages().empty());
@@ -100,7 +97,7 @@ TEST_F(SkinFilesTest, MissingKeyIsEmptyWithoutMessage)
 
 TEST_F(SkinFilesTest, MissingFileShowsMessageAndStops)
 {
-    EXPECT_FALSE(ReadSkinFields((dir / "none.ini").string(), "BUTTONPOS", 0));
+    EXPECT_FALSE(ReadSkinFields(m_ports, (dir / "none.ini").string(), "BUTTONPOS", 0));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "none.ini").string()});
 }
 
@@ -139,7 +136,7 @@ protected:
 TEST_F(SkinLayoutTest, LoadsEveryTable)
 {
     WriteAll();
-    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
+    ASSERT_TRUE(LoadSkinLayout(skin, m_ports, dir.string()));
     EXPECT_EQ(skin.mainRects[0], (SkinRect{10, 20, 30, 40}));
     EXPECT_EQ(skin.mainLabels[0], "保存");
     EXPECT_EQ(skin.mainLabels[79], "end");
@@ -160,7 +157,7 @@ TEST_F(SkinLayoutTest, LoadsEveryTable)
     EXPECT_EQ(skin.macroList, (EdgeRect{10, 20, 40, 60}));
     EXPECT_EQ(skin.eventList, (EdgeRect{50, 60, 120, 140}));
 
-    ASSERT_TRUE(LoadWarningLayout(skin, dir.string()));
+    ASSERT_TRUE(LoadWarningLayout(skin, m_ports, dir.string()));
     EXPECT_EQ(skin.warningRects[1], (SkinRect{5, 6, 7, 8}));
     EXPECT_EQ(skin.warningLabels[0], "继续");
     EXPECT_EQ(skin.warningLabels[2], "text");
@@ -170,13 +167,13 @@ TEST_F(SkinLayoutTest, MissingFileStopsLoadingAfterOneMessage)
 {
     WriteAll();
     fs::remove(dir / "skin_color.ini");
-    EXPECT_FALSE(LoadSkinLayout(skin, dir.string()));
+    EXPECT_FALSE(LoadSkinLayout(skin, m_ports, dir.string()));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"找不到配置文件：" + (dir / "skin_color.ini").string()});
     EXPECT_EQ(skin.mainLabels[0], "保存");  // read before the missing file
     EXPECT_EQ(skin.advancedLabels[4], "");  // never reached
 
     fs::remove(dir / "LBWarning.ini");
-    EXPECT_FALSE(LoadWarningLayout(skin, dir.string()));
+    EXPECT_FALSE(LoadWarningLayout(skin, m_ports, dir.string()));
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages().back(), "找不到配置文件：" + (dir / "LBWarning.ini").string());
 }
@@ -189,8 +186,8 @@ TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile)
         color += std::to_string(i) + "=" + std::to_string(i) + ",1,2,3,4,a,b,c\n";
     Write("skin_color.ini", color);
     Write("LBWarning.ini", "[BUTTONPOS]\n0=0,1,2,3,4,继续,,,\n1=1,5,6,7,8,取消,\n");
-    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
-    ASSERT_TRUE(LoadWarningLayout(skin, dir.string()));
+    ASSERT_TRUE(LoadSkinLayout(skin, m_ports, dir.string()));
+    ASSERT_TRUE(LoadWarningLayout(skin, m_ports, dir.string()));
     EXPECT_EQ(ui.Messages(),
         (std::vector<std::string>{
             "加载ini错误！" + (dir / "skin_color.ini").string() + "\n12 个值格式错误（逗号多于六个）",
@@ -201,7 +198,7 @@ TEST_F(SkinLayoutTest, BadlyWrittenKeysGiveOneMessagePerFile)
 TEST_F(SkinLayoutTest, TablesBelongToTheLayoutTheyWereLoadedInto)
 {
     WriteAll();
-    ASSERT_TRUE(LoadSkinLayout(skin, dir.string()));
+    ASSERT_TRUE(LoadSkinLayout(skin, m_ports, dir.string()));
     const SkinLayout fresh;
     EXPECT_EQ(fresh.mainRects[0], SkinRect{});
     EXPECT_EQ(fresh.functionNames[0], "");

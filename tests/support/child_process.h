@@ -43,8 +43,8 @@ inline bool Installed(const std::string& program)
 
 // Starts a program with an argument list and an environment; its standard
 // output goes to outPath when one is given. 0 when it could not be started.
-inline pid_t Spawn(
-    const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& outPath = {})
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+    const std::string& outPath = {}, const std::string& errPath = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -60,6 +60,9 @@ inline pid_t Spawn(
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    // Standard error kept apart, for what a program says on its way out.
+    if (!errPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -8,19 +8,9 @@ FileSystem& RealFileSystem()
     return files;
 }
 
-void SetTestPorts(Ports ports)
+Ports TestPorts(Ports ports)
 {
     if (!ports.files)
         ports.files = &RealFileSystem();
-    SetPorts(ports);
-}
-
-ScopedPorts::ScopedPorts(const Ports& ports) : m_saved(GetPorts())
-{
-    SetTestPorts(ports);
-}
-
-ScopedPorts::~ScopedPorts()
-{
-    SetPorts(m_saved);
+    return ports;
 }

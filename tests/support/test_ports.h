@@ -1,25 +1,38 @@
-// Ports for tests. Every test binary starts with the real file system
-// installed (see test_main.cpp), so that the core reads and writes files as in
-// the program; a test that sets its fakes does so through SetTestPorts or
-// ScopedPorts, which keep the file system unless the test names another.
+// Ports for tests. Each test builds the ports it needs and hands them to the
+// Program (or to the function) it tests; the real file system fills in where
+// a test names no file system of its own, so the core reads and writes files
+// as in the program.
 #pragma once
 
 #include "core/ports.h"
 
-// The Linux file system the program installs at start-up.
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The Linux file system the program uses.
 FileSystem& RealFileSystem();
 
-// SetPorts with the real file system filled in where ports names none.
-void SetTestPorts(Ports ports);
+// ports with the real file system filled in where it names none.
+Ports TestPorts(Ports ports = {});
 
-// Sets ports for the scope (as SetTestPorts) and restores the ones found before.
-class ScopedPorts {
+// A transport that forwards to another one, so that a test can put a new
+// mouse (or none) in while the connection keeps the port it was built with.
+class ForwardingTransport : public HidTransport {
 public:
-    explicit ScopedPorts(const Ports& ports = {});
-    ~ScopedPorts();
-    ScopedPorts(const ScopedPorts&) = delete;
-    ScopedPorts& operator=(const ScopedPorts&) = delete;
-
-private:
-    Ports m_saved;
+    HidTransport* target = nullptr;
+    std::vector<std::optional<HidInterfaceInfo>> Enumerate() override
+    {
+        return target ? target->Enumerate() : std::vector<std::optional<HidInterfaceInfo>>{};
+    }
+    std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) override
+    {
+        return target ? target->Open(iface, access) : nullptr;
+    }
+    void SetChangeCallback(ChangeCallback callback) override
+    {
+        if (target)
+            target->SetChangeCallback(std::move(callback));
+    }
 };

@@ -63,10 +63,10 @@ Profile ProfileOf(const Preset& p)
 
 // What LoadProfile reads must be the preset, and a profile the interface
 // keeps valid: the current level enabled, one button on the primary click.
-bool Matches(const std::string& file, int number, int mode, const Preset& p)
+bool Matches(const Ports& ports, const std::string& file, int number, int mode, const Preset& p)
 {
     Profile profile;
-    LoadProfile(profile, file, number, mode);
+    LoadProfile(profile, ports, file, number, mode);
     bool ok = profile.dpiLevel == p.level && profile.wheel == p.wheel && profile.macroMode == p.macroMode2
         && profile.lighting == p.led && profile.pointerSpeed == p.dpiSpeed
         && profile.dpiEnabled[static_cast<size_t>(p.level)];
@@ -86,13 +86,13 @@ bool Matches(const std::string& file, int number, int mode, const Preset& p)
     return ok && primary;
 }
 
-int Check(const std::string& file)
+int Check(const Ports& ports, const std::string& file)
 {
-    bool ok = WtoI(ReadIniString(file, "Init", "CurConfig", "", 5)) == 1;
+    bool ok = WtoI(ReadIniString(*ports.files, file, "Init", "CurConfig", "", 5)) == 1;
     for (int n = 1; n <= 5; ++n) {
-        ok &= Matches(file, n, 0, kProfiles[n - 1]);
+        ok &= Matches(ports, file, n, 0, kProfiles[n - 1]);
         if (n >= 2) {
-            ok &= Matches(file, n, LOAD_PRESET, kProfiles[n - 1]);
+            ok &= Matches(ports, file, n, LOAD_PRESET, kProfiles[n - 1]);
         }
     }
     return ok ? 0 : 1;
@@ -103,9 +103,9 @@ int Check(const std::string& file)
 int main(int argc, char** argv)
 {
     LinuxFileSystem files;
-    SetPorts(Ports{.files = &files});
+    const Ports ports{.files = &files};
     if (argc == 3 && std::string(argv[1]) == "--check") {
-        return Check(argv[2]);
+        return Check(ports, argv[2]);
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen-config OUTPUT_FILE | --check FILE\n");
@@ -117,21 +117,21 @@ int main(int argc, char** argv)
     std::filesystem::remove(out, ec);
     std::filesystem::remove(scratch, ec);
 
-    bool ok = WriteIniString(out, "Init", "CurConfig", "1");
+    bool ok = WriteIniString(files, out, "Init", "CurConfig", "1");
     for (int n = 1; n <= 5; ++n) {
         Profile profile = ProfileOf(kProfiles[n - 1]);
-        ok &= SaveProfile(profile, out, n);
+        ok &= SaveProfile(profile, ports, out, n);
         if (n >= 2) {
             // SaveProfile writes only "Config" sections: write the preset there
             // in a scratch file and copy its keys, in order, under "CfgReset".
-            ok &= SaveProfile(profile, scratch, n);
+            ok &= SaveProfile(profile, ports, scratch, n);
         }
     }
-    const IniFile presets = IniFile::Load(scratch);
+    const IniFile presets = IniFile::Load(files, scratch);
     const std::vector<std::string> keys
         = {"K1", "K2", "K3", "K4", "K5", "K6", "DPI_LEVEL", "WHEEL_STATUS", "MACRO_MODE2", "DPI_SET1", "DPI_SET_EN1",
             "DPI_SET2", "DPI_SET_EN2", "DPI_SET3", "DPI_SET_EN3", "DPI_SET4", "DPI_SET_EN4", "LED_STATUS", "DPI_SPEED"};
-    ok &= UpdateIniFile(out, [&](IniFile& ini) {
+    ok &= UpdateIniFile(files, out, [&](IniFile& ini) {
         for (int n = 2; n <= 5; ++n) {
             const std::string from = "Config" + std::to_string(n);
             const std::string to = "CfgReset" + std::to_string(n);

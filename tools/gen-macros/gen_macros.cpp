@@ -57,7 +57,7 @@ bool BuildFactorySet(MacroTable& macros)
 int main(int argc, char** argv)
 {
     LinuxFileSystem files;
-    SetPorts(Ports{.files = &files});
+    const Ports ports{.files = &files};
     if (argc < 2) {
         std::fprintf(stderr, "usage: gen-macros FILE...\n");
         return 2;
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         // Start from nothing: saving into an old file would keep its stale keys.
         std::error_code ec;
         std::filesystem::remove(argv[i], ec);
-        if (!macros.Save(argv[i])) {
+        if (!macros.Save(ports, argv[i])) {
             std::fprintf(stderr, "gen-macros: cannot write %s\n", argv[i]);
             return 1;
         }

@@ -3,7 +3,7 @@
 //
 //   kvo-hidraw-emu --mount=DIR [--links=DIR] [--control=SOCKET] [--node=NAME]
 //                  [--input-length=N] [--feature-length=N] [--allow-other]
-//                  [--watch-stdin]
+//                  [--deny-write] [--watch-stdin]
 //
 // DIR (an existing empty folder) gets one regular file NAME (default
 // hidraw0) while the mouse is plugged in. With --links, a symbolic link of
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
             "usage: kvo-hidraw-emu --mount=DIR [--links=DIR] [--control=SOCKET] [--node=NAME]\n"
-            "                      [--input-length=N] [--feature-length=N] [--allow-other] [--watch-stdin]\n");
+            "                      [--input-length=N] [--feature-length=N] [--allow-other] [--deny-write]\n"
+            "                      [--watch-stdin]\n");
         return 2;
     }
     // The links point at the mount, so they must not depend on the folder

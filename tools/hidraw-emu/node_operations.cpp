@@ -79,6 +79,10 @@ void Emulator::Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi)
         fuse_reply_err(req, EISDIR);
         return;
     }
+    if (m_options.denyWrite && (fi->flags & O_ACCMODE) != O_RDONLY) {
+        fuse_reply_err(req, EACCES);
+        return;
+    }
     uint64_t handle = 0;
     {
         std::lock_guard lock(m_mutex);

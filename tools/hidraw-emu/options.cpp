@@ -45,6 +45,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--allow-other") {
             options.allowOther = true;
+        } else if (arg == "--deny-write") {
+            options.denyWrite = true;
         } else if (arg == "--watch-stdin") {
             options.watchStdin = true;
         } else {

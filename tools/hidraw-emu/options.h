@@ -14,6 +14,9 @@ struct Options {
     size_t inputLength = 8;
     size_t featureLength = 8;
     bool allowOther = false;
+    // Opens for writing are refused with EACCES, as a node without the udev
+    // rule refuses them to the logged-in user.
+    bool denyWrite = false;
     bool watchStdin = false;
 };
 

@@ -8,11 +8,11 @@ QRect ToQRect(const SkinRect& r)
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-std::vector<Item> Panels(const std::string& file)
+std::vector<Item> Panels(const Ports& ports, const std::string& file)
 {
     std::vector<Item> items;
     for (int key = 0; key < 64; ++key) {
-        auto fields = ReadSkinFields(file, "PANELS", key);
+        auto fields = ReadSkinFields(ports, file, "PANELS", key);
         if (!fields || (*fields)[0].empty()) {
             break;
         }

@@ -41,7 +41,7 @@ std::vector<Item> Entries(const std::array<SkinRect, N>& rects, const std::array
     return items;
 }
 
-std::vector<Item> Panels(const std::string& file);
+std::vector<Item> Panels(const Ports& ports, const std::string& file);
 
 const Item* FindPanel(const std::vector<Item>& panels, const QString& kind);
 

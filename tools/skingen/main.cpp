@@ -86,9 +86,9 @@ int main(int argc, char** argv)
 
     ToolUi ui;
     LinuxFileSystem files;
-    SetPorts(Ports{.ui = &ui, .files = &files});
+    const Ports ports{.ui = &ui, .files = &files};
     SkinLayout layout;
-    if (!LoadSkinLayout(layout, src) || !LoadWarningLayout(layout, src) || ui.failed) {
+    if (!LoadSkinLayout(layout, ports, src) || !LoadWarningLayout(layout, ports, src) || ui.failed) {
         return 1;
     }
     Skin s;
@@ -96,10 +96,10 @@ int main(int argc, char** argv)
     s.color = Entries(layout.colorRects, layout.colorLabels);
     s.advanced = Entries(layout.advancedRects, layout.advancedLabels);
     s.warning = Entries(layout.warningRects, layout.warningLabels);
-    s.mainPanels = Panels(src + kSkinMainIni);
-    s.colorPanels = Panels(src + kSkinColorIni);
-    s.advancedPanels = Panels(src + kSkinAdvanceIni);
-    s.warningPanels = Panels(src + kSkinWarningIni);
+    s.mainPanels = Panels(ports, src + kSkinMainIni);
+    s.colorPanels = Panels(ports, src + kSkinColorIni);
+    s.advancedPanels = Panels(ports, src + kSkinAdvanceIni);
+    s.warningPanels = Panels(ports, src + kSkinWarningIni);
     const Item* window = FindPanel(s.mainPanels, "window");
     const Item* warnWindow = FindPanel(s.warningPanels, "window");
     const Item* menu = FindPanel(s.mainPanels, "menu");
@@ -188,6 +188,5 @@ int main(int argc, char** argv)
         ok &= Save(PickerPreview(layout, menuW, menuRow, subW, subRow), preview, "pickers.png", "PNG", -1);
         ok &= Save(WarningPreview(s, warnSize), preview, "warning.png", "PNG", -1);
     }
-    SetPorts(Ports{});
     return ok && !ui.failed ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
+#include "support/test_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +60,16 @@ protected:
 
     void SetUp() override
     {
-        SetTestPorts(Ports{.ui = &ui});
-        ASSERT_TRUE(LoadSkinLayout(skin, SkinDir()));
+        ASSERT_TRUE(LoadSkinLayout(skin, m_ports, SkinDir()));
         MakeControlRects(skin);
-        ASSERT_TRUE(LoadWarningLayout(skin, SkinDir()));
+        ASSERT_TRUE(LoadWarningLayout(skin, m_ports, SkinDir()));
         mask = Load("main_mask.jpg").convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(mask.isNull());
         const MaskView view{mask.width(), mask.height(), reinterpret_cast<const uint32_t*>(mask.constBits()),
             static_cast<int32_t>(mask.bytesPerLine() / 4)};
-        ASSERT_TRUE(InstallWindowShape(shape, skin, &view, SkinDir() + "/main_mask.jpg"));
+        ASSERT_TRUE(InstallWindowShape(shape, &ui, skin, &view, SkinDir() + "/main_mask.jpg"));
         EXPECT_TRUE(ui.Messages().empty());
     }
-    void TearDown() override { SetTestPorts(Ports{}); }
 
     bool InsideOutline(const SkinRect& r)
     {
@@ -93,6 +92,7 @@ protected:
 
     static QGuiApplication* app;
     FakeUi ui;
+    const Ports m_ports = TestPorts({.ui = &ui});
     SkinLayout skin;
     WindowShape shape;
     QImage mask;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <libudev.h>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,9 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -95,6 +99,45 @@ bool ReadNodeInfo(int fd, NodeInfo& info)
 // Longer feature reports than any HID device uses; the ioctl's size field
 // could not carry much more.
 constexpr size_t kMaxFeatureLength = 4096;
+
+// A refusal by the node's permissions, which the udev rule fixes.
+bool IsDeniedError(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// hidraw2 before hidraw10.
+bool NumericNameOrder(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// A sysfs attribute of at most a report descriptor's size; false when it
+// cannot be read or is empty.
+bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    Fd fd = OpenNode(path, O_RDONLY);
+    if (!fd.Valid()) {
+        return false;
+    }
+    bytes.assign(HID_DESCRIPTOR_MAX_BYTES, 0);
+    size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t n = read(fd.Get(), bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return used > 0;
+}
 
 bool IsGoneError(int error)
 {
@@ -241,34 +284,11 @@ public:
 
     std::vector<std::optional<HidInterfaceInfo>> Enumerate() override
     {
-        std::vector<std::optional<HidInterfaceInfo>> result;
-        for (const std::string& name : ListNodes()) {
-            const std::string path = HidrawNodePath(m_deviceDir, name);
-            Fd fd = OpenNode(path, O_RDONLY | O_NONBLOCK);
-            if (!fd.Valid()) {
-                fd = OpenNode(path, O_WRONLY | O_NONBLOCK);
-            }
-            NodeInfo info;
-            if (!fd.Valid() || !ReadNodeInfo(fd.Get(), info)) {
-                // A node we cannot read (no permission, gone, bad descriptor)
-                // is a gap, as an interface Windows could not query would be.
-                result.emplace_back(std::nullopt);
-                continue;
-            }
-            for (const HidCollectionCaps& caps : info.descriptor.collections) {
-                HidInterfaceInfo iface;
-                iface.path = path;
-                iface.vendorId = info.vendorId;
-                iface.productId = info.productId;
-                iface.usagePage = caps.usagePage;
-                iface.usage = caps.usage;
-                iface.inputReportByteLength = caps.inputReportByteLength;
-                iface.outputReportByteLength = caps.outputReportByteLength;
-                iface.featureReportByteLength = caps.featureReportByteLength;
-                result.emplace_back(std::move(iface));
-            }
+        if (m_deviceDir == DEFAULT_HIDRAW_DIR) {
+            if (auto nodes = EnumerateThroughUdev())
+                return std::move(*nodes);
         }
-        return result;
+        return EnumerateFolder();
     }
 
     std::unique_ptr<HidHandle> Open(const HidInterfaceInfo& iface, HidAccess access) override
@@ -324,6 +344,116 @@ public:
     }
 
 private:
+    // Every node of the folder opened and asked. A node that may be read but
+    // not written is listed with the refusal's errno; one that may not be
+    // read either is a gap, since nothing tells whose it is.
+    std::vector<std::optional<HidInterfaceInfo>> EnumerateFolder() const
+    {
+        std::vector<std::optional<HidInterfaceInfo>> result;
+        for (const std::string& name : ListNodes()) {
+            const std::string path = HidrawNodePath(m_deviceDir, name);
+            int denied = 0;
+            Fd fd = OpenNode(path, O_RDWR | O_NONBLOCK);
+            if (!fd.Valid()) {
+                denied = IsDeniedError(errno) ? errno : 0;
+                fd = OpenNode(path, O_RDONLY | O_NONBLOCK);
+            }
+            if (!fd.Valid()) {
+                fd = OpenNode(path, O_WRONLY | O_NONBLOCK);
+            }
+            NodeInfo info;
+            if (!fd.Valid() || !ReadNodeInfo(fd.Get(), info)) {
+                // A node we cannot read (no permission, gone, bad descriptor)
+                // is a gap, as an interface Windows could not query would be.
+                result.emplace_back(std::nullopt);
+                continue;
+            }
+            AddCollections(result, path, info, denied);
+        }
+        return result;
+    }
+
+    // The nodes udev knows, in the same order, without opening any: vendor
+    // and product from the hid parent's HID_ID, the collections from its
+    // report descriptor in sysfs, and whether this user may open the node
+    // from its permissions. Nullopt when libudev cannot enumerate at all.
+    std::optional<std::vector<std::optional<HidInterfaceInfo>>> EnumerateThroughUdev() const
+    {
+        udev* context = udev_new();
+        if (context == nullptr) {
+            return std::nullopt;
+        }
+        udev_enumerate* enumerate = udev_enumerate_new(context);
+        if (enumerate == nullptr || udev_enumerate_add_match_subsystem(enumerate, "hidraw") < 0
+            || udev_enumerate_scan_devices(enumerate) < 0) {
+            if (enumerate != nullptr) {
+                udev_enumerate_unref(enumerate);
+            }
+            udev_unref(context);
+            return std::nullopt;
+        }
+        std::vector<std::pair<std::string, std::string>> nodes;  // name, sysfs path
+        udev_list_entry* entry = nullptr;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
+        {
+            const std::string syspath = udev_list_entry_get_name(entry);
+            const std::string name = syspath.substr(syspath.find_last_of('/') + 1);
+            if (IsHidrawNodeName(name)) {
+                nodes.emplace_back(name, syspath);
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(),
+            [](const auto& a, const auto& b) { return NumericNameOrder(a.first, b.first); });
+
+        std::vector<std::optional<HidInterfaceInfo>> result;
+        for (const auto& [name, syspath] : nodes) {
+            udev_device* node = udev_device_new_from_syspath(context, syspath.c_str());
+            // The parent belongs to the node and goes with it.
+            udev_device* hid = node ? udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr) : nullptr;
+            const char* hidId = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
+            const char* hidPath = hid ? udev_device_get_syspath(hid) : nullptr;
+            NodeInfo info;
+            std::vector<uint8_t> descriptor;
+            const bool known = hidId && hidPath && ParseHidId(hidId, info.vendorId, info.productId)
+                && ReadSmallFile(std::string(hidPath) + "/report_descriptor", descriptor);
+            if (node != nullptr) {
+                udev_device_unref(node);
+            }
+            if (known) {
+                info.descriptor = ParseReportDescriptor(descriptor.data(), descriptor.size());
+            }
+            if (!known || !info.descriptor.ok) {
+                result.emplace_back(std::nullopt);
+                continue;
+            }
+            const std::string path = HidrawNodePath(m_deviceDir, name);
+            const int denied = access(path.c_str(), R_OK | W_OK) != 0 && IsDeniedError(errno) ? errno : 0;
+            AddCollections(result, path, info, denied);
+        }
+        udev_enumerate_unref(enumerate);
+        udev_unref(context);
+        return result;
+    }
+
+    // One enumeration entry per top-level collection of a node.
+    static void AddCollections(
+        std::vector<std::optional<HidInterfaceInfo>>& result, const std::string& path, const NodeInfo& info, int denied)
+    {
+        for (const HidCollectionCaps& caps : info.descriptor.collections) {
+            HidInterfaceInfo iface;
+            iface.path = path;
+            iface.vendorId = info.vendorId;
+            iface.productId = info.productId;
+            iface.usagePage = caps.usagePage;
+            iface.usage = caps.usage;
+            iface.inputReportByteLength = caps.inputReportByteLength;
+            iface.outputReportByteLength = caps.outputReportByteLength;
+            iface.featureReportByteLength = caps.featureReportByteLength;
+            iface.openError = denied;
+            result.emplace_back(std::move(iface));
+        }
+    }
+
     // hidraw* entries of the folder in numeric order (hidraw2 before
     // hidraw10), so enumeration indices are stable from call to call.
     std::vector<std::string> ListNodes() const
@@ -340,9 +470,7 @@ private:
             }
         }
         closedir(dir);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
+        std::sort(names.begin(), names.end(), NumericNameOrder);
         return names;
     }
 
@@ -352,6 +480,31 @@ private:
 };
 
 }  // namespace
+
+bool ParseHidId(const std::string& text, uint16_t& vendorId, uint16_t& productId)
+{
+    unsigned long parts[3] = {0, 0, 0};
+    size_t at = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t end = i < 2 ? text.find(':', at) : text.size();
+        if (end == std::string::npos || end == at || end - at > 8) {
+            return false;
+        }
+        for (size_t k = at; k < end; ++k) {
+            if (!std::isxdigit(static_cast<unsigned char>(text[k]))) {
+                return false;
+            }
+        }
+        parts[i] = std::stoul(text.substr(at, end - at), nullptr, 16);
+        at = end + 1;
+    }
+    if (parts[1] > 0xFFFF || parts[2] > 0xFFFF) {
+        return false;
+    }
+    vendorId = static_cast<uint16_t>(parts[1]);
+    productId = static_cast<uint16_t>(parts[2]);
+    return true;
+}
 
 std::unique_ptr<HidTransport> CreateHidrawTransport(const std::string& deviceDir)
 {

@@ -86,3 +86,30 @@ std::string PrepareUserFolder(const FileLocations& where)
     }
     return {};
 }
+
+bool AutostartEntryPresent(const std::string& path)
+{
+    return IsFile(path);
+}
+
+std::string WriteAutostartEntry(const std::string& path, const std::string& text)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = path.substr(0, slash);
+        if (const int error = MakeFolders(folder))
+            return "cannot create " + folder + ": " + std::strerror(error);
+    }
+    LinuxFileSystem files;
+    int error = 0;
+    if (!files.ReplaceFileAtomically(path, text, &error))
+        return "cannot write " + path + ": " + std::strerror(error);
+    return {};
+}
+
+std::string RemoveAutostartEntry(const std::string& path)
+{
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return "cannot remove " + path + ": " + std::strerror(errno);
+    return {};
+}

@@ -17,3 +17,10 @@ LocationFacts GatherLocationFacts(const std::string& executableFolder);
 // success, else what failed (the program then reports it and goes on with
 // what it finds). Nothing to do in the portable layout.
 std::string PrepareUserFolder(const FileLocations& where);
+
+// The autostart entry at path: whether it is there, and writing (atomically,
+// making the autostart folder when needed) or removing it. Empty on success,
+// else what failed; removing an entry that is not there succeeds.
+bool AutostartEntryPresent(const std::string& path);
+std::string WriteAutostartEntry(const std::string& path, const std::string& text);
+std::string RemoveAutostartEntry(const std::string& path);

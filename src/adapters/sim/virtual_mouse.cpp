@@ -218,7 +218,12 @@ std::vector<std::optional<HidInterfaceInfo>> VirtualMouse::Enumerate()
             out.push_back(std::nullopt);
             continue;
         }
-        out.push_back(InfoOf(slot));
+        auto info = InfoOf(slot);
+        const bool fails = (slot == Slot::InputCollection && m_options.failInputOpen)
+            || (slot == Slot::FeatureCollection && m_options.failFeatureOpen);
+        if (info && fails)
+            info->openError = m_options.failedOpenError;
+        out.push_back(std::move(info));
     }
     return out;
 }

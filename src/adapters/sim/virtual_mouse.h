@@ -32,6 +32,9 @@ public:
         // Collections whose opens fail (e.g. no permission).
         bool failInputOpen = false;
         bool failFeatureOpen = false;
+        // The errno the enumeration names for a collection whose opens fail
+        // (0: it says nothing), as hidraw does for a node of another owner.
+        int failedOpenError = 0;
     };
 
     VirtualMouse() : VirtualMouse(Options{}) { }

@@ -61,18 +61,19 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
     Profile& profile = parts.profile;
     ApplyResult result;
     const std::string& configPath = parts.paths.configPath;
-    SaveReportScope saveReport;  // the apply's three writes fail as one save
+    SaveReportScope saveReport(parts.ports.ui);  // the apply's three writes fail as one save
     parts.handover.driverRunning = true;
     const int number = profile.number;
+    LogLine(parts.ports.log, "apply", LogLevel::Debug, "profile " + std::to_string(number));
     int error = 0;
-    if (!WriteIniString(configPath, "Init", "CurConfig", std::to_string(number), &error))
-        ReportSaveFailure(configPath, error);
+    if (!WriteIniString(*parts.ports.files, configPath, "Init", "CurConfig", std::to_string(number), &error))
+        ReportSaveFailure(parts.ports.ui, configPath, error);
     // No profile leaves the mouse without a primary click, whatever the file
     // or the edits held: the same rule the function picker keeps.
     EnsurePrimaryClick(profile);
     // The applied copy is written before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
-    SaveProfile(profile, configPath, PROFILE_APPLIED);
+    SaveProfile(profile, parts.ports, configPath, PROFILE_APPLIED);
     std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
@@ -81,7 +82,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
             profile.buttonFunctions[static_cast<size_t>(button)] = code;
-            if (Ui* ui = GetPorts().ui)
+            if (Ui* ui = parts.ports.ui)
                 ui->MessageBox("取色键无效,请设置为其他键");
         }
         const DeviceMapping mapping = MapFunctionCode(code);
@@ -112,16 +113,16 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
     // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
     SendDpiLevel(parts.device, parts.applied, CheckedDpiLevel(profile));
 
-    if (Ui* ui = GetPorts().ui)
+    if (Ui* ui = parts.ports.ui)
         ui->Invalidate();
 
-    if (SystemShell* shell = GetPorts().shell) {
+    if (SystemShell* shell = parts.ports.shell) {
         if (shell->GetPointerSpeed()) {
             const int choice = profile.pointerSpeed;
             shell->SetPointerSpeed(choice == 8 ? 7 : choice);
         }
     }
-    SaveProfile(profile, configPath, number);
+    SaveProfile(profile, parts.ports, configPath, number);
     return result;
 }
 
@@ -140,6 +141,7 @@ void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int lev
 
 ApplyResult ResendAppliedProfile(const ApplyParts& parts)
 {
+    LogLine(parts.ports.log, "apply", LogLevel::Debug, "the profile last applied, again");
     ApplyResult result;
     const auto record = parts.applied.Get();
     if (!record->sent)
@@ -155,7 +157,7 @@ ApplyResult ResendAppliedProfile(const ApplyParts& parts)
     }
     SendFeatureReport(parts.device, CMD_WHEEL, record->wheel, 0);
     SendFeatureReport(parts.device, CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
-    if (Ui* ui = GetPorts().ui)
+    if (Ui* ui = parts.ports.ui)
         ui->Invalidate();
     return result;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+struct Ports;
+
 class MacroTable;
 class MouseConnection;
 struct DriverHandover;
@@ -28,6 +30,8 @@ AppliedProfile AppliedCopyOf(const Profile& profile);
 // action engine fill it from their Program. A struct of references, so a
 // const one still lets apply change what it refers to.
 struct ApplyParts {
+    // The world: the mouse, the window's messages, the pointer speed, files.
+    const Ports& ports;
     Profile& profile;
     const ProgramPaths& paths;
     AppliedProfileStore& applied;

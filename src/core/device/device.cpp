@@ -17,7 +17,33 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// A path as one word of a shell command: single quotes when it holds
+// anything but plain path characters.
+std::string ShellWord(const std::string& text)
+{
+    const bool plain = !text.empty()
+        && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                  "0123456789/._+-")
+            == std::string::npos;
+    if (plain)
+        return text;
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 }  // namespace
+
+std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath)
+{
+    return "找到了【岚枢】USB鼠标，但无法打开 " + node + "：" + reason
+        + "\n安装 udev 规则后重新插入鼠标：\n"
+          "sudo install -m644 "
+        + ShellWord(rulePath)
+        + " /etc/udev/rules.d/\n"
+          "sudo udevadm control --reload && sudo udevadm trigger";
+}
 
 // Publishes next and wakes a reader blocked on the handle it replaces, so
 // the listener lets go of the old handle and picks up the new one.
@@ -59,12 +85,13 @@ bool MouseConnection::Open()
     const auto previous = Snapshot();
     next->strDevicePath = previous->strDevicePath;
     next->bUnplugged = previous->bUnplugged;
+    next->bAwaited = previous->bAwaited;
 
     // Forget the old handles first: the stop test below must only count
     // collections seen by this discovery.
     Publish(std::make_shared<DeviceSnapshot>(*next));
 
-    HidTransport* hid = GetPorts().hid;
+    HidTransport* hid = m_hid;
     if (!hid) {
         Publish(next);
         return false;
@@ -80,16 +107,26 @@ bool MouseConnection::Open()
         if (info.vendorId != KVO_VENDOR_ID || info.productId != KVO_PRODUCT_ID)
             continue;
         next->strDevicePath = info.path;
+        // A vendor collection whose node refused this user: the reason is
+        // kept, so that the user hears what to do instead of "plug it in".
+        auto noteRefusal = [&](const std::shared_ptr<HidHandle>& handle) {
+            if (!handle && info.openError != 0 && next->deniedPath.empty()) {
+                next->deniedPath = info.path;
+                next->deniedError = info.openError;
+            }
+        };
         if (info.usagePage == KVO_INPUT_USAGE_PAGE && info.usage == KVO_VENDOR_USAGE) {
             seenInput = true;
             next->capsInput = info;
             next->hDevRead = hid->Open(info, HidAccess::Read);
+            noteRefusal(next->hDevRead);
         }
         if (info.usagePage == KVO_FEATURE_USAGE_PAGE && info.usage == KVO_VENDOR_USAGE) {
             seenFeature = true;
             next->capsFeature = info;
             next->cbFeatureReport = info.featureReportByteLength;
             next->hDevWrite = hid->Open(info, HidAccess::Write);
+            noteRefusal(next->hDevWrite);
         }
         if (seenInput && seenFeature)
             break;
@@ -101,8 +138,21 @@ bool MouseConnection::Open()
         next->hDevWrite.reset();
     } else {
         next->bUnplugged = false;
+        next->bAwaited = false;
+        next->deniedPath.clear();
+        next->deniedError = 0;
     }
     const bool present = next->bDevicePresent;
+    if (LogWants(m_log, "device", LogLevel::Debug)) {
+        std::string line = "discovery over " + std::to_string(interfaces.size()) + " interfaces: ";
+        if (present)
+            line += "the mouse is open (input " + next->capsInput.path + ", feature " + next->capsFeature.path + ")";
+        else if (!next->deniedPath.empty())
+            line += "the mouse's node " + next->deniedPath + " refuses this user";
+        else
+            line += "no mouse";
+        LogLine(m_log, "device", LogLevel::Debug, line);
+    }
     Publish(std::move(next));
     return present;
 }
@@ -123,22 +173,43 @@ bool MouseConnection::IsUnplugged() const
     return Snapshot()->bUnplugged;
 }
 
+bool MouseConnection::IsAwaited() const
+{
+    return Snapshot()->bAwaited;
+}
+
+void MouseConnection::AwaitArrival()
+{
+    const auto state = Snapshot();
+    if (state->bDevicePresent || state->bAwaited)
+        return;
+    auto next = std::make_shared<DeviceSnapshot>(*state);
+    next->bAwaited = true;
+    Publish(std::move(next));
+}
+
 DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived)
 {
+    LogLine(m_log, "device", LogLevel::Debug, (arrived ? "node arrived: " : "node removed: ") + path);
     const auto state = Snapshot();
     if (arrived) {
         if (state->bDevicePresent)
             return DeviceChange::None;
         // After an unplug the mouse may come back under another node name,
-        // so every arriving node is worth a discovery then.
-        if (!state->bUnplugged && !IsOurInterface(path))
+        // and a mouse never seen has no name yet, so every arriving node is
+        // worth a discovery then.
+        if (!state->bUnplugged && !state->bAwaited && !IsOurInterface(path))
             return DeviceChange::None;
-        return Open() ? DeviceChange::Back : DeviceChange::None;
+        if (!Open())
+            return DeviceChange::None;
+        return state->bAwaited ? DeviceChange::Arrived : DeviceChange::Back;
     }
     if (!IsOurInterface(path))
         return DeviceChange::None;
     if (state->bUnplugged)
         return DeviceChange::None;  // already gone: another node of the same mouse
+    if (state->bAwaited)
+        return DeviceChange::None;  // a half-found mouse going: still awaited
     auto gone = std::make_shared<DeviceSnapshot>();
     gone->strDevicePath = state->strDevicePath;
     gone->bUnplugged = true;

@@ -30,15 +30,26 @@ struct DeviceSnapshot {
     size_t cbFeatureReport = 0;  // length of every feature report
     bool bDevicePresent = false;
     bool bUnplugged = false;    // our mouse was removed and has not come back
+    bool bAwaited = false;      // started without the mouse and waiting for its first arrival
     std::string strDevicePath;  // last interface that carried our IDs
-    uint64_t generation = 0;    // grows with every publish
+    // Our mouse is there but a vendor collection's node refused to open for
+    // this user: the node and the errno (EACCES, EPERM). Empty when present.
+    std::string deniedPath;
+    int deniedError = 0;
+    uint64_t generation = 0;  // grows with every publish
 };
+
+// What the user reads when the mouse is there but its node refused to open:
+// the node, the reason (the errno's text) and the two commands that install
+// the udev rule at rulePath, after which the mouse is plugged in again.
+std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath);
 
 // What a device node change meant for our mouse; the window acts on it.
 enum class DeviceChange {
     None,
     Removed,  // our mouse was removed
     Back,     // an arrival opened our mouse again
+    Arrived,  // the mouse awaited since start-up was found and opened
 };
 
 // The connection to the mouse: the published snapshot, the lock and
@@ -47,7 +58,9 @@ enum class DeviceChange {
 // and apply read snapshots from any thread.
 class MouseConnection {
 public:
-    MouseConnection() = default;
+    // hid is the transport discovery enumerates and opens (null: no mouse
+    // can ever be found).
+    explicit MouseConnection(HidTransport* hid = nullptr, Log* log = nullptr) : m_hid(hid), m_log(log) { }
     MouseConnection(const MouseConnection&) = delete;
     MouseConnection& operator=(const MouseConnection&) = delete;
 
@@ -59,15 +72,24 @@ public:
     bool IsWriteHandleOpen() const;
     // True between the removal of our mouse and its return.
     bool IsUnplugged() const;
+    // True from AwaitArrival() until the mouse is first found.
+    bool IsAwaited() const;
     // True when path equals the remembered device path, ignoring letter case.
     bool IsOurInterface(const std::string& path) const;
+    // Where the connection and the reports sent over it are logged (may be null).
+    Log* LogPort() const { return m_log; }
 
-    // One discovery over GetPorts().hid: forgets (and so releases) the
+    // One discovery over the transport: forgets (and so releases) the
     // handles of an earlier discovery, walks enumeration indices 0 to 99
     // skipping gaps, and stops once both vendor collections were seen.
     // Present only when both were found and opened. Publishes the result and
     // returns bDevicePresent.
     bool Open();
+
+    // After a start-up discovery that found nothing, in the background mode:
+    // every node arriving from now on runs a discovery until the mouse is
+    // found. Does nothing while the mouse is present.
+    void AwaitArrival();
 
     // Lets go of the mouse: both handles are released and the remembered
     // path forgotten, as before the first discovery.
@@ -76,7 +98,8 @@ public:
     // Device node arrival or removal. Arrival of our path while absent runs
     // Open(); after an unplug any arriving node does (the mouse may come back
     // on another node). Removal of our path marks the mouse absent and
-    // unplugged.
+    // unplugged. While awaited every arriving node runs Open(), and the
+    // first success is Arrived rather than Back.
     DeviceChange OnDeviceChange(const std::string& path, bool arrived);
 
     // Blocks until a snapshot newer than `generation` is published or stop is
@@ -86,6 +109,9 @@ public:
 
 private:
     void Publish(std::shared_ptr<DeviceSnapshot> next);
+
+    HidTransport* const m_hid;
+    Log* const m_log;
 
     // The lock is held only to copy or swap the snapshot pointer and to wait;
     // it guards snapshot and generation.

@@ -25,6 +25,9 @@ struct DriverHandover {
     std::atomic<bool> buttonEvent{false};
     std::atomic<uint8_t> eventCode{0};
     std::atomic<bool> stopMacro{false};
+    // Raised when the mouse goes away: the macro playing now ends at once,
+    // in the middle of a delay. Cleared when a playback starts.
+    std::atomic<uint8_t> cutPlayback{0};
 
     // Called by the listener after it stored code and flag: wakes a thread
     // blocked in WaitForButtonEvent. Also used to make such a thread look at

@@ -5,6 +5,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
+#include "core/ports.h"
 #include "core/profile/profile.h"
 
 #include <vector>
@@ -60,7 +61,7 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
         handover.driverRunning = true;
         parts.blink.started = false;
         parts.blink.on = false;
-        if (Ui* ui = GetPorts().ui)
+        if (Ui* ui = parts.ports.ui)
             ui->Invalidate();
         break;
     }
@@ -83,6 +84,9 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
         const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
+            if (LogWants(parts.ports.log, "report", LogLevel::Debug))
+                LogLine(
+                    parts.ports.log, "report", LogLevel::Debug, "received " + HexBytes(buffer.data(), result.length));
             HandleInputReport(parts, buffer.data(), result.length);
             break;
         case HidReadStatus::Woken:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+struct Ports;
+
 class AppliedProfileStore;
 class MouseConnection;
 struct DriverHandover;
@@ -29,6 +31,7 @@ ListenerAction DecideListenerAction(
 // it from its Program. A struct of references, so a const one still lets the
 // listener change what it refers to.
 struct ListenerParts {
+    const Ports& ports;
     MouseConnection& device;
     DriverHandover& handover;
     RunPromptBlink& blink;

@@ -11,33 +11,33 @@ namespace {
 const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
 }  // namespace
 
-bool ExportProfile(Profile& profile)
+bool ExportProfile(Profile& profile, const Ports& ports)
 {
-    Ui* ui = GetPorts().ui;
+    Ui* ui = ports.ui;
     if (!ui)
         return false;
     const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini");
     if (!path)
         return false;
-    SaveProfile(profile, *path, EXCHANGE_PROFILE_NUMBER);
+    SaveProfile(profile, ports, *path, EXCHANGE_PROFILE_NUMBER);
     ui->Invalidate();
     return true;
 }
 
-void ImportProfileFrom(Profile& profile, const std::string& path)
+void ImportProfileFrom(Profile& profile, const Ports& ports, const std::string& path)
 {
-    LoadProfile(profile, path, EXCHANGE_PROFILE_NUMBER, 0);
+    LoadProfile(profile, ports, path, EXCHANGE_PROFILE_NUMBER, 0);
 }
 
-bool ImportProfile(Profile& profile)
+bool ImportProfile(Profile& profile, const Ports& ports)
 {
-    Ui* ui = GetPorts().ui;
+    Ui* ui = ports.ui;
     if (!ui)
         return false;
     const auto path = ui->OpenFileDialog(EXCHANGE_FILTER, "");
     if (!path)
         return false;
-    ImportProfileFrom(profile, *path);
+    ImportProfileFrom(profile, ports, *path);
     return true;
 }
 
@@ -45,7 +45,7 @@ ApplyResult ResetToDefaults(const ApplyParts& parts)
 {
     Profile& profile = parts.profile;
     const ProgramPaths& paths = parts.paths;
-    SaveReportScope saveReport;  // one message per file however many writes fail
+    SaveReportScope saveReport(parts.ports.ui);  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
     for (int button = 1; button <= BUTTON_COUNT; ++button)
@@ -61,16 +61,16 @@ ApplyResult ResetToDefaults(const ApplyParts& parts)
         profile.dpiSliders[l] = DPI_SLIDER_BASE + 5 * level + step;
     }
     profile.lighting = 0;
-    SaveProfile(profile, paths.configPath, 1);
+    SaveProfile(profile, parts.ports, paths.configPath, 1);
 
     for (int number = 5; number >= 2; --number) {
-        LoadProfile(profile, paths.configPath, number, LOAD_PRESET);
-        SaveProfile(profile, paths.configPath, number);
+        LoadProfile(profile, parts.ports, paths.configPath, number, LOAD_PRESET);
+        SaveProfile(profile, parts.ports, paths.configPath, number);
     }
-    LoadProfile(profile, paths.configPath, profile.number, 0);
+    LoadProfile(profile, parts.ports, paths.configPath, profile.number, 0);
 
-    parts.macros.Load(paths.skinDir + "/defMacro.dat");
-    parts.macros.Save(paths.macroFile);
+    parts.macros.Load(parts.ports, paths.skinDir + "/defMacro.dat");
+    parts.macros.Save(parts.ports, paths.macroFile);
 
     return ApplyProfile(parts);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct Ports;
+
 struct ApplyParts;
 struct ApplyResult;
 struct Profile;
@@ -13,12 +15,12 @@ constexpr int EXCHANGE_PROFILE_NUMBER = 7;
 
 // Save dialog through the Ui port, then the in-memory profile into "Config7"
 // of the chosen file, then a redraw. False on cancel.
-bool ExportProfile(Profile& profile);
+bool ExportProfile(Profile& profile, const Ports& ports);
 
 // The in-memory profile from "Config7" of path; nothing is written or sent.
-void ImportProfileFrom(Profile& profile, const std::string& path);
+void ImportProfileFrom(Profile& profile, const Ports& ports, const std::string& path);
 // Open dialog through the Ui port, then ImportProfileFrom. False on cancel.
-bool ImportProfile(Profile& profile);
+bool ImportProfile(Profile& profile, const Ports& ports);
 
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
 // macros loaded and saved, then ApplyProfile, whose result it returns (the

@@ -1,6 +1,7 @@
 #include "core/device/reports.h"
 
 #include "core/device/device.h"
+#include "core/ports.h"
 
 #include <algorithm>
 
@@ -12,11 +13,29 @@ std::vector<uint8_t> MakeFeatureReport(uint8_t command, uint8_t first, uint8_t s
     return report;
 }
 
+std::string HexBytes(const uint8_t* data, size_t length)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += kDigits[data[i] >> 4];
+        text += kDigits[data[i] & 0x0F];
+    }
+    return text;
+}
+
 bool SendFeatureReport(MouseConnection& device, uint8_t command, uint8_t first, uint8_t second)
 {
     const auto state = device.Snapshot();
     if (!state->hDevWrite || state->cbFeatureReport < 4)
         return false;
     const auto report = MakeFeatureReport(command, first, second, state->cbFeatureReport);
-    return state->hDevWrite->SendFeatureReport(report.data(), report.size());
+    const bool sent = state->hDevWrite->SendFeatureReport(report.data(), report.size());
+    const LogLevel level = sent ? LogLevel::Debug : LogLevel::Warning;
+    if (LogWants(device.LogPort(), "report", level))
+        LogLine(device.LogPort(), "report", level,
+            std::string(sent ? "sent " : "the mouse did not take ") + HexBytes(report.data(), report.size()));
+    return sent;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class MouseConnection;
@@ -24,6 +25,8 @@ inline constexpr std::array<uint8_t, 6> g_abyButtonCode = {1, 2, 3, 5, 4, 6};
 // length bytes: 0x07, command, first, second, then zeros. A length below 4
 // keeps only the bytes that fit.
 std::vector<uint8_t> MakeFeatureReport(uint8_t command, uint8_t first, uint8_t second, size_t length);
+// "07 03 01 1F" for the log.
+std::string HexBytes(const uint8_t* data, size_t length);
 
 // High nibble 8 + step, low nibble the lighting mode, in 8-bit arithmetic.
 constexpr uint8_t DpiLedByte(uint8_t step, uint8_t lighting)

@@ -25,16 +25,16 @@ bool Enabled(const std::array<uint8_t, 4>& enabled, int level)
     return level >= 0 && level < DPI_LEVEL_COUNT && enabled[level] == 1;
 }
 
-void InvalidateWindow()
+void InvalidateWindow(const Ports& ports)
 {
-    if (Ui* ui = GetPorts().ui)
+    if (Ui* ui = ports.ui)
         ui->Invalidate();
 }
 
 // Without a window (benchmarks) there is no window state to follow.
-void RunOnWindowThread(std::function<void()> work)
+void RunOnWindowThread(const Ports& ports, std::function<void()> work)
 {
-    if (Ui* ui = GetPorts().ui)
+    if (Ui* ui = ports.ui)
         ui->RunOnWindowThread(std::move(work));
 }
 
@@ -78,11 +78,11 @@ void RunDpiAction(const ApplyParts& parts, int button)
     parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     SendDpiLevel(parts.device, parts.applied, level);
     // The window's profile follows on the window thread, which owns it.
-    RunOnWindowThread([parts, level] {
+    RunOnWindowThread(parts.ports, [parts, level] {
         Profile& profile = parts.profile;
         profile.dpiLevel = level;
-        InvalidateWindow();
-        SaveDpiLevel(profile, parts.paths.configPath, profile.number);
+        InvalidateWindow(parts.ports);
+        SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
     });
 }
 
@@ -90,17 +90,17 @@ void RunNextProfile(const ApplyParts& parts, Animations& animations)
 {
     // Loading and applying change the edited profile: all of it runs on the
     // window thread.
-    RunOnWindowThread([parts, &animations] {
+    RunOnWindowThread(parts.ports, [parts, &animations] {
         Profile& profile = parts.profile;
         const int current = profile.number;
         // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
         // never to a section that does not exist.
         const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
         profile.number = next;
-        LoadProfile(profile, parts.paths.configPath, next, 0);
+        LoadProfile(profile, parts.ports, parts.paths.configPath, next, 0);
         if (ApplyProfile(parts).startBlink)
             animations.StartBlinkThread(parts.handover);
-        InvalidateWindow();
+        InvalidateWindow(parts.ports);
     });
 }
 
@@ -112,24 +112,26 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
             continue;
         const int f = applied->buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);
+        LogLine(parts.ports.log, "action", LogLevel::Debug,
+            "button " + std::to_string(i) + ": function " + std::to_string(f));
         if (applied->dpiActions[static_cast<size_t>(i)] != DPI_ACTION_NONE) {
             RunDpiAction(parts, i);
         } else if (macro >= 0 && macro < parts.macros.Published()->count) {
-            PlayMacro(parts.handover, parts.macros, macro, applied->macroMode);
+            PlayMacro(parts.ports, parts.handover, parts.macros, macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
             RunNextProfile(parts, animations);
         } else {
-            RunFixedFunction(f);
+            RunFixedFunction(parts.ports, f);
         }
     }
 }
 
-void StopRunningMacro(DriverHandover& handover)
+void StopRunningMacro(DriverHandover& handover, Clock* clock)
 {
     // The stop request ends the action pass; the cut ends the playback's
     // current delay at once.
     handover.stopMacro.store(true, std::memory_order_release);
-    CutRunningMacro();
+    CutRunningMacro(handover, clock);
 }
 
 void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop)
@@ -169,7 +171,7 @@ void ActionThread::Stop()
         return;
     m_stop = true;
     m_parts.handover.NotifyButtonEvent();
-    if (Clock* clock = GetPorts().clock)
+    if (Clock* clock = m_parts.ports.clock)
         clock->Interrupt();
     m_thread.join();
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 class Animations;
+class Clock;
 struct DriverHandover;
 
 // The level a DPI action moves to from level current. action: -1 down, 1 up,
@@ -37,7 +38,7 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
 // The mouse was unplugged: a macro being played stops now, also in the
 // middle of a delay, and releases what it holds; the thread then waits for
 // the next event.
-void StopRunningMacro(DriverHandover& handover);
+void StopRunningMacro(DriverHandover& handover, Clock* clock);
 
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after

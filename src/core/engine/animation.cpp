@@ -14,9 +14,9 @@
 
 namespace {
 
-void Invalidate()
+void Invalidate(Ui* ui)
 {
-    if (Ui* ui = GetPorts().ui)
+    if (ui)
         ui->Invalidate();
 }
 
@@ -24,22 +24,22 @@ void Invalidate()
 // must end.
 class PhaseTimer {
 public:
-    PhaseTimer()
+    explicit PhaseTimer(Clock* clock) : m_clock(clock)
     {
-        if (Clock* clock = GetPorts().clock)
-            m_next = clock->Now();
+        if (m_clock)
+            m_next = m_clock->Now();
     }
     bool Sleep(int ms)
     {
-        Clock* clock = GetPorts().clock;
-        if (!clock)
+        if (!m_clock)
             return false;
         // Deadlines follow one another, so the phases do not drift.
         m_next += std::chrono::milliseconds(ms);
-        return clock->SleepUntil(m_next);
+        return m_clock->SleepUntil(m_next);
     }
 
 private:
+    Clock* m_clock;
     std::chrono::steady_clock::time_point m_next{};
 };
 
@@ -52,7 +52,7 @@ int Animations::BlinkPhase(const DriverHandover& handover, BlinkRun& run)
         return -1;
     ++run.phase;
     blink.on.store(!blink.on.load());
-    Invalidate();
+    Invalidate(m_ui);
     return kBlinkPhaseMs;
 }
 
@@ -64,7 +64,7 @@ void Animations::EndBlink()
 
 void Animations::RunBlink(const DriverHandover& handover)
 {
-    PhaseTimer timer;
+    PhaseTimer timer(m_clock);
     BlinkRun run;
     for (int ms = BlinkPhase(handover, run); ms >= 0 && timer.Sleep(ms); ms = BlinkPhase(handover, run)) {
     }
@@ -82,7 +82,7 @@ int Animations::LedPhase(const AppliedProfileStore& applied, LedRun& run)
     if (run.afterHold) {
         // The held colour was shown long enough; the cycle goes on from it.
         run.afterHold = false;
-        Invalidate();
+        Invalidate(m_ui);
         return tick();
     }
     if (page.load() != kPageColour)
@@ -103,7 +103,7 @@ int Animations::LedPhase(const AppliedProfileStore& applied, LedRun& run)
         ledPreviewDark.store(false);
         run.lastLevel = level;
         run.afterHold = true;
-        Invalidate();
+        Invalidate(m_ui);
         return kLedLevelHoldMs;
     } else if (ledPreviewDark.load()) {
         ledPreviewDark.store(false);
@@ -111,13 +111,13 @@ int Animations::LedPhase(const AppliedProfileStore& applied, LedRun& run)
         ledPreviewDark.store(true);
         ledPreviewLevel.store(ledPreviewLevel.load() >= 3 ? 0 : ledPreviewLevel.load() + 1);
     }
-    Invalidate();
+    Invalidate(m_ui);
     return tick();
 }
 
 void Animations::RunLedPreview(const AppliedProfileStore& applied)
 {
-    PhaseTimer timer;
+    PhaseTimer timer(m_clock);
     LedRun run;
     for (int ms = LedPhase(applied, run); ms >= 0 && timer.Sleep(ms); ms = LedPhase(applied, run)) {
     }

@@ -15,7 +15,9 @@
 #include <thread>
 
 class AppliedProfileStore;
+class Clock;
 struct DriverHandover;
+class Ui;
 
 // The window's three pages.
 constexpr int kPageMain = 0;
@@ -46,7 +48,9 @@ public:
 // listener all touch them.
 class Animations {
 public:
-    Animations() = default;
+    // ui gets the repaints, clock paces the phases (without one the threads
+    // end at once).
+    Animations(Ui* ui, Clock* clock) : m_ui(ui), m_clock(clock) { }
     Animations(const Animations&) = delete;
     Animations& operator=(const Animations&) = delete;
     // Joins the threads; interrupt the clock first if one may be sleeping.
@@ -109,6 +113,9 @@ private:
     void Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body, std::function<int()> phase,
         std::function<void()> done);
     void JoinAll();
+
+    Ui* const m_ui;
+    Clock* const m_clock;
 
     // Guards the two thread objects and stopping; the threads themselves
     // touch only the atomics above.

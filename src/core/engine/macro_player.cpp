@@ -17,9 +17,6 @@ bool StopRequested(const DriverHandover& handover)
     return handover.stopMacro.load(std::memory_order_acquire);
 }
 
-// Raised by CutRunningMacro, cleared when a playback starts.
-std::atomic<uint8_t> g_cutPlayback{0};
-
 // The keys and buttons this playback holds down, in the order pressed.
 class HeldInput {
 public:
@@ -120,17 +117,17 @@ uint32_t MacroMouseFlag(uint8_t key, bool press)
     return press ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
 }
 
-void CutRunningMacro()
+void CutRunningMacro(DriverHandover& handover, Clock* clock)
 {
     // The flag first: the sleeper woken below, or one about to sleep, finds it.
-    g_cutPlayback.store(1, std::memory_order_release);
-    if (Clock* clock = GetPorts().clock)
+    handover.cutPlayback.store(1, std::memory_order_release);
+    if (clock)
         clock->WakeSleepers();
 }
 
-void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, int macroMode)
+void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& macros, int m, int macroMode)
 {
-    g_cutPlayback.store(0, std::memory_order_release);
+    handover.cutPlayback.store(0, std::memory_order_release);
     const bool valid = m >= 0 && m < MAX_MACROS;
     const MacroRecord record = valid ? macros.Published()->records[static_cast<size_t>(m)] : kBlankMacro;
     const int n = record.byEventCount;
@@ -142,11 +139,11 @@ void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, 
     if (passes == 0)
         return;
 
-    InputSink* sink = GetPorts().input;
+    InputSink* sink = ports.input;
     HeldInput held;
     // Delays are kept against absolute deadlines, so the time the input calls
     // take does not add up over a long macro.
-    Clock::TimePoint deadline = EngineNow();
+    Clock::TimePoint deadline = EngineNow(ports.clock);
 
     for (int p = 0; p < passes; ++p) {
         const bool lastPass = p + 1 == passes;
@@ -174,9 +171,9 @@ void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, 
                 held.Release(HeldSlotOf(c));
 
             deadline += std::chrono::milliseconds(delay);
-            const bool waited = EngineSleepUntilCancelled(deadline, g_cutPlayback);
+            const bool waited = EngineSleepUntilCancelled(ports.clock, deadline, handover.cutPlayback);
             const bool finished = lastPass && k + 1 == n;
-            if (!waited || g_cutPlayback.load(std::memory_order_acquire) != 0
+            if (!waited || handover.cutPlayback.load(std::memory_order_acquire) != 0
                 || (StopRequested(handover) && !finished)) {
                 held.ReleaseAll(sink);
                 return;

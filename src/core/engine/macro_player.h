@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+class Clock;
 struct DriverHandover;
 class MacroTable;
+struct Ports;
 
 // Passes played in hold mode (play while the button is held).
 constexpr int HOLD_MODE_PASSES = 100000;
@@ -19,11 +21,11 @@ constexpr int HOLD_MODE_PASSES = 100000;
 // clock is interrupted (shutdown). A playback
 // that ends early releases the keys and mouse buttons it pressed and had not
 // released yet, last pressed first, so nothing stays held down.
-void PlayMacro(const DriverHandover& handover, const MacroTable& macros, int m, int macroMode);
+void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& macros, int m, int macroMode);
 // Ends the playback running now at once, in the middle of a delay, releasing
 // what it holds (the mouse went away). An ordinary stop request waits for
 // the current delay; this one does not. A later playback starts afresh.
-void CutRunningMacro();
+void CutRunningMacro(DriverHandover& handover, Clock* clock);
 
 // What one macro event becomes (pure; used by the player and its tests).
 // KEYEVENTF_EXTENDEDKEY for the 18 extended virtual keys, else 0.

@@ -24,24 +24,23 @@ uint8_t ScanOf(InputSink* sink, uint8_t vk)
 }
 
 // Ctrl + letter, the letter held for 20 ms.
-void ControlShortcut(uint8_t letter)
+void ControlShortcut(InputSink* sink, Clock* clock, uint8_t letter)
 {
-    InputSink* sink = GetPorts().input;
     Key(sink, VK_CONTROL, 0, 0);
     Key(sink, letter, ScanOf(sink, letter), 0);
     // The key-ups go out even when shutdown cuts the hold short, so Ctrl
     // never stays down.
-    EngineSleepUntil(EngineNow() + SHORTCUT_HOLD);
+    EngineSleepUntil(clock, EngineNow(clock) + SHORTCUT_HOLD);
     Key(sink, letter, ScanOf(sink, letter), KEYEVENTF_KEYUP);
     Key(sink, VK_CONTROL, 0, KEYEVENTF_KEYUP);
 }
 
 }  // namespace
 
-bool RunFixedFunction(int f)
+bool RunFixedFunction(const Ports& ports, int f)
 {
-    InputSink* sink = GetPorts().input;
-    SystemShell* shell = GetPorts().shell;
+    InputSink* sink = ports.input;
+    SystemShell* shell = ports.shell;
     switch (f) {
     case FUNC_MUTE:
         // A key left down on X keeps a desktop's passive grab on the keyboard
@@ -50,16 +49,16 @@ bool RunFixedFunction(int f)
         Key(sink, VK_VOLUME_MUTE, 0, KEYEVENTF_KEYUP);
         return true;
     case FUNC_COPY:
-        ControlShortcut(VK_C);
+        ControlShortcut(sink, ports.clock, VK_C);
         return true;
     case FUNC_PASTE:
-        ControlShortcut(VK_V);
+        ControlShortcut(sink, ports.clock, VK_V);
         return true;
     case FUNC_SELECT_ALL:
-        ControlShortcut('A');
+        ControlShortcut(sink, ports.clock, 'A');
         return true;
     case FUNC_UNDO:
-        ControlShortcut('Z');
+        ControlShortcut(sink, ports.clock, 'Z');
         return true;
     case FUNC_CLOSE_WINDOW:
         Key(sink, VK_MENU, 0, 0);
@@ -88,9 +87,8 @@ bool RunFixedFunction(int f)
     }
 }
 
-void SendShutdownKeyUps()
+void SendShutdownKeyUps(InputSink* sink)
 {
-    InputSink* sink = GetPorts().input;
     for (int i = 0; i < 6; ++i)
         Key(sink, VK_MENU, 0, KEYEVENTF_KEYUP);
 }

@@ -1,11 +1,11 @@
-// Time for the action engine: the Clock port when one is set, else a plain
-// steady-clock wait (tests and tools that set no clock).
+// Time for the action engine: the given clock, or without one (tests and
+// tools that have none) a plain steady-clock wait.
 #pragma once
 
 #include "core/ports.h"
 
-Clock::TimePoint EngineNow();
+Clock::TimePoint EngineNow(Clock* clock);
 // False when the clock was interrupted (shutdown): the caller ends its work.
-bool EngineSleepUntil(Clock::TimePoint deadline);
+bool EngineSleepUntil(Clock* clock, Clock::TimePoint deadline);
 // The same, ending early once cancel is nonzero.
-bool EngineSleepUntilCancelled(Clock::TimePoint deadline, const std::atomic<uint8_t>& cancel);
+bool EngineSleepUntilCancelled(Clock* clock, Clock::TimePoint deadline, const std::atomic<uint8_t>& cancel);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+struct Ports;
+
 // The record image is little-endian; the two 16-bit arrays below rely on the
 // host being so (every machine we build for is).
 static_assert(std::endian::native == std::endian::little, "the macro record image is little-endian");
@@ -165,12 +167,12 @@ public:
     // Fills the table from a macro file ("找不到配置文件" through the Ui port
     // when it does not exist). Sets the count (0..12), the current macro and
     // records 0..count-1; touches nothing else.
-    void Load(const std::string& path);
+    void Load(const Ports& ports, const std::string& path);
 
     // Writes "macroNum" and records 0..Count()-1 in one atomic replace.
     // Returns false when the file could not be written; the user has then
     // been told (ReportSaveFailure) and the old file is left as it was.
-    bool Save(const std::string& path) const;
+    bool Save(const Ports& ports, const std::string& path) const;
 
     // The table as of its last change (never null); any thread.
     std::shared_ptr<const MacroSnapshot> Published() const;

@@ -81,14 +81,14 @@ void DecodeMacroRecord(std::string_view digits, MacroRecord* record)
     std::memcpy(record, bytes, sizeof bytes);
 }
 
-void MacroTable::Load(const std::string& path)
+void MacroTable::Load(const Ports& ports, const std::string& path)
 {
     m_owner.Check();
-    if (StateOf(path) != PathState::Present) {
-        if (Ui* ui = GetPorts().ui)
-            ui->MessageBox("找不到配置文件");
+    if (StateOf(*ports.files, path) != PathState::Present) {
+        if (ports.ui)
+            ports.ui->MessageBox("找不到配置文件");
     }
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(*ports.files, path);
 
     // Two characters of room; more than 12 would write past the table and a
     // negative count would leave the lists with a negative length.
@@ -102,7 +102,7 @@ void MacroTable::Load(const std::string& path)
     Publish();
 }
 
-bool MacroTable::Save(const std::string& path) const
+bool MacroTable::Save(const Ports& ports, const std::string& path) const
 {
     m_owner.Check();
     int n = std::clamp(m_count, 0, MAX_MACROS);
@@ -111,7 +111,7 @@ bool MacroTable::Save(const std::string& path) const
         values[i] = EncodeMacroRecord(m_records[static_cast<size_t>(i)]);
     int error = 0;
     const bool ok = UpdateIniFile(
-        path,
+        *ports.files, path,
         [&](IniFile& file) {
             file.Set(kSection, kCountKey, std::to_string(n));
             for (int i = 0; i < n; ++i)
@@ -119,6 +119,6 @@ bool MacroTable::Save(const std::string& path) const
         },
         &error);
     if (!ok)
-        ReportSaveFailure(path, error);
+        ReportSaveFailure(ports.ui, path, error);
     return ok;
 }

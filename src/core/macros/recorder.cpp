@@ -26,8 +26,8 @@ enum class RecordStep {
 };
 
 // The recording steps for one key message while a recording runs.
-RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit, uint32_t message,
-    uintptr_t wParam, const AddEventLineFn& addEventLine)
+RecordStep RecordKeyMessage(MacroRecorder& recorder, Clock* clock, MacroTable& macros, const MacroEditState& edit,
+    uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine)
 {
     const int m = recorder.macro;
     const int c = recorder.eventCount;
@@ -66,7 +66,7 @@ RecordStep RecordKeyMessage(MacroRecorder& recorder, MacroTable& macros, const M
             --recorder.heldKeyCount;
             action = MACRO_ACTION_RELEASE;
         }
-        int gap = GetEventGapMs(recorder);
+        int gap = GetEventGapMs(recorder, clock);
         macros.SetRecordedAction(m, c, action, static_cast<uint16_t>(gap));
         if (addEventLine)
             addEventLine(m, c);
@@ -88,9 +88,8 @@ int EventGapAt(MacroRecorder& recorder, int nowMsOfDay)
     return std::min(gap, MAX_RECORDED_GAP_MS);
 }
 
-int GetEventGapMs(MacroRecorder& recorder)
+int GetEventGapMs(MacroRecorder& recorder, Clock* clock)
 {
-    Clock* clock = GetPorts().clock;
     if (!clock)
         return 0;
     // Any clock value is folded into one day, so the subtraction cannot overflow.
@@ -129,11 +128,11 @@ bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam)
     return IsKeyMessage(message) && wParam == VK_F10;
 }
 
-KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
-    uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine)
+KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, Clock* clock, MacroTable& macros,
+    const MacroEditState& edit, uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine)
 {
     if (recorder.recording && IsKeyMessage(message)) {
-        if (RecordKeyMessage(recorder, macros, edit, message, wParam, addEventLine) == RecordStep::ReturnBase)
+        if (RecordKeyMessage(recorder, clock, macros, edit, message, wParam, addEventLine) == RecordStep::ReturnBase)
             return KeyVerdict::Base;
     }
     return IsSwallowedByFixedKeyRules(message, wParam) ? KeyVerdict::Swallow : KeyVerdict::Base;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+class Clock;
+
 // Key messages in Windows terms, as recording and the fixed key rules see them.
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
@@ -40,7 +42,7 @@ struct MacroRecorder {
 
 // Milliseconds since the previous call, from the clock port's time of day:
 // a day is added when midnight passed, and the result is at most 65535.
-int GetEventGapMs(MacroRecorder& recorder);
+int GetEventGapMs(MacroRecorder& recorder, Clock* clock);
 // The same rule for a given time of day (0 when there is no clock).
 int EventGapAt(MacroRecorder& recorder, int nowMsOfDay);
 
@@ -64,10 +66,10 @@ enum class KeyVerdict {
 };
 
 // The main window's filter for one message: the recording steps while a
-// recording runs and the message is a key message, then the fixed key rules
+// recording runs and the message is a key message (the gaps timed by clock), then the fixed key rules
 // (Escape and Return key-downs and every F10 key message are swallowed).
-KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, MacroTable& macros, const MacroEditState& edit,
-    uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
+KeyVerdict FilterMainWindowMessage(MacroRecorder& recorder, Clock* clock, MacroTable& macros,
+    const MacroEditState& edit, uint32_t message, uintptr_t wParam, const AddEventLineFn& addEventLine);
 
 // The fixed key rules alone.
 bool IsSwallowedByFixedKeyRules(uint32_t message, uintptr_t wParam);

@@ -1,6 +1,7 @@
 #include "core/profile/ini_encoding.h"
 
 #include "core/files.h"
+#include "core/ports.h"
 #include "core/profile/text_encoding.h"
 
 namespace ini_encoding {
@@ -55,11 +56,11 @@ std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian)
 
 // A GB18030 line that iconv refuses keeps its ASCII and shows the rest as
 // U+FFFD; its bytes are still written back unchanged.
-std::string DecodeGbLine(std::string_view raw)
+std::string DecodeGbLine(FileSystem& files, std::string_view raw)
 {
     if (IsAscii(raw))
         return std::string(raw);
-    if (auto text = Gb18030ToUtf8(raw))
+    if (auto text = Gb18030ToUtf8(files, raw))
         return std::move(*text);
     std::string out;
     for (char c : raw) {
@@ -71,7 +72,7 @@ std::string DecodeGbLine(std::string_view raw)
     return out;
 }
 
-std::string EncodeText(std::string_view text, Encoding enc)
+std::string EncodeText(FileSystem& files, std::string_view text, Encoding enc)
 {
     switch (enc) {
     case Encoding::Utf8:
@@ -85,7 +86,7 @@ std::string EncodeText(std::string_view text, Encoding enc)
         const std::string clean = SanitizeUtf8(text);
         if (IsAscii(clean))
             return clean;
-        if (auto bytes = Utf8ToGb18030(clean))
+        if (auto bytes = Utf8ToGb18030(files, clean))
             return std::move(*bytes);
         std::string out;
         for (char c : clean)

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class FileSystem;
+
 namespace ini_encoding {
 
 enum class Encoding {
@@ -27,8 +29,8 @@ std::string Utf16BytesToUtf8(std::string_view bytes, size_t begin, size_t end, b
 std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian);
 // A GB18030 line as UTF-8; what iconv refuses keeps its ASCII and shows the
 // rest as U+FFFD (its bytes are still written back unchanged).
-std::string DecodeGbLine(std::string_view raw);
+std::string DecodeGbLine(FileSystem& files, std::string_view raw);
 // UTF-8 text in the file's encoding; what GB18030 cannot hold becomes '?'.
-std::string EncodeText(std::string_view text, Encoding enc);
+std::string EncodeText(FileSystem& files, std::string_view text, Encoding enc);
 
 }  // namespace ini_encoding

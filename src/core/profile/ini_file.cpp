@@ -1,6 +1,7 @@
 #include "core/profile/ini_file.h"
 
 #include "core/files.h"
+#include "core/ports.h"
 #include "core/profile/ini_encoding.h"
 #include "core/profile/text_encoding.h"
 
@@ -184,6 +185,8 @@ struct SectionRange {
 // ---------------------------------------------------------------- IniFile
 
 struct IniFile::Impl {
+    explicit Impl(FileSystem& fileSystem) : files(&fileSystem) { }
+    FileSystem* files;
     std::string path;
     Encoding encoding = Encoding::Utf8;
     std::string bom;               // byte-order mark as read
@@ -260,7 +263,7 @@ void IniFile::Impl::Decode(const std::string& bytes)
         // the decoded text splits into the same lines as the raw bytes.
         std::optional<std::string> decoded;
         if (encoding == Encoding::Gb18030 && !IsAscii(body))
-            decoded = Gb18030ToUtf8(body);
+            decoded = Gb18030ToUtf8(*files, body);
         size_t start = 0, decodedStart = 0;
         for (size_t i = 0; i <= body.size(); ++i) {
             char c = i < body.size() ? body[i] : '\0';
@@ -279,7 +282,7 @@ void IniFile::Impl::Decode(const std::string& bytes)
                 if (decodedStart < decoded->size())
                     decodedStart += (decoded->compare(decodedStart, 2, "\r\n") == 0) ? 2 : 1;
             } else {
-                line.text = DecodeGbLine(line.raw);
+                line.text = DecodeGbLine(*files, line.raw);
             }
             if (i == body.size()) {
                 if (i > start)
@@ -341,7 +344,7 @@ size_t IniFile::Impl::FindKey(const SectionRange& range, std::string_view key) c
 
 void IniFile::Impl::SetText(Line& line, std::string text) const
 {
-    line.raw = EncodeText(text, encoding);
+    line.raw = EncodeText(*files, text, encoding);
     line.text = std::move(text);
     Classify(line);
 }
@@ -350,33 +353,33 @@ Line IniFile::Impl::MakeLine(std::string text) const
 {
     Line line;
     SetText(line, std::move(text));
-    line.eol = EncodeText(eolText, encoding);
+    line.eol = EncodeText(*files, eolText, encoding);
     return line;
 }
 
 void IniFile::Impl::EnsureEol(size_t index)
 {
     if (index < lines.size() && lines[index].eol.empty())
-        lines[index].eol = EncodeText(eolText, encoding);
+        lines[index].eol = EncodeText(*files, eolText, encoding);
 }
 
-IniFile::IniFile() : m_impl(std::make_unique<Impl>())
+IniFile::IniFile(FileSystem& files) : m_impl(std::make_unique<Impl>(files))
 { }
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 IniFile::~IniFile() = default;
 
-IniFile IniFile::Load(const std::string& path)
+IniFile IniFile::Load(FileSystem& files, const std::string& path)
 {
-    IniFile file;
+    IniFile file(files);
     file.m_impl->path = path;
     int error = 0;
-    if (auto bytes = ReadWholeFile(path, 64u << 20, &error)) {
+    if (auto bytes = ReadWholeFile(files, path, 64u << 20, &error)) {
         file.m_impl->Decode(*bytes);
     } else {
         file.m_impl->readError = error;
         // Only a file that is not there may be created from scratch.
-        file.m_impl->writable = StateOf(path) == PathState::Missing;
+        file.m_impl->writable = StateOf(files, path) == PathState::Missing;
     }
     return file;
 }
@@ -497,7 +500,7 @@ bool IniFile::Save(int* error)
         bytes += line.eol;
     }
     bytes += d.tail;
-    if (!ReplaceFileAtomically(d.path, bytes, error))
+    if (!ReplaceFileAtomically(*d.files, d.path, bytes, error))
         return false;
     d.changed = false;
     return true;
@@ -528,23 +531,23 @@ std::mutex& LockOf(const std::string& path)
 
 }  // namespace
 
-std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+std::string ReadIniString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
     std::string_view defaultValue, size_t bufferChars)
 {
-    return IniFile::Load(path).Get(section, key, defaultValue, bufferChars);
+    return IniFile::Load(files, path).Get(section, key, defaultValue, bufferChars);
 }
 
-bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+bool WriteIniString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
     std::optional<std::string_view> value, int* error)
 {
     return UpdateIniFile(
-        path, [&](IniFile& file) { file.Set(section, key, value); }, error);
+        files, path, [&](IniFile& file) { file.Set(section, key, value); }, error);
 }
 
-bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
+bool UpdateIniFile(FileSystem& files, const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
 {
     std::lock_guard<std::mutex> guard(LockOf(path));
-    IniFile file = IniFile::Load(path);
+    IniFile file = IniFile::Load(files, path);
     edit(file);
     return file.Save(error);
 }

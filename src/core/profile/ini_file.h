@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class FileSystem;
+
 // The number reader of the INI values: leading blanks, optional sign, digits
 // up to the first other character; no digits give 0; saturates at the int
 // range instead of overflowing.
@@ -21,7 +23,7 @@ class IniFile {
 public:
     // A missing or unreadable file loads as an empty document. A file that
     // exists but cannot be read is never overwritten: Save() then fails.
-    static IniFile Load(const std::string& path);
+    static IniFile Load(FileSystem& files, const std::string& path);
 
     // Reads at most bufferChars - 1 characters (UTF-16 code units, as the
     // Windows functions count them; a surrogate pair is never split).
@@ -48,17 +50,18 @@ public:
     ~IniFile();
 
 private:
-    IniFile();
+    explicit IniFile(FileSystem& files);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
 
 // One-shot forms of GetPrivateProfileStringW / WritePrivateProfileStringW.
-std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+std::string ReadIniString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
     std::string_view defaultValue = "", size_t bufferChars = 4096);
-bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+bool WriteIniString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
     std::optional<std::string_view> value, int* error = nullptr);
 
 // Read-modify-write of one file under the file's lock: one read, one atomic
 // replace however many keys the function sets. Returns Save()'s result.
-bool UpdateIniFile(const std::string& path, const std::function<void(IniFile&)>& edit, int* error = nullptr);
+bool UpdateIniFile(
+    FileSystem& files, const std::string& path, const std::function<void(IniFile&)>& edit, int* error = nullptr);

@@ -1,6 +1,7 @@
 #include "core/profile/paths.h"
 
 #include "core/files.h"
+#include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/profile.h"
 
@@ -26,23 +27,23 @@ ProgramPaths DeriveProgramPaths(std::string_view programFolder)
     return paths;
 }
 
-void RemoveStaleSaveFiles(const std::string& folder)
+void RemoveStaleSaveFiles(FileSystem& files, const std::string& folder)
 {
-    RemoveTemporaryFilesOf(folder, "config.ini");
-    RemoveTemporaryFilesOf(folder, "Macro.dat");
+    RemoveTemporaryFilesOf(files, folder, "config.ini");
+    RemoveTemporaryFilesOf(files, folder, "Macro.dat");
 }
 
-void LoadStartProfile(Profile& profile, const ProgramPaths& paths)
+void LoadStartProfile(Profile& profile, const Ports& ports, const ProgramPaths& paths)
 {
     // A buffer of 5 characters: at most 4 arrive, so "123456" reads as 1234.
-    const std::string text = ReadIniString(paths.configPath, "Init", "CurConfig", "", 5);
+    const std::string text = ReadIniString(*ports.files, paths.configPath, "Init", "CurConfig", "", 5);
     profile.numberText = text;
     profile.section = "Config" + text;
     // Without a readable number (an empty or damaged file) the program starts
     // on profile 1, the profile the factory file starts on.
     const std::optional<int> number = NumberIn(text);
     profile.number = number.value_or(1);
-    LoadProfile(profile, paths.configPath, profile.number, 0);
+    LoadProfile(profile, ports, paths.configPath, profile.number, 0);
     if (!number)
         profile.repaired = true;
 }

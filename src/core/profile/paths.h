@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+class FileSystem;
+struct Ports;
+
 struct Profile;
 
 // Paths are UTF-8 with '/' separators. They are set once at start-up, before
@@ -29,9 +32,9 @@ ProgramPaths DeriveProgramPaths(std::string_view programFolder);
 // "Macro.dat.kvo-tmp-" followed by the six letters or digits of a temporary
 // name. Call it at
 // start-up, before anything saves (a second instance never gets this far).
-void RemoveStaleSaveFiles(const std::string& folder);
+void RemoveStaleSaveFiles(FileSystem& files, const std::string& folder);
 
 // Reads "CurConfig" of section "Init" (at most 4 characters) of the config
 // file into profile.numberText, its number into profile.number, and loads
 // that profile.
-void LoadStartProfile(Profile& profile, const ProgramPaths& paths);
+void LoadStartProfile(Profile& profile, const Ports& ports, const ProgramPaths& paths);

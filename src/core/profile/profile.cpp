@@ -1,5 +1,6 @@
 #include "core/profile/profile.h"
 
+#include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/save_report.h"
 
@@ -63,10 +64,10 @@ int FactoryValue(std::string_view key)
 
 }  // namespace
 
-void LoadProfile(Profile& profile, const std::string& path, int number, int mode)
+void LoadProfile(Profile& profile, const Ports& ports, const std::string& path, int number, int mode)
 {
     const std::string section = NoteSection(profile, mode == LOAD_PRESET ? "CfgReset" : "Config", number);
-    const IniFile file = IniFile::Load(path);
+    const IniFile file = IniFile::Load(*ports.files, path);
     // A damaged file must not take the primary click or the DPI levels away:
     // what it lost comes from the factory profile, and the user is told.
     const std::string preset = "CfgReset" + Num(number);
@@ -101,11 +102,11 @@ void LoadProfile(Profile& profile, const std::string& path, int number, int mode
 
 namespace {
 
-bool WriteProfile(Profile& profile, const std::string& path, int number, int* error)
+bool WriteProfile(Profile& profile, FileSystem& files, const std::string& path, int number, int* error)
 {
     const std::string section = NoteSection(profile, "Config", number);
     return UpdateIniFile(
-        path,
+        files, path,
         [&](IniFile& file) {
             auto write = [&](const std::string& key, int value) { file.Set(section, key, Num(value)); };
             for (int n = 1; n <= BUTTON_COUNT; ++n)
@@ -125,22 +126,22 @@ bool WriteProfile(Profile& profile, const std::string& path, int number, int* er
 
 }  // namespace
 
-bool SaveProfile(Profile& profile, const std::string& path, int number)
+bool SaveProfile(Profile& profile, const Ports& ports, const std::string& path, int number)
 {
     int error = 0;
-    if (WriteProfile(profile, path, number, &error))
+    if (WriteProfile(profile, *ports.files, path, number, &error))
         return true;
-    ReportSaveFailure(path, error);
+    ReportSaveFailure(ports.ui, path, error);
     return false;
 }
 
-bool SaveDpiLevel(Profile& profile, const std::string& path, int number)
+bool SaveDpiLevel(Profile& profile, const Ports& ports, const std::string& path, int number)
 {
     int error = 0;
     const std::string section = NoteSection(profile, "Config", number);
-    const bool ok = WriteIniString(path, section, "DPI_LEVEL", Num(profile.dpiLevel), &error);
+    const bool ok = WriteIniString(*ports.files, path, section, "DPI_LEVEL", Num(profile.dpiLevel), &error);
     if (!ok)
-        ReportSaveFailure(path, error);
+        ReportSaveFailure(ports.ui, path, error);
     return ok;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct Ports;
+
 constexpr int BUTTON_COUNT = 6;
 constexpr int DPI_LEVEL_COUNT = 4;
 constexpr int DPI_STEP_COUNT = 5;
@@ -67,13 +69,13 @@ std::optional<int> NumberIn(std::string_view text);
 // (an empty, damaged or unreadable file) takes the factory value: the key of
 // "CfgReset" + number when that one is readable, else the factory profile 1.
 // Sets profile.repaired to whether any key needed that.
-void LoadProfile(Profile& profile, const std::string& path, int number, int mode);
+void LoadProfile(Profile& profile, const Ports& ports, const std::string& path, int number, int mode);
 // Writes every key into "Config" + number with one atomic replace of the file.
 // Returns whether the file was written; a failure has been reported to the
 // user (ReportSaveFailure) and the old file is left as it was.
-bool SaveProfile(Profile& profile, const std::string& path, int number);
+bool SaveProfile(Profile& profile, const Ports& ports, const std::string& path, int number);
 // Writes only "DPI_LEVEL" into "Config" + number; failures as SaveProfile.
-bool SaveDpiLevel(Profile& profile, const std::string& path, int number);
+bool SaveDpiLevel(Profile& profile, const Ports& ports, const std::string& path, int number);
 
 // ---------------------------------------------------------------- edits (memory only)
 // Arguments outside the stated ranges change nothing.

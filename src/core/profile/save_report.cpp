@@ -49,9 +49,8 @@ const char* ReasonInWords(int error)
     }
 }
 
-void Show(const std::string& text)
+void Show(Ui* ui, const std::string& text)
 {
-    Ui* ui = GetPorts().ui;
     if (!ui)
         return;
     {
@@ -76,7 +75,7 @@ std::string SaveFailureText(const std::string& path, int error)
     return "无法保存文件：" + path + "\n" + reason;
 }
 
-void ReportSaveFailure(const std::string& path, int error)
+void ReportSaveFailure(Ui* ui, const std::string& path, int error)
 {
     if (t_pending.depth > 0) {
         for (const auto& failure : t_pending.failures)
@@ -85,10 +84,10 @@ void ReportSaveFailure(const std::string& path, int error)
         t_pending.failures.emplace_back(path, error);
         return;
     }
-    Show(SaveFailureText(path, error));
+    Show(ui, SaveFailureText(path, error));
 }
 
-SaveReportScope::SaveReportScope()
+SaveReportScope::SaveReportScope(Ui* ui) : m_ui(ui)
 {
     ++t_pending.depth;
 }
@@ -100,5 +99,5 @@ SaveReportScope::~SaveReportScope()
     auto failures = std::move(t_pending.failures);
     t_pending.failures.clear();
     for (const auto& [path, error] : failures)
-        Show(SaveFailureText(path, error));
+        Show(m_ui, SaveFailureText(path, error));
 }

@@ -5,23 +5,28 @@
 
 #include <string>
 
+class Ui;
+
 // "无法保存文件：<path>\n<reason>", the reason in words for the usual causes
 // and the system's text after them.
 std::string SaveFailureText(const std::string& path, int error);
 
-// Tells the user through the Ui port that path could not be written. Inside a
+// Tells the user through ui (none: nobody is told) that path could not be written. Inside a
 // SaveReportScope on the same thread the message waits for the outermost
 // scope to end, and each file is named once however often it failed. The
 // same message is not shown again while it is still open (a burst of DPI
 // presses against a read-only file gives one box, not a queue of them).
-void ReportSaveFailure(const std::string& path, int error);
+void ReportSaveFailure(Ui* ui, const std::string& path, int error);
 
 // One user action that writes several times (apply, reset): its failures are
 // reported together when the outermost scope ends.
 class SaveReportScope {
 public:
-    SaveReportScope();
+    explicit SaveReportScope(Ui* ui);
     ~SaveReportScope();
     SaveReportScope(const SaveReportScope&) = delete;
     SaveReportScope& operator=(const SaveReportScope&) = delete;
+
+private:
+    Ui* m_ui;
 };

@@ -256,10 +256,12 @@ std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
         + "]键运行驱动";
 }
 
-std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning)
+std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRunning)
 {
-    if (deviceUnplugged)
+    if (mouse == MouseAbsence::Unplugged)
         return "鼠标已断开，请重新插入【岚枢】USB鼠标";
+    if (mouse == MouseAbsence::Awaited)
+        return "请插入【岚枢】USB鼠标";
     if (profileRepaired && driverRunning)
         return "配置文件已损坏，已恢复默认设置";
     return {};

@@ -106,11 +106,18 @@ PaintPlan BuildPaintPlan(const SkinLayout& skin, const PaintState& state, const 
 // The status line: "驱动运行中..." or the run prompt with the button number
 // (or a blank in the prompt's off phase).
 std::string StatusText(bool driverRunning, int runButton, bool blinkOn);
-// A notice that takes the status line's place: the mouse unplugged (first,
+// Why the mouse is not there: unplugged after it was found, or not yet found
+// by a program started in the background, which waits for it.
+enum class MouseAbsence {
+    None,
+    Unplugged,
+    Awaited,
+};
+// A notice that takes the status line's place: the mouse missing (first,
 // nothing else matters then), or the profile repaired from the factory
 // values, which waits while the run prompt shows so that the user still
 // learns which button starts the driver. Empty when there is none.
-std::string StatusNotice(bool deviceUnplugged, bool profileRepaired, bool driverRunning);
+std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRunning);
 // The DPI shown on the colour page for a DPI step.
 int DpiOfStep(int step);
 

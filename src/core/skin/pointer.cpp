@@ -37,8 +37,8 @@ void Append(WindowCommands& to, const WindowCommands& more)
 
 ApplyParts ForApply(PointerParts& parts)
 {
-    return {
-        parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.animations.blink, parts.macros};
+    return {parts.ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device,
+        parts.animations.blink, parts.macros};
 }
 
 void MainPageDown(
@@ -51,17 +51,17 @@ void MainPageDown(
     Profile& profile = parts.profile;
     const int e = state.hoverMain;
     if (e == 0) {
-        SaveProfile(profile, parts.paths.configPath, profile.number);
+        SaveProfile(profile, parts.ports, parts.paths.configPath, profile.number);
         out.push_back(Repaint());
     } else if (e == 10) {
         Append(out, GoToPage(parts, state, 1));
     } else if (e == 11) {
         Append(out, GoToPage(parts, state, 2));
     } else if (e == 14) {
-        if (ImportProfile(profile))
+        if (ImportProfile(profile, parts.ports))
             out.push_back(Repaint());
     } else if (e == 15) {
-        ExportProfile(profile);
+        ExportProfile(profile, parts.ports);
     } else if (e >= 17 && e <= 22) {
         Append(out, OpenFunctionPicker(state, parts.skin, profile, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
@@ -88,12 +88,12 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
         Append(out, GoToPage(parts, state, 2));
         return;
     }
-    Ui* ui = GetPorts().ui;
+    Ui* ui = parts.ports.ui;
     switch (state.hoverAdvanced) {
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
-                parts.macros.Load(*path);
+                parts.macros.Load(parts.ports, *path);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
@@ -102,7 +102,7 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
     case 1:
         if (ui) {
             if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
-                parts.macros.Save(*path);
+                parts.macros.Save(parts.ports, *path);
         }
         break;
     case 2:
@@ -217,8 +217,8 @@ WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, in
     if (e == 2) {
         state.hoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level.
-        SaveDpiLevel(parts.profile, parts.paths.configPath, PROFILE_APPLIED);
-        LoadProfile(parts.profile, parts.paths.configPath, PROFILE_APPLIED, 0);
+        SaveDpiLevel(parts.profile, parts.ports, parts.paths.configPath, PROFILE_APPLIED);
+        LoadProfile(parts.profile, parts.ports, parts.paths.configPath, PROFILE_APPLIED, 0);
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
@@ -226,7 +226,7 @@ WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, in
             parts.animations.StartBlinkThread(parts.handover);
     } else if (e >= 4 && e <= 8) {
         parts.profile.number = e - 3;
-        LoadProfile(parts.profile, parts.paths.configPath, e - 3, 0);
+        LoadProfile(parts.profile, parts.ports, parts.paths.configPath, e - 3, 0);
         out.push_back(Repaint());
     } else if (e == 12) {
         state.hoverMain = kNoHit;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct Ports;
+
 class Animations;
 class AppliedProfileStore;
 class MacroTable;
@@ -97,6 +99,7 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last);
 // The parts of the program the pointer rules read and change besides their
 // own state; the window fills it from its Program.
 struct PointerParts {
+    const Ports& ports;
     const SkinLayout& skin;
     MouseConnection& device;
     Animations& animations;

@@ -12,9 +12,9 @@ namespace {
 // The value buffer of the reader holds 260 characters with the terminator.
 constexpr size_t kValueBufferChars = 260;
 
-void ShowMessage(const std::string& text)
+void ShowMessage(Ui* ui, const std::string& text)
 {
-    if (Ui* ui = GetPorts().ui) {
+    if (ui) {
         ui->MessageBox(text);
     }
 }
@@ -23,16 +23,16 @@ void ShowMessage(const std::string& text)
 // first read, as the reader checks it before every key.
 class SkinFile {
 public:
-    explicit SkinFile(const std::string& path) : m_path(path) { }
+    SkinFile(FileSystem& files, Ui* ui, const std::string& path) : m_files(files), m_ui(ui), m_path(path) { }
 
     std::optional<SkinFields> Read(std::string_view section, int index)
     {
         if (!m_ini) {
-            if (!ReadWholeFile(m_path)) {
-                ShowMessage(SkinFileMissingMessage(m_path));
+            if (!ReadWholeFile(m_files, m_path)) {
+                ShowMessage(m_ui, SkinFileMissingMessage(m_path));
                 return std::nullopt;
             }
-            m_ini = IniFile::Load(m_path);
+            m_ini = IniFile::Load(m_files, m_path);
         }
         const std::string key = std::to_string(index);
         const std::string value = m_ini->Get(section, key, "", kValueBufferChars);
@@ -49,12 +49,14 @@ public:
     void Finish()
     {
         if (m_refused > 0) {
-            ShowMessage(SkinValuesRefusedMessage(m_path, m_refused));
+            ShowMessage(m_ui, SkinValuesRefusedMessage(m_path, m_refused));
         }
         m_refused = 0;
     }
 
 private:
+    FileSystem& m_files;
+    Ui* m_ui;
     std::string m_path;
     std::optional<IniFile> m_ini;
     int m_refused = 0;
@@ -132,9 +134,10 @@ std::string SkinValuesRefusedMessage(const std::string& path, int count)
     return std::string(kSkinIniErrorText) + path + "\n" + std::to_string(count) + " 个值格式错误（逗号多于六个）";
 }
 
-std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index)
+std::optional<SkinFields> ReadSkinFields(
+    const Ports& ports, const std::string& file, std::string_view section, int index)
 {
-    SkinFile reader(file);
+    SkinFile reader(*ports.files, ports.ui, file);
     auto fields = reader.Read(section, index);
     reader.Finish();
     return fields;
@@ -145,9 +148,9 @@ SkinRect SkinRectFromFields(const SkinFields& fields)
     return SkinRect{WtoI(fields[1]), WtoI(fields[2]), WtoI(fields[3]), WtoI(fields[4])};
 }
 
-bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir)
+bool LoadSkinLayout(SkinLayout& skin, const Ports& ports, const std::string& skinDir)
 {
-    SkinFile mainFile(skinDir + kSkinMainIni);
+    SkinFile mainFile(*ports.files, ports.ui, skinDir + kSkinMainIni);
     if (!ReadEntries(mainFile, skin.mainRects, skin.mainLabels)) {
         return false;
     }
@@ -160,13 +163,13 @@ bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir)
     }
     mainFile.Finish();
 
-    SkinFile colorFile(skinDir + kSkinColorIni);
+    SkinFile colorFile(*ports.files, ports.ui, skinDir + kSkinColorIni);
     if (!ReadEntries(colorFile, skin.colorRects, skin.colorLabels)) {
         return false;
     }
     colorFile.Finish();
 
-    SkinFile advanceFile(skinDir + kSkinAdvanceIni);
+    SkinFile advanceFile(*ports.files, ports.ui, skinDir + kSkinAdvanceIni);
     const bool read = ReadEntries(advanceFile, skin.advancedRects, skin.advancedLabels)
         && ReadPlace(advanceFile, "EDIT", 3, skin.repeatEditPlace)
         && ReadPlace(advanceFile, "EDIT", 4, skin.macroNameEditPlace)
@@ -184,9 +187,9 @@ void MakeControlRects(SkinLayout& skin)
     skin.eventList = ToEdges(skin.eventListPlace);
 }
 
-bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir)
+bool LoadWarningLayout(SkinLayout& skin, const Ports& ports, const std::string& skinDir)
 {
-    SkinFile warningFile(skinDir + kSkinWarningIni);
+    SkinFile warningFile(*ports.files, ports.ui, skinDir + kSkinWarningIni);
     const bool read = ReadEntries(warningFile, skin.warningRects, skin.warningLabels);
     warningFile.Finish();
     return read;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct Ports;
+
 // x, y, width, height in skin pixels (window, client and image coordinates
 // coincide: the window has no frame).
 struct SkinRect {
@@ -166,7 +168,8 @@ SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas = nullptr)
 // splits it. A missing file shows SkinFileMissingMessage and gives nullopt:
 // start-up must stop (the caller runs ShutDown). More than six commas show
 // SkinValuesRefusedMessage and the value is used as split.
-std::optional<SkinFields> ReadSkinFields(const std::string& file, std::string_view section, int index);
+std::optional<SkinFields> ReadSkinFields(
+    const Ports& ports, const std::string& file, std::string_view section, int index);
 
 // Fields 1 to 4 as numbers, the way the INI values are read.
 SkinRect SkinRectFromFields(const SkinFields& fields);
@@ -175,6 +178,7 @@ SkinRect SkinRectFromFields(const SkinFields& fields);
 // returns false after the one missing-file message when a file is missing;
 // the caller then shuts down and loads nothing more. A file with values of
 // more than six commas gets one message with their count once it is read.
-bool LoadSkinLayout(SkinLayout& skin, const std::string& skinDir);  // pages, function names, control places
-void MakeControlRects(SkinLayout& skin);                            // places -> edge rectangles
-bool LoadWarningLayout(SkinLayout& skin, const std::string& skinDir);
+bool LoadSkinLayout(
+    SkinLayout& skin, const Ports& ports, const std::string& skinDir);  // pages, function names, control places
+void MakeControlRects(SkinLayout& skin);                                // places -> edge rectangles
+bool LoadWarningLayout(SkinLayout& skin, const Ports& ports, const std::string& skinDir);

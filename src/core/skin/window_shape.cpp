@@ -244,11 +244,12 @@ std::string MaskLoadFailureText(const std::string& maskPath)
     return "无法加载皮肤图片：" + maskPath;
 }
 
-bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath)
+bool InstallWindowShape(
+    WindowShape& shape, Ui* ui, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath)
 {
     shape.maskPath = maskPath;
     if (mask == nullptr || mask->pixels == nullptr || mask->width <= 0 || mask->height <= 0) {
-        if (Ui* ui = GetPorts().ui) {
+        if (ui) {
             ui->MessageBox(MaskLoadFailureText(maskPath));
         }
         return false;

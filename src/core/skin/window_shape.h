@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class Ui;
+
 // Row-major pixels as 0xAARRGGBB words (QImage::Format_RGB32 / ARGB32).
 struct MaskView {
     int32_t width = 0;
@@ -65,10 +67,11 @@ WindowShape BuildWindowShape(
 
 // Start-up step 14 after the shell decoded maskPath: builds the shape with the
 // control rectangles of MakeControlRects (in skin) and stores it in shape.
-// mask null means the image could not be loaded: the message names the file
+// mask null means the image could not be loaded: the message (through ui) names the file
 // and the result is false, so start-up stops (a window without size or
 // outline is useless).
-bool InstallWindowShape(WindowShape& shape, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath);
+bool InstallWindowShape(
+    WindowShape& shape, Ui* ui, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath);
 
 // "无法加载皮肤图片：" followed by the path.
 std::string MaskLoadFailureText(const std::string& maskPath);

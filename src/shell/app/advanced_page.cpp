@@ -66,12 +66,6 @@ int LineHeight(const QListWidget* list)
     return list->fontMetrics().height();
 }
 
-void ShowMessage(const char* text)
-{
-    if (Ui* ui = GetPorts().ui)
-        ui->MessageBox(text);
-}
-
 }  // namespace
 
 CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
@@ -281,7 +275,7 @@ void CAdvancedPage::OnApplyRepeatCount()
     if (input.correctedText && m_editRepeat)
         m_editRepeat->setText(ToQString(*input.correctedText));
     m_program.macros.SetRepeatCount(m_program.macros.Current(), input.value);
-    m_program.macros.Save(m_program.paths.macroFile);
+    m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
 }
 
 void CAdvancedPage::OnToggleRepeatMode()
@@ -349,7 +343,8 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
     case EditOutcome::Ignored:
         return;
     case EditOutcome::Overflow:
-        ShowMessage("Overflow!!!");
+        if (Ui* ui = m_program.ports.ui)
+            ui->MessageBox("Overflow!!!");
         return;
     case EditOutcome::Done:
         ShowMacroEvents(edit.contextMacro);

@@ -8,16 +8,19 @@
 #include "adapters/linux/xtest_input.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/device/device.h"
+#include "core/profile/login_start.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
+#include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vm_control.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -33,7 +36,9 @@ void PrepareDisplayConnection()
 
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
-    m_locations = ChooseFileLocations(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
+    const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    m_locations = ChooseFileLocations(facts);
+    m_autostartPath = AutostartEntryPath(facts);
     // A first start of an installed program copies the shipped profiles and
     // macros into the user's folder. When that fails the start-up goes on and
     // reports the missing file as a missing program folder file would be.
@@ -57,6 +62,8 @@ int CKVO_TarvoApp::InitInstance()
     if (m_options.virtualMouse) {
         auto mouse = std::make_unique<VirtualMouse>();
         virtualMouse = mouse.get();
+        if (m_options.virtualMouseUnplugged)
+            mouse->Model().Unplug();
         transport = std::move(mouse);
     } else {
         transport = CreateHidrawTransport(m_options.deviceDir);
@@ -85,12 +92,12 @@ int CKVO_TarvoApp::InitInstance()
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
-    Program program;
+    QtLog log(m_options.verbose);
+    Program program({transport.get(), &input, &shell, &clock, &ui, &files, &log});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
-    SetPorts({transport.get(), &input, &shell, &clock, &ui, &files});
 
     int exitCode = 0;
     {
@@ -114,8 +121,16 @@ int CKVO_TarvoApp::InitInstance()
         QuitSignalWatcher quitSignals;
         QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
 
-        if (dialog.OnInitDialog()) {
-            dialog.show();
+        // The start at login names the program by the path it runs from now.
+        dialog.SetLoginStart(m_autostartPath,
+            AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
+        // In the background the program waits for the mouse instead of
+        // asking for it, and the window stays hidden until asked for.
+        if (dialog.OnInitDialog(m_options.background)) {
+            if (m_options.background)
+                dialog.StartInBackground();
+            else
+                dialog.show();
             exitCode = QApplication::exec();
         } else {
             exitCode = 1;
@@ -123,6 +138,9 @@ int CKVO_TarvoApp::InitInstance()
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }
-    SetPorts({});
+    // What the virtual mouse ended with (the goodbye report among it), since
+    // its control socket goes with the program.
+    if (virtualMouse)
+        std::fprintf(stderr, "kvo-tarvo: the virtual mouse at exit: %s\n", virtualMouse->Model().StateJson().c_str());
     return exitCode;
 }

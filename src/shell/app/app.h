@@ -5,6 +5,8 @@
 #include "core/profile/file_locations.h"
 #include "shell/app/options.h"
 
+#include <string>
+
 // Settings of the display connection, made before the QApplication exists:
 // the window's repaints go to the X server as plain image requests. With
 // shared memory, each repaint of an area the last one touched first waits
@@ -24,4 +26,6 @@ private:
     AppOptions m_options;
     // Where the user's files are (see core/profile/file_locations.h).
     FileLocations m_locations;
+    // The XDG autostart entry that starts the program at login.
+    std::string m_autostartPath;
 };

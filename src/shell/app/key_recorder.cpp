@@ -123,8 +123,8 @@ bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
     const KeyMessage key = KeyMessageOf(*event);
     if (key.message == 0 || key.vk == 0)
         return swallowAll;
-    const KeyVerdict verdict = FilterMainWindowMessage(
-        m_program.recorder, m_program.macros, m_program.macroEdit, key.message, key.vk, addEventLine);
+    const KeyVerdict verdict = FilterMainWindowMessage(m_program.recorder, m_program.ports.clock, m_program.macros,
+        m_program.macroEdit, key.message, key.vk, addEventLine);
     return swallowAll || verdict == KeyVerdict::Swallow;
 }
 

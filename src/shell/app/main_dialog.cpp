@@ -1,5 +1,6 @@
 #include "shell/app/main_dialog.h"
 
+#include "adapters/linux/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -26,9 +27,12 @@
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,6 +51,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 // The resources live in a static library; they must be registered by name.
@@ -71,6 +77,17 @@ QRegion ToQRegion(const ShapeRegion& region)
         rects.emplace_back(r.x, r.y, r.width, r.height);
     result.setRects(rects.data(), static_cast<int>(rects.size()));
     return result;
+}
+
+// The udev rule to copy into /etc: the installed one beside the program's
+// prefix, else the one of the source tree the program was built from.
+std::string UdevRulePath()
+{
+    const QString installed
+        = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/udev/rules.d/60-kvo-tarvo.rules");
+    if (QFileInfo::exists(installed))
+        return installed.toStdString();
+    return "data/udev/60-kvo-tarvo.rules";
 }
 
 }  // namespace
@@ -104,7 +121,7 @@ CKVO_TarvoDlg::~CKVO_TarvoDlg()
     delete m_pickerWindows.menu.data();
 }
 
-bool CKVO_TarvoDlg::OnInitDialog()
+bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
 {
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
@@ -116,18 +133,18 @@ bool CKVO_TarvoDlg::OnInitDialog()
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
 
-    if (!LoadSkinLayout(m_program.skin, m_program.paths.skinDir)) {
+    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir)) {
         ShutDown();
         return false;
     }
-    RemoveStaleSaveFiles(m_program.paths.appDir);  // left by a save that a kill interrupted
-    LoadStartProfile(m_program.profile, m_program.paths);
+    RemoveStaleSaveFiles(*m_program.ports.files, m_program.paths.appDir);  // left by a save that a kill interrupted
+    LoadStartProfile(m_program.profile, m_program.ports, m_program.paths);
     MakeControlRects(m_program.skin);
-    if (!LoadWarningLayout(m_program.skin, m_program.paths.skinDir) || !LoadWindowShape()) {
+    if (!LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
-    m_program.macros.Load(m_program.paths.macroFile);
+    m_program.macros.Load(m_program.ports, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
@@ -140,7 +157,23 @@ bool CKVO_TarvoDlg::OnInitDialog()
     m_menuTray->ChangeToOwnerDraw();
 
     if (!m_program.device.Open()) {
-        m_ui.MessageBox(std::string("请插入【") + "岚枢" + "】USB鼠标");
+        // A mouse that is there but refuses this user is not to be plugged
+        // in: the user hears which node, why, and how to let it open.
+        const auto state = m_program.device.Snapshot();
+        std::string refused;
+        if (!state->deniedPath.empty()) {
+            refused = MouseRefusedMessage(state->deniedPath, std::strerror(state->deniedError), UdevRulePath());
+            LogLine(m_program.ports.log, "device", LogLevel::Warning, refused);
+        }
+        if (waitForMouse) {
+            // Started at login before the mouse was plugged in: nobody is
+            // there to answer a message box, so the program waits in the
+            // tray (a refused mouse opens once the rule is in and it is
+            // plugged in again).
+            m_program.device.AwaitArrival();
+            return true;
+        }
+        m_ui.MessageBox(refused.empty() ? std::string("请插入【") + "岚枢" + "】USB鼠标" : refused);
         ShutDown();
         return false;
     }
@@ -164,7 +197,7 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
     WindowShape& shape = m_program.shape;
-    if (!InstallWindowShape(shape, m_program.skin, mask.isNull() ? nullptr : &view, path))
+    if (!InstallWindowShape(shape, m_program.ports.ui, m_program.skin, mask.isNull() ? nullptr : &view, path))
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
@@ -314,6 +347,28 @@ void CKVO_TarvoDlg::HideToTray()
         showMinimized();
         return;
     }
+    EnsureTrayIcon();
+    m_tray->show();
+    // Withdrawing the window is all X needs. Minimising it on the way would
+    // keep the minimised state on the hidden window: shown again, it came
+    // back iconic under a window manager (WM_STATE Iconic,
+    // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
+    // clearing the state while unmapped maps it with its old iconic hint.
+    hide();
+}
+
+void CKVO_TarvoDlg::StartInBackground()
+{
+    if (m_shutDown)
+        return;
+    // Shown even without a tray: Qt embeds the icon when a tray appears
+    // later, as it may at login; until then a second start shows the window.
+    EnsureTrayIcon();
+    m_tray->show();
+}
+
+void CKVO_TarvoDlg::EnsureTrayIcon()
+{
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
         m_tray->setToolTip(QString::fromUtf8(kWindowTitle));
@@ -328,22 +383,22 @@ void CKVO_TarvoDlg::HideToTray()
                     ShowAndRestore();
                 } else if (reason == QSystemTrayIcon::Context && m_menuTray) {
                     activateWindow();
+                    // The mark says what the file says now: it may have been
+                    // removed or written by hand since the last look.
+                    QAction* loginStart = m_menuTray->FindCommand(ID_TRAY_LOGIN_START);
+                    if (loginStart)
+                        loginStart->setChecked(LoginStartEnabled());
                     const int id = m_menuTray->TrackPopupMenu(0, QCursor::pos());
                     if (id == ID_TRAY_SHOW)
                         OnTrayShow();
                     else if (id == ID_TRAY_EXIT)
                         OnTrayExit();
+                    else if (id == ID_TRAY_LOGIN_START && loginStart)
+                        SetLoginStartEnabled(loginStart->isChecked());
                 }
             },
             Qt::QueuedConnection);
     }
-    m_tray->show();
-    // Withdrawing the window is all X needs. Minimising it on the way would
-    // keep the minimised state on the hidden window: shown again, it came
-    // back iconic under a window manager (WM_STATE Iconic,
-    // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
-    // clearing the state while unmapped maps it with its old iconic hint.
-    hide();
 }
 
 void CKVO_TarvoDlg::RemoveTrayIcon()
@@ -398,10 +453,35 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
     menu.addAction("&About KVO_Tarvo...", this, &CKVO_TarvoDlg::ShowAbout);
+    QAction* loginStart = menu.addAction("登录时启动(&L)");
+    loginStart->setCheckable(true);
+    loginStart->setChecked(LoginStartEnabled());
+    connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled);
     menu.addSeparator();
     menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
     menu.addAction("关闭(&C)", this, &CKVO_TarvoDlg::ShutDown);
     menu.exec(globalPos);
+}
+
+void CKVO_TarvoDlg::SetLoginStart(std::string path, std::string entryText)
+{
+    m_loginStartPath = std::move(path);
+    m_loginStartText = std::move(entryText);
+}
+
+bool CKVO_TarvoDlg::LoginStartEnabled() const
+{
+    return !m_loginStartPath.empty() && AutostartEntryPresent(m_loginStartPath);
+}
+
+void CKVO_TarvoDlg::SetLoginStartEnabled(bool enabled)
+{
+    if (m_loginStartPath.empty())
+        return;
+    const std::string problem
+        = enabled ? WriteAutostartEntry(m_loginStartPath, m_loginStartText) : RemoveAutostartEntry(m_loginStartPath);
+    if (!problem.empty())
+        m_ui.MessageBox(problem);
 }
 
 void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)
@@ -422,13 +502,14 @@ void CKVO_TarvoDlg::ShutDown()
     m_shutDown = true;
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
-    const bool started = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged());
+    const bool started
+        = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged() || m_program.device.IsAwaited());
     // Alt may be held by a shortcut the driver was sending.
-    SendShutdownKeyUps();
+    SendShutdownKeyUps(m_program.ports.input);
     RemoveTrayIcon();
     if (m_program.device.IsWriteHandleOpen())
         SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
-    if (SystemShell* shell = GetPorts().shell) {
+    if (SystemShell* shell = m_program.ports.shell) {
         if (shell->GetPointerSpeed())
             shell->SetPointerSpeed(10);
     }
@@ -446,7 +527,22 @@ void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
     case DeviceChange::Back:
         OnDeviceArrived();
         break;
+    case DeviceChange::Arrived:
+        OnAwaitedDeviceArrived();
+        break;
     }
+}
+
+void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
+{
+    // The mouse a background start waited for: it gets what the start-up
+    // would have sent it, the profile on screen.
+    if (m_shutDown)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
+        m_program.animations.StartBlinkThread(m_program.handover);
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
@@ -456,7 +552,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
     // played lets go of what it holds.
     if (m_shutDown)
         return;
-    StopRunningMacro(m_program.handover);
+    StopRunningMacro(m_program.handover, m_program.ports.clock);
     RefreshFace();
 }
 
@@ -476,7 +572,7 @@ void CKVO_TarvoDlg::OnDeviceArrived()
 void CKVO_TarvoDlg::StopWorkers()
 {
     m_ui.ReleaseWaiters();
-    if (Clock* clock = GetPorts().clock)
+    if (Clock* clock = m_program.ports.clock)
         clock->Interrupt();
     if (m_workersStarted) {
         m_listener.Stop();
@@ -667,8 +763,8 @@ PopupPoint CKVO_TarvoDlg::WindowOrigin()
 
 PointerParts CKVO_TarvoDlg::Parts()
 {
-    return PointerParts{m_program.skin, m_program.device, m_program.animations, m_program.profile, m_program.paths,
-        m_program.applied, m_program.handover, m_program.macros};
+    return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
+        m_program.paths, m_program.applied, m_program.handover, m_program.macros};
 }
 
 PickerContext CKVO_TarvoDlg::Picker()

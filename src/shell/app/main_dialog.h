@@ -37,8 +37,20 @@ public:
     ~CKVO_TarvoDlg() override;
 
     // The start-up sequence. False when it ended in ShutDown (skin file or
-    // mouse missing); the program then exits with code 1.
-    bool OnInitDialog();
+    // mouse missing); the program then exits with code 1. With waitForMouse
+    // a missing mouse is awaited instead: the first arrival gets the profile
+    // as this start-up would have sent it.
+    bool OnInitDialog(bool waitForMouse = false);
+    // After a start-up in the background: the tray icon shows, the window
+    // stays hidden until the tray, its menu or a second start asks for it.
+    // Without a tray the icon shows once one appears.
+    void StartInBackground();
+
+    // The autostart entry the start-at-login items write or remove.
+    void SetLoginStart(std::string path, std::string entryText);
+    bool LoginStartEnabled() const;
+    // Writes or removes the entry; a failure is shown in a message box.
+    void SetLoginStartEnabled(bool enabled);
 
     void HideToTray();
     void RemoveTrayIcon();
@@ -108,6 +120,8 @@ private:
     void EndWindow(int exitCode);
     void OnDeviceRemoved();
     void OnDeviceArrived();
+    void OnAwaitedDeviceArrived();
+    void EnsureTrayIcon();
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
     void ExecuteOne(const WindowCommand& command);
@@ -156,6 +170,9 @@ private:
     // The synchronous repaints a command list asks for are done once, at its end.
     int m_executeDepth = 0;
     bool m_repaintNow = false;
+
+    std::string m_loginStartPath;
+    std::string m_loginStartText;
 
     // Moving the window by hand where the platform cannot (no window manager).
     bool m_dragging = false;

@@ -41,10 +41,13 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption background(QStringLiteral("background"), QString());
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QString());
     const QCommandLineOption virtualMouse(QStringLiteral("virtual-mouse"), QString());
+    const QCommandLineOption unplugged(QStringLiteral("virtual-mouse-unplugged"), QString());
     const QCommandLineOption socket(QString::fromLatin1(kSocketOptionName), QString(), QStringLiteral("SOCKET"));
     const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, virtualMouse, socket, deviceDir});
+    parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -55,7 +58,14 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     }
     options.help = parser.isSet(help);
     options.version = parser.isSet(version);
+    options.background = parser.isSet(background);
+    options.verbose = parser.isSet(verbose);
     options.virtualMouse = parser.isSet(virtualMouse);
+    options.virtualMouseUnplugged = parser.isSet(unplugged);
+    if (options.virtualMouseUnplugged && !options.virtualMouse) {
+        options.error = "--virtual-mouse-unplugged needs --virtual-mouse";
+        return options;
+    }
     if (parser.isSet(socket))
         options.controlSocket = parser.value(socket).toStdString();
     if (parser.isSet(deviceDir)) {
@@ -75,6 +85,12 @@ std::string AppHelpText(const std::string& programName)
         + " [OPTION]...\n"
           "Configuration tool and software driver of the six-button macro mouse.\n"
           "\n"
+          "  --background             start hidden in the tray (the start at login); without\n"
+          "                           the mouse, wait for it and set it up when it is plugged\n"
+          "                           in. Starting the program again shows the window\n"
+          "  --verbose                log the mouse's discovery, its reports, every apply and\n"
+          "                           every action to standard error (warnings and errors\n"
+          "                           always go there)\n"
           "  --virtual-mouse          run against a virtual mouse instead of the real one,\n"
           "                           so the program can be tried without the hardware\n"
           "  --virtual-mouse=SOCKET   the same, and take control commands on the local socket\n"
@@ -82,11 +98,17 @@ std::string AppHelpText(const std::string& programName)
           "                           unplug, plug, state; each answers one line. Only a\n"
           "                           stale socket at SOCKET is replaced; anything else\n"
           "                           there ends the program with exit code 2\n"
+          "  --virtual-mouse-unplugged  with --virtual-mouse: the virtual mouse starts\n"
+          "                           unplugged until the socket's plug command\n"
           "  --device-dir=DIR         look for the mouse's hidraw nodes in DIR (default /dev)\n"
           "  -h, --help               show this help and exit\n"
           "      --version            show the version and exit\n"
           "\n"
-          "The program keeps config.ini, Macro.dat and the skins folder beside itself.\n";
+          "A program folder that holds config.ini and may be written keeps config.ini,\n"
+          "Macro.dat and the skins beside the program; an installed program keeps\n"
+          "config.ini and Macro.dat in $XDG_CONFIG_HOME/kvo-tarvo (~/.config/kvo-tarvo).\n"
+          "The window's menu and the tray menu turn the start at login on and off\n"
+          "($XDG_CONFIG_HOME/autostart/kvo-tarvo.desktop).\n";
 }
 
 std::string AppVersionText(const std::string& programName)

@@ -10,8 +10,15 @@
 struct AppOptions {
     bool help = false;
     bool version = false;
+    // Start hidden in the tray and wait for the mouse instead of asking
+    // for it (the start at login).
+    bool background = false;
+    // Discovery, reports, apply and actions on standard error.
+    bool verbose = false;
     // Run against the in-process virtual mouse instead of hidraw.
     bool virtualMouse = false;
+    // The virtual mouse starts unplugged (plugged later through its socket).
+    bool virtualMouseUnplugged = false;
     // With --virtual-mouse=PATH: the control socket's path (empty: none).
     std::string controlSocket;
     // Folder the hidraw transport scans (default /dev).

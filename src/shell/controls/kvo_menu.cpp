@@ -53,6 +53,8 @@ MenuItemEntry EntryFromOption(const QStyleOptionMenuItem& opt)
     e.nID = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR
         : opt.menuItemType == QStyleOptionMenuItem::SubMenu     ? MENU_ID_POPUP
                                                                 : SOME_COMMAND_ID;
+    e.bCheckable = opt.checkType != QStyleOptionMenuItem::NotCheckable;
+    e.bChecked = e.bCheckable && opt.checked;
     return e;
 }
 
@@ -161,6 +163,7 @@ QMenu* CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
             QAction* action = menu->addAction(text);
             action->setData(def.nID);
             action->setEnabled(!def.bGrayed);
+            action->setCheckable(def.bCheckable);
             const int id = def.nID;
             connect(action, &QAction::triggered, this, [this, id] {
                 if (!m_bTracking)
@@ -195,6 +198,7 @@ void CKvoMenu::ConvertMenu(QMenu* menu)
             e.nID = MENU_ID_SEPARATOR;
         else
             e.nID = action->data().toInt();
+        e.bCheckable = action->isCheckable();
         if (e.nID > 0)
             e.nIndex = m_nCommandCount++;
         m_aItem.push_back(e);
@@ -241,8 +245,8 @@ QAction* CKvoMenu::FindCommand(int nID) const
 
 QSize CKvoMenu::MeasureItem(const MenuItemEntry& e)
 {
-    const int width
-        = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size()) + (e.nID == MENU_ID_POPUP ? SUBMENU_ARROW_ROOM : 0);
+    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size())
+        + (e.nID == MENU_ID_POPUP || e.bCheckable ? SUBMENU_ARROW_ROOM : 0);
     const int height = e.nID == MENU_ID_SEPARATOR ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
     return QSize(width, height);
 }
@@ -290,6 +294,15 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
         painter.setPen(Qt::NoPen);
         painter.setBrush(KVO_MENU_TEXT);
         painter.drawPolygon(arrow, 3);
+    }
+    if (e.bChecked) {
+        // The check mark, where a sub-menu's arrow would be.
+        const int cx = r.right() - SUBMENU_ARROW_ROOM / 2;
+        const int cy = r.center().y();
+        const QPoint mark[] = {QPoint(cx - 5, cy), QPoint(cx - 2, cy + 4), QPoint(cx + 4, cy - 5)};
+        painter.setPen(QPen(KVO_MENU_TEXT, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(mark, 3);
     }
     painter.restore();
 }

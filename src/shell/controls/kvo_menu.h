@@ -36,6 +36,8 @@ struct MenuItemEntry {
     QString strText;              // as loaded, trailing spaces included
     int nIndex = 0;               // running number among the command items (ids above 0)
     int nID = MENU_ID_SEPARATOR;  // command id; MENU_ID_POPUP opens a sub-menu; 0 separator
+    bool bCheckable = false;      // room for a check mark at the right end
+    bool bChecked = false;        // the mark shows
 };
 
 // Colours of the owner-drawn items.
@@ -85,8 +87,8 @@ public:
     int CommandCount() const { return m_nCommandCount; }
 
     // Size of an item: 10 pixels per character of its text and 14 more for
-    // the arrow of an item that opens a sub-menu, 26 pixels high (a separator
-    // 1 pixel).
+    // the arrow of an item that opens a sub-menu or the check mark of a
+    // checkable item, 26 pixels high (a separator 1 pixel).
     static QSize MeasureItem(const MenuItemEntry& e);
     // Draws one item into rectangle r.
     static void DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool bSelected);

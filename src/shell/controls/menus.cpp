@@ -42,6 +42,8 @@ const std::vector<MenuItemDef>& GetMenuResource(int nResourceId)
             {
                 Command("显示界面   ", ID_TRAY_SHOW),
                 Command("退出驱动", ID_TRAY_EXIT),
+                // Last, so that the two items every user knows keep their place.
+                MenuItemDef{"登录时启动   ", ID_TRAY_LOGIN_START, false, {}, true},
             }),
     };
     static const std::vector<MenuItemDef> none;

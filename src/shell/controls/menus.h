@@ -13,6 +13,7 @@ constexpr int IDR_MENU_TRAY = 157;
 // Commands of the tray menu.
 constexpr int ID_TRAY_EXIT = 32800;
 constexpr int ID_TRAY_SHOW = 32801;
+constexpr int ID_TRAY_LOGIN_START = 32815;
 
 // Commands of the event list's context menu. "Before" inserts ahead of the
 // clicked event, "after" behind it; DOWN is a press, UP a release.
@@ -42,6 +43,7 @@ struct MenuItemDef {
     int nID = MENU_ID_SEPARATOR;  // command id, MENU_ID_POPUP or MENU_ID_SEPARATOR
     bool bGrayed = false;
     std::vector<MenuItemDef> children;  // the sub-menu of a MENU_ID_POPUP item
+    bool bCheckable = false;            // a command that shows a check mark when on
 };
 
 // The top-level items of menu resource nResourceId (IDR_MENU_MACRO or

@@ -88,7 +88,10 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.driverRunning = program.handover.driverRunning.load();
     s.runButton = program.handover.runButton.load();
     s.blinkOn = program.animations.blink.on.load();
-    s.statusNotice = StatusNotice(program.device.IsUnplugged(), profile.repaired, s.driverRunning);
+    const MouseAbsence mouse = program.device.IsUnplugged() ? MouseAbsence::Unplugged
+        : program.device.IsAwaited()                        ? MouseAbsence::Awaited
+                                                            : MouseAbsence::None;
+    s.statusNotice = StatusNotice(mouse, profile.repaired, s.driverRunning);
     s.ledPreviewDark = program.animations.ledPreviewDark.load();
     s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
