@@ -141,8 +141,20 @@ public:
         XSync(m_display, False);
     }
     // What one whole repaint draws (less than the window where its shape
-    // clips it): what the server reports until 30 ms pass without a report.
+    // clips it): the least of three, since the window's first paint after
+    // showing may still reach the server during one of them.
     bool Calibrate(QWidget& window)
+    {
+        long least = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (CalibrateOnce(window) && (least == 0 || m_area < least))
+                least = m_area;
+        }
+        m_area = least;
+        return m_area > 0;
+    }
+    // What the server reports for one repaint until 30 ms pass without a report.
+    bool CalibrateOnce(QWidget& window)
     {
         Drain();
         window.repaint();
@@ -245,6 +257,9 @@ void BM_FullRepaint(benchmark::State& state)
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
     }
+    // The run prompt's blink repaints on the window thread's timer while Qt
+    // runs events; stopped, only the benchmark's repaints reach the server.
+    world.program.animations.StopThreads();
     world.program.animations.page = static_cast<int>(state.range(0));
     if (ShowAndWatch(dialog, watch))
         TimeRepaints(state, dialog, watch);

@@ -610,6 +610,9 @@ void CKVO_TarvoDlg::CreateChildControls()
         for (QWidget* control : {static_cast<QWidget*>(m_editRepeat), static_cast<QWidget*>(m_editMacroName),
                  static_cast<QWidget*>(m_listMacros), static_cast<QWidget*>(m_listEvents)})
             control->show();
+        // The caret comes back where the page was left.
+        if (m_controlFocus)
+            m_controlFocus->setFocus(Qt::OtherFocusReason);
         m_controlsShown = true;
         m_layoutControls = true;
         return;
@@ -653,6 +656,8 @@ void CKVO_TarvoDlg::HideChildControls()
         m_listEvents->EndEdit(false);
     }
     m_advanced->PageLeft();
+    QWidget* focus = focusWidget();
+    m_controlFocus = focus && focus != this && isAncestorOf(focus) ? focus : nullptr;
     for (QWidget* control : {static_cast<QWidget*>(m_editRepeat), static_cast<QWidget*>(m_editMacroName),
              static_cast<QWidget*>(m_listMacros), static_cast<QWidget*>(m_listEvents)})
         control->hide();

@@ -161,7 +161,8 @@ private:
     QPointer<QListWidget> m_listMacros;
     QPointer<CEditableListBox> m_listEvents;
     bool m_controlsShown = false;
-    bool m_layoutControls = false;  // shown since the last command list: lay them out before its paint
+    QPointer<QWidget> m_controlFocus;  // the page's control that had the focus when it was left
+    bool m_layoutControls = false;     // shown since the last command list: lay them out before its paint
 
     // What RefreshFace asked Qt to repaint and no paint has drawn yet, and
     // the page the last request showed (a new page repaints everything).
