@@ -78,6 +78,8 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.runButton = program.handover.runButton.load();
     s.blinkOn = program.animations.blink.on.load();
     s.statusNotice = StatusNotice(program.device.IsUnplugged(), profile.repaired, s.driverRunning);
+    if (s.statusNotice.empty() && s.driverRunning)
+        s.statusNotice = program.inputProblem;
     s.ledPreviewDark = program.animations.ledPreviewDark.load();
     s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
