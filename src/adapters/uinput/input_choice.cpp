@@ -43,7 +43,8 @@ InputSinkChoice CreateInputSink(std::string_view forced, const std::string& uinp
         "To allow it for the logged-in user, install the udev rule: %s (then log in again)\n",
         uinputPath.c_str(), error.c_str(), UinputRuleInstallCommand().c_str());
     InputSinkChoice choice;
-    choice.problem = "无法打开 " + uinputPath + "，按键与点击无法发送：请安装 udev 规则 60-kvo-tarvo.rules 后重新登录";
+    // Short enough for the status line; the full command went to standard error.
+    choice.problem = "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules";
     if (forced.empty() && x->Available()) {
         std::fprintf(stderr, "kvo-tarvo: sending through XTest instead, which reaches only X11 programs\n");
         choice.sink = std::move(xtest);
