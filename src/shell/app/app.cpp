@@ -77,7 +77,7 @@ int CKVO_TarvoApp::InitInstance()
 
     const bool wayland = IsWaylandSession(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
     InputSinkChoice input = CreateInputSink(m_options.input, m_options.uinputPath, wayland);
-    LinuxSystemShell shell;
+    LinuxSystemShell shell({}, PointerSpeedPlaceOf(wayland, std::getenv("XDG_CURRENT_DESKTOP")));
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
