@@ -20,6 +20,8 @@
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 
+#include <string>
+
 struct Program {
     explicit Program(const Ports& worldPorts)
         : ports(worldPorts), device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
@@ -32,6 +34,9 @@ struct Program {
 
     // Set once at start-up, before any worker thread starts; read-only after.
     ProgramPaths paths;
+    // Why synthesised keys and clicks cannot reach the session's programs
+    // (no access to uinput); the status line shows it once the driver runs.
+    std::string inputProblem;
 
     // Window thread: the profile the user edits.
     Profile profile;

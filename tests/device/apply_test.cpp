@@ -161,7 +161,7 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick)
         for (int code : c.buttons)
             profile.buttonFunctions[button++] = code;
         Apply();
-        const int deviceButton = g_abyButtonCode[static_cast<size_t>(c.primaryButton - 1)];
+        const int deviceButton = kDeviceButtonCodes[static_cast<size_t>(c.primaryButton - 1)];
         EXPECT_EQ(Model().DeviceFunction(deviceButton), 1) << c.buttons[0];
         const std::string key = "K" + std::to_string(c.primaryButton);
         EXPECT_EQ(Ini("Config6", key), "1");

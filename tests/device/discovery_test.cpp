@@ -22,12 +22,12 @@ TEST_F(DeviceTest, DiscoveryOpensBothCollectionsAndStopsOnceBothWereSeen)
         Slot::FeatureCollection}));
     ASSERT_TRUE(m_device.Open());
     const auto state = m_device.Snapshot();
-    EXPECT_TRUE(state->bDevicePresent);
-    ASSERT_TRUE(state->hDevRead && state->hDevWrite);
-    EXPECT_EQ(state->capsInput.usagePage, KVO_INPUT_USAGE_PAGE);
-    EXPECT_EQ(state->capsFeature.usagePage, KVO_FEATURE_USAGE_PAGE);
-    EXPECT_EQ(state->cbFeatureReport, 8u);
-    EXPECT_EQ(state->strDevicePath, m_mouse->PathOf(Slot::InputCollection));
+    EXPECT_TRUE(state->mousePresent);
+    ASSERT_TRUE(state->readHandle && state->writeHandle);
+    EXPECT_EQ(state->inputCollection.usagePage, KVO_INPUT_USAGE_PAGE);
+    EXPECT_EQ(state->featureCollection.usagePage, KVO_FEATURE_USAGE_PAGE);
+    EXPECT_EQ(state->featureReportLength, 8u);
+    EXPECT_EQ(state->devicePath, m_mouse->PathOf(Slot::InputCollection));
     EXPECT_EQ(m_mouse->OpenCount(), 2);  // the keyboard is never opened, the walk stopped
     EXPECT_EQ(m_mouse->OpenHandleCount(), 2);
 }
@@ -62,8 +62,8 @@ TEST_F(DeviceTest, AMouseWithOneReachableCollectionIsNotPresentAndKeepsNoHandle)
         UseMouse(options);
         EXPECT_FALSE(m_device.Open());
         const auto state = m_device.Snapshot();
-        EXPECT_FALSE(state->hDevRead);
-        EXPECT_FALSE(state->hDevWrite);
+        EXPECT_FALSE(state->readHandle);
+        EXPECT_FALSE(state->writeHandle);
         EXPECT_EQ(m_mouse->OpenHandleCount(), 0);
         EXPECT_FALSE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
     }
@@ -75,14 +75,14 @@ TEST_F(DeviceTest, VendorCollectionsOnOneNodeShareTheirPath)
     options.sharedVendorPath = true;
     UseMouse(options);
     ASSERT_TRUE(m_device.Open());
-    EXPECT_EQ(m_device.Snapshot()->strDevicePath, "/dev/VirtualMouse/Vendor");
+    EXPECT_EQ(m_device.Snapshot()->devicePath, "/dev/VirtualMouse/Vendor");
     EXPECT_TRUE(m_device.IsOurInterface("/DEV/virtualmouse/VENDOR"));
 }
 
 TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
 {
     ASSERT_TRUE(m_device.Open());
-    const std::string ours = m_device.Snapshot()->strDevicePath;
+    const std::string ours = m_device.Snapshot()->devicePath;
 
     EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
     // Our mouse, not the remembered path.
@@ -97,7 +97,7 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
     EXPECT_FALSE(m_device.IsOurInterface(ours + "x"));
     EXPECT_EQ(m_device.OnDeviceChange(shouted, false), DeviceChange::Removed);
     EXPECT_FALSE(m_device.IsPresent());
-    EXPECT_FALSE(m_device.Snapshot()->hDevWrite);
+    EXPECT_FALSE(m_device.Snapshot()->writeHandle);
 }
 
 TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens)
@@ -106,7 +106,7 @@ TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens)
         [this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
     ASSERT_TRUE(m_device.Open());
     const auto first = m_device.Snapshot();
-    EXPECT_EQ(m_device.OnDeviceChange(first->strDevicePath, true), DeviceChange::None);
+    EXPECT_EQ(m_device.OnDeviceChange(first->devicePath, true), DeviceChange::None);
     EXPECT_EQ(m_device.Snapshot(), first);
     EXPECT_EQ(m_mouse->OpenCount(), 2);
 
@@ -121,7 +121,7 @@ TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens)
 TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
 {
     ASSERT_TRUE(m_device.Open());
-    const std::string ours = m_device.Snapshot()->strDevicePath;
+    const std::string ours = m_device.Snapshot()->devicePath;
 
     // Before an unplug another node's arrival is no business of ours.
     EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
@@ -146,7 +146,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
     EXPECT_TRUE(m_device.IsPresent());
     EXPECT_FALSE(m_device.IsUnplugged());
-    EXPECT_EQ(m_device.Snapshot()->strDevicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
+    EXPECT_EQ(m_device.Snapshot()->devicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
     EXPECT_TRUE(SendFeatureReport(m_device, CMD_WHEEL, 1, 0));
     EXPECT_EQ(replugged.Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_WHEEL, 1, 0)});
 
@@ -249,7 +249,7 @@ TEST(MouseRefusedMessage, NamesTheNodeTheReasonAndTheCommandsOfTheRule)
 TEST_F(DeviceTest, RediscoveryReleasesTheHandlesItReplaces)
 {
     ASSERT_TRUE(m_device.Open());
-    const std::weak_ptr<HidHandle> oldWrite = m_device.Snapshot()->hDevWrite;
+    const std::weak_ptr<HidHandle> oldWrite = m_device.Snapshot()->writeHandle;
     ASSERT_TRUE(m_device.Open());
     EXPECT_TRUE(oldWrite.expired());
     EXPECT_EQ(m_mouse->OpenCount(), 4);
@@ -263,8 +263,8 @@ TEST_F(DeviceTest, FeatureReportsTakeTheLengthOfTheirOwnCollection)
     options.lengths.inputLength = 32;
     UseMouse(options);
     ASSERT_TRUE(m_device.Open());
-    EXPECT_EQ(m_device.Snapshot()->cbFeatureReport, 16u);
-    EXPECT_EQ(m_device.Snapshot()->capsInput.inputReportByteLength, 32u);
+    EXPECT_EQ(m_device.Snapshot()->featureReportLength, 16u);
+    EXPECT_EQ(m_device.Snapshot()->inputCollection.inputReportByteLength, 32u);
     EXPECT_TRUE(SendFeatureReport(m_device, CMD_HOST_EXIT, 0, 0));
     EXPECT_EQ(Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_HOST_EXIT, 0, 0, 16)});
     EXPECT_EQ(Model().RefusedCount(), 0);

@@ -17,7 +17,7 @@ TEST(ReportsTest, DpiLedByte)
     } cases[] = {{1, 0, 0x90}, {0, 3, 0x83}, {4, 2, 0xC2}, {8, 1, 0x01}, {255, 0, 0x70}};
     for (const Case& c : cases)
         EXPECT_EQ(DpiLedByte(c.step, c.lighting), c.expected) << int(c.step);
-    EXPECT_EQ(g_abyButtonCode, (std::array<uint8_t, 6>{1, 2, 3, 5, 4, 6}));
+    EXPECT_EQ(kDeviceButtonCodes, (std::array<uint8_t, 6>{1, 2, 3, 5, 4, 6}));
 }
 
 TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte)

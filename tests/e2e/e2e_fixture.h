@@ -126,8 +126,10 @@ protected:
 
     std::vector<std::string> ProgramArgs()
     {
-        return {(dir / "kvo-tarvo").string(),
+        std::vector<std::string> args = {(dir / "kvo-tarvo").string(),
             emulated ? "--device-dir=" + emulated->DeviceDir() : "--virtual-mouse=" + socketPath};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        return args;
     }
 
     void StartProgram()
@@ -253,6 +255,8 @@ protected:
     std::string socketPath, config;
     std::vector<std::string> env;
     pid_t program = 0;
+    // Further options StartProgram passes (such as --input=uinput).
+    std::vector<std::string> extraArgs;
     std::vector<pid_t> helpers;
     std::string window;
     // The copied skin's tables, read the way the program reads them.

@@ -347,7 +347,7 @@ TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug)
 
     ASSERT_EQ(m_mouse.Command("plug"), "ok");
     ASSERT_TRUE(WaitUntil([this] { return m_device.IsPresent(); }));
-    EXPECT_EQ(m_device.Snapshot()->capsFeature.featureReportByteLength, 8);
+    EXPECT_EQ(m_device.Snapshot()->featureCollection.featureReportByteLength, 8);
     m_transport->SetChangeCallback(nullptr);
 }
 

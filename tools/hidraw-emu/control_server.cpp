@@ -1,4 +1,4 @@
-// Serves the control socket: accepts clients and answers each command line with the emulator's reply.
+// Serves the control socket: accepts clients and answers each command line with the handler's reply.
 #include "hidraw-emu/control_server.h"
 
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 namespace hidraw_emu {
 
-ControlServer::ControlServer(Emulator& emulator, std::string path) : m_emulator(emulator), m_path(std::move(path))
+ControlServer::ControlServer(Handler handler, std::string path) : m_handler(std::move(handler)), m_path(std::move(path))
 { }
 
 ControlServer::~ControlServer()
@@ -27,7 +27,7 @@ ControlServer::~ControlServer()
 bool ControlServer::Start()
 {
     if (m_path.size() >= sizeof(sockaddr_un{}.sun_path)) {
-        std::fprintf(stderr, "kvo-hidraw-emu: control socket path too long\n");
+        std::fprintf(stderr, "%s: control socket path too long\n", program_invocation_short_name);
         return false;
     }
     m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -40,7 +40,8 @@ bool ControlServer::Start()
     std::strncpy(address.sun_path, m_path.c_str(), sizeof address.sun_path - 1);
     unlink(m_path.c_str());
     if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listenFd, 8) != 0) {
-        std::fprintf(stderr, "kvo-hidraw-emu: cannot listen on %s: %s\n", m_path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot listen on %s: %s\n", program_invocation_short_name, m_path.c_str(),
+            std::strerror(errno));
         return false;
     }
     m_thread = std::thread([this] { Run(); });
@@ -118,7 +119,7 @@ bool ControlServer::Serve(Client& client)
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        const std::string answer = m_emulator.HandleCommand(line) + "\n";
+        const std::string answer = m_handler(line) + "\n";
         if (send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
             return false;
         }

@@ -1,8 +1,8 @@
-// The control socket: one command a line to the emulator, one answer a line back, served on its own thread.
+// The control socket of the emulators: one command a line, one answer a line
+// back, served on its own thread. The hidraw and the uinput emulator share it.
 #pragma once
 
-#include "hidraw-emu/emulator.h"
-
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -10,7 +10,9 @@ namespace hidraw_emu {
 
 class ControlServer {
 public:
-    ControlServer(Emulator& emulator, std::string path);
+    // handler answers one command line (without its line end).
+    using Handler = std::function<std::string(const std::string& line)>;
+    ControlServer(Handler handler, std::string path);
     ~ControlServer();
 
     bool Start();
@@ -26,7 +28,7 @@ private:
     // Answers every complete line the client sent; false when it is gone.
     bool Serve(Client& client);
 
-    Emulator& m_emulator;
+    Handler m_handler;
     std::string m_path;
     int m_listenFd = -1;
     int m_stopFd = -1;

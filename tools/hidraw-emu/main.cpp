@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ControlServer control(emulator, options.control);
+    ControlServer control(
+        [&emulator](const std::string& line) { return emulator.HandleCommand(line); }, options.control);
     if (!options.control.empty() && !control.Start()) {
         fuse_session_unmount(session);
         fuse_session_destroy(session);

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -71,11 +72,31 @@ bool StartFirstInstalled(const std::vector<std::string>& candidates, const char*
     return false;
 }
 
-LinuxSystemShell::LinuxSystemShell(std::string displayName) : m_displayName(std::move(displayName))
+PointerSpeedPlace PointerSpeedPlaceOf(bool waylandSession, const char* currentDesktop)
+{
+    if (!waylandSession)
+        return PointerSpeedPlace::X11;
+    const std::string desktops = currentDesktop ? currentDesktop : "";
+    size_t start = 0;
+    while (start <= desktops.size()) {
+        const size_t end = std::min(desktops.find(':', start), desktops.size());
+        if (desktops.compare(start, end - start, "GNOME") == 0)
+            return PointerSpeedPlace::Gnome;
+        start = end + 1;
+    }
+    return PointerSpeedPlace::Nowhere;
+}
+
+LinuxSystemShell::LinuxSystemShell(std::string displayName, PointerSpeedPlace place)
+    : m_displayName(std::move(displayName)), m_place(place)
 { }
 
 LinuxSystemShell::~LinuxSystemShell()
 {
+    // The desktop keeps GNOME's setting after we end, so the user's own
+    // value goes back; X forgets ours with the session.
+    if (m_place == PointerSpeedPlace::Gnome)
+        m_gnome.Restore();
     if (m_display)
         XCloseDisplay(m_display);
 }
@@ -141,6 +162,17 @@ _XDisplay* LinuxSystemShell::DisplayLocked()
 std::optional<int> LinuxSystemShell::GetPointerSpeed()
 {
     std::lock_guard lock(m_mutex);
+    if (m_place == PointerSpeedPlace::Gnome)
+        return m_gnome.Get();
+    if (m_place == PointerSpeedPlace::Nowhere) {
+        if (!m_saidNoSpeed) {
+            m_saidNoSpeed = true;
+            std::fprintf(stderr,
+                "kvo-tarvo: this Wayland desktop's pointer speed cannot be changed from here (only GNOME's "
+                "can); the profile's speed is not applied\n");
+        }
+        return std::nullopt;
+    }
     Display* display = DisplayLocked();
     if (!display)
         return std::nullopt;
@@ -155,6 +187,10 @@ bool LinuxSystemShell::SetPointerSpeed(int speed)
     if (!accel)
         return false;
     std::lock_guard lock(m_mutex);
+    if (m_place == PointerSpeedPlace::Gnome)
+        return m_gnome.Set(speed);
+    if (m_place == PointerSpeedPlace::Nowhere)
+        return false;
     Display* display = DisplayLocked();
     if (!display)
         return false;

@@ -1,7 +1,9 @@
 // The SystemShell of real use on a Linux desktop: helper programs started
-// through SpawnProgram, the pointer speed through X11 pointer control.
+// through SpawnProgram, the pointer speed through X11 pointer control or, on
+// GNOME under Wayland, through GNOME's own setting.
 #pragma once
 
+#include "adapters/linux/desktop_pointer_speed.h"
 #include "core/ports.h"
 
 #include <mutex>
@@ -24,10 +26,22 @@ std::optional<PointerAccel> PointerAccelOfSpeed(int speed);
 // The speed whose acceleration is nearest to numerator/denominator.
 int SpeedOfPointerAccel(int numerator, int denominator);
 
+// Where the pointer speed is set: X pointer control (X11 sessions), GNOME's
+// setting (GNOME on Wayland), or nowhere (other Wayland desktops, whose
+// settings we cannot reach).
+enum class PointerSpeedPlace {
+    X11,
+    Gnome,
+    Nowhere
+};
+// The place for a session: XDG_CURRENT_DESKTOP (may be null, a
+// colon-separated list) matters only on Wayland.
+PointerSpeedPlace PointerSpeedPlaceOf(bool waylandSession, const char* currentDesktop);
+
 class LinuxSystemShell : public SystemShell {
 public:
     // displayName empty: $DISPLAY.
-    explicit LinuxSystemShell(std::string displayName = {});
+    explicit LinuxSystemShell(std::string displayName = {}, PointerSpeedPlace place = PointerSpeedPlace::X11);
     ~LinuxSystemShell() override;
     LinuxSystemShell(const LinuxSystemShell&) = delete;
     LinuxSystemShell& operator=(const LinuxSystemShell&) = delete;
@@ -50,6 +64,9 @@ private:
     std::string m_displayName;
     _XDisplay* m_display = nullptr;
     bool m_opened = false;
+    PointerSpeedPlace m_place;
+    GnomePointerSpeed m_gnome;
+    bool m_saidNoSpeed = false;
 };
 
 // Starts the first program of candidates that is installed, with no

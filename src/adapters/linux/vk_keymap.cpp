@@ -306,6 +306,12 @@ uint8_t PositionKeycodeOfVirtualKey(uint8_t vk)
     return e ? PositionKeycodeOf(*e) : 0;
 }
 
+uint16_t EvdevCodeOfVirtualKey(uint8_t vk)
+{
+    const VkKeyEntry* e = GetIndex().send[vk];
+    return e ? e->evdev : 0;
+}
+
 uint8_t WindowsScanCodeOf(uint8_t vk)
 {
     const VkKeyEntry* e = GetIndex().send[vk];

@@ -1,8 +1,9 @@
-// The one table between Windows virtual keys and X11: the key symbol a
-// virtual key stands for, the key's position on a US keyboard (Linux evdev
-// code; X key code = evdev code + 8) and the scan code Windows gives it on a
-// US layout. Playback maps virtual keys to X key codes through it, and the
-// recorder maps X key events back to virtual keys through the same table.
+// The one table between Windows virtual keys and Linux input: the X key
+// symbol a virtual key stands for, the key's position on a US keyboard (Linux
+// evdev code; X key code = evdev code + 8) and the scan code Windows gives it
+// on a US layout. XTest playback maps virtual keys to X key codes through it,
+// uinput playback to evdev codes, and the recorder maps X key events back to
+// virtual keys through the same table.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ std::span<const VkKeyEntry> VkKeyTable();
 uint32_t KeysymOfVirtualKey(uint8_t vk);
 // X key code of the key's US position (evdev + 8), 0 when none.
 uint8_t PositionKeycodeOfVirtualKey(uint8_t vk);
+// The Linux evdev key code playback sends for vk through uinput, 0 when the
+// key has no evdev counterpart.
+uint16_t EvdevCodeOfVirtualKey(uint8_t vk);
 // The Windows scan code of the key on a US keyboard (what MapVirtualKey with
 // map type 0 gives), 0 when Windows gives none.
 uint8_t WindowsScanCodeOf(uint8_t vk);

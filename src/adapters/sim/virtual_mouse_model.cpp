@@ -78,7 +78,7 @@ bool VirtualMouseModel::SendButton(int windowButton, bool press)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_plugged)
             return false;
-        const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(windowButton - 1)];
+        const uint8_t deviceButton = kDeviceButtonCodes[static_cast<size_t>(windowButton - 1)];
         if (m_functions[deviceButton] != DEVICE_FUNC_HOST)
             return true;  // the mouse acts itself
         report.assign(std::max<size_t>(m_config.inputLength, 2), 0);

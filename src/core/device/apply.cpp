@@ -77,7 +77,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
     std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
-        const uint8_t deviceButton = g_abyButtonCode[static_cast<size_t>(button - 1)];
+        const uint8_t deviceButton = kDeviceButtonCodes[static_cast<size_t>(button - 1)];
         int code = profile.buttonFunctions[static_cast<size_t>(button)];
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
@@ -151,7 +151,8 @@ ApplyResult ResendAppliedProfile(const ApplyParts& parts)
         const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
         if (!deviceFunction)
             continue;
-        SendFeatureReport(parts.device, CMD_BUTTON, g_abyButtonCode[static_cast<size_t>(button - 1)], *deviceFunction);
+        SendFeatureReport(
+            parts.device, CMD_BUTTON, kDeviceButtonCodes[static_cast<size_t>(button - 1)], *deviceFunction);
         if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button))
             result.startBlink = true;
     }

@@ -57,8 +57,8 @@ void MouseConnection::Publish(std::shared_ptr<DeviceSnapshot> next)
         m_snapshot = std::move(next);
     }
     m_changed.notify_all();
-    if (old && old->hDevRead)
-        old->hDevRead->Wake();
+    if (old && old->readHandle)
+        old->readHandle->Wake();
 }
 
 std::shared_ptr<const DeviceSnapshot> MouseConnection::Snapshot() const
@@ -69,11 +69,11 @@ std::shared_ptr<const DeviceSnapshot> MouseConnection::Snapshot() const
 
 bool MouseConnection::IsPresent() const
 {
-    return Snapshot()->bDevicePresent;
+    return Snapshot()->mousePresent;
 }
 bool MouseConnection::IsWriteHandleOpen() const
 {
-    return Snapshot()->hDevWrite != nullptr;
+    return Snapshot()->writeHandle != nullptr;
 }
 
 bool MouseConnection::Open()
@@ -83,9 +83,9 @@ bool MouseConnection::Open()
     // later arrival of the same interface is still recognised; so does the
     // unplugged mark until the mouse is found.
     const auto previous = Snapshot();
-    next->strDevicePath = previous->strDevicePath;
-    next->bUnplugged = previous->bUnplugged;
-    next->bAwaited = previous->bAwaited;
+    next->devicePath = previous->devicePath;
+    next->mouseUnplugged = previous->mouseUnplugged;
+    next->awaitingMouse = previous->awaitingMouse;
 
     // Forget the old handles first: the stop test below must only count
     // collections seen by this discovery.
@@ -106,7 +106,7 @@ bool MouseConnection::Open()
         const HidInterfaceInfo& info = *interfaces[index];
         if (info.vendorId != KVO_VENDOR_ID || info.productId != KVO_PRODUCT_ID)
             continue;
-        next->strDevicePath = info.path;
+        next->devicePath = info.path;
         // A vendor collection whose node refused this user: the reason is
         // kept, so that the user hears what to do instead of "plug it in".
         auto noteRefusal = [&](const std::shared_ptr<HidHandle>& handle) {
@@ -117,36 +117,37 @@ bool MouseConnection::Open()
         };
         if (info.usagePage == KVO_INPUT_USAGE_PAGE && info.usage == KVO_VENDOR_USAGE) {
             seenInput = true;
-            next->capsInput = info;
-            next->hDevRead = hid->Open(info, HidAccess::Read);
-            noteRefusal(next->hDevRead);
+            next->inputCollection = info;
+            next->readHandle = hid->Open(info, HidAccess::Read);
+            noteRefusal(next->readHandle);
         }
         if (info.usagePage == KVO_FEATURE_USAGE_PAGE && info.usage == KVO_VENDOR_USAGE) {
             seenFeature = true;
-            next->capsFeature = info;
-            next->cbFeatureReport = info.featureReportByteLength;
-            next->hDevWrite = hid->Open(info, HidAccess::Write);
-            noteRefusal(next->hDevWrite);
+            next->featureCollection = info;
+            next->featureReportLength = info.featureReportByteLength;
+            next->writeHandle = hid->Open(info, HidAccess::Write);
+            noteRefusal(next->writeHandle);
         }
         if (seenInput && seenFeature)
             break;
     }
-    next->bDevicePresent = next->hDevRead != nullptr && next->hDevWrite != nullptr;
-    if (!next->bDevicePresent) {
+    next->mousePresent = next->readHandle != nullptr && next->writeHandle != nullptr;
+    if (!next->mousePresent) {
         // A half-reachable mouse is not present; its one handle is released.
-        next->hDevRead.reset();
-        next->hDevWrite.reset();
+        next->readHandle.reset();
+        next->writeHandle.reset();
     } else {
-        next->bUnplugged = false;
-        next->bAwaited = false;
+        next->mouseUnplugged = false;
+        next->awaitingMouse = false;
         next->deniedPath.clear();
         next->deniedError = 0;
     }
-    const bool present = next->bDevicePresent;
+    const bool present = next->mousePresent;
     if (LogWants(m_log, "device", LogLevel::Debug)) {
         std::string line = "discovery over " + std::to_string(interfaces.size()) + " interfaces: ";
         if (present)
-            line += "the mouse is open (input " + next->capsInput.path + ", feature " + next->capsFeature.path + ")";
+            line += "the mouse is open (input " + next->inputCollection.path + ", feature "
+                + next->featureCollection.path + ")";
         else if (!next->deniedPath.empty())
             line += "the mouse's node " + next->deniedPath + " refuses this user";
         else
@@ -165,26 +166,26 @@ void MouseConnection::Close()
 bool MouseConnection::IsOurInterface(const std::string& path) const
 {
     const auto state = Snapshot();
-    return !state->strDevicePath.empty() && SameIgnoringCase(path, state->strDevicePath);
+    return !state->devicePath.empty() && SameIgnoringCase(path, state->devicePath);
 }
 
 bool MouseConnection::IsUnplugged() const
 {
-    return Snapshot()->bUnplugged;
+    return Snapshot()->mouseUnplugged;
 }
 
 bool MouseConnection::IsAwaited() const
 {
-    return Snapshot()->bAwaited;
+    return Snapshot()->awaitingMouse;
 }
 
 void MouseConnection::AwaitArrival()
 {
     const auto state = Snapshot();
-    if (state->bDevicePresent || state->bAwaited)
+    if (state->mousePresent || state->awaitingMouse)
         return;
     auto next = std::make_shared<DeviceSnapshot>(*state);
-    next->bAwaited = true;
+    next->awaitingMouse = true;
     Publish(std::move(next));
 }
 
@@ -193,26 +194,26 @@ DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arriv
     LogLine(m_log, "device", LogLevel::Debug, (arrived ? "node arrived: " : "node removed: ") + path);
     const auto state = Snapshot();
     if (arrived) {
-        if (state->bDevicePresent)
+        if (state->mousePresent)
             return DeviceChange::None;
         // After an unplug the mouse may come back under another node name,
         // and a mouse never seen has no name yet, so every arriving node is
         // worth a discovery then.
-        if (!state->bUnplugged && !state->bAwaited && !IsOurInterface(path))
+        if (!state->mouseUnplugged && !state->awaitingMouse && !IsOurInterface(path))
             return DeviceChange::None;
         if (!Open())
             return DeviceChange::None;
-        return state->bAwaited ? DeviceChange::Arrived : DeviceChange::Back;
+        return state->awaitingMouse ? DeviceChange::Arrived : DeviceChange::Back;
     }
     if (!IsOurInterface(path))
         return DeviceChange::None;
-    if (state->bUnplugged)
+    if (state->mouseUnplugged)
         return DeviceChange::None;  // already gone: another node of the same mouse
-    if (state->bAwaited)
+    if (state->awaitingMouse)
         return DeviceChange::None;  // a half-found mouse going: still awaited
     auto gone = std::make_shared<DeviceSnapshot>();
-    gone->strDevicePath = state->strDevicePath;
-    gone->bUnplugged = true;
+    gone->devicePath = state->devicePath;
+    gone->mouseUnplugged = true;
     Publish(std::move(gone));
     return DeviceChange::Removed;
 }
@@ -228,6 +229,6 @@ void MouseConnection::WakeWaiters()
 {
     const auto state = Snapshot();
     m_changed.notify_all();
-    if (state->hDevRead)
-        state->hDevRead->Wake();
+    if (state->readHandle)
+        state->readHandle->Wake();
 }

@@ -23,15 +23,15 @@ constexpr int KVO_DISCOVERY_INDICES = 100;
 // published, so a thread holding one always pairs a handle with the lengths of
 // its own collection. A null handle is a collection not found or not opened.
 struct DeviceSnapshot {
-    std::shared_ptr<HidHandle> hDevRead;   // input collection, opened for reading
-    std::shared_ptr<HidHandle> hDevWrite;  // feature collection, opened for writing
-    HidInterfaceInfo capsInput;            // its inputReportByteLength is the read length
-    HidInterfaceInfo capsFeature;
-    size_t cbFeatureReport = 0;  // length of every feature report
-    bool bDevicePresent = false;
-    bool bUnplugged = false;    // our mouse was removed and has not come back
-    bool bAwaited = false;      // started without the mouse and waiting for its first arrival
-    std::string strDevicePath;  // last interface that carried our IDs
+    std::shared_ptr<HidHandle> readHandle;   // input collection, opened for reading
+    std::shared_ptr<HidHandle> writeHandle;  // feature collection, opened for writing
+    HidInterfaceInfo inputCollection;        // its inputReportByteLength is the read length
+    HidInterfaceInfo featureCollection;
+    size_t featureReportLength = 0;  // length of every feature report
+    bool mousePresent = false;
+    bool mouseUnplugged = false;  // our mouse was removed and has not come back
+    bool awaitingMouse = false;   // started without the mouse and waiting for its first arrival
+    std::string devicePath;       // last interface that carried our IDs
     // Our mouse is there but a vendor collection's node refused to open for
     // this user: the node and the errno (EACCES, EPERM). Empty when present.
     std::string deniedPath;
@@ -83,7 +83,7 @@ public:
     // handles of an earlier discovery, walks enumeration indices 0 to 99
     // skipping gaps, and stops once both vendor collections were seen.
     // Present only when both were found and opened. Publishes the result and
-    // returns bDevicePresent.
+    // returns mousePresent.
     bool Open();
 
     // After a start-up discovery that found nothing, in the background mode:

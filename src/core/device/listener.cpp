@@ -74,14 +74,14 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
     std::vector<uint8_t> buffer;
     while (!stop.load()) {
         const auto state = device.Snapshot();
-        const size_t length = state->capsInput.inputReportByteLength;
-        if (!state->hDevRead || length == 0) {
+        const size_t length = state->inputCollection.inputReportByteLength;
+        if (!state->readHandle || length == 0) {
             // No mouse: sleep until a discovery publishes a new state.
             device.WaitForChange(state->generation, stop);
             continue;
         }
         buffer.assign(length, 0);
-        const HidReadResult result = state->hDevRead->ReadInputReport(buffer.data(), buffer.size());
+        const HidReadResult result = state->readHandle->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
         case HidReadStatus::Ok:
             if (LogWants(parts.ports.log, "report", LogLevel::Debug))

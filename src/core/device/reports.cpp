@@ -29,10 +29,10 @@ std::string HexBytes(const uint8_t* data, size_t length)
 bool SendFeatureReport(MouseConnection& device, uint8_t command, uint8_t first, uint8_t second)
 {
     const auto state = device.Snapshot();
-    if (!state->hDevWrite || state->cbFeatureReport < 4)
+    if (!state->writeHandle || state->featureReportLength < 4)
         return false;
-    const auto report = MakeFeatureReport(command, first, second, state->cbFeatureReport);
-    const bool sent = state->hDevWrite->SendFeatureReport(report.data(), report.size());
+    const auto report = MakeFeatureReport(command, first, second, state->featureReportLength);
+    const bool sent = state->writeHandle->SendFeatureReport(report.data(), report.size());
     const LogLevel level = sent ? LogLevel::Debug : LogLevel::Warning;
     if (LogWants(device.LogPort(), "report", level))
         LogLine(device.LogPort(), "report", level,

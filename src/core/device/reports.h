@@ -20,7 +20,7 @@ constexpr uint8_t CMD_HOST_EXIT = 0x20;  // 0, 0
 
 // Device button number of window buttons 1 to 6 (index 0 is button 1).
 // Buttons 4 and 5 are crossed; input reports use the same numbers.
-inline constexpr std::array<uint8_t, 6> g_abyButtonCode = {1, 2, 3, 5, 4, 6};
+inline constexpr std::array<uint8_t, 6> kDeviceButtonCodes = {1, 2, 3, 5, 4, 6};
 
 // length bytes: 0x07, command, first, second, then zeros. A length below 4
 // keeps only the bytes that fit.

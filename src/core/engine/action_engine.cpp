@@ -108,7 +108,7 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
 {
     const auto applied = parts.applied.Get();
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
-        if (eventCode != EVENT_CODE_BASE + g_abyButtonCode[i - 1])
+        if (eventCode != EVENT_CODE_BASE + kDeviceButtonCodes[i - 1])
             continue;
         const int f = applied->buttonFunctions[static_cast<size_t>(i)];
         const int macro = MacroIndexOfCode(f);

@@ -5,8 +5,8 @@
 #include "adapters/linux/system_clock.h"
 #include "adapters/linux/system_shell.h"
 #include "adapters/linux/user_folders.h"
-#include "adapters/linux/xtest_input.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "adapters/uinput/input_choice.h"
 #include "core/device/device.h"
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
@@ -25,6 +25,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -87,17 +88,19 @@ int CKVO_TarvoApp::InitInstance()
         }
     }
 
-    XTestInputSink input;
-    LinuxSystemShell shell;
+    const bool wayland = IsWaylandSession(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
+    InputSinkChoice input = CreateInputSink(m_options.input, m_options.uinputPath, wayland);
+    LinuxSystemShell shell({}, PointerSpeedPlaceOf(wayland, std::getenv("XDG_CURRENT_DESKTOP")));
     SystemClock clock;
     QtUi ui;
     LinuxFileSystem files;
     QtLog log(m_options.verbose);
-    Program program({transport.get(), &input, &shell, &clock, &ui, &files, &log});
+    Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
+    program.inputProblem = input.problem;
 
     int exitCode = 0;
     {

@@ -47,7 +47,10 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     const QCommandLineOption unplugged(QStringLiteral("virtual-mouse-unplugged"), QString());
     const QCommandLineOption socket(QString::fromLatin1(kSocketOptionName), QString(), QStringLiteral("SOCKET"));
     const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir});
+    const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("KIND"));
+    const QCommandLineOption uinputPath(QStringLiteral("uinput-path"), QString(), QStringLiteral("PATH"));
+    parser.addOptions(
+        {help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir, input, uinputPath});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -76,6 +79,22 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
         }
         options.deviceDir = dir.toStdString();
     }
+    if (parser.isSet(input)) {
+        const QString kind = parser.value(input);
+        if (kind != QLatin1String("xtest") && kind != QLatin1String("uinput")) {
+            options.error = "--input= takes xtest or uinput, not \"" + kind.toStdString() + "\"";
+            return options;
+        }
+        options.input = kind.toStdString();
+    }
+    if (parser.isSet(uinputPath)) {
+        const QString path = parser.value(uinputPath);
+        if (path.isEmpty()) {
+            options.error = "--uinput-path= needs a file";
+            return options;
+        }
+        options.uinputPath = path.toStdString();
+    }
     return options;
 }
 
@@ -101,6 +120,9 @@ std::string AppHelpText(const std::string& programName)
           "  --virtual-mouse-unplugged  with --virtual-mouse: the virtual mouse starts\n"
           "                           unplugged until the socket's plug command\n"
           "  --device-dir=DIR         look for the mouse's hidraw nodes in DIR (default /dev)\n"
+          "  --input=xtest|uinput     how keys and clicks are sent: XTest (X11) or uinput\n"
+          "                           (default: uinput on a Wayland session, else XTest)\n"
+          "  --uinput-path=PATH       the uinput device file (default /dev/uinput)\n"
           "  -h, --help               show this help and exit\n"
           "      --version            show the version and exit\n"
           "\n"

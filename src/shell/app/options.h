@@ -23,6 +23,11 @@ struct AppOptions {
     std::string controlSocket;
     // Folder the hidraw transport scans (default /dev).
     std::string deviceDir = "/dev";
+    // --input=xtest|uinput: how keys and clicks are synthesised (empty: by
+    // the session, uinput on Wayland).
+    std::string input;
+    // The uinput device file (tests point it at an emulated one).
+    std::string uinputPath = "/dev/uinput";
     // Set when the command line could not be understood.
     std::string error;
 };

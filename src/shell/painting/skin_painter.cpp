@@ -92,6 +92,8 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
         : program.device.IsAwaited()                        ? MouseAbsence::Awaited
                                                             : MouseAbsence::None;
     s.statusNotice = StatusNotice(mouse, profile.repaired, s.driverRunning);
+    if (s.statusNotice.empty() && s.driverRunning)
+        s.statusNotice = program.inputProblem;
     s.ledPreviewDark = program.animations.ledPreviewDark.load();
     s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;
