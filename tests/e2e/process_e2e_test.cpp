@@ -87,22 +87,8 @@ protected:
     Run RunWithSocketPath(const std::string& path)
     {
         const fs::path err = dir / "stderr.txt";
-        std::vector<std::string> args = {(dir / "kvo-tarvo").string(), "--virtual-mouse=" + path};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed)
+        const pid_t pid = Spawn({(dir / "kvo-tarvo").string(), "--virtual-mouse=" + path}, env, {}, err.string());
+        if (pid == 0)
             return {-1, false, "could not start"};
         program = pid;
 

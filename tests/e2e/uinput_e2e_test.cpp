@@ -160,21 +160,8 @@ TEST_F(UinputE2E, AUinputThatCannotBeOpenedIsNamedOnceWithTheRuleCommand)
     ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K6", "27"));
     extraArgs = {"--input=uinput", "--uinput-path=" + (dir / "no-uinput").string()};
     const fs::path err = dir / "stderr.txt";
-    std::vector<std::string> args = ProgramArgs();
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int failed = posix_spawn(&program, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(failed, 0);
+    program = Spawn(ProgramArgs(), env, {}, err.string());
+    ASSERT_NE(program, 0);
     ASSERT_TRUE(WaitUntil([&] { return MainWindowVisible(); }, 10s)) << "the program does not run on without uinput";
     window = VisibleWindows("--name", kWindowTitle).front();
     // The run click starts the driver; the notice then takes the status line.
