@@ -123,5 +123,11 @@ QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSiz
         painter.setPen(QColor::fromRgb(t.rgb));
         painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
     }
+    for (const RingOp& ring : plan.rings) {
+        // Two pixels wide, inside the entry so that it never spills onto a neighbour.
+        painter.setPen(QPen(QColor::fromRgb(ring.rgb), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(ring.rect.x + 1.0, ring.rect.y + 1.0, ring.rect.width - 2.0, ring.rect.height - 2.0));
+    }
     return canvas;
 }
