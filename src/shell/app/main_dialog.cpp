@@ -17,6 +17,7 @@
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
+#include "shell/app/accessibility.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
@@ -103,6 +104,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     // The window itself takes the keyboard: its painted entries are walked with Tab.
     setFocusPolicy(Qt::StrongFocus);
     m_keys = new WindowKeys(*this);
+    InstallAccessibility();
     setWindowIcon(QIcon(":/kvo/icon.png"));
     m_advanced = new CAdvancedPage(m_program, this, this);
     m_ui.SetWindow(this);
@@ -209,6 +211,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
         return QImage();
     PaintState state = CapturePaintState(m_program, m_pointer);
     state.focusRing = m_keys->Ring();
+    AnnounceWindowChanges(*this);
     return m_painter->Render(m_program.skin, state, QSize(m_program.shape.width, m_program.shape.height));
 }
 
@@ -620,6 +623,7 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
+    NameChildControls(m_program.skin, m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
 }
 
 void CKVO_TarvoDlg::DestroyChildControls()

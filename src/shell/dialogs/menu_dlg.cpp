@@ -179,6 +179,24 @@ void CMenuDlg::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+std::string CMenuDlg::RowLabel(int row) const
+{
+    return MenuRowLabel(m_picker.skin, row);
+}
+
+int CMenuDlg::CurrentRow() const
+{
+    return MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
+}
+
+void CMenuDlg::ActivateRow(int row)
+{
+    if (row < 1 || row > kMenuRowCount)
+        return;
+    HighlightRow(row);
+    WalkWithKeys(Qt::Key_Return);
+}
+
 void CMenuDlg::StartWithKeys()
 {
     const int row = MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
@@ -401,6 +419,16 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint()))
         return;
     ChooseHovered();
+}
+
+std::string CSubMenuDlg::RowLabel(int row) const
+{
+    return SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, row);
+}
+
+int CSubMenuDlg::CurrentRow() const
+{
+    return SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows);
 }
 
 void CSubMenuDlg::SetHoverRow(int row)

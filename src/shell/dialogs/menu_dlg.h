@@ -54,6 +54,14 @@ public:
     // Opened by a key: the row of the button's current function (or the
     // first) is highlighted, for the arrows to go on from.
     void StartWithKeys();
+    // For assistive tools: the rows, their labels, the highlighted row and
+    // the row of the button's current function (0 for none); ActivateRow
+    // does what Enter on the row does.
+    int RowCount() const { return kMenuRowCount; }
+    std::string RowLabel(int row) const;
+    int HoverRow() const { return m_picker.state.menuHover; }
+    int CurrentRow() const;
+    void ActivateRow(int row);
 
 signals:
     // A row gave the edited button a function; the picker is closing.
@@ -106,6 +114,9 @@ public:
     void SetHoverRow(int row);
     // What a release on the highlighted row does: true when it chose.
     bool ChooseHovered();
+    // For assistive tools, as on the first level.
+    std::string RowLabel(int row) const;
+    int CurrentRow() const;
 
 signals:
     void chosen();

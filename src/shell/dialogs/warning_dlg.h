@@ -30,6 +30,16 @@ public:
     // cancel key does.
     void reject() override;
 
+    // For assistive tools: the labels, the answer highlighted (1 continue,
+    // 2 cancel, 255 none) and the answer itself.
+    const SkinLayout& Skin() const { return m_skin; }
+    int Highlighted() const { return m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice; }
+    void Answer(int hover)
+    {
+        if (const int result = WarnReleaseResult(hover))
+            done(result);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
