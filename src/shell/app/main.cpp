@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         std::fputs(AppVersionText("kvo-tarvo").c_str(), stdout);
         return 0;
     }
+    PrepareDisplayConnection();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     CKVO_TarvoApp program(options);

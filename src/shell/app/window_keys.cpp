@@ -94,8 +94,13 @@ void WindowKeys::OnPointerPress()
 {
     if (m_state.ring) {
         m_state.ring = false;
-        m_window.update();
+        Repaint();
     }
+}
+
+void WindowKeys::Repaint()
+{
+    m_window.Execute({WindowCommand{WindowCommand::Kind::Repaint}});
 }
 
 QWidget* WindowKeys::Control(int index) const
@@ -159,7 +164,7 @@ bool WindowKeys::HandleKey(QKeyEvent* event)
             target->setFocus(Qt::TabFocusReason);
         else if (out.focusControl < 0 && QApplication::focusWidget() != &m_window)
             m_window.setFocus(Qt::TabFocusReason);
-        m_window.update();
+        Repaint();
         break;
     case KeyOutcome::Kind::Click:
         m_window.ClickByKey(out.point.x, out.point.y);
@@ -170,12 +175,12 @@ bool WindowKeys::HandleKey(QKeyEvent* event)
         // The controls of the page left are gone; the window keeps the keyboard.
         if (FocusedControl() != -1)
             m_window.setFocus(Qt::OtherFocusReason);
-        m_window.update();
+        Repaint();
         break;
     }
     case KeyOutcome::Kind::Save:
         SaveProfile(program.profile, program.ports, program.paths.configPath, program.profile.number);
-        m_window.update();
+        Repaint();
         break;
     }
     event->accept();

@@ -37,6 +37,7 @@ protected:
 
 private:
     QWidget* Control(int index) const;
+    void Repaint();
 
     CKVO_TarvoDlg& m_window;
     KeyboardState m_state;
