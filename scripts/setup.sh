@@ -11,6 +11,7 @@ PACKAGES=(
   libfuse3-dev fuse3 libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
   fonts-wqy-zenhei
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang clang-format libclang-rt-14-dev
 )
 

@@ -327,3 +327,71 @@ TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
 }
 
 }  // namespace
+
+namespace {
+
+// The picker walked with keys: opened by a key on the row of the button's
+// function, Up and Down round the rows, Right into a group's second level and
+// Left out of it, Enter (or Space) choosing as a release would.
+TEST_F(PickerDialogTest, KeysWalkBothLevelsAndChoose)
+{
+    macros.Add(u"m1");
+    macros.Add(u"m2");
+    struct Case {
+        const char* what;
+        int entry;
+        std::vector<int> keys;
+        int button, code;  // the function the button has after the keys (code 0: the picker stays open)
+    } cases[] = {
+        {"Down from the current row 2 to row 3", 18, {Qt::Key_Down, Qt::Key_Return}, 2, 3},
+        {"Up round from row 1 to the last group, Right, Down, Space", 17,
+            {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space}, 1, 32},
+        {"Enter on a group opens it; Left closes it again", 19,
+            {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Left, Qt::Key_Up,
+                Qt::Key_Return},
+            3, 6},
+        {"the macro group starts on its first macro", 20,
+            {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}, 4,
+            41},
+        {"Right on a plain row does nothing", 21, {Qt::Key_Right}, 5, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.entry == 17)
+            profile.buttonFunctions[2] = 1;  // button 1 is then not the last primary click
+        CMenuDlg* menu = OpenPicker(c.entry);
+        QPointer<CMenuDlg> guard = menu;
+        menu->StartWithKeys();
+        for (int key : c.keys)
+            Key(menu, key);
+        if (c.code == 0) {
+            EXPECT_TRUE(menu->isVisible()) << c.what;
+            EXPECT_EQ(menu->SubMenu(), nullptr) << c.what;
+            EXPECT_EQ(profile.buttonFunctions[static_cast<size_t>(c.button)], c.button) << c.what;
+            menu->close();
+        } else {
+            EXPECT_EQ(profile.buttonFunctions[static_cast<size_t>(c.button)], c.code) << c.what;
+            EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << c.what << ": the picker closed";
+        }
+        Settle();
+        for (int b = 1; b <= BUTTON_COUNT; ++b)
+            profile.buttonFunctions[static_cast<size_t>(b)] = b;
+    }
+}
+
+TEST_F(PickerDialogTest, KeysStartOnTheRowOfTheButtonsFunction)
+{
+    profile.buttonFunctions[3] = 26;  // in the second group
+    CMenuDlg* menu = OpenPicker(19);
+    menu->StartWithKeys();
+    EXPECT_EQ(picker.menuHover, 8);
+    EXPECT_EQ(menu->SubMenu(), nullptr) << "a key on a group row opens nothing by itself";
+    Key(menu, Qt::Key_Right);
+    ASSERT_NE(menu->SubMenu(), nullptr);
+    EXPECT_EQ(menu->SubMenu()->HoverRow(), SubMenuRowOfCode(8, 26, menu->SubMenu()->Rows()));
+    Key(menu, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(menu->SubMenu(), nullptr) << "Escape still closes the inner level first";
+    EXPECT_TRUE(menu->isVisible());
+}
+
+}  // namespace

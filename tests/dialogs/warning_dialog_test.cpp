@@ -220,3 +220,40 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WarningDialogTest, KeysChooseAnAnswer)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int result;
+    } cases[] = {
+        {"Enter before any key highlighted an answer leaves the question open", {Qt::Key_Return}, 99},
+        {"Tab to continue", {Qt::Key_Tab, Qt::Key_Return}, IDOK},
+        {"Tab twice to cancel", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, IDCANCEL},
+        {"Left from nothing to cancel, Right round to continue", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Enter}, IDOK},
+        {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        const int result = RunWith([&](WarningDlg* dlg) {
+            for (int key : c.keys)
+                if (dlg->isVisible())
+                    Key(dlg, key);
+        });
+        EXPECT_EQ(result, c.result) << c.what;
+    }
+    // The keys' highlight shows in the over look, and a click still acts
+    // only where the pointer is.
+    EXPECT_EQ(RunWith([](WarningDlg* dlg) {
+        Key(dlg, Qt::Key_Tab);
+        const QImage face = dlg->Render();
+        EXPECT_TRUE(Near(face.pixelColor(25, 65), kOver));
+        EXPECT_FALSE(Near(face.pixelColor(95, 65), kOver));
+        Release(dlg, QPoint(80, 95));
+    }),
+        99);
+}
+
+}  // namespace

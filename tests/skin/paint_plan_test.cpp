@@ -80,6 +80,19 @@ TEST_F(PaintPlanTest, BeforeAnyPointerMovementNothingShowsItsHoverLook)
     }
 }
 
+TEST_F(PaintPlanTest, FocusRingIsDrawnInTheAccentColourOnlyWhenItShows)
+{
+    for (int page = 0; page < 3; ++page) {
+        state.page = page;
+        state.focusRing = {};
+        EXPECT_TRUE(Plan().rings.empty()) << "page " << page;
+        state.focusRing = skin.mainRects[3];
+        EXPECT_EQ(Plan().rings, (std::vector<RingOp>{{skin.mainRects[3], kTextAccent}})) << "page " << page;
+    }
+    state.focusRing = {10, 10, 0, 20};
+    EXPECT_TRUE(Plan().rings.empty()) << "an empty place draws nothing";
+}
+
 TEST_F(PaintPlanTest, MainPageLayerInOrder)
 {
     state.page = 0;

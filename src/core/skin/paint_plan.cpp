@@ -34,6 +34,10 @@ public:
         PageLayer();
         Strip();
         Texts();
+        // The focus ring in the colour that marks the current choice, so it
+        // reads as the skin's own.
+        if (!m_s.focusRing.Empty())
+            m_plan.rings.push_back({m_s.focusRing, kTextAccent});
         return std::move(m_plan);
     }
 

@@ -55,10 +55,18 @@ struct TextOp {
     bool operator==(const TextOp&) const = default;
 };
 
+// An outline drawn just inside a rectangle, last of all.
+struct RingOp {
+    SkinRect rect;
+    uint32_t rgb;  // 0xRRGGBB
+    bool operator==(const RingOp&) const = default;
+};
+
 struct PaintPlan {
     int page = 0;
     std::vector<CopyOp> copies;  // in drawing order
     std::vector<TextOp> texts;   // in drawing order
+    std::vector<RingOp> rings;   // the keyboard focus, over everything
 };
 
 // Everything a repaint reads, copied once so that the plan is one consistent
@@ -91,6 +99,9 @@ struct PaintState {
 
     bool ledPreviewDark = false;
     int ledPreviewLevel = 0;
+
+    // The keyboard focus ring's place; empty when it does not show.
+    SkinRect focusRing;
 };
 
 // Width and height of a text in the window's font; the shell measures.

@@ -17,9 +17,11 @@
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
+#include "shell/app/accessibility.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
 #include "shell/controls/kvo_menu.h"
@@ -100,6 +102,10 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // The window itself takes the keyboard: its painted entries are walked with Tab.
+    setFocusPolicy(Qt::StrongFocus);
+    m_keys = new WindowKeys(*this);
+    InstallAccessibility();
     setWindowIcon(QIcon(":/kvo/icon.png"));
     m_advanced = new CAdvancedPage(m_program, this, this);
     m_program.animations.SetScheduler(&m_animationScheduler);
@@ -210,15 +216,18 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
-    return m_painter->Render(
-        m_program.skin, CapturePaintState(m_program, m_pointer), QSize(m_program.shape.width, m_program.shape.height));
+    PaintState state = CapturePaintState(m_program, m_pointer);
+    state.focusRing = m_keys->Ring();
+    return m_painter->Render(m_program.skin, state, QSize(m_program.shape.width, m_program.shape.height));
 }
 
 void CKVO_TarvoDlg::RefreshFace(bool now)
 {
     if (!m_painter)
         return;
-    const PaintState state = CapturePaintState(m_program, m_pointer);
+    PaintState state = CapturePaintState(m_program, m_pointer);
+    state.focusRing = m_keys->Ring();
+    AnnounceWindowChanges(*this);
     QRegion changed = m_painter->Update(m_program.skin, state, size());
     if (state.page != m_facePage) {
         changed = rect();
@@ -280,6 +289,7 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
+        m_keys->OnPointerPress();
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
@@ -311,6 +321,24 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     PointerParts parts = Parts();
     Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
+}
+
+void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
+{
+    PointerParts parts = Parts();
+    Execute(OnMouseMove(parts, m_pointer, x, y));
+    Execute(OnLButtonDown(parts, m_pointer, x, y, WindowOrigin()));
+    if (m_shutDown)
+        return;
+    Execute(OnLButtonUp(parts, m_pointer, x, y));
+    // The hover goes back to what the real pointer is over.
+    if (isVisible() && !isMinimized()) {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+    }
+    // A picker the key opened is walked with the keys.
+    if (m_pickerWindows.menu && m_pickerWindows.menu->isVisible())
+        m_pickerWindows.menu->StartWithKeys();
 }
 
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
@@ -642,6 +670,7 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
+    NameChildControls(m_program.skin, m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
     m_layoutControls = true;
 }
 

@@ -26,6 +26,7 @@ class CKvoMenu;
 class QMenu;
 class QSystemTrayIcon;
 class QtUi;
+class WindowKeys;
 struct Program;
 
 class CKVO_TarvoDlg : public QWidget {
@@ -101,6 +102,11 @@ public:
     void Execute(const WindowCommands& commands);
     void Minimize();
     Program& State() { return m_program; }
+    PointerParts Parts();
+    // A key's click on the entry at (x, y): the pointer's press and release
+    // there, through the same rules as the mouse's.
+    void ClickByKey(int32_t x, int32_t y);
+    WindowKeys& Keys() { return *m_keys; }
 
 signals:
     // The window is gone; exitCode 1 after a failed start-up.
@@ -133,13 +139,13 @@ private:
     void HideChildControls();
     void DestroyChildControls();
     PopupPoint WindowOrigin();
-    PointerParts Parts();
     PickerContext Picker();
     bool ConfirmReset();
 
     Program& m_program;
     QtUi& m_ui;
     PointerState m_pointer;
+    WindowKeys* m_keys = nullptr;  // a child object
     // The function picker this window opened, if it is still open.
     PickerWindows m_pickerWindows;
     std::unique_ptr<SkinPainter> m_painter;

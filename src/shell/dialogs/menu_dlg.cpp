@@ -1,8 +1,10 @@
 #include "shell/dialogs/menu_dlg.h"
 
 #include "core/macros/macro.h"
+#include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -177,8 +179,100 @@ void CMenuDlg::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+std::string CMenuDlg::RowLabel(int row) const
+{
+    return MenuRowLabel(m_picker.skin, row);
+}
+
+int CMenuDlg::CurrentRow() const
+{
+    return MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
+}
+
+void CMenuDlg::ActivateRow(int row)
+{
+    if (row < 1 || row > kMenuRowCount)
+        return;
+    HighlightRow(row);
+    WalkWithKeys(Qt::Key_Return);
+}
+
+void CMenuDlg::StartWithKeys()
+{
+    const int row = MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
+    HighlightRow(row >= 1 && row <= kMenuRowCount ? row : 1);
+}
+
+void CMenuDlg::HighlightRow(int row)
+{
+    PickerState& state = m_picker.state;
+    state.menuHover = row;
+    state.menuLastHover = row;
+    update();
+    // Unlike the pointer, a key on a group row does not open its second
+    // level by itself: Right does.
+    if (SubMenu() && m_subMenuGroup != row)
+        CloseSubMenu();
+}
+
+void CMenuDlg::OpenSubMenuWithKeys()
+{
+    if (!SubMenu())
+        UpdateSubMenu();
+    CSubMenuDlg* sub = SubMenu();
+    if (!sub)
+        return;
+    const int row = SubMenuRowOfCode(sub->Group(), EditedButtonFunction(m_picker.profile, m_editEntry), sub->Rows());
+    sub->SetHoverRow(row >= 1 ? row : NextRow(kPickerNoRow, sub->Rows(), 1));
+}
+
+bool CMenuDlg::WalkWithKeys(int key)
+{
+    PickerState& state = m_picker.state;
+    CSubMenuDlg* sub = SubMenu();
+    // The second level has the keys once it shows a highlighted row.
+    const bool inSub = sub && sub->HoverRow() >= 1 && sub->HoverRow() <= sub->Rows();
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int delta = key == Qt::Key_Down ? 1 : -1;
+        if (inSub)
+            sub->SetHoverRow(NextRow(sub->HoverRow(), sub->Rows(), delta));
+        else
+            HighlightRow(NextRow(state.menuHover, kMenuRowCount, delta));
+        return true;
+    }
+    case Qt::Key_Right:
+        if (IsSubMenuGroup(state.menuHover))
+            OpenSubMenuWithKeys();
+        return true;
+    case Qt::Key_Left:
+        if (sub)
+            CloseSubMenu();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (inSub) {
+            sub->ChooseHovered();
+        } else if (IsSubMenuGroup(state.menuHover)) {
+            OpenSubMenuWithKeys();
+        } else if (ChooseMenuRow(m_picker.profile, m_editEntry, state.menuHover)) {
+            close();
+            emit chosen();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CMenuDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (WalkWithKeys(event->key()))
+            return;
+    }
     if (event->key() != Qt::Key_Escape) {
         QWidget::keyPressEvent(event);
         return;
@@ -324,10 +418,33 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     // chooses nothing.
     if (!rect().contains(event->position().toPoint()))
         return;
+    ChooseHovered();
+}
+
+std::string CSubMenuDlg::RowLabel(int row) const
+{
+    return SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, row);
+}
+
+int CSubMenuDlg::CurrentRow() const
+{
+    return SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows);
+}
+
+void CSubMenuDlg::SetHoverRow(int row)
+{
+    m_nHoverRow = row;
+    m_picker.state.subMenuLastHover = row;
+    update();
+}
+
+bool CSubMenuDlg::ChooseHovered()
+{
     if (!ChooseSubMenuRow(m_picker.state, m_picker.profile, m_editEntry, m_group, m_nHoverRow, m_rows))
-        return;
+        return false;
     hide();
     emit chosen();
+    return true;
 }
 
 void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
@@ -354,6 +471,12 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, i
     if (owner) {
         // The owner shows the new function name at once.
         QObject::connect(dlg, &CMenuDlg::chosen, owner, [owner] { owner->repaint(); });
+        // The keyboard goes back to the owner, as from any pop-up; without a
+        // window manager nobody else would give it back.
+        QObject::connect(dlg, &QObject::destroyed, owner, [owner] {
+            if (owner->isVisible() && QApplication::activeWindow() == nullptr)
+                owner->activateWindow();
+        });
     }
     dlg->move(at.x, at.y);
     dlg->show();

@@ -51,6 +51,17 @@ public:
     CSubMenuDlg* SubMenu() const;
     // What the window shows now.
     QImage Render() const;
+    // Opened by a key: the row of the button's current function (or the
+    // first) is highlighted, for the arrows to go on from.
+    void StartWithKeys();
+    // For assistive tools: the rows, their labels, the highlighted row and
+    // the row of the button's current function (0 for none); ActivateRow
+    // does what Enter on the row does.
+    int RowCount() const { return kMenuRowCount; }
+    std::string RowLabel(int row) const;
+    int HoverRow() const { return m_picker.state.menuHover; }
+    int CurrentRow() const;
+    void ActivateRow(int row);
 
 signals:
     // A row gave the edited button a function; the picker is closing.
@@ -73,6 +84,11 @@ private:
     // A move or release that Qt delivers here while the button is held but
     // that happened over the second level goes to it.
     void ForwardToSubMenu(QMouseEvent* event);
+    // Up, Down, Left, Right, Enter and Space; false for other keys.
+    bool WalkWithKeys(int key);
+    void HighlightRow(int row);
+    // Opens the highlighted group's second level with a row of it highlighted.
+    void OpenSubMenuWithKeys();
 
     QString m_skinDir;
     PickerContext m_picker;
@@ -94,6 +110,13 @@ public:
     int Rows() const { return m_rows; }
     int HoverRow() const { return m_nHoverRow; }
     QImage Render() const;
+    // The keys' highlight, as a pointer move onto row would set it.
+    void SetHoverRow(int row);
+    // What a release on the highlighted row does: true when it chose.
+    bool ChooseHovered();
+    // For assistive tools, as on the first level.
+    std::string RowLabel(int row) const;
+    int CurrentRow() const;
 
 signals:
     void chosen();

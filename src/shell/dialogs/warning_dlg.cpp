@@ -1,8 +1,10 @@
 #include "shell/dialogs/warning_dlg.h"
 
+#include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
 #include "core/skin/window_shape.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -80,7 +82,8 @@ void WarningDlg::OnInitDialog()
 QImage WarningDlg::Render() const
 {
     QImage canvas = FaceCanvas(m_images.normal, QSize(m_state.width, m_state.height));
-    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(m_skin, m_state.hover, MeasureSkinText), m_images);
+    const int shown = m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice;
+    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(m_skin, shown, MeasureSkinText), m_images);
     return canvas;
 }
 
@@ -107,6 +110,35 @@ void WarningDlg::mouseReleaseEvent(QMouseEvent* event)
     // Anything but the two hot spots leaves the question open.
     if (const int result = WarnReleaseResult(m_state.hover))
         done(result);
+}
+
+void WarningDlg::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    int delta = 0;
+    if (key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Up)
+        delta = -1;
+    else if ((key == Qt::Key_Tab || key == Qt::Key_Right || key == Qt::Key_Down) && mods == Qt::NoModifier)
+        delta = 1;
+    if (delta != 0) {
+        m_keyChoice = NextRow(m_keyChoice, 2, delta);
+        update();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && mods == Qt::NoModifier) {
+        // Nothing highlighted yet: the question stays open, as for a release elsewhere.
+        if (const int result = WarnReleaseResult(m_keyChoice))
+            done(result);
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape cancels
+}
+
+bool WarningDlg::focusNextPrevChild(bool)
+{
+    // No child takes the keyboard: Tab goes to keyPressEvent.
+    return false;
 }
 
 void WarningDlg::reject()

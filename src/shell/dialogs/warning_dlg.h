@@ -30,10 +30,22 @@ public:
     // cancel key does.
     void reject() override;
 
+    // For assistive tools: the labels, the answer highlighted (1 continue,
+    // 2 cancel, 255 none) and the answer itself.
+    const SkinLayout& Skin() const { return m_skin; }
+    int Highlighted() const { return m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice; }
+    void Answer(int hover)
+    {
+        if (const int result = WarnReleaseResult(hover))
+            done(result);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void OnInitDialog();
@@ -43,6 +55,9 @@ private:
     WarningState& m_state;
     DialogImages m_images;
     QRegion m_outline;
+    // The answer the keys highlight (1 continue, 2 cancel, 255 none): kept
+    // apart from the pointer's hover, so a click acts only where the pointer is.
+    int m_keyChoice = kPickerNoRow;
 };
 
 // Runs the warning modally: IDOK, IDCANCEL or another result.

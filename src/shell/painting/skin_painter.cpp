@@ -131,6 +131,12 @@ void SkinPainter::Compose(QImage& canvas, const PaintPlan& plan, const QRegion* 
         painter.setPen(QColor::fromRgb(t.rgb));
         painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
     }
+    for (const RingOp& ring : plan.rings) {
+        // Two pixels wide, inside the entry so that it never spills onto a neighbour.
+        painter.setPen(QPen(QColor::fromRgb(ring.rgb), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(ring.rect.x + 1.0, ring.rect.y + 1.0, ring.rect.width - 2.0, ring.rect.height - 2.0));
+    }
 }
 
 QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
@@ -207,6 +213,9 @@ QRegion SkinPainter::Changes(const PaintPlan& before, const PaintPlan& after) co
         return area.adjusted(-2, -2, 2, 2);
     };
     AddDifferences(before.texts, after.texts, textArea, changed);
+    AddDifferences(
+        before.rings, after.rings,
+        [](const RingOp& r) { return QRect(r.rect.x, r.rect.y, r.rect.width, r.rect.height); }, changed);
     return changed;
 }
 

@@ -1,0 +1,144 @@
+// The real program through AT-SPI under a private Xvfb, as a screen reader
+// sees it: a private session bus and accessibility bus, the program started
+// with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, and tests/e2e/atspi_probe.py
+// (pyatspi) listing the tree of each page and running actions. The lighting
+// is changed and applied through the entries' default actions, then the
+// virtual mouse is checked. Skips where D-Bus, at-spi2-core or pyatspi are
+// missing.
+#include "core/profile/ini_file.h"
+#include "e2e_fixture.h"
+#include "support/test_ports.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+constexpr const char* kPython = "/usr/bin/python3";
+
+class AccessibilityE2E : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const char* source = std::getenv("KVO_SOURCE_DIR");
+        probe = std::string(source ? source : ".") + "/tests/e2e/atspi_probe.py";
+        if (!Installed("dbus-daemon") || !fs::exists(kBusLauncher) || !fs::exists(kPython) || !PythonHas("pyatspi"))
+            GTEST_SKIP()
+                << "dbus-daemon, at-spi2-core or python3-pyatspi is missing (bash scripts/setup.sh installs them)";
+        // A private session bus, then the accessibility bus the program and
+        // the probe find through it.
+        const std::string bus = "unix:path=" + (dir / "session.bus").string();
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        ASSERT_GT(StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "session.bus"); }, 10s)) << "the session bus never came up";
+        ASSERT_GT(StartHelper({kBusLauncher, "--launch-immediately"}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Probe({"ping"}) == "ok\n"; }, 15s)) << "the AT-SPI registry never answered";
+    }
+
+    bool PythonHas(const std::string& module)
+    {
+        return Tool({kPython, "-c", "import " + module + "; print('yes')"}) == "yes\n";
+    }
+
+    std::string Probe(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {kPython, probe};
+        all.insert(all.end(), args.begin(), args.end());
+        return Tool(all);
+    }
+
+    // The program's tree without depths: "role|name|states" lines.
+    std::vector<std::string> Tree()
+    {
+        std::vector<std::string> lines;
+        std::stringstream text(Probe({"tree"}));
+        std::string line;
+        while (std::getline(text, line)) {
+            const size_t bar = line.find('|');
+            if (bar != std::string::npos)
+                lines.push_back(line.substr(bar + 1));
+        }
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& tree, const std::string& entry)
+    {
+        return std::any_of(
+            tree.begin(), tree.end(), [&](const std::string& line) { return line.rfind(entry, 0) == 0; });
+    }
+    // Waits for the tree to hold entry ("role|name" or "role|name|states").
+    bool TreeShows(const std::string& entry)
+    {
+        return WaitUntil([&] { return Has(Tree(), entry); }, 10s);
+    }
+
+    std::string probe;
+};
+
+TEST_F(AccessibilityE2E, EachPagesTreeAndApplyThroughItsDefaultAction)
+{
+    StartProgram();
+    ASSERT_TRUE(TreeShows("page tab|按键设置|selected")) << Probe({"tree"});
+
+    struct Page {
+        const char* tab;
+        std::vector<std::string> entries;
+    } pages[] = {
+        {"按键设置",
+            {"frame|" + std::string(kWindowTitle), "page tab|宏设置|", "push button|应用|", "push button|保存|",
+                "push button|右键|", "radio button|配置 1|checked", "panel|滚轮|", "radio button|关闭|checked",
+                "panel|当前档位|", "radio button|档位 1|checked", "check box|档位 2 启用|checked",
+                "slider|档位 1 DPI 数值|", "status bar|", "label|按键功能|"}},
+        {"宏设置",
+            {"page tab|宏设置|selected", "push button|录制|", "check box|循环播放|", "panel|指针速度|",
+                "radio button|标准|checked", "list|宏列表|", "list|按键事件|", "push button|导入宏|"}},
+        {"灯光设置",
+            {"page tab|灯光设置|selected", "panel|灯光模式|", "radio button|慢速循环|checked", "radio button|常亮|",
+                "push button|应用|", "label|灯光预览|"}},
+    };
+    for (const Page& page : pages) {
+        if (std::string(page.tab) != "按键设置") {
+            ASSERT_EQ(Probe({"do", "page tab", page.tab}), "done\n");
+            ASSERT_TRUE(TreeShows(std::string("page tab|") + page.tab + "|selected")) << page.tab;
+        }
+        const std::vector<std::string> tree = Tree();
+        for (const std::string& entry : page.entries)
+            EXPECT_TRUE(Has(tree, entry)) << page.tab << ": " << entry << "\n" << Probe({"tree"});
+        // The save entry does nothing off the main page and says so.
+        if (std::string(page.tab) != "按键设置") {
+            EXPECT_TRUE(Has(tree, "push button|保存|disabled")) << page.tab;
+        }
+    }
+    // The edits carry the names of the labels beside them.
+    ASSERT_EQ(Probe({"do", "page tab", "宏设置"}), "done\n");
+    ASSERT_TRUE(TreeShows("page tab|宏设置|selected"));
+    const std::vector<std::string> advanced = Tree();
+    EXPECT_TRUE(Has(advanced, "text|宏名称|") || Has(advanced, "entry|宏名称|")) << Probe({"tree"});
+    EXPECT_TRUE(Has(advanced, "text|重复次数|") || Has(advanced, "entry|重复次数|"));
+
+    // On the colour page: the fast cycle, then apply, both by their actions.
+    ASSERT_EQ(Probe({"do", "page tab", "灯光设置"}), "done\n");
+    ASSERT_TRUE(TreeShows("radio button|快速循环|"));
+    ASSERT_EQ(Probe({"do", "radio button", "快速循环"}), "done\n");
+    ASSERT_TRUE(TreeShows("radio button|快速循环|checked"));
+    ASSERT_EQ(Probe({"do", "push button", "应用"}), "done\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadIniString(RealFileSystem(), config, "Config6", "LED_STATUS", "", 16) == "1"; }, 10s))
+        << "apply wrote the profile";
+    ASSERT_TRUE(WaitUntil([&] { return Mouse("state").find("\"lighting\":[1,") != std::string::npos; }, 10s))
+        << Mouse("state");
+
+    // The status line reads what the window shows after the apply.
+    EXPECT_TRUE(TreeShows("status bar|配置完成，请点击鼠标第[6]键运行驱动|")) << Probe({"tree"});
+}
+
+}  // namespace
