@@ -16,6 +16,7 @@
 #include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
+#include "shell/app/script_command.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vm_control.h"
 
@@ -110,6 +111,9 @@ int CKVO_TarvoApp::InitInstance()
                 &dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); }, Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
+        // Scripts' commands are carried out here, so the window and the
+        // driver see what they changed.
+        guard.SetRequestHandler([&program](const std::string& line) { return AnswerScriptRequest(program, line); });
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
@@ -132,6 +136,7 @@ int CKVO_TarvoApp::InitInstance()
         } else {
             exitCode = 1;
         }
+        guard.SetRequestHandler(nullptr);
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }
