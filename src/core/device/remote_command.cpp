@@ -129,6 +129,7 @@ MouseStatus StatusOf(const ApplyParts& parts, const FunctionNamer& nameOf)
         status.functions[button - 1] = record.buttonFunctions[button];
         status.buttons[button - 1] = nameOf ? nameOf(record.buttonFunctions[button]) : std::string();
     }
+    status.unsavedEdits = HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath);
     return status;
 }
 
@@ -243,7 +244,8 @@ std::string StatusJson(const MouseStatus& status)
         + ",\"dpiLevel\":" + number(status.dpiLevel) + ",\"dpiSteps\":" + JsonArray(status.dpiSteps, number)
         + ",\"dpiEnabled\":" + JsonArray(status.dpiEnabled, boolean) + ",\"lighting\":" + number(status.lighting)
         + ",\"buttons\":" + JsonArray(status.buttons, [](const std::string& s) { return JsonString(s); })
-        + ",\"functions\":" + JsonArray(status.functions, number) + "}";
+        + ",\"functions\":" + JsonArray(status.functions, number) + ",\"unsavedEdits\":" + boolean(status.unsavedEdits)
+        + "}";
 }
 
 bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::string& configPath)

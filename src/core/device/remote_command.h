@@ -58,10 +58,12 @@ struct MouseStatus {
     int lighting = 0;                               // 0 to 3
     std::array<int, BUTTON_COUNT> functions{};      // codes of buttons 1 to 6
     std::array<std::string, BUTTON_COUNT> buttons;  // their names as the window shows them
+    // The window shows edits nobody saved (a profile or import is refused).
+    bool unsavedEdits = false;
 };
 
 // {"connected":true,"profile":2,"dpiLevel":1,"dpiSteps":[..4..],"dpiEnabled":[..4..],
-//  "lighting":0,"buttons":[..6 names..],"functions":[..6 codes..]}
+//  "lighting":0,"buttons":[..6 names..],"functions":[..6 codes..],"unsavedEdits":false}
 std::string StatusJson(const MouseStatus& status);
 
 // True when the profile on screen differs from what config.ini holds for its
