@@ -2,6 +2,7 @@
 // and carrying them out against the virtual mouse and a real config.ini.
 #include "device_fixture.h"
 
+#include "core/device/profile_follow.h"
 #include "core/device/remote_command.h"
 
 #include <sys/stat.h>
@@ -231,6 +232,53 @@ TEST_F(RemoteCommandTest, ExportAndImportGoThroughTheExchangeSection)
     }
     EXPECT_EQ(FileBytes(paths.configPath), before);
     EXPECT_TRUE(m_ui.Messages().empty()) << "the window showed what belongs to the caller";
+}
+
+TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)
+{
+    ProgramRules rules;
+    rules.enabled = true;
+    rules.rules = {{"game", 1}, {"editor", 2}};
+    const ActiveProgram game{"game", "Game", "/usr/bin/game", "game", ""};
+    const ActiveProgram editor{"", "", "/usr/bin/editor", "editor", ""};
+    const ActiveProgram other{"xterm", "XTerm", "/usr/bin/xterm", "xterm", ""};
+
+    EXPECT_EQ(FollowActiveProgram(rules, game, parts).result, FollowResult::NoMouse);
+    EXPECT_EQ(Ini("Init", "CurConfig"), "2");
+    ASSERT_TRUE(m_device.Open());
+
+    struct Step {
+        const ActiveProgram& program;
+        FollowResult result;
+        const char* curConfig;
+    } steps[] = {
+        {game, FollowResult::Switched, "1"},
+        {game, FollowResult::Unchanged, "1"},
+        {other, FollowResult::Unchanged, "1"},  // no rule, none for the others
+        {editor, FollowResult::Switched, "2"},
+    };
+    for (const Step& s : steps) {
+        const FollowOutcome outcome = FollowActiveProgram(rules, s.program, parts);
+        EXPECT_EQ(outcome.result, s.result) << s.program.comm;
+        EXPECT_EQ(Ini("Init", "CurConfig"), s.curConfig) << s.program.comm;
+        EXPECT_EQ(profile.number, std::stoi(s.curConfig));
+        EXPECT_EQ(FollowNotice(outcome), "");
+    }
+    EXPECT_EQ(Model().Lighting(0), 2);
+
+    // Held back: a macro playing, then an edit nobody saved.
+    handover.macroPlaying = true;
+    FollowOutcome held = FollowActiveProgram(rules, game, parts);
+    EXPECT_EQ(held.result, FollowResult::HeldMacro);
+    EXPECT_EQ(FollowNotice(held), "宏正在播放，未切换到配置 1");
+    handover.macroPlaying = false;
+    AssignButtonFunction(profile, 3, 2);
+    held = FollowActiveProgram(rules, game, parts);
+    EXPECT_EQ(held.result, FollowResult::HeldUnsaved);
+    EXPECT_EQ(FollowNotice(held), "有未保存的修改，未切换到配置 1");
+    EXPECT_EQ(Ini("Init", "CurConfig"), "2");
+    EXPECT_EQ(ButtonFunction(profile, 3), 2);
+    EXPECT_EQ(Model().Lighting(0), 2);
 }
 
 }  // namespace
