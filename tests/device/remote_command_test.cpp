@@ -97,7 +97,7 @@ TEST(RemoteLines, StatusJsonEscapesNames)
         "{\"connected\":true,\"profile\":2,\"dpiLevel\":1,\"dpiSteps\":[1,2,4,0],"
         "\"dpiEnabled\":[true,false,true,true],\"lighting\":3,"
         "\"buttons\":[\"左键\",\"右键\",\"中键\",\"侧键5\",\"my \\\"macro\\\"\\\\\\u0009\",\"DPI循环\"],"
-        "\"functions\":[1,2,3,5,41,6],\"unsavedEdits\":false}");
+        "\"functions\":[1,2,3,5,41,6],\"unsavedEdits\":false,\"switchHeld\":\"\"}");
 }
 
 class RemoteCommandTest : public DeviceTest {
@@ -125,7 +125,7 @@ protected:
         std::string error;
         const auto request = ParseRequestLine(line, &error);
         EXPECT_TRUE(request) << error;
-        return CarryOutRequest(*request, parts, [](int code) { return "f" + std::to_string(code); });
+        return CarryOutRequest(*request, parts, {[](int code) { return "f" + std::to_string(code); }, "held"});
     }
 
     std::string FileBytes(const std::string& path)
@@ -177,7 +177,7 @@ TEST_F(RemoteCommandTest, ChangesAreRefusedWithoutMouseOrOverUnsavedEdits)
     ASSERT_TRUE(m_device.Open());
     AssignButtonFunction(profile, 3, 2);  // an edit on screen, not saved
     ASSERT_TRUE(HasUnsavedEdits(profile, m_ports, paths.configPath));
-    EXPECT_NE(Run("status").answer.text.find("\"unsavedEdits\":true}"), std::string::npos);
+    EXPECT_NE(Run("status").answer.text.find("\"unsavedEdits\":true,\"switchHeld\":\"held\"}"), std::string::npos);
     for (const char* line : {"profile 1", "import /nonexistent-but-checked-later"}) {
         outcome = Run(line);
         EXPECT_FALSE(outcome.answer.ok) << line;

@@ -129,10 +129,10 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
     ASSERT_TRUE(WaitUntil([&] { return Command({"--status"}).out.find("\"connected\":true") != std::string::npos; }));
 
     // An edit on screen nobody saved (DPI level 3 chosen) is not thrown away.
-    EXPECT_NE(Command({"--status"}).out.find("\"unsavedEdits\":false}"), std::string::npos);
+    EXPECT_NE(Command({"--status"}).out.find("\"unsavedEdits\":false,"), std::string::npos);
     ClickEntry(44);
     ASSERT_TRUE(
-        WaitUntil([&] { return Command({"--status"}).out.find("\"unsavedEdits\":true}") != std::string::npos; }, 10s));
+        WaitUntil([&] { return Command({"--status"}).out.find("\"unsavedEdits\":true,") != std::string::npos; }, 10s));
     run = Command({"--profile", "2"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("profile 1 has unsaved edits"), std::string::npos) << run.err;

@@ -33,7 +33,7 @@ FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram
     RemoteRequest request;
     request.verb = RemoteVerb::Profile;
     request.profile = outcome.profile;
-    const RemoteOutcome applied = CarryOutRequest(request, parts, nullptr);
+    const RemoteOutcome applied = CarryOutRequest(request, parts, RemoteContext{});
     if (!applied.answer.ok && !applied.answer.text.empty())
         LogLine(parts.ports.log, "apply", LogLevel::Warning, applied.answer.text);
     outcome.result = FollowResult::Switched;

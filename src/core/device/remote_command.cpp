@@ -104,7 +104,7 @@ RemoteAnswer AnswerWith(const std::vector<std::string>& messages, RemoteAnswer a
     return answer;
 }
 
-MouseStatus StatusOf(const ApplyParts& parts, const FunctionNamer& nameOf)
+MouseStatus StatusOf(const ApplyParts& parts, const RemoteContext& context)
 {
     MouseStatus status;
     status.connected = parts.device.IsPresent();
@@ -127,9 +127,10 @@ MouseStatus StatusOf(const ApplyParts& parts, const FunctionNamer& nameOf)
     status.lighting = record.lighting;
     for (size_t button = 1; button <= BUTTON_COUNT; ++button) {
         status.functions[button - 1] = record.buttonFunctions[button];
-        status.buttons[button - 1] = nameOf ? nameOf(record.buttonFunctions[button]) : std::string();
+        status.buttons[button - 1] = context.nameOf ? context.nameOf(record.buttonFunctions[button]) : std::string();
     }
     status.unsavedEdits = HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath);
+    status.switchHeld = context.switchHeld;
     return status;
 }
 
@@ -245,7 +246,7 @@ std::string StatusJson(const MouseStatus& status)
         + ",\"dpiEnabled\":" + JsonArray(status.dpiEnabled, boolean) + ",\"lighting\":" + number(status.lighting)
         + ",\"buttons\":" + JsonArray(status.buttons, [](const std::string& s) { return JsonString(s); })
         + ",\"functions\":" + JsonArray(status.functions, number) + ",\"unsavedEdits\":" + boolean(status.unsavedEdits)
-        + "}";
+        + ",\"switchHeld\":" + JsonString(status.switchHeld) + "}";
 }
 
 bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::string& configPath)
@@ -258,7 +259,7 @@ bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::stri
         || stored.pointerSpeed != profile.pointerSpeed;
 }
 
-RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const FunctionNamer& nameOf)
+RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const RemoteContext& context)
 {
     CollectingUi collecting(parts.ports.ui);
     Ports ports = parts.ports;
@@ -274,7 +275,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             outcome.answer = {true, {}};
             break;
         case RemoteVerb::Status:
-            outcome.answer = {true, StatusJson(StatusOf(commandParts, nameOf))};
+            outcome.answer = {true, StatusJson(StatusOf(commandParts, context))};
             break;
         case RemoteVerb::Profile: {
             if (std::string why = ReasonNotToChange(commandParts); !why.empty()) {

@@ -60,10 +60,13 @@ struct MouseStatus {
     std::array<std::string, BUTTON_COUNT> buttons;  // their names as the window shows them
     // The window shows edits nobody saved (a profile or import is refused).
     bool unsavedEdits = false;
+    // Why the program in front did not get its profile; empty when it did.
+    std::string switchHeld;
 };
 
 // {"connected":true,"profile":2,"dpiLevel":1,"dpiSteps":[..4..],"dpiEnabled":[..4..],
-//  "lighting":0,"buttons":[..6 names..],"functions":[..6 codes..],"unsavedEdits":false}
+//  "lighting":0,"buttons":[..6 names..],"functions":[..6 codes..],"unsavedEdits":false,
+//  "switchHeld":""}
 std::string StatusJson(const MouseStatus& status);
 
 // True when the profile on screen differs from what config.ini holds for its
@@ -81,9 +84,15 @@ struct RemoteOutcome {
 // Names a function code as the window shows it (a macro code by the macro's name).
 using FunctionNamer = std::function<std::string(int code)>;
 
+// What the status takes from the window beyond the parts.
+struct RemoteContext {
+    FunctionNamer nameOf;
+    std::string switchHeld;  // the status line's note of a held profile switch
+};
+
 // Carries out profile, status, export or import on the window thread (show
 // is the caller's). A profile or import needs the mouse and refuses edits on
 // screen nobody saved; the files keep what they held when a command fails
 // before its apply. Messages the commands would show the user (a file that
 // cannot be written) come back in the answer instead.
-RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const FunctionNamer& nameOf);
+RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const RemoteContext& context);

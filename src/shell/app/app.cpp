@@ -13,6 +13,7 @@
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
+#include "shell/app/profile_follower.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
@@ -113,7 +114,13 @@ int CKVO_TarvoApp::InitInstance()
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
         // Scripts' commands are carried out here, so the window and the
         // driver see what they changed.
-        guard.SetRequestHandler([&program](const std::string& line) { return AnswerScriptRequest(program, line); });
+        guard.SetRequestHandler([&program, &dialog](const std::string& line) {
+            const std::string answer = AnswerScriptRequest(program, line);
+            dialog.UpdateTrayToolTip();
+            return answer;
+        });
+        // The profile follows the program in front when the user's rules say so.
+        ProfileFollower follower(program, dialog, wayland);
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
@@ -128,6 +135,7 @@ int CKVO_TarvoApp::InitInstance()
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
         if (dialog.OnInitDialog(m_options.background)) {
+            follower.Start();
             if (m_options.background)
                 dialog.StartInBackground();
             else
@@ -137,6 +145,7 @@ int CKVO_TarvoApp::InitInstance()
             exitCode = 1;
         }
         guard.SetRequestHandler(nullptr);
+        follower.Stop();
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }

@@ -73,6 +73,8 @@ public:
     void ShowSystemMenu(const QPoint& globalPos);
 
     bool TrayIconVisible() const;
+    // The tray icon's tooltip names the profile last applied.
+    void UpdateTrayToolTip();
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     SkinPainter& Painter() { return *m_painter; }
     // The page as the next repaint shows it.

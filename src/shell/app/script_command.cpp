@@ -91,7 +91,7 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
                 "the mouse at " + state->deniedPath + " may not be opened: " + std::strerror(state->deniedError)
                     + " (install the udev rule 60-kvo-tarvo.rules)"};
         } else {
-            answer = CarryOutRequest(request, ApplyPartsOf(program), NamerOf(program)).answer;
+            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program), {}}).answer;
         }
         program.device.Close();
     }
@@ -122,7 +122,8 @@ std::string AnswerScriptRequest(Program& program, const std::string& line)
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
-    const RemoteOutcome outcome = CarryOutRequest(*request, ApplyPartsOf(program), NamerOf(program));
+    const RemoteOutcome outcome
+        = CarryOutRequest(*request, ApplyPartsOf(program), {NamerOf(program), program.followNotice});
     if (outcome.startBlink)
         program.animations.StartBlinkThread(program.handover);
     return AnswerLine(outcome.answer);
