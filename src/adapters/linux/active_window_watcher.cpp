@@ -142,14 +142,10 @@ std::string ActiveWindowWatcher::Start(const std::string& displayName, Callback 
     const int wakeFd = impl->wake[0];
     impl->thread = std::thread([c, root, wakeFd, callback = std::move(callback)] {
         const Atoms atoms(c);
-        xcb_window_t last = XCB_WINDOW_NONE;
-        bool first = true;
+        // Every change is reported, the same window again too: a switch held
+        // back earlier (unsaved edits) is tried again when it comes back.
         auto report = [&] {
             const xcb_window_t active = FirstCardinal(Property(c, root, atoms.activeWindow, XCB_ATOM_WINDOW));
-            if (active == last && !first)
-                return;
-            first = false;
-            last = active;
             callback(ProgramOf(c, atoms, active));
         };
         report();
