@@ -121,6 +121,7 @@ int CKVO_TarvoApp::InitInstance()
         });
         // The profile follows the program in front when the user's rules say so.
         ProfileFollower follower(program, dialog, wayland);
+        dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
@@ -145,6 +146,7 @@ int CKVO_TarvoApp::InitInstance()
             exitCode = 1;
         }
         guard.SetRequestHandler(nullptr);
+        dialog.openProgramRules = nullptr;
         follower.Stop();
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);

@@ -361,6 +361,8 @@ void CKVO_TarvoDlg::EnsureTrayIcon()
                         OnTrayExit();
                     else if (id == ID_TRAY_LOGIN_START && loginStart)
                         SetLoginStartEnabled(loginStart->isChecked());
+                    else if (id == ID_TRAY_PROGRAM_RULES && openProgramRules)
+                        openProgramRules();
                 }
             },
             Qt::QueuedConnection);
@@ -435,6 +437,10 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
     loginStart->setCheckable(true);
     loginStart->setChecked(LoginStartEnabled());
     connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled);
+    menu.addAction("按程序切换配置(&P)...", this, [this] {
+        if (openProgramRules)
+            openProgramRules();
+    });
     menu.addSeparator();
     menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
     menu.addAction("关闭(&C)", this, &CKVO_TarvoDlg::ShutDown);

@@ -86,6 +86,10 @@ public:
     QListWidget* ListMacros() const { return m_listMacros; }
     CEditableListBox* ListEvents() const { return m_listEvents; }
 
+    // Opens the dialog of the profiles that follow the program in front
+    // (the tray menu's and the window menu's item); none: no item works.
+    std::function<void()> openProgramRules;
+
     // Tests answer the reset question here instead of the modal box.
     std::function<bool()> resetQuestion;
     // The advanced page's macro editing.

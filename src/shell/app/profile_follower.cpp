@@ -5,7 +5,10 @@
 #include "core/profile/save_report.h"
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
+#include "shell/app/program_rules_dlg.h"
+#include "shell/app/qt_ui.h"
 
+#include <QDialog>
 #include <QMetaObject>
 
 ProfileFollower::ProfileFollower(Program& program, CKVO_TarvoDlg& window, bool wayland, QObject* parent)
@@ -83,4 +86,22 @@ void ProfileFollower::OnActiveProgram(const ActiveProgram& program)
         m_window.UpdateTrayToolTip();
         m_window.update();
     }
+}
+
+void ProfileFollower::EditRules(QWidget* parent)
+{
+    const std::string unavailable = UnavailableReason();
+    std::vector<ActiveProgram> running;
+    if (!m_wayland)
+        running = ActiveWindowWatcher::RunningPrograms({});
+    CProgramRulesDlg dialog(m_rules, unavailable, std::move(running), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ProgramRules rules = dialog.Rules();
+    if (m_wayland)
+        rules.enabled = m_rules.enabled;  // kept for an X11 session, never turned on here
+    const std::string problem = SetRules(rules);
+    if (!problem.empty() && m_program.ports.ui)
+        m_program.ports.ui->MessageBox(problem);
+    m_window.update();
 }

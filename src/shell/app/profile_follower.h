@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <memory>
 #include <string>
 
@@ -32,6 +34,9 @@ public:
     // Saves the rules into config.ini and watches or stops as they say.
     // Empty on success, else the message of the failed save.
     std::string SetRules(const ProgramRules& rules);
+
+    // Shows the rules dialog over parent and keeps what it was left with.
+    void EditRules(QWidget* parent);
 
     // The window thread's part: the rules' switch for a program in front.
     void OnActiveProgram(const ActiveProgram& program);
