@@ -19,6 +19,7 @@
 #include "core/program.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
+#include "shell/app/app.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
 
@@ -140,8 +141,20 @@ public:
         XSync(m_display, False);
     }
     // What one whole repaint draws (less than the window where its shape
-    // clips it): what the server reports until 30 ms pass without a report.
+    // clips it): the least of three, since the window's first paint after
+    // showing may still reach the server during one of them.
     bool Calibrate(QWidget& window)
+    {
+        long least = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (CalibrateOnce(window) && (least == 0 || m_area < least))
+                least = m_area;
+        }
+        m_area = least;
+        return m_area > 0;
+    }
+    // What the server reports for one repaint until 30 ms pass without a report.
+    bool CalibrateOnce(QWidget& window)
     {
         Drain();
         window.repaint();
@@ -244,6 +257,9 @@ void BM_FullRepaint(benchmark::State& state)
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
     }
+    // The run prompt's blink repaints on the window thread's timer while Qt
+    // runs events; stopped, only the benchmark's repaints reach the server.
+    world.program.animations.StopThreads();
     world.program.animations.page = static_cast<int>(state.range(0));
     if (ShowAndWatch(dialog, watch))
         TimeRepaints(state, dialog, watch);
@@ -318,6 +334,7 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", g_xvfb->display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    PrepareDisplayConnection();  // as the program connects
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_programCopy = CopyProgramFolder();

@@ -10,6 +10,7 @@
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
+#include "core/profile/function_codes.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
@@ -211,6 +212,161 @@ TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
     const QColor c = canvas.pixelColor(skin.mainRects[0].x + 1, skin.mainRects[0].y + 1);
     EXPECT_GT(c.red(), 200);
     EXPECT_LT(c.green(), 60);
+}
+
+// Records the areas the window's own paint events draw.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    QRegion Union() const
+    {
+        QRegion all;
+        for (const QRegion& r : regions)
+            all += r;
+        return all;
+    }
+    std::vector<QRegion> regions;
+
+private:
+    QWidget* m_window;
+};
+
+QRect ToQRect(const SkinRect& r)
+{
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+// The window as drawn: the offscreen platform's screen grab is the window's
+// backing store, which keeps what every partial paint left, unlike a new
+// render of the widget.
+QImage Shown(QWidget& w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels inside the window's outline where shown and expected differ.
+int DifferingPixels(const QImage& shown, const QImage& expected, const QRegion& outline)
+{
+    int differ = 0;
+    for (const QRect& r : outline)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                differ += shown.pixel(x, y) != expected.pixel(x, y);
+    return differ;
+}
+
+// Each change repaints only the area it touches, and what the window then
+// shows equals a full composition of the new state: a kept page image that
+// missed a change (an edit, a replaced skin image, a hover left on another
+// page) would show here.
+TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // the blink thread ends; the test blinks by hand
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(program.animations.blinkThreadRunning.load());
+    program.handover.driverRunning = false;
+    program.handover.runButton = 2;
+    QRegion outline;
+    for (const SkinRect& r : shape.window.rects)
+        outline += QRect(r.x, r.y, r.width, r.height);
+    QApplication::processEvents();
+    ui.Invalidate();
+    QApplication::processEvents();
+
+    const QRect status = ToQRect(skin.mainRects[kMainStatus]);
+    const QRect dot = ToQRect(skin.mainRects[static_cast<size_t>(kMainRunPromptFirst - 1 + 2)]);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QRegion allowed;  // empty: anywhere
+    } cases[] = {
+        {"blink phase", [&] { program.animations.blink.on = !program.animations.blink.on.load(); },
+            QRegion(status) + dot},
+        {"blink phase back", [&] { program.animations.blink.on = !program.animations.blink.on.load(); },
+            QRegion(status) + dot},
+        {"hover", [&] { Hover(Centre(skin.mainRects[0])); }, QRegion(ToQRect(skin.mainRects[0]))},
+        {"hover to another entry", [&] { Hover(Centre(skin.mainRects[3])); },
+            QRegion(ToQRect(skin.mainRects[0])) + ToQRect(skin.mainRects[3])},
+        {"button function edited", [&] { program.profile.buttonFunctions[1] = 3; }, {}},
+        {"macro renamed",
+            [&] {
+                program.profile.buttonFunctions[2] = FUNC_MACRO_FIRST;
+                program.macros.ResetForRecording(0, u"改名的宏");
+            },
+            {}},
+        {"wheel edited", [&] { program.profile.wheel = program.profile.wheel == 0 ? 1 : 0; }, {}},
+        {"colour page and back with another hover",
+            [&] {
+                Click(skin.mainRects[11]);
+                QApplication::processEvents();
+                Hover(Centre(skin.mainRects[5]));
+                Click(skin.mainRects[9]);
+            },
+            {}},
+        {"skin image replaced",
+            [&] {
+                const QString normal = QString::fromStdString(program.paths.skinDir + "/main_normal.jpg");
+                QImage image(normal);
+                image.invertPixels();
+                ASSERT_TRUE(image.save(normal + ".new.jpg", "JPG"));
+                fs::rename((normal + ".new.jpg").toStdString(), normal.toStdString());
+                // A replaced file shows at the next repaint, whatever asked for it.
+                program.animations.blink.on = !program.animations.blink.on.load();
+            },
+            {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintLog log(&w);
+        c.change();
+        ui.Invalidate();  // as a worker asks after changing the state
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_FALSE(log.regions.empty()) << "nothing was repainted";
+        if (!c.allowed.isEmpty()) {
+            EXPECT_EQ(log.Union() - c.allowed, QRegion()) << "painted outside what changed";
+        }
+        EXPECT_EQ(DifferingPixels(Shown(w), w.RenderCanvas(), outline), 0);
+    }
+}
+
+// The first visit of the advanced page draws the window once, its new
+// controls included.
+TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;
+    QApplication::processEvents();
+    Hover(Centre(skin.mainRects[10]));
+    QApplication::processEvents();
+    QRegion outline;
+    for (const SkinRect& r : shape.window.rects)
+        outline += QRect(r.x, r.y, r.width, r.height);
+    PaintLog log(&w);
+    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Centre(skin.mainRects[10]));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
+    ASSERT_TRUE(w.ListMacros());
+    int whole = 0;
+    std::string paints;
+    for (const QRegion& r : log.regions) {
+        whole += (outline - r).isEmpty();
+        const QRect b = r.boundingRect();
+        paints += " " + std::to_string(b.width()) + "x" + std::to_string(b.height()) + "+" + std::to_string(b.x()) + "+"
+            + std::to_string(b.y());
+    }
+    EXPECT_EQ(whole, 1) << "paints:" << paints;
 }
 
 TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)

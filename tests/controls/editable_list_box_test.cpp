@@ -21,11 +21,11 @@ protected:
 
     // A dialog (so that a stray Escape or Return would close it) with the
     // list and a second widget to take the focus.
-    void Make(const QStringList& lines, bool bSort = false, bool bNotify = true)
+    void Make(const QStringList& lines, bool sorted = false, bool notifyChanges = true)
     {
         window = std::make_unique<QDialog>();
         window->resize(300, 300);
-        list = new CEditableListBox(window.get(), bNotify, bSort);
+        list = new CEditableListBox(window.get(), notifyChanges, sorted);
         list->setGeometry(10, 10, 200, 100);
         other = new QLineEdit(window.get());
         other->setGeometry(10, 150, 100, 24);

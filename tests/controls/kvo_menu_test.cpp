@@ -88,10 +88,10 @@ TEST(MenuResources, EntriesComeDepthFirstWithTheirTextsAndIds)
         int commands = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             const MenuItemEntry& e = menu.Entries()[i];
-            EXPECT_EQ(e.strText.toStdString(), expected[i].text) << resource << " entry " << i;
-            EXPECT_EQ(e.nID, expected[i].id) << resource << " entry " << i;
-            if (e.nID > 0) {
-                EXPECT_EQ(e.nIndex, commands++) << resource << " entry " << i;
+            EXPECT_EQ(e.label.toStdString(), expected[i].text) << resource << " entry " << i;
+            EXPECT_EQ(e.commandId, expected[i].id) << resource << " entry " << i;
+            if (e.commandId > 0) {
+                EXPECT_EQ(e.commandNumber, commands++) << resource << " entry " << i;
             }
         }
         EXPECT_EQ(menu.CommandCount(), commands);
@@ -144,7 +144,7 @@ TEST_F(KvoMenuTest, SeparatorIsOnePixelHigh)
     ASSERT_TRUE(menu.LoadMenu({MenuItemDef{"P", MENU_ID_POPUP, false,
         {MenuItemDef{"abc", 1, false, {}}, MenuItemDef{}, MenuItemDef{"de", 2, false, {}}}}}));
     menu.ChangeToOwnerDraw();
-    EXPECT_EQ(menu.Entries()[2].nID, MENU_ID_SEPARATOR);
+    EXPECT_EQ(menu.Entries()[2].commandId, MENU_ID_SEPARATOR);
     QMenu* shown = menu.GetSubMenu(0);
     shown->popup(QPoint(0, 0));
     const QList<QAction*> actions = shown->actions();
@@ -275,8 +275,8 @@ TEST(KvoMenuDraw, SeparatorColours)
     QImage image(60, 10, QImage::Format_RGB32);
     image.fill(grey);
     MenuItemEntry sep;
-    sep.strText = "text";
-    sep.nID = MENU_ID_SEPARATOR;
+    sep.label = "text";
+    sep.commandId = MENU_ID_SEPARATOR;
     {
         QPainter p(&image);
         CKvoMenu::DrawItem(p, QRect(0, 0, 60, 1), sep, false);

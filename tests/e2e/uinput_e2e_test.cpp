@@ -109,6 +109,11 @@ protected:
     {
         SCOPED_TRACE(what);
         WaitUntil([&] { return uinput.Events().size() >= expected.size(); }, 10s);
+        // The action pass ends only after the last event's delay, and a press
+        // that comes before then is dropped (presses during a pass are not
+        // queued): let the pass end before the next press. Nothing more may
+        // arrive meanwhile.
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(uinput.Events(), expected);
         uinput.Command("clear");
     }

@@ -260,6 +260,90 @@ TEST_F(AnimationTest, StartRuleAndShutdownJoin)
     EXPECT_FALSE(animations.blinkThreadRunning.load());
 }
 
+// A scheduler that runs nothing by itself: the test steps the runs.
+class StepScheduler : public PhaseScheduler {
+public:
+    void Start(std::function<int()> phase, std::function<void()> done) override
+    {
+        runs.push_back({std::move(phase), std::move(done)});
+    }
+    void Stop() override
+    {
+        stopped = true;
+        runs.clear();
+    }
+    // Steps run i until it ends; the delays it asked for.
+    std::vector<int> Finish(size_t i, const std::function<void(int)>& between = nullptr)
+    {
+        std::vector<int> delays;
+        for (int ms = runs[i].first(); ms >= 0; ms = runs[i].first()) {
+            delays.push_back(ms);
+            if (between)
+                between(static_cast<int>(delays.size()));
+        }
+        runs[i].second();
+        return delays;
+    }
+    std::vector<std::pair<std::function<int()>, std::function<void()>>> runs;
+    bool stopped = false;
+};
+
+// On a scheduler the animations keep their phases, start rule and shutdown,
+// and start no thread of their own.
+TEST_F(AnimationTest, OnASchedulerTheAnimationsRunTheSamePhases)
+{
+    StepScheduler scheduler;
+    m_animations.SetScheduler(&scheduler);
+    struct Unset {
+        Animations& animations;
+        ~Unset() { animations.SetScheduler(nullptr); }
+    } unset{m_animations};
+    m_animations.page = 0;
+    handover.driverRunning = false;
+    m_animations.blink.on = true;
+
+    m_animations.StartBlinkThread(handover);
+    m_animations.StartBlinkThread(handover);  // already running: not started again
+    ASSERT_EQ(scheduler.runs.size(), 1u);
+    EXPECT_TRUE(m_animations.blinkThreadRunning.load());
+    std::vector<int> phases;
+    const std::vector<int> delays = scheduler.Finish(0, [&](int n) {
+        phases.push_back(m_animations.blink.on.load());
+        if (n == 8)
+            handover.driverRunning = true;
+    });
+    EXPECT_EQ(delays, std::vector<int>(12, kBlinkPhaseMs));
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(ui.Invalidations(), 12);
+    EXPECT_TRUE(m_animations.blink.on.load());
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+
+    // The LED preview: status 1 ticks, a level change is held, the page left ends it.
+    SetLighting(1);
+    m_animations.page = 2;
+    m_animations.StartLedPreviewThread(applied);
+    ASSERT_EQ(scheduler.runs.size(), 2u);
+    const std::vector<int> led = scheduler.Finish(1, [&](int n) {
+        if (n == 2)
+            SetLevel(2);
+        if (n == 4)
+            m_animations.page = 0;
+    });
+    EXPECT_EQ(led, (std::vector<int>{kLedTickStatus1Ms, kLedTickStatus1Ms, kLedLevelHoldMs, kLedTickStatus1Ms}));
+    EXPECT_FALSE(m_animations.ledThreadRunning.load());
+
+    // Shutdown stops the scheduler's runs and leaves the flags as an end would.
+    m_animations.page = 0;
+    handover.driverRunning = false;
+    m_animations.StartBlinkThread(handover);
+    m_animations.StopThreads();
+    EXPECT_TRUE(scheduler.stopped);
+    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    EXPECT_TRUE(m_animations.blink.on.load());
+    m_animations.StartBlinkThread(handover);
+    EXPECT_TRUE(scheduler.runs.empty()) << "refused after shutdown";
+}
+
 TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
 {
     for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,9 @@
 // The two small animations of the main window: the blinking run prompt of the
-// main page and the LED preview swatch of the colour page. Each runs on a
-// thread of its own while its page shows, changes flags and asks for a
-// repaint; painting draws what the flags say.
+// main page and the LED preview swatch of the colour page. Each runs while
+// its page shows, changes flags and asks for a repaint; painting draws what
+// the flags say. An animation runs on a thread of its own, or on the phase
+// scheduler the shell installs (its window thread's timers), where a phase
+// wakes one thread instead of two.
 #pragma once
 
 #include "core/device/run_prompt.h"
@@ -28,6 +30,18 @@ constexpr int kBlinkPhasesPerCheck = 6;
 constexpr int kLedTickStatus1Ms = 800;
 constexpr int kLedTickMs = 1200;
 constexpr int kLedLevelHoldMs = 2000;
+
+// Runs animation phases on a thread of the scheduler's choosing: Start calls
+// phase at once (or soon) and again after each delay in milliseconds it
+// returns, until it returns a negative delay, and then calls done. Start is
+// safe from any thread. Stop, called on the thread the phases run on, ends
+// every run without calling done and refuses later starts.
+class PhaseScheduler {
+public:
+    virtual ~PhaseScheduler() = default;
+    virtual void Start(std::function<int()> phase, std::function<void()> done) = 0;
+    virtual void Stop() = 0;
+};
 
 // The page shown, the animation flags and the two animation threads. The
 // flags are atomics: the window thread, the animation threads, apply and the
@@ -64,8 +78,14 @@ public:
     void RunBlink(const DriverHandover& handover);
     void RunLedPreview(const AppliedProfileStore& applied);
 
+    // From now on the animations run on scheduler (null: threads again).
+    // Set it before the first start; StopThreads stops it, and it must
+    // outlive that call.
+    void SetScheduler(PhaseScheduler* scheduler);
+
     // Start rule: a thread starts only when its running flag is clear; the
-    // flag is set before the thread starts. Safe from any thread. Nothing
+    // flag is set before the thread starts. With a scheduler, "thread" means
+    // the animation's run there and its flag clears when the run ends. Safe from any thread. Nothing
     // starts once StopThreads has run. What a thread reads must outlive this
     // object (Program declares it before the animations).
     void StartBlinkThread(const DriverHandover& handover);
@@ -76,7 +96,22 @@ public:
     void StopThreads();
 
 private:
-    void Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body);
+    // One phase of each animation: what it changes now, and the milliseconds
+    // until its next phase (negative: the animation has ended).
+    struct BlinkRun {
+        int phase = 0;
+    };
+    struct LedRun {
+        bool started = false;
+        int lastLevel = 0;
+        bool afterHold = false;
+    };
+    int BlinkPhase(const DriverHandover& handover, BlinkRun& run);
+    int LedPhase(const AppliedProfileStore& applied, LedRun& run);
+    void EndBlink();
+
+    void Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body, std::function<int()> phase,
+        std::function<void()> done);
     void JoinAll();
 
     Ui* const m_ui;
@@ -88,4 +123,5 @@ private:
     std::thread m_blinkThread;
     std::thread m_ledThread;
     bool m_stopping = false;
+    PhaseScheduler* m_scheduler = nullptr;
 };

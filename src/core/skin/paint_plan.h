@@ -52,6 +52,7 @@ struct TextOp {
     std::string text;  // UTF-8
     int32_t x, y;      // top-left corner of the text
     uint32_t rgb;      // 0xRRGGBB
+    bool operator==(const TextOp&) const = default;
 };
 
 struct PaintPlan {

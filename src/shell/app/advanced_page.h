@@ -5,7 +5,7 @@
 // (core/macros/macro_edit.h, core/macros/recorder.h); this drives the Qt controls.
 //
 // The main window owns the four child controls and creates them when the
-// page is entered; it hands them over with AttachControls and calls the
+// page is first entered; it hands them over with AttachControls and calls the
 // handlers below for the page's buttons. Everything runs on the window's
 // thread.
 #pragma once
@@ -39,6 +39,9 @@ public:
     // The page's controls were created (null ones: the page is left).
     void AttachControls(
         QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents);
+    // The page was left: its controls stay, hidden, and a delay edit that was
+    // open is dropped unapplied.
+    void PageLeft() { m_bDelayEditOpen = false; }
     // The context menu (menu 154, owner drawn). Without one the page loads
     // its own on first use.
     void SetMacroMenu(CKvoMenu* menu);

@@ -31,6 +31,12 @@
 #include <filesystem>
 #include <memory>
 
+void PrepareDisplayConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
     const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());

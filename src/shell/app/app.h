@@ -7,6 +7,14 @@
 
 #include <string>
 
+// Settings of the display connection, made before the QApplication exists:
+// the window's repaints go to the X server as plain image requests. With
+// shared memory, each repaint of an area the last one touched first waits
+// for the server to have read it (a round trip that wakes two threads), so
+// the run prompt's blink woke the program several times a phase. A setting
+// the user made in the environment stays.
+void PrepareDisplayConnection();
+
 class CKVO_TarvoApp {
 public:
     // Finds where the files are from the executable's folder.

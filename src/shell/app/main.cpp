@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return RunScriptCommand(options);
     }
+    PrepareDisplayConnection();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     CKVO_TarvoApp program(options);

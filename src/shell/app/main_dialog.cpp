@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
@@ -102,13 +103,19 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setMouseTracking(true);
     setWindowIcon(QIcon(":/kvo/icon.png"));
     m_advanced = new CAdvancedPage(m_program, this, this);
+    m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
+    // A worker's request already woke this thread: painting at once spares
+    // the event loop a second round for the posted paint.
+    m_ui.SetRefresh([this] { RefreshFace(true); });
     m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
 }
 
 CKVO_TarvoDlg::~CKVO_TarvoDlg()
 {
     StopWorkers();
+    m_program.animations.SetScheduler(nullptr);
+    m_ui.SetRefresh(nullptr);
     m_ui.SetWindow(nullptr);
     // The picker is a child window and would otherwise outlive
     // m_pickerWindows, which it reads as it goes.
@@ -208,24 +215,53 @@ QImage CKVO_TarvoDlg::RenderCanvas()
         m_program.skin, CapturePaintState(m_program, m_pointer), QSize(m_program.shape.width, m_program.shape.height));
 }
 
-void CKVO_TarvoDlg::paintEvent(QPaintEvent*)
+void CKVO_TarvoDlg::RefreshFace(bool now)
+{
+    if (!m_painter)
+        return;
+    const PaintState state = CapturePaintState(m_program, m_pointer);
+    QRegion changed = m_painter->Update(m_program.skin, state, size());
+    if (state.page != m_facePage) {
+        changed = rect();
+        m_facePage = state.page;
+    }
+    if (changed.isEmpty())
+        return;
+    m_dirty += changed;
+    if (now && isVisible())
+        repaint(m_dirty);
+    else
+        update(changed);
+}
+
+void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
 {
     // A choice in the picker's second level asks the first level to close.
     CloseMenuDlgIfAsked(m_program.picker, m_pickerWindows);
+    // State changed without a request (or this is an expose): the kept image
+    // follows first, and what changed outside this paint is asked for.
+    RefreshFace();
+    const QRegion region = event->region();
+    m_dirty -= region;
+    if (!m_dirty.isEmpty())
+        update(m_dirty);
     QPainter painter(this);
-    const QImage canvas = RenderCanvas();
-    if (canvas.isNull())
+    const QImage* face = m_painter ? m_painter->Composed(m_facePage) : nullptr;
+    if (!face || face->isNull()) {
         painter.fillRect(rect(), Qt::black);
-    else
-        painter.drawImage(0, 0, canvas);
+        return;
+    }
+    // Only the asked-for area is copied, and from memory.
+    for (const QRect& r : region)
+        painter.drawImage(r.topLeft(), *face, r);
 }
 
 void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
 {
     // Child widgets paint themselves over their parent, so the paint region
-    // that spares them is the whole window here.
+    // that spares them is the changed area here too.
     (void)paintRegionOnly;
-    update();
+    RefreshFace();
 }
 
 // ---------------------------------------------------------------- pointer
@@ -526,7 +562,7 @@ void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
-    update();
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()
@@ -537,7 +573,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
     if (m_shutDown)
         return;
     StopRunningMacro(m_program.handover, m_program.ports.clock);
-    update();
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::OnDeviceArrived()
@@ -550,7 +586,7 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ResendAppliedProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
-    update();
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::StopWorkers()
@@ -590,8 +626,18 @@ void CKVO_TarvoDlg::StyleControl(QWidget* control)
 
 void CKVO_TarvoDlg::CreateChildControls()
 {
-    if (m_editRepeat)
+    if (m_editRepeat) {
+        for (QWidget* control : {static_cast<QWidget*>(m_editRepeat), static_cast<QWidget*>(m_editMacroName),
+                 static_cast<QWidget*>(m_listMacros), static_cast<QWidget*>(m_listEvents)})
+            control->show();
+        // The caret comes back where the page was left.
+        if (m_controlFocus)
+            m_controlFocus->setFocus(Qt::OtherFocusReason);
+        m_controlsShown = true;
+        m_layoutControls = true;
         return;
+    }
+    m_controlsShown = true;
     m_editRepeat = new QLineEdit(this);
     m_editRepeat->setObjectName("EditRepeat");
     m_editRepeat->setAlignment(Qt::AlignCenter);
@@ -616,10 +662,30 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
+    m_layoutControls = true;
+}
+
+void CKVO_TarvoDlg::HideChildControls()
+{
+    if (!m_editRepeat)
+        return;
+    m_controlsShown = false;
+    {
+        // As if the list had gone: an open line edit ends unapplied, unreported.
+        const QSignalBlocker quiet(m_listEvents.data());
+        m_listEvents->EndEdit(false);
+    }
+    m_advanced->PageLeft();
+    QWidget* focus = focusWidget();
+    m_controlFocus = focus && focus != this && isAncestorOf(focus) ? focus : nullptr;
+    for (QWidget* control : {static_cast<QWidget*>(m_editRepeat), static_cast<QWidget*>(m_editMacroName),
+             static_cast<QWidget*>(m_listMacros), static_cast<QWidget*>(m_listEvents)})
+        control->hide();
 }
 
 void CKVO_TarvoDlg::DestroyChildControls()
 {
+    m_controlsShown = false;
     if (m_advanced)
         m_advanced->AttachControls(nullptr, nullptr, nullptr, nullptr);
     delete m_editRepeat.data();
@@ -632,66 +698,85 @@ void CKVO_TarvoDlg::DestroyChildControls()
 
 void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
 {
+    ++m_executeDepth;
+    for (const WindowCommand& c : commands)
+        ExecuteOne(c);
+    if (m_executeDepth == 1 && m_layoutControls && m_controlsShown) {
+        // The lists would lay out their lines from a timer after the paint
+        // and draw themselves again; laid out now, the one paint shows them.
+        m_layoutControls = false;
+        m_listMacros->doItemsLayout();
+        m_listEvents->doItemsLayout();
+    }
+    if (--m_executeDepth == 0 && m_repaintNow) {
+        // One synchronous paint of what changed, however many the list asked for.
+        m_repaintNow = false;
+        RefreshFace();
+        if (!m_dirty.isEmpty())
+            repaint(m_dirty);
+    }
+}
+
+void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
+{
     using Kind = WindowCommand::Kind;
-    for (const WindowCommand& c : commands) {
-        switch (c.kind) {
-        case Kind::Repaint:
-            Invalidate(c.paintRegionOnly);
-            break;
-        case Kind::RepaintNow:
-            repaint();
-            break;
-        case Kind::BeginDrag:
-            BeginWindowDrag(c.x, c.y);
-            break;
-        case Kind::Minimize:
-            Minimize();
-            break;
-        case Kind::HideToTray:
-            HideToTray();
-            break;
-        case Kind::CreateChildControls:
-            CreateChildControls();
-            break;
-        case Kind::DestroyChildControls:
-            DestroyChildControls();
-            break;
-        case Kind::RefillMacroList:
-            m_advanced->RefillMacroList();
-            break;
-        case Kind::OpenPicker:
-            OpenMenuDlg(
-                this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
-            break;
-        case Kind::ClosePicker:
-            CloseMenuDlg(m_pickerWindows);
-            break;
-        case Kind::AskWarning:
-            Execute(OnWarningAnswer(m_pointer,
-                RunWarningDlg(QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning,
-                    m_pointer.popup)));
-            break;
-        case Kind::AskReset: {
-            PointerParts parts = Parts();
-            Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
-            break;
-        }
-        case Kind::AddMacro:
-            m_advanced->OnAddMacro();
-            break;
-        case Kind::DeleteMacro:
-            m_advanced->OnDeleteMacro();
-            break;
-        case Kind::ApplyRepeatCount:
-            m_advanced->OnApplyRepeatCount();
-            break;
-        case Kind::ToggleRepeatMode:
-            m_advanced->OnToggleRepeatMode();
-            break;
-        case Kind::ToggleRecording:
-            m_advanced->ToggleRecording();
-            break;
-        }
+    switch (c.kind) {
+    case Kind::Repaint:
+        Invalidate(c.paintRegionOnly);
+        break;
+    case Kind::RepaintNow:
+        m_repaintNow = true;
+        break;
+    case Kind::BeginDrag:
+        BeginWindowDrag(c.x, c.y);
+        break;
+    case Kind::Minimize:
+        Minimize();
+        break;
+    case Kind::HideToTray:
+        HideToTray();
+        break;
+    case Kind::CreateChildControls:
+        CreateChildControls();
+        break;
+    case Kind::DestroyChildControls:
+        HideChildControls();
+        break;
+    case Kind::RefillMacroList:
+        m_advanced->RefillMacroList();
+        break;
+    case Kind::OpenPicker:
+        OpenMenuDlg(
+            this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
+        break;
+    case Kind::ClosePicker:
+        CloseMenuDlg(m_pickerWindows);
+        break;
+    case Kind::AskWarning:
+        Execute(OnWarningAnswer(m_pointer,
+            RunWarningDlg(
+                QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
+        break;
+    case Kind::AskReset: {
+        PointerParts parts = Parts();
+        Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
+        break;
+    }
+    case Kind::AddMacro:
+        m_advanced->OnAddMacro();
+        break;
+    case Kind::DeleteMacro:
+        m_advanced->OnDeleteMacro();
+        break;
+    case Kind::ApplyRepeatCount:
+        m_advanced->OnApplyRepeatCount();
+        break;
+    case Kind::ToggleRepeatMode:
+        m_advanced->OnToggleRepeatMode();
+        break;
+    case Kind::ToggleRecording:
+        m_advanced->ToggleRecording();
+        break;
     }
 }
 

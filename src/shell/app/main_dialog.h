@@ -8,6 +8,7 @@
 #include "core/skin/pointer.h"
 #include "shell/painting/skin_painter.h"
 
+#include "shell/app/qt_ui.h"
 #include "shell/controls/editable_list_box.h"
 #include "shell/dialogs/menu_dlg.h"
 
@@ -77,14 +78,17 @@ public:
     void UpdateTrayToolTip();
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     SkinPainter& Painter() { return *m_painter; }
-    // The page as the next repaint shows it.
+    // The page as the next repaint shows it, composed anew.
     QImage RenderCanvas();
+    // Brings the kept page image up to the current state and repaints what
+    // changed only: at once, or (later) from the event loop.
+    void RefreshFace(bool now = false);
 
     // Child controls of the advanced page (null while another page shows).
-    QLineEdit* EditRepeat() const { return m_editRepeat; }
-    QLineEdit* EditMacroName() const { return m_editMacroName; }
-    QListWidget* ListMacros() const { return m_listMacros; }
-    CEditableListBox* ListEvents() const { return m_listEvents; }
+    QLineEdit* EditRepeat() const { return m_controlsShown ? m_editRepeat : nullptr; }
+    QLineEdit* EditMacroName() const { return m_controlsShown ? m_editMacroName : nullptr; }
+    QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
+    CEditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
 
     // Opens the dialog of the profiles that follow the program in front
     // (the tray menu's and the window menu's item); none: no item works.
@@ -126,8 +130,13 @@ private:
     void EnsureTrayIcon();
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
+    void ExecuteOne(const WindowCommand& command);
     void BeginWindowDrag(int32_t x, int32_t y);
+    // The advanced page's controls are made on its first visit and then
+    // only shown and hidden: making them (their style sheets) cost a page
+    // switch far more than its paint.
     void CreateChildControls();
+    void HideChildControls();
     void DestroyChildControls();
     PopupPoint WindowOrigin();
     PointerParts Parts();
@@ -140,6 +149,8 @@ private:
     // The function picker this window opened, if it is still open.
     PickerWindows m_pickerWindows;
     std::unique_ptr<SkinPainter> m_painter;
+    // The blink and the LED preview run on this thread's timers.
+    QtPhaseScheduler m_animationScheduler;
     ListenerThread m_listener;
     ActionThread m_action;
     bool m_workersStarted = false;
@@ -155,6 +166,17 @@ private:
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
     QPointer<CEditableListBox> m_listEvents;
+    bool m_controlsShown = false;
+    QPointer<QWidget> m_controlFocus;  // the page's control that had the focus when it was left
+    bool m_layoutControls = false;     // shown since the last command list: lay them out before its paint
+
+    // What RefreshFace asked Qt to repaint and no paint has drawn yet, and
+    // the page the last request showed (a new page repaints everything).
+    QRegion m_dirty;
+    int m_facePage = -1;
+    // The synchronous repaints a command list asks for are done once, at its end.
+    int m_executeDepth = 0;
+    bool m_repaintNow = false;
 
     std::string m_loginStartPath;
     std::string m_loginStartText;

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -120,7 +123,9 @@ void QtUi::Invalidate()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_window)
+            if (m_refresh)
+                m_refresh();
+            else if (m_window)
                 m_window->update();
         },
         Qt::QueuedConnection);
@@ -131,4 +136,69 @@ void QtUi::RunOnWindowThread(std::function<void()> work)
     // Queued even on the window thread itself, so the order of handed-over
     // work is the order it was handed over in.
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+struct QtPhaseScheduler::Run {
+    std::function<int()> phase;
+    std::function<void()> done;
+    QTimer* timer = nullptr;
+    // Deadlines follow one another, so the phases do not drift.
+    std::chrono::steady_clock::time_point next;
+};
+
+QtPhaseScheduler::QtPhaseScheduler(QObject* parent) : QObject(parent)
+{ }
+
+QtPhaseScheduler::~QtPhaseScheduler()
+{
+    Stop();
+}
+
+void QtPhaseScheduler::Start(std::function<int()> phase, std::function<void()> done)
+{
+    auto run = std::make_shared<Run>();
+    run->phase = std::move(phase);
+    run->done = std::move(done);
+    // Queued from any thread, the window thread included: a start inside a
+    // pointer rule must not paint in the middle of it.
+    QMetaObject::invokeMethod(
+        this, [this, run] { Begin(run); }, Qt::QueuedConnection);
+}
+
+void QtPhaseScheduler::Begin(const std::shared_ptr<Run>& run)
+{
+    if (m_stopped)
+        return;
+    run->timer = new QTimer(this);
+    run->timer->setSingleShot(true);
+    connect(run->timer, &QTimer::timeout, this, [this, run] { Step(run); });
+    run->next = std::chrono::steady_clock::now();
+    m_runs.push_back(run);
+    Step(run);
+}
+
+void QtPhaseScheduler::Step(const std::shared_ptr<Run>& run)
+{
+    const int ms = run->phase();
+    if (ms < 0) {
+        run->timer->deleteLater();
+        run->timer = nullptr;
+        std::erase(m_runs, run);
+        run->done();
+        return;
+    }
+    using namespace std::chrono;
+    run->next += milliseconds(ms);
+    const auto wait = duration_cast<milliseconds>(run->next - steady_clock::now()).count();
+    run->timer->start(static_cast<int>(std::clamp<long long>(wait, 0, ms)));
+}
+
+void QtPhaseScheduler::Stop()
+{
+    m_stopped = true;
+    for (const std::shared_ptr<Run>& run : m_runs) {
+        delete run->timer;
+        run->timer = nullptr;
+    }
+    m_runs.clear();
 }

@@ -2,6 +2,7 @@
 // and repaint requests that are safe from any thread.
 #pragma once
 
+#include "core/engine/animation.h"
 #include "core/ports.h"
 
 #include <QObject>
@@ -9,9 +10,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <vector>
+
+class QTimer;
 
 class QtUi : public QObject, public Ui {
     Q_OBJECT
@@ -19,6 +24,9 @@ public:
     explicit QtUi(QObject* parent = nullptr);
 
     void SetWindow(QWidget* window);
+    // What a repaint request does on the window thread; without one the whole
+    // window is repainted.
+    void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
     // Folder the file dialogs start in.
     void SetStartFolder(const QString& folder) { m_startFolder = folder; }
 
@@ -44,8 +52,29 @@ private:
     void RunOnGuiThread(const std::function<void()>& work);
 
     QPointer<QWidget> m_window;
+    std::function<void()> m_refresh;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCv;
     bool m_closing = false;
     QString m_startFolder;
+};
+
+// Animation phases on the window thread's timers: the thread that paints a
+// phase is the only one it wakes. Lives on the window thread.
+class QtPhaseScheduler : public QObject, public PhaseScheduler {
+    Q_OBJECT
+public:
+    explicit QtPhaseScheduler(QObject* parent = nullptr);
+    ~QtPhaseScheduler() override;
+
+    void Start(std::function<int()> phase, std::function<void()> done) override;
+    void Stop() override;
+
+private:
+    struct Run;
+    void Begin(const std::shared_ptr<Run>& run);
+    void Step(const std::shared_ptr<Run>& run);
+
+    std::vector<std::shared_ptr<Run>> m_runs;
+    bool m_stopped = false;
 };

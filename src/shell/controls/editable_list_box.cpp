@@ -67,8 +67,8 @@ void CEditHelper::focusOutEvent(QFocusEvent* event)
 
 // ---------------------------------------------------------------- CEditableListBox
 
-CEditableListBox::CEditableListBox(QWidget* parent, bool bNotify, bool bSort)
-    : QListWidget(parent), m_bNotify(bNotify), m_bSort(bSort)
+CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
+    : QListWidget(parent), m_bNotify(notifyChanges), m_bSort(sorted)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Only our own editor edits lines.
@@ -99,9 +99,9 @@ void CEditableListBox::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
-void CEditableListBox::OnChar(int nChar)
+void CEditableListBox::OnChar(int character)
 {
-    m_nPendingChar = nChar;
+    m_nPendingChar = character;
     BeginEdit();
 }
 
@@ -132,12 +132,12 @@ void CEditableListBox::BeginEdit()
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CEditableListBox::EndEdit(bool bKeep)
+void CEditableListBox::EndEdit(bool keepText)
 {
     if (!m_bEditOpen)
         return;
     // The owner may have removed lines while the editor was open.
-    if (bKeep && m_nEditItem >= 0 && m_nEditItem < count()) {
+    if (keepText && m_nEditItem >= 0 && m_nEditItem < count()) {
         const QString oldText = item(m_nEditItem)->text();
         const QString newText = m_edit->text();
         if (oldText != newText) {

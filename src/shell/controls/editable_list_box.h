@@ -27,8 +27,8 @@ public:
     explicit CEditHelper(QWidget* parent);
 
 signals:
-    // End the edit: bKeep true keeps the typed text, false cancels.
-    void rowEditEnd(bool bKeep);
+    // End the edit: keepText true keeps the typed text, false cancels.
+    void rowEditEnd(bool keepText);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,20 +39,20 @@ protected:
 class CEditableListBox : public QListWidget {
     Q_OBJECT
 public:
-    // bNotify: report replaced lines through rowEditChanged. bSort: lines
+    // notifyChanges: report replaced lines through rowEditChanged. sorted: lines
     // added with AddString, and edited lines, take their sorted place.
-    explicit CEditableListBox(QWidget* parent = nullptr, bool bNotify = true, bool bSort = false);
+    explicit CEditableListBox(QWidget* parent = nullptr, bool notifyChanges = true, bool sorted = false);
     ~CEditableListBox() override;
 
     // A character typed into the list (a key press carrying text arrives
     // here too). Code 1 opens the editor over the selected line.
-    void OnChar(int nChar);
+    void OnChar(int character);
 
     // Opens the editor over the selected line when the last character was 1.
     void BeginEdit();
-    // Closes the editor; with bKeep the typed text replaces the line when it
+    // Closes the editor; with keepText the typed text replaces the line when it
     // differs. Does nothing when no edit is open.
-    void EndEdit(bool bKeep);
+    void EndEdit(bool keepText);
 
     // Adds a line at the end, or at its sorted place in a sorted list; returns
     // its index.
@@ -67,7 +67,7 @@ public:
     bool HasNotifyStyle() const { return m_bNotify; }
 
 signals:
-    void rowEditChanged(int nIndex, const QString& strOldText);
+    void rowEditChanged(int row, const QString& oldText);
     void rowEditDone();
 
 protected:

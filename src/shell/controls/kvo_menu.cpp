@@ -49,12 +49,12 @@ int GradientStep(int from, int to, int height)
 MenuItemEntry EntryFromOption(const QStyleOptionMenuItem& opt)
 {
     MenuItemEntry e;
-    e.strText = opt.text;
-    e.nID = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR
-        : opt.menuItemType == QStyleOptionMenuItem::SubMenu     ? MENU_ID_POPUP
-                                                                : SOME_COMMAND_ID;
+    e.label = opt.text;
+    e.commandId = opt.menuItemType == QStyleOptionMenuItem::Separator ? MENU_ID_SEPARATOR
+        : opt.menuItemType == QStyleOptionMenuItem::SubMenu           ? MENU_ID_POPUP
+                                                                      : SOME_COMMAND_ID;
     e.bCheckable = opt.checkType != QStyleOptionMenuItem::NotCheckable;
-    e.bChecked = e.bCheckable && opt.checked;
+    e.checked = e.bCheckable && opt.checked;
     return e;
 }
 
@@ -131,9 +131,9 @@ CKvoMenu::~CKvoMenu()
     m_root.reset();
 }
 
-bool CKvoMenu::LoadMenu(int nResourceId)
+bool CKvoMenu::LoadMenu(int resourceId)
 {
-    return LoadMenu(GetMenuResource(nResourceId));
+    return LoadMenu(GetMenuResource(resourceId));
 }
 
 bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
@@ -153,18 +153,18 @@ QMenu* CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
 {
     for (const MenuItemDef& def : items) {
         const QString text = QString::fromStdString(def.text);
-        if (def.nID == MENU_ID_POPUP) {
+        if (def.commandId == MENU_ID_POPUP) {
             QMenu* sub = menu->addMenu(text);
-            sub->menuAction()->setEnabled(!def.bGrayed);
+            sub->menuAction()->setEnabled(!def.grayed);
             BuildMenu(def.children, sub);
-        } else if (def.nID == MENU_ID_SEPARATOR) {
+        } else if (def.commandId == MENU_ID_SEPARATOR) {
             menu->addSeparator();
         } else {
             QAction* action = menu->addAction(text);
-            action->setData(def.nID);
-            action->setEnabled(!def.bGrayed);
+            action->setData(def.commandId);
+            action->setEnabled(!def.grayed);
             action->setCheckable(def.bCheckable);
-            const int id = def.nID;
+            const int id = def.commandId;
             connect(action, &QAction::triggered, this, [this, id] {
                 if (!m_bTracking)
                     emit commandTriggered(id);
@@ -190,17 +190,17 @@ void CKvoMenu::ConvertMenu(QMenu* menu)
     const QList<QAction*> actions = menu->actions();
     for (QAction* action : actions) {
         MenuItemEntry e;
-        e.strText = action->text();
+        e.label = action->text();
         QMenu* sub = action->menu();
         if (sub)
-            e.nID = MENU_ID_POPUP;
+            e.commandId = MENU_ID_POPUP;
         else if (action->isSeparator())
-            e.nID = MENU_ID_SEPARATOR;
+            e.commandId = MENU_ID_SEPARATOR;
         else
-            e.nID = action->data().toInt();
+            e.commandId = action->data().toInt();
         e.bCheckable = action->isCheckable();
-        if (e.nID > 0)
-            e.nIndex = m_nCommandCount++;
+        if (e.commandId > 0)
+            e.commandNumber = m_nCommandCount++;
         m_aItem.push_back(e);
         ++m_nItemCount;
         if (sub)
@@ -208,36 +208,36 @@ void CKvoMenu::ConvertMenu(QMenu* menu)
     }
 }
 
-QMenu* CKvoMenu::GetSubMenu(int nPos) const
+QMenu* CKvoMenu::GetSubMenu(int position) const
 {
     if (!m_root)
         return nullptr;
     const QList<QAction*> actions = m_root->actions();
-    if (nPos < 0 || nPos >= actions.size())
+    if (position < 0 || position >= actions.size())
         return nullptr;
-    return actions[nPos]->menu();
+    return actions[position]->menu();
 }
 
-int CKvoMenu::TrackPopupMenu(int nPos, const QPoint& ptScreen)
+int CKvoMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
 {
-    QMenu* menu = GetSubMenu(nPos);
+    QMenu* menu = GetSubMenu(position);
     if (!menu)
         return 0;
     m_bTracking = true;
-    QAction* chosen = menu->exec(ptScreen);
+    QAction* chosen = menu->exec(screenPoint);
     m_bTracking = false;
     if (!chosen || chosen->menu() || chosen->isSeparator())
         return 0;
     return chosen->data().toInt();
 }
 
-QAction* CKvoMenu::FindCommand(int nID) const
+QAction* CKvoMenu::FindCommand(int commandId) const
 {
-    if (!m_root || nID <= 0)
+    if (!m_root || commandId <= 0)
         return nullptr;
     const QList<QAction*> actions = m_root->findChildren<QAction*>();
     for (QAction* action : actions) {
-        if (!action->menu() && !action->isSeparator() && action->data().toInt() == nID)
+        if (!action->menu() && !action->isSeparator() && action->data().toInt() == commandId)
             return action;
     }
     return nullptr;
@@ -245,23 +245,23 @@ QAction* CKvoMenu::FindCommand(int nID) const
 
 QSize CKvoMenu::MeasureItem(const MenuItemEntry& e)
 {
-    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.strText.size())
-        + (e.nID == MENU_ID_POPUP || e.bCheckable ? SUBMENU_ARROW_ROOM : 0);
-    const int height = e.nID == MENU_ID_SEPARATOR ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
+    const int width = ITEM_CHAR_WIDTH * static_cast<int>(e.label.size())
+        + (e.commandId == MENU_ID_POPUP || e.bCheckable ? SUBMENU_ARROW_ROOM : 0);
+    const int height = e.commandId == MENU_ID_SEPARATOR ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
     return QSize(width, height);
 }
 
-void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool bSelected)
+void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool highlighted)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (e.nID == MENU_ID_SEPARATOR) {
+    if (e.commandId == MENU_ID_SEPARATOR) {
         Draw3dRect(painter, r.adjusted(SEPARATOR_INDENT, 0, 0, 0), KVO_MENU_SEPARATOR_UPPER_LEFT,
             KVO_MENU_SEPARATOR_LOWER_RIGHT);
         painter.restore();
         return;
     }
-    if (!bSelected) {
+    if (!highlighted) {
         painter.fillRect(r, KVO_MENU_BACKGROUND);
     } else {
         painter.setPen(QPen(KVO_MENU_FRAME, 1));
@@ -284,9 +284,8 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
     }
     painter.setPen(KVO_MENU_TEXT);
     painter.setBrush(Qt::NoBrush);
-    painter.drawText(
-        r.adjusted(TEXT_INDENT, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.strText);
-    if (e.nID == MENU_ID_POPUP) {
+    painter.drawText(r.adjusted(TEXT_INDENT, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.label);
+    if (e.commandId == MENU_ID_POPUP) {
         // The arrow that says the item opens a sub-menu.
         const int cx = r.right() - SUBMENU_ARROW_ROOM / 2;
         const int cy = r.center().y();
@@ -295,7 +294,7 @@ void CKvoMenu::DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& 
         painter.setBrush(KVO_MENU_TEXT);
         painter.drawPolygon(arrow, 3);
     }
-    if (e.bChecked) {
+    if (e.checked) {
         // The check mark, where a sub-menu's arrow would be.
         const int cx = r.right() - SUBMENU_ARROW_ROOM / 2;
         const int cy = r.center().y();

@@ -33,11 +33,11 @@ class QStyle;
 
 // What measuring and drawing know about one item.
 struct MenuItemEntry {
-    QString strText;              // as loaded, trailing spaces included
-    int nIndex = 0;               // running number among the command items (ids above 0)
-    int nID = MENU_ID_SEPARATOR;  // command id; MENU_ID_POPUP opens a sub-menu; 0 separator
-    bool bCheckable = false;      // room for a check mark at the right end
-    bool bChecked = false;        // the mark shows
+    QString label;                      // as loaded, trailing spaces included
+    int commandNumber = 0;              // running number among the command items (ids above 0)
+    int commandId = MENU_ID_SEPARATOR;  // command id; MENU_ID_POPUP opens a sub-menu; 0 separator
+    bool bCheckable = false;            // room for a check mark at the right end
+    bool checked = false;               // the mark shows
 };
 
 // Colours of the owner-drawn items.
@@ -61,7 +61,7 @@ public:
     // Builds the menus of a resource (IDR_MENU_MACRO, IDR_MENU_TRAY) or of an
     // item tree, replacing what was loaded before. False for an unknown or
     // empty resource.
-    bool LoadMenu(int nResourceId);
+    bool LoadMenu(int resourceId);
     bool LoadMenu(const std::vector<MenuItemDef>& items);
 
     // Makes every item of the loaded menu, sub-menus included, owner drawn and
@@ -69,17 +69,17 @@ public:
     // after LoadMenu. Always true.
     bool ChangeToOwnerDraw();
 
-    // The sub-menu of top-level item nPos, or null. Sub-menu 0 is the menu
+    // The sub-menu of top-level item position, or null. Sub-menu 0 is the menu
     // the program shows.
-    QMenu* GetSubMenu(int nPos) const;
+    QMenu* GetSubMenu(int position) const;
 
-    // Shows sub-menu nPos at a screen position and waits until it closes.
+    // Shows sub-menu position at a screen position and waits until it closes.
     // Returns the chosen command id, or 0 when none was chosen. A command
     // chosen here is not also reported through commandTriggered.
-    int TrackPopupMenu(int nPos, const QPoint& ptScreen);
+    int TrackPopupMenu(int position, const QPoint& screenPoint);
 
     // The action of a command id, or null.
-    QAction* FindCommand(int nID) const;
+    QAction* FindCommand(int commandId) const;
 
     // Entries recorded by ChangeToOwnerDraw.
     const std::vector<MenuItemEntry>& Entries() const { return m_aItem; }
@@ -91,13 +91,13 @@ public:
     // checkable item, 26 pixels high (a separator 1 pixel).
     static QSize MeasureItem(const MenuItemEntry& e);
     // Draws one item into rectangle r.
-    static void DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool bSelected);
+    static void DrawItem(QPainter& painter, const QRect& r, const MenuItemEntry& e, bool highlighted);
     // The font the items' text is drawn in.
     static QFont ItemFont();
 
 signals:
     // A command was chosen in a menu shown other than by TrackPopupMenu.
-    void commandTriggered(int nID);
+    void commandTriggered(int commandId);
 
 private:
     void ConvertMenu(QMenu* menu);

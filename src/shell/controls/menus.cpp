@@ -25,7 +25,7 @@ std::vector<MenuItemDef> ButtonMenus(int leftDown)
 
 }  // namespace
 
-const std::vector<MenuItemDef>& GetMenuResource(int nResourceId)
+const std::vector<MenuItemDef>& GetMenuResource(int resourceId)
 {
     static const std::vector<MenuItemDef> macroMenu = {
         Popup("MENU_CN",
@@ -48,7 +48,7 @@ const std::vector<MenuItemDef>& GetMenuResource(int nResourceId)
             }),
     };
     static const std::vector<MenuItemDef> none;
-    switch (nResourceId) {
+    switch (resourceId) {
     case IDR_MENU_MACRO:
         return macroMenu;
     case IDR_MENU_TRAY:

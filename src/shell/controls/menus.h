@@ -41,13 +41,13 @@ constexpr int MENU_ID_SEPARATOR = 0;
 // owner-drawn menu sizes each item from its text length.
 struct MenuItemDef {
     std::string text;
-    int nID = MENU_ID_SEPARATOR;  // command id, MENU_ID_POPUP or MENU_ID_SEPARATOR
-    bool bGrayed = false;
+    int commandId = MENU_ID_SEPARATOR;  // command id, MENU_ID_POPUP or MENU_ID_SEPARATOR
+    bool grayed = false;
     std::vector<MenuItemDef> children;  // the sub-menu of a MENU_ID_POPUP item
     bool bCheckable = false;            // a command that shows a check mark when on
 };
 
-// The top-level items of menu resource nResourceId (IDR_MENU_MACRO or
+// The top-level items of menu resource resourceId (IDR_MENU_MACRO or
 // IDR_MENU_TRAY); an empty list for any other number. Each resource has one
 // top-level item whose sub-menu is the menu the program shows.
-const std::vector<MenuItemDef>& GetMenuResource(int nResourceId);
+const std::vector<MenuItemDef>& GetMenuResource(int resourceId);

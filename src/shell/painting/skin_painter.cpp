@@ -14,18 +14,29 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 const QImage* ImageCache::Get(const QString& path)
 {
     const QFileInfo info(path);
     Entry& entry = m_images[path];
+    // A first look changes nothing already drawn; a later change of the file
+    // (replaced, gone, or there at last) does.
+    const bool seen = entry.seen;
+    entry.seen = true;
     if (!info.exists()) {
+        if (entry.size != -1)
+            ++m_generation;
         entry = Entry{};
+        entry.seen = true;
         return nullptr;
     }
     const qint64 size = info.size();
     const QDateTime modified = info.lastModified();
     if (entry.size != size || entry.modified != modified) {
         ++m_decodes;
+        if (seen)
+            ++m_generation;
         QImage image(path);
         entry.size = size;
         entry.modified = modified;
@@ -90,34 +101,31 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     return s;
 }
 
-QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
+PaintPlan SkinPainter::Plan(const SkinLayout& skin, const PaintState& state) const
 {
-    const PageImageFiles files = PageImages(state.page);
-    const QImage* base = m_cache.Get(m_skinDir + files.canvas);
-    QImage canvas;
-    if (base && base->size() == size) {
-        canvas = *base;
-    } else {
-        canvas = QImage(size, QImage::Format_RGB32);
-        canvas.fill(Qt::black);
-        if (base) {
-            QPainter p(&canvas);
-            p.drawImage(0, 0, *base);
-        }
-    }
-
     const QFontMetrics metrics(m_font);
-    const PaintPlan plan = BuildPaintPlan(skin, state, [&](const std::string& text) {
+    return BuildPaintPlan(skin, state, [&](const std::string& text) {
         const QString q = QString::fromStdString(text);
         return TextSize{metrics.horizontalAdvance(q), metrics.height()};
     });
+}
 
+void SkinPainter::Compose(QImage& canvas, const PaintPlan& plan, const QRegion* clip)
+{
+    const QImage* base = m_cache.Get(m_skinDir + PageImages(plan.page).canvas);
     QPainter painter(&canvas);
+    if (clip)
+        painter.setClipRegion(*clip);
+    if (!base || base->size() != canvas.size())
+        painter.fillRect(canvas.rect(), Qt::black);
+    if (base)
+        painter.drawImage(0, 0, *base);
     for (const CopyOp& op : plan.copies) {
-        const QImage* source = m_cache.Get(m_skinDir + PaintImageFile(state.page, op.source));
+        const QImage* source = m_cache.Get(m_skinDir + PaintImageFile(plan.page, op.source));
         if (source)
             painter.drawImage(QPoint(op.dx, op.dy), *source, QRect(op.sx, op.sy, op.width, op.height));
     }
+    const QFontMetrics metrics(m_font);
     painter.setFont(m_font);
     for (const TextOp& t : plan.texts) {
         if (t.text.empty())
@@ -125,5 +133,108 @@ QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSiz
         painter.setPen(QColor::fromRgb(t.rgb));
         painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
     }
+}
+
+QImage SkinPainter::Render(const SkinLayout& skin, const PaintState& state, QSize size)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    Compose(canvas, Plan(skin, state), nullptr);
     return canvas;
+}
+
+quint64 SkinPainter::ImagesGeneration(const PaintPlan& plan)
+{
+    m_cache.Get(m_skinDir + PageImages(plan.page).canvas);
+    bool looked[5] = {};
+    for (const CopyOp& op : plan.copies) {
+        bool& done = looked[static_cast<size_t>(op.source)];
+        if (!done)
+            m_cache.Get(m_skinDir + PaintImageFile(plan.page, op.source));
+        done = true;
+    }
+    return m_cache.Generation();
+}
+
+namespace {
+
+QRect AreaOf(const CopyOp& op)
+{
+    return QRect(op.dx, op.dy, op.width, op.height);
+}
+
+// Adds where the two lists of drawing steps differ: steps only one list
+// has, and, when the shared steps come in another order, all of those (they
+// overlap differently).
+template <typename Op, typename Area>
+void AddDifferences(const std::vector<Op>& before, const std::vector<Op>& after, const Area& area, QRegion& out)
+{
+    std::vector<const Op*> keptBefore, keptAfter;
+    for (const Op& op : before) {
+        if (std::find(after.begin(), after.end(), op) == after.end())
+            out += area(op);
+        else
+            keptBefore.push_back(&op);
+    }
+    for (const Op& op : after) {
+        if (std::find(before.begin(), before.end(), op) == before.end())
+            out += area(op);
+        else
+            keptAfter.push_back(&op);
+    }
+    const bool sameOrder = std::equal(keptBefore.begin(), keptBefore.end(), keptAfter.begin(), keptAfter.end(),
+        [](const Op* a, const Op* b) { return *a == *b; });
+    if (!sameOrder) {
+        for (const Op* op : keptBefore)
+            out += area(*op);
+        for (const Op* op : keptAfter)
+            out += area(*op);
+    }
+}
+
+}  // namespace
+
+QRegion SkinPainter::Changes(const PaintPlan& before, const PaintPlan& after) const
+{
+    QRegion changed;
+    AddDifferences(before.copies, after.copies, AreaOf, changed);
+    const QFontMetrics metrics(m_font);
+    auto textArea = [&](const TextOp& t) {
+        if (t.text.empty())
+            return QRect();
+        const QString q = QString::fromStdString(t.text);
+        // The advance box and the ink, which may reach past it; a margin
+        // for the antialiased edge.
+        QRect area(t.x, t.y, metrics.horizontalAdvance(q), metrics.height());
+        area |= metrics.boundingRect(q).translated(t.x, t.y + metrics.ascent());
+        return area.adjusted(-2, -2, 2, 2);
+    };
+    AddDifferences(before.texts, after.texts, textArea, changed);
+    return changed;
+}
+
+QRegion SkinPainter::Update(const SkinLayout& skin, const PaintState& state, QSize size)
+{
+    PaintPlan plan = Plan(skin, state);
+    const quint64 generation = ImagesGeneration(plan);
+    Page& page = m_pages[state.page];
+    const QRect whole(QPoint(0, 0), size);
+    if (page.image.size() != size || page.imagesGeneration != generation) {
+        page.image = QImage(size, QImage::Format_RGB32);
+        Compose(page.image, plan, nullptr);
+        page.plan = std::move(plan);
+        page.imagesGeneration = generation;
+        ++m_wholeCompositions;
+        return QRegion(whole);
+    }
+    const QRegion changed = Changes(page.plan, plan) & whole;
+    if (!changed.isEmpty())
+        Compose(page.image, plan, &changed);
+    page.plan = std::move(plan);
+    return changed;
+}
+
+const QImage* SkinPainter::Composed(int page) const
+{
+    const auto found = m_pages.find(page);
+    return found == m_pages.end() ? nullptr : &found->second.image;
 }

@@ -1,6 +1,7 @@
 // Executes the core's paint plan with Qt: decoded skin images are kept and
-// decoded again only when their file changes on disk, the page is composed on
-// an off-screen image and shown in one copy.
+// decoded again only when their file changes on disk, and each page is
+// composed on an off-screen image that is kept, so that a repaint copies from
+// memory and a change recomposes only the area it touches.
 #pragma once
 
 #include "core/skin/paint_plan.h"
@@ -10,7 +11,10 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QString>
+
+#include <map>
 
 struct Program;
 
@@ -22,7 +26,14 @@ public:
     // Null when the file is missing or cannot be decoded.
     const QImage* Get(const QString& path);
     int Decodes() const { return m_decodes; }
-    void Clear() { m_images.clear(); }
+    // Grows whenever an image a lookup returns differs from the one an
+    // earlier lookup returned (decoded anew, gone, or there at last).
+    quint64 Generation() const { return m_generation; }
+    void Clear()
+    {
+        m_images.clear();
+        ++m_generation;
+    }
 
 private:
     struct Entry {
@@ -30,9 +41,11 @@ private:
         QDateTime modified;
         QImage image;
         bool ok = false;
+        bool seen = false;
     };
     QHash<QString, Entry> m_images;
     int m_decodes = 0;
+    quint64 m_generation = 0;
 };
 
 // The 10-point "宋体" of the skin, or the first installed CJK font.
@@ -50,10 +63,36 @@ public:
     // missing page image leaves a black page with its texts, so the window
     // stays usable.
     QImage Render(const SkinLayout& skin, const PaintState& state, QSize size);
+
+    // Brings the kept image of the state's page up to what state shows and
+    // returns the area that changed: the whole image when it was composed
+    // anew (first use, another size, a skin image replaced on disk), else
+    // what the new plan draws differently from the last one of that page.
+    QRegion Update(const SkinLayout& skin, const PaintState& state, QSize size);
+    // The kept image of a page as the last Update left it (null before).
+    const QImage* Composed(int page) const;
+    // How many times a page was composed whole; the rest were partial.
+    int WholeCompositions() const { return m_wholeCompositions; }
     ImageCache& Cache() { return m_cache; }
 
 private:
+    struct Page {
+        PaintPlan plan;
+        QImage image;
+        quint64 imagesGeneration = 0;
+    };
+    PaintPlan Plan(const SkinLayout& skin, const PaintState& state) const;
+    // Draws the plan onto canvas; with clip, only inside it.
+    void Compose(QImage& canvas, const PaintPlan& plan, const QRegion* clip);
+    // Looks up every image the plan draws from, so that a replaced file is
+    // decoded now and shows in the cache's generation.
+    quint64 ImagesGeneration(const PaintPlan& plan);
+    // The area where two plans of one page draw differently.
+    QRegion Changes(const PaintPlan& before, const PaintPlan& after) const;
+
     QString m_skinDir;
     ImageCache m_cache;
     QFont m_font = SkinFont();
+    std::map<int, Page> m_pages;
+    int m_wholeCompositions = 0;
 };
