@@ -104,7 +104,8 @@ TEST_F(FollowProgramTest, TheMouseFollowsTheRulesButNotOverUnsavedEdits)
     ASSERT_TRUE(WaitUntil([&] { return StatusLine().find("\"unsavedEdits\":true,") != std::string::npos; }, 10s));
     client.Activate(gameWindow);
     EXPECT_TRUE(WaitUntil(
-        [&] { return StatusLine().find("\"switchHeld\":\"有未保存的修改，未切换到配置 3\"") != std::string::npos; }, 10s))
+        [&] { return StatusLine().find("\"switchHeld\":\"有未保存的修改，未切换到配置 3\"") != std::string::npos; },
+        10s))
         << StatusLine();
     EXPECT_EQ(CurConfig(), "2");
     EXPECT_EQ(Mouse("state"), editorState);
