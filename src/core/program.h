@@ -37,6 +37,9 @@ struct Program {
     // Why synthesised keys and clicks cannot reach the session's programs
     // (no access to uinput); the status line shows it once the driver runs.
     std::string inputProblem;
+    // Window thread: why the program in front did not get its profile
+    // (unsaved edits, a macro playing); the status line shows it.
+    std::string followNotice;
 
     // Window thread: the profile the user edits.
     Profile profile;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+
 namespace {
 
 TEST(AppOptions, CommandLines)
@@ -65,6 +68,74 @@ TEST(AppOptions, CommandLines)
     EXPECT_TRUE(unplugged.virtualMouseUnplugged);
     EXPECT_NE(ParseAppOptions({"--virtual-mouse-unplugged"}).error.find("needs --virtual-mouse"), std::string::npos);
     EXPECT_NE(AppHelpText("kvo-tarvo").find("--background"), std::string::npos);
+}
+
+TEST(AppOptions, ScriptCommands)
+{
+    const std::string here = QDir::currentPath().toStdString();
+    struct Case {
+        std::vector<std::string> args;
+        std::string command;  // empty: refused, error names `says`
+        const char* says;
+    } cases[] = {
+        {{"--profile", "3"}, "profile 3", ""},
+        {{"--profile=5", "--virtual-mouse"}, "profile 5", ""},
+        {{"--status"}, "status", ""},
+        {{"--export", "out.ini"}, "export " + here + "/out.ini", ""},
+        {{"--import=/a/../b c.ini"}, "import /b c.ini", ""},
+        {{"--profile", "0"}, "", "1 to 5, not \"0\""},
+        {{"--profile", "x"}, "", "not \"x\""},
+        {{"--profile=12"}, "", "not \"12\""},
+        {{"--profile"}, "", "profile"},
+        {{"--export="}, "", "--export needs a file"},
+        {{"--status", "--profile", "1"}, "", "one at a time"},
+        {{"--background", "--status"}, "", "one at a time"},
+    };
+    for (const Case& c : cases) {
+        const AppOptions o = ParseAppOptions(c.args);
+        EXPECT_EQ(o.command, c.command) << c.args.front() << ": " << o.error;
+        if (c.command.empty()) {
+            EXPECT_NE(o.error.find(c.says), std::string::npos) << c.args.front() << ": " << o.error;
+        }
+    }
+    EXPECT_TRUE(ParseAppOptions({"--virtual-mouse"}).command.empty());
+    for (const char* option : {"--profile=N", "--status", "--export=FILE", "--import=FILE"})
+        EXPECT_NE(AppHelpText("kvo-tarvo").find(option), std::string::npos) << option;
+}
+
+TEST(SingleInstanceGuard, RequestsGetTheRunningCopysAnswer)
+{
+    EnsureQtApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("guard");
+    EXPECT_FALSE(SingleInstance::Ask(path, "status", 2000)) << "nobody listens yet";
+
+    SingleInstance first(path);
+    ASSERT_TRUE(first.Claim());
+    // The caller blocks, as a script's command does, while this thread runs
+    // the running copy's event loop.
+    auto ask = [&](const std::string& line) {
+        auto answer = std::async(std::launch::async, [&path, line] { return SingleInstance::Ask(path, line, 5000); });
+        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QTest::qWait(10);
+        return answer.get();
+    };
+    const auto early = ask("status");
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->rfind("error: ", 0), 0u) << *early;
+
+    std::vector<std::string> seen;
+    first.SetRequestHandler([&](const std::string& line) {
+        seen.push_back(line);
+        return "ok " + line;
+    });
+    EXPECT_EQ(ask("profile 2"), std::optional<std::string>("ok profile 2"));
+    const auto tooLong = ask(std::string(9000, 'x'));
+    EXPECT_TRUE(tooLong == std::optional<std::string>("error: the request is too long")) << tooLong->substr(0, 40);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    EXPECT_EQ(ask("show"), std::optional<std::string>("ok"));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"profile 2"});
 }
 
 TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)

@@ -77,8 +77,8 @@ TEST(MenuResources, EntriesComeDepthFirstWithTheirTextsAndIds)
         {"修改延迟", 32780},
         {"删除此项", 32781},
     };
-    const std::vector<Expected> tray
-        = {{"Menu_Tray", -1}, {"显示界面   ", 32801}, {"退出驱动", 32800}, {"登录时启动   ", 32815}};
+    const std::vector<Expected> tray = {{"Menu_Tray", -1}, {"显示界面   ", 32801}, {"退出驱动", 32800},
+        {"登录时启动   ", 32815}, {"按程序切换配置", 32816}};
 
     for (const auto& [resource, expected] : {std::pair{IDR_MENU_MACRO, macro}, std::pair{IDR_MENU_TRAY, tray}}) {
         CKvoMenu menu;
@@ -163,7 +163,7 @@ TEST_F(KvoMenuTest, HighlightedItemShowsTheGradientInAFrame)
     QAction* hot = shown->actions().at(1);
     shown->setActiveAction(hot);
     const QImage image = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(94, 78));
+    ASSERT_EQ(image.size(), QSize(94, 104));
 
     const QRect r = shown->actionGeometry(hot);
     ASSERT_EQ(r, QRect(0, 26, 94, 26));

@@ -45,6 +45,23 @@ TEST_F(MacroPlayerTest, HoldModeRepeatsUntilTheReleaseRaisesTheStop)
     EXPECT_EQ(m_clock.SleepCount(), 14);
 }
 
+TEST_F(MacroPlayerTest, PlayingFlagHoldsFromStartToEndHoweverItEnds)
+{
+    SetMacro(0, {{'A', 1, 10}, {'A', 2, 10}});
+    std::vector<bool> seen;
+    for (const bool cut : {false, true}) {
+        m_clock.onSleep = [&](int) {
+            seen.push_back(handover.macroPlaying.load());
+            if (cut)
+                handover.stopMacro = true;  // ended by a stop in the middle
+        };
+        PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
+        EXPECT_FALSE(handover.macroPlaying.load()) << "cut " << cut;
+        handover.stopMacro = false;
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(MacroPlayerTest, EmptyMacroMakesEmptyPassesAndEnds)
 {
     SetMacro(0, {});

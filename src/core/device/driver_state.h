@@ -28,6 +28,9 @@ struct DriverHandover {
     // Raised when the mouse goes away: the macro playing now ends at once,
     // in the middle of a delay. Cleared when a playback starts.
     std::atomic<uint8_t> cutPlayback{0};
+    // True while the action thread plays a macro; the window thread then
+    // holds back a profile switch for the program in front.
+    std::atomic<bool> macroPlaying{false};
 
     // Called by the listener after it stored code and flag: wakes a thread
     // blocked in WaitForButtonEvent. Also used to make such a thread look at

@@ -138,6 +138,14 @@ void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& m
         passes = GetMacroRepeatCount(record);
     if (passes == 0)
         return;
+    // Seen by the window thread until the playback ends, however it ends.
+    struct PlayingFlag {
+        std::atomic<bool>& flag;
+        explicit PlayingFlag(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~PlayingFlag() { flag.store(false, std::memory_order_release); }
+        PlayingFlag(const PlayingFlag&) = delete;
+        PlayingFlag& operator=(const PlayingFlag&) = delete;
+    } playing(handover.macroPlaying);
 
     InputSink* sink = ports.input;
     HeldInput held;

@@ -13,9 +13,11 @@
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
+#include "shell/app/profile_follower.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
+#include "shell/app/script_command.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vm_control.h"
 
@@ -116,6 +118,16 @@ int CKVO_TarvoApp::InitInstance()
                 &dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); }, Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
+        // Scripts' commands are carried out here, so the window and the
+        // driver see what they changed.
+        guard.SetRequestHandler([&program, &dialog](const std::string& line) {
+            const std::string answer = AnswerScriptRequest(program, line);
+            dialog.UpdateTrayToolTip();
+            return answer;
+        });
+        // The profile follows the program in front when the user's rules say so.
+        ProfileFollower follower(program, dialog, wayland);
+        dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
@@ -130,6 +142,7 @@ int CKVO_TarvoApp::InitInstance()
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
         if (dialog.OnInitDialog(m_options.background)) {
+            follower.Start();
             if (m_options.background)
                 dialog.StartInBackground();
             else
@@ -138,6 +151,9 @@ int CKVO_TarvoApp::InitInstance()
         } else {
             exitCode = 1;
         }
+        guard.SetRequestHandler(nullptr);
+        dialog.openProgramRules = nullptr;
+        follower.Stop();
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);
     }

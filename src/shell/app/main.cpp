@@ -1,6 +1,7 @@
 #include "shell/app/app.h"
 #include "shell/app/options.h"
 #include "shell/app/quit_signals.h"
+#include "shell/app/script_command.h"
 
 #include <QApplication>
 
@@ -28,6 +29,12 @@ int main(int argc, char** argv)
     if (options.version) {
         std::fputs(AppVersionText("kvo-tarvo").c_str(), stdout);
         return 0;
+    }
+    if (!options.command.empty()) {
+        // A command for scripts needs no display: it asks the running copy,
+        // or opens the mouse itself, and ends.
+        QCoreApplication app(argc, argv);
+        return RunScriptCommand(options);
     }
     PrepareDisplayConnection();
     QApplication app(argc, argv);

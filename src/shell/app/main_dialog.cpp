@@ -11,6 +11,7 @@
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
+#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -376,6 +377,7 @@ void CKVO_TarvoDlg::HideToTray()
         return;
     }
     EnsureTrayIcon();
+    UpdateTrayToolTip();  // applies since it was made may have changed the profile
     m_tray->show();
     // Withdrawing the window is all X needs. Minimising it on the way would
     // keep the minimised state on the hidden window: shown again, it came
@@ -399,7 +401,7 @@ void CKVO_TarvoDlg::EnsureTrayIcon()
 {
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
-        m_tray->setToolTip(QString::fromUtf8(kWindowTitle));
+        UpdateTrayToolTip();
         // Queued: the icon's own mouse handler is still running when it reports,
         // and hiding or deleting the icon from there (restore, exit) frees the
         // widget under that handler.
@@ -423,10 +425,24 @@ void CKVO_TarvoDlg::EnsureTrayIcon()
                         OnTrayExit();
                     else if (id == ID_TRAY_LOGIN_START && loginStart)
                         SetLoginStartEnabled(loginStart->isChecked());
+                    else if (id == ID_TRAY_PROGRAM_RULES && openProgramRules)
+                        openProgramRules();
                 }
             },
             Qt::QueuedConnection);
     }
+}
+
+void CKVO_TarvoDlg::UpdateTrayToolTip()
+{
+    if (!m_tray)
+        return;
+    const std::string current
+        = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
+    const std::optional<int> number = NumberIn(current);
+    m_tray->setToolTip(number
+            ? QString::fromUtf8(kWindowTitle) + QString::fromUtf8(" - 配置 ") + QString::number(*number)
+            : QString::fromUtf8(kWindowTitle));
 }
 
 void CKVO_TarvoDlg::RemoveTrayIcon()
@@ -485,6 +501,10 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
     loginStart->setCheckable(true);
     loginStart->setChecked(LoginStartEnabled());
     connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled);
+    menu.addAction("按程序切换配置(&P)...", this, [this] {
+        if (openProgramRules)
+            openProgramRules();
+    });
     menu.addSeparator();
     menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
     menu.addAction("关闭(&C)", this, &CKVO_TarvoDlg::ShutDown);

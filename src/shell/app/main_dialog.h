@@ -75,6 +75,8 @@ public:
     void ShowSystemMenu(const QPoint& globalPos);
 
     bool TrayIconVisible() const;
+    // The tray icon's tooltip names the profile last applied.
+    void UpdateTrayToolTip();
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     SkinPainter& Painter() { return *m_painter; }
     // The page as the next repaint shows it, composed anew.
@@ -88,6 +90,10 @@ public:
     QLineEdit* EditMacroName() const { return m_controlsShown ? m_editMacroName : nullptr; }
     QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
     CEditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
+
+    // Opens the dialog of the profiles that follow the program in front
+    // (the tray menu's and the window menu's item); none: no item works.
+    std::function<void()> openProgramRules;
 
     // Tests answer the reset question here instead of the modal box.
     std::function<bool()> resetQuestion;

@@ -1,6 +1,9 @@
 #include "shell/app/options.h"
 
+#include "core/device/remote_command.h"
+
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStringList>
 
 #ifndef KVO_VERSION
@@ -49,8 +52,12 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption uinputPath(QStringLiteral("uinput-path"), QString(), QStringLiteral("PATH"));
-    parser.addOptions(
-        {help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir, input, uinputPath});
+    const QCommandLineOption profile(QStringLiteral("profile"), QString(), QStringLiteral("N"));
+    const QCommandLineOption status(QStringLiteral("status"), QString());
+    const QCommandLineOption exportTo(QStringLiteral("export"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption importFrom(QStringLiteral("import"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir, input,
+        uinputPath, profile, status, exportTo, importFrom});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -95,6 +102,44 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
         }
         options.uinputPath = path.toStdString();
     }
+
+    int commands = 0;
+    for (const QCommandLineOption* o : {&profile, &status, &exportTo, &importFrom})
+        commands += parser.isSet(*o) ? 1 : 0;
+    if (commands > 1 || (commands == 1 && options.background)) {
+        options.error = "--profile, --status, --export, --import and --background go one at a time";
+        return options;
+    }
+    RemoteRequest request;
+    if (parser.isSet(profile)) {
+        const QString n = parser.value(profile);
+        if (n.size() != 1 || n[0] < QLatin1Char('1') || n[0] > QLatin1Char('5')) {
+            options.error = "--profile takes a profile number 1 to 5, not \"" + n.toStdString() + "\"";
+            return options;
+        }
+        request.verb = RemoteVerb::Profile;
+        request.profile = n[0].digitValue();
+    } else if (parser.isSet(status)) {
+        request.verb = RemoteVerb::Status;
+    } else if (parser.isSet(exportTo) || parser.isSet(importFrom)) {
+        const bool isExport = parser.isSet(exportTo);
+        const QString file = parser.value(isExport ? exportTo : importFrom);
+        if (file.isEmpty()) {
+            options.error = std::string(isExport ? "--export" : "--import") + " needs a file";
+            return options;
+        }
+        request.verb = isExport ? RemoteVerb::Export : RemoteVerb::Import;
+        // The running copy may work in another folder: it gets the whole path.
+        request.path = QDir::cleanPath(QDir::current().absoluteFilePath(file)).toStdString();
+    }
+    if (commands == 1) {
+        options.command = RequestLine(request);
+        std::string why;
+        if (!ParseRequestLine(options.command, &why)) {
+            options.error = why;
+            return options;
+        }
+    }
     return options;
 }
 
@@ -125,6 +170,25 @@ std::string AppHelpText(const std::string& programName)
           "  --uinput-path=PATH       the uinput device file (default /dev/uinput)\n"
           "  -h, --help               show this help and exit\n"
           "      --version            show the version and exit\n"
+          "\n"
+          "Commands for scripts (one at a time). With the program running, that copy\n"
+          "carries the command out, so its window and driver follow; without one, the\n"
+          "command opens the mouse itself and exits without a window:\n"
+          "  --profile=N              choose profile N (1-5) and apply it to the mouse, as\n"
+          "                           clicking the profile and the apply button does\n"
+          "  --status                 print one JSON line: connected, profile, dpiLevel\n"
+          "                           (0-3), dpiSteps, dpiEnabled, lighting, buttons (the\n"
+          "                           function names), functions (their codes),\n"
+          "                           unsavedEdits (the window shows edits not saved) and\n"
+          "                           switchHeld (why the program in front did not get\n"
+          "                           its profile)\n"
+          "  --export=FILE            write the current profile into FILE, as the export\n"
+          "                           button does (section Config7)\n"
+          "  --import=FILE            read an exported profile from FILE into the current\n"
+          "                           profile, save it and apply it\n"
+          "  A command that worked exits with 0. No mouse, unsaved edits in the window\n"
+          "  or a file that cannot be read or written: one line on standard error and\n"
+          "  exit code 1; a bad number or option: exit code 2.\n"
           "\n"
           "A program folder that holds config.ini and may be written keeps config.ini,\n"
           "Macro.dat and the skins beside the program; an installed program keeps\n"

@@ -44,6 +44,7 @@ const std::vector<MenuItemDef>& GetMenuResource(int resourceId)
                 Command("退出驱动", ID_TRAY_EXIT),
                 // Last, so that the two items every user knows keep their place.
                 MenuItemDef{"登录时启动   ", ID_TRAY_LOGIN_START, false, {}, true},
+                Command("按程序切换配置", ID_TRAY_PROGRAM_RULES),
             }),
     };
     static const std::vector<MenuItemDef> none;

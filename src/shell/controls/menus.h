@@ -14,6 +14,7 @@ constexpr int IDR_MENU_TRAY = 157;
 constexpr int ID_TRAY_EXIT = 32800;
 constexpr int ID_TRAY_SHOW = 32801;
 constexpr int ID_TRAY_LOGIN_START = 32815;
+constexpr int ID_TRAY_PROGRAM_RULES = 32816;
 
 // Commands of the event list's context menu. "Before" inserts ahead of the
 // clicked event, "after" behind it; DOWN is a press, UP a release.

@@ -94,6 +94,8 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     s.statusNotice = StatusNotice(mouse, profile.repaired, s.driverRunning);
     if (s.statusNotice.empty() && s.driverRunning)
         s.statusNotice = program.inputProblem;
+    if (s.statusNotice.empty())
+        s.statusNotice = program.followNotice;
     s.ledPreviewDark = program.animations.ledPreviewDark.load();
     s.ledPreviewLevel = program.animations.ledPreviewLevel.load();
     return s;

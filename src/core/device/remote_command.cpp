@@ -1,0 +1,327 @@
+#include "core/device/remote_command.h"
+
+#include "core/device/apply.h"
+#include "core/device/device.h"
+#include "core/device/profile_transfer.h"
+#include "core/ports.h"
+#include "core/profile/ini_file.h"
+#include "core/profile/paths.h"
+#include "core/profile/save_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An exchange file bigger than this is no exported profile.
+constexpr size_t kExchangeFileLimit = 1 << 20;
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool HasLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;  // UTF-8 passes as it is
+        }
+    }
+    return out + "\"";
+}
+
+template <typename T, size_t N, typename Format> std::string JsonArray(const std::array<T, N>& values, Format format)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < N; ++i) {
+        if (i)
+            out += ',';
+        out += format(values[i]);
+    }
+    return out + "]";
+}
+
+// Takes the messages an apply, save or load would show the user, so that they
+// reach the caller of the command; repaints and window-thread work go on to
+// the window (when there is one).
+class CollectingUi : public Ui {
+public:
+    explicit CollectingUi(Ui* window) : m_window(window) { }
+
+    void MessageBox(const std::string& text) override { messages.push_back(text); }
+    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&) override { return {}; }
+    void Invalidate() override
+    {
+        if (m_window)
+            m_window->Invalidate();
+    }
+    void RunOnWindowThread(std::function<void()> work) override
+    {
+        if (m_window)
+            m_window->RunOnWindowThread(std::move(work));
+        else
+            work();
+    }
+
+    std::vector<std::string> messages;
+
+private:
+    Ui* m_window;
+};
+
+// The messages as one text, a failed save making the whole command fail.
+RemoteAnswer AnswerWith(const std::vector<std::string>& messages, RemoteAnswer answer)
+{
+    for (const std::string& message : messages) {
+        if (message.rfind("无法保存文件", 0) == 0)
+            answer.ok = false;
+        if (!answer.text.empty())
+            answer.text += "; ";
+        answer.text += message;
+    }
+    return answer;
+}
+
+MouseStatus StatusOf(const ApplyParts& parts, const RemoteContext& context)
+{
+    MouseStatus status;
+    status.connected = parts.device.IsPresent();
+    const std::string current = ReadIniString(*parts.ports.files, parts.paths.configPath, "Init", "CurConfig", "", 5);
+    status.profile = NumberIn(current).value_or(1);
+    // What this run applied (and DPI buttons moved since); before any apply,
+    // what the last run wrote into the mouse and kept in "Config6".
+    const auto applied = parts.applied.Get();
+    AppliedProfile record = *applied;
+    if (!applied->sent) {
+        Profile stored;
+        LoadProfile(stored, parts.ports, parts.paths.configPath, PROFILE_APPLIED, 0);
+        record = AppliedCopyOf(stored);
+    }
+    status.dpiLevel = CheckedDpiLevel(record.dpiLevel);
+    for (size_t level = 0; level < DPI_LEVEL_COUNT; ++level) {
+        status.dpiSteps[level] = record.dpiSteps[level];
+        status.dpiEnabled[level] = record.dpiEnabled[level];
+    }
+    status.lighting = record.lighting;
+    for (size_t button = 1; button <= BUTTON_COUNT; ++button) {
+        status.functions[button - 1] = record.buttonFunctions[button];
+        status.buttons[button - 1] = context.nameOf ? context.nameOf(record.buttonFunctions[button]) : std::string();
+    }
+    status.unsavedEdits = HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath);
+    status.switchHeld = context.switchHeld;
+    return status;
+}
+
+RemoteAnswer Refused(std::string why)
+{
+    return {false, std::move(why)};
+}
+
+// Why a profile or import may not run now; empty when it may.
+std::string ReasonNotToChange(const ApplyParts& parts)
+{
+    if (!parts.device.IsPresent())
+        return "no mouse: plug in the 岚枢 USB mouse";
+    if (HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath))
+        return "profile " + std::to_string(parts.profile.number)
+            + " has unsaved edits in the window: save them or choose a profile there first";
+    return {};
+}
+
+}  // namespace
+
+std::string RequestLine(const RemoteRequest& request)
+{
+    switch (request.verb) {
+    case RemoteVerb::Show:
+        return "show";
+    case RemoteVerb::Profile:
+        return "profile " + std::to_string(request.profile);
+    case RemoteVerb::Status:
+        return "status";
+    case RemoteVerb::Export:
+        return "export " + request.path;
+    case RemoteVerb::Import:
+        return "import " + request.path;
+    }
+    return "show";
+}
+
+std::optional<RemoteRequest> ParseRequestLine(std::string_view line, std::string* error)
+{
+    auto fail = [&](std::string why) -> std::optional<RemoteRequest> {
+        if (error)
+            *error = std::move(why);
+        return std::nullopt;
+    };
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    const size_t space = line.find(' ');
+    const std::string_view verb = line.substr(0, space);
+    const std::string_view argument = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    RemoteRequest request;
+    if (verb == "show" || verb == "status") {
+        if (!Trimmed(argument).empty())
+            return fail(std::string(verb) + " takes no argument");
+        request.verb = verb == "show" ? RemoteVerb::Show : RemoteVerb::Status;
+        return request;
+    }
+    if (verb == "profile") {
+        const std::string_view number = Trimmed(argument);
+        if (number.size() != 1 || number[0] < '1' || number[0] > '5')
+            return fail("a profile number is 1 to 5, not \"" + std::string(number) + "\"");
+        request.verb = RemoteVerb::Profile;
+        request.profile = number[0] - '0';
+        return request;
+    }
+    if (verb == "export" || verb == "import") {
+        // The path is taken as it stands (blanks may belong to a file name);
+        // it must be absolute, since the two processes' folders differ.
+        if (argument.empty() || argument.front() != '/')
+            return fail(std::string(verb) + " needs an absolute file path");
+        if (HasLineBreakOrNul(argument))
+            return fail("a file path with a line break cannot be passed on");
+        request.verb = verb == "export" ? RemoteVerb::Export : RemoteVerb::Import;
+        request.path = std::string(argument);
+        return request;
+    }
+    return fail("unknown command \"" + std::string(verb.substr(0, 40)) + "\"");
+}
+
+std::string AnswerLine(const RemoteAnswer& answer)
+{
+    std::string text;
+    for (const char c : answer.text) {
+        if (c == '\n')
+            text += "; ";
+        else if (c != '\r' && c != '\0')
+            text += c;
+    }
+    if (answer.ok)
+        return text.empty() ? "ok" : "ok " + text;
+    return "error: " + (text.empty() ? std::string("failed") : text);
+}
+
+RemoteAnswer ParseAnswerLine(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line == "ok")
+        return {true, {}};
+    if (line.rfind("ok ", 0) == 0)
+        return {true, std::string(line.substr(3))};
+    if (line.rfind("error: ", 0) == 0)
+        return {false, std::string(line.substr(7))};
+    return {false, "the running copy gave no answer one can read: \"" + std::string(line.substr(0, 80)) + "\""};
+}
+
+std::string StatusJson(const MouseStatus& status)
+{
+    auto number = [](int v) { return std::to_string(v); };
+    auto boolean = [](bool v) { return std::string(v ? "true" : "false"); };
+    return "{\"connected\":" + boolean(status.connected) + ",\"profile\":" + number(status.profile)
+        + ",\"dpiLevel\":" + number(status.dpiLevel) + ",\"dpiSteps\":" + JsonArray(status.dpiSteps, number)
+        + ",\"dpiEnabled\":" + JsonArray(status.dpiEnabled, boolean) + ",\"lighting\":" + number(status.lighting)
+        + ",\"buttons\":" + JsonArray(status.buttons, [](const std::string& s) { return JsonString(s); })
+        + ",\"functions\":" + JsonArray(status.functions, number) + ",\"unsavedEdits\":" + boolean(status.unsavedEdits)
+        + ",\"switchHeld\":" + JsonString(status.switchHeld) + "}";
+}
+
+bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::string& configPath)
+{
+    Profile stored;
+    LoadProfile(stored, ports, configPath, profile.number, 0);
+    return stored.buttonFunctions != profile.buttonFunctions || stored.dpiLevel != profile.dpiLevel
+        || stored.dpiSteps != profile.dpiSteps || stored.dpiEnabled != profile.dpiEnabled
+        || stored.lighting != profile.lighting || stored.wheel != profile.wheel || stored.macroMode != profile.macroMode
+        || stored.pointerSpeed != profile.pointerSpeed;
+}
+
+RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const RemoteContext& context)
+{
+    CollectingUi collecting(parts.ports.ui);
+    Ports ports = parts.ports;
+    ports.ui = &collecting;
+    const ApplyParts commandParts{
+        ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.blink, parts.macros};
+    RemoteOutcome outcome;
+    {
+        // Every failed write of the command is collected, not shown.
+        SaveReportScope saveReport(&collecting);
+        switch (request.verb) {
+        case RemoteVerb::Show:
+            outcome.answer = {true, {}};
+            break;
+        case RemoteVerb::Status:
+            outcome.answer = {true, StatusJson(StatusOf(commandParts, context))};
+            break;
+        case RemoteVerb::Profile: {
+            if (std::string why = ReasonNotToChange(commandParts); !why.empty()) {
+                outcome.answer = Refused(std::move(why));
+                break;
+            }
+            // As choosing the profile and then applying it would.
+            parts.profile.number = request.profile;
+            LoadProfile(parts.profile, ports, parts.paths.configPath, request.profile, 0);
+            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            outcome.answer = {true, {}};
+            break;
+        }
+        case RemoteVerb::Export: {
+            // A copy, so that the window's record of its last save stays.
+            Profile copy = parts.profile;
+            outcome.answer = {SaveProfile(copy, ports, request.path, EXCHANGE_PROFILE_NUMBER), {}};
+            break;
+        }
+        case RemoteVerb::Import: {
+            int error = 0;
+            if (!ports.files->ReadWholeFile(request.path, kExchangeFileLimit, &error)) {
+                outcome.answer = Refused("cannot read " + request.path + ": " + std::strerror(error));
+                break;
+            }
+            if (!IniFile::Load(*ports.files, request.path)
+                     .HasSection("Config" + std::to_string(EXCHANGE_PROFILE_NUMBER))) {
+                outcome.answer = Refused(request.path + " holds no exported profile (no section Config"
+                    + std::to_string(EXCHANGE_PROFILE_NUMBER) + ")");
+                break;
+            }
+            if (std::string why = ReasonNotToChange(commandParts); !why.empty()) {
+                outcome.answer = Refused(std::move(why));
+                break;
+            }
+            // The imported values replace the current profile's, which is
+            // then saved and applied as the apply button does.
+            ImportProfileFrom(parts.profile, ports, request.path);
+            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            outcome.answer = {true, {}};
+            break;
+        }
+        }
+    }
+    // A status is JSON and nothing else; it writes nothing that could fail.
+    if (request.verb != RemoteVerb::Status)
+        outcome.answer = AnswerWith(collecting.messages, std::move(outcome.answer));
+    return outcome;
+}

@@ -1,0 +1,176 @@
+#include "shell/app/program_rules_dlg.h"
+
+#include "shell/app/dark_style.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox* ProfileBox(QWidget* parent, bool withLeave)
+{
+    auto* box = new QComboBox(parent);
+    if (withLeave)
+        box->addItem(QString::fromUtf8("保持不变"), 0);
+    for (int n = 1; n <= 5; ++n)
+        box->addItem(QString::fromUtf8("配置 %1").arg(n), n);
+    return box;
+}
+
+// The name a rule takes for a running program: its executable's file name,
+// else the WM_CLASS class.
+QString RuleNameOf(const ActiveProgram& program)
+{
+    if (!program.executable.empty())
+        return QFileInfo(QString::fromStdString(program.executable)).fileName();
+    return QString::fromStdString(program.wmClass.empty() ? program.wmInstance : program.wmClass);
+}
+
+}  // namespace
+
+CProgramRulesDlg::CProgramRulesDlg(
+    const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running, QWidget* parent)
+    : QDialog(parent), m_programs(std::move(running))
+{
+    setWindowTitle(QString::fromUtf8("按程序切换配置"));
+    setObjectName("ProgramRulesDlg");
+    setStyleSheet(DarkStyleSheet());
+    setWindowIcon(QIcon(":/kvo/icon.png"));
+    auto* layout = new QVBoxLayout(this);
+
+    m_enabled = new QCheckBox(QString::fromUtf8("前台程序切换时自动切换配置(&E)"), this);
+    m_enabled->setChecked(rules.enabled && unavailable.empty());
+    layout->addWidget(m_enabled);
+    if (!unavailable.empty()) {
+        auto* note = new QLabel(QString::fromStdString(unavailable), this);
+        note->setObjectName("Unavailable");
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        m_enabled->setEnabled(false);
+    }
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("Rules");
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QString::fromUtf8("程序"), QString::fromUtf8("配置")});
+    m_list->setRootIsDecorated(false);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->setAccessibleName(QString::fromUtf8("规则"));
+    layout->addWidget(m_list);
+    for (const ProgramRule& rule : rules.rules)
+        AddRule(QString::fromStdString(rule.program), rule.profile);
+
+    auto* grid = new QGridLayout;
+    m_running = new QComboBox(this);
+    m_running->setObjectName("Running");
+    for (const ActiveProgram& program : m_programs) {
+        const QString name = RuleNameOf(program);
+        const QString title = QString::fromStdString(program.title);
+        m_running->addItem(title.isEmpty() ? name : QString("%1 — %2").arg(title, name), name);
+    }
+    m_running->setEnabled(m_running->count() > 0);
+    auto* addRunning = new QPushButton(QString::fromUtf8("添加运行中的程序(&R)"), this);
+    addRunning->setEnabled(m_running->count() > 0);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName("ProgramName");
+    m_name->setPlaceholderText(QString::fromUtf8("程序名，如 firefox"));
+    auto* addTyped = new QPushButton(QString::fromUtf8("添加(&A)"), this);
+    m_profile = ProfileBox(this, false);
+    m_profile->setObjectName("Profile");
+    auto* remove = new QPushButton(QString::fromUtf8("删除(&D)"), this);
+    m_other = ProfileBox(this, true);
+    m_other->setObjectName("Other");
+    m_other->setCurrentIndex(m_other->findData(rules.otherProfile));
+
+    auto* runningLabel = new QLabel(QString::fromUtf8("运行中(&U)："), this);
+    runningLabel->setBuddy(m_running);
+    auto* nameLabel = new QLabel(QString::fromUtf8("程序名(&N)："), this);
+    nameLabel->setBuddy(m_name);
+    auto* profileLabel = new QLabel(QString::fromUtf8("使用(&P)："), this);
+    profileLabel->setBuddy(m_profile);
+    auto* otherLabel = new QLabel(QString::fromUtf8("其他程序(&O)："), this);
+    otherLabel->setBuddy(m_other);
+    grid->addWidget(runningLabel, 0, 0);
+    grid->addWidget(m_running, 0, 1);
+    grid->addWidget(addRunning, 0, 2);
+    grid->addWidget(nameLabel, 1, 0);
+    grid->addWidget(m_name, 1, 1);
+    grid->addWidget(addTyped, 1, 2);
+    grid->addWidget(profileLabel, 2, 0);
+    grid->addWidget(m_profile, 2, 1);
+    grid->addWidget(remove, 2, 2);
+    grid->addWidget(otherLabel, 3, 0);
+    grid->addWidget(m_other, 3, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    layout->addWidget(buttons);
+
+    connect(addRunning, &QPushButton::clicked, this, &CProgramRulesDlg::AddRunning);
+    connect(addTyped, &QPushButton::clicked, this, &CProgramRulesDlg::AddTyped);
+    connect(m_name, &QLineEdit::returnPressed, this, &CProgramRulesDlg::AddTyped);
+    connect(remove, &QPushButton::clicked, this, &CProgramRulesDlg::RemoveSelected);
+    // The profile box edits the selected rule, or sets the profile of the next one.
+    connect(m_profile, &QComboBox::currentIndexChanged, this, [this] {
+        if (QTreeWidgetItem* item = m_list->currentItem()) {
+            item->setData(1, Qt::UserRole, m_profile->currentData());
+            item->setText(1, m_profile->currentText());
+        }
+    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            m_profile->setCurrentIndex(m_profile->findData(item->data(1, Qt::UserRole)));
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(460, 420);
+}
+
+void CProgramRulesDlg::AddRule(const QString& program, int profile)
+{
+    const QString name = program.trimmed();
+    if (name.isEmpty() || m_list->topLevelItemCount() >= kMaxProgramRules)
+        return;
+    auto* item = new QTreeWidgetItem(m_list, {name, QString::fromUtf8("配置 %1").arg(profile)});
+    item->setData(1, Qt::UserRole, profile);
+}
+
+void CProgramRulesDlg::AddTyped()
+{
+    AddRule(m_name->text(), m_profile->currentData().toInt());
+    m_name->clear();
+}
+
+void CProgramRulesDlg::AddRunning()
+{
+    AddRule(m_running->currentData().toString(), m_profile->currentData().toInt());
+}
+
+void CProgramRulesDlg::RemoveSelected()
+{
+    delete m_list->currentItem();
+}
+
+ProgramRules CProgramRulesDlg::Rules() const
+{
+    ProgramRules rules;
+    rules.enabled = m_enabled->isChecked();
+    rules.otherProfile = m_other->currentData().toInt();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(i);
+        rules.rules.push_back({item->text(0).toStdString(), item->data(1, Qt::UserRole).toInt()});
+    }
+    return rules;
+}

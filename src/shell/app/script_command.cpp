@@ -1,0 +1,130 @@
+#include "shell/app/script_command.h"
+
+#include "adapters/linux/file_io.h"
+#include "adapters/linux/hidraw_transport.h"
+#include "adapters/linux/user_folders.h"
+#include "adapters/sim/virtual_mouse.h"
+#include "core/device/remote_command.h"
+#include "core/profile/file_locations.h"
+#include "core/profile/paths.h"
+#include "core/program.h"
+#include "core/skin/skin_files.h"
+#include "shell/app/qt_log.h"
+#include "shell/app/single_instance.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// An apply of the running copy takes well under a second; this only ends a
+// wait on a copy that hangs.
+constexpr int kAnswerTimeoutMs = 30000;
+
+// A function code as the window shows it: a macro code by the macro's name.
+FunctionNamer NamerOf(const Program& program)
+{
+    return [&program](int code) -> std::string {
+        if (code < 1 || code > kFunNameCount)
+            return {};
+        if (code >= FUNC_MACRO_FIRST) {
+            const int m = code - FUNC_MACRO_FIRST;
+            return m < program.macros.Count() ? program.macros.NameUtf8(m) : std::string();
+        }
+        return program.skin.functionNames[static_cast<size_t>(code - 1)];
+    };
+}
+
+int Report(const RemoteAnswer& answer, bool status)
+{
+    if (!answer.ok) {
+        std::fprintf(stderr, "kvo-tarvo: %s\n", answer.text.c_str());
+        return 1;
+    }
+    if (status)
+        std::printf("%s\n", answer.text.c_str());
+    else if (!answer.text.empty())
+        std::fprintf(stderr, "kvo-tarvo: %s\n", answer.text.c_str());
+    return 0;
+}
+
+// No copy runs: this process opens the mouse, carries the command out on
+// the user's files and ends. It sends no goodbye report, so the mouse keeps
+// what it was given; the pointer speed is left to the program that runs.
+RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& request)
+{
+    const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    const FileLocations locations = ChooseFileLocations(facts);
+    if (const std::string problem = PrepareUserFolder(locations); !problem.empty())
+        std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
+
+    std::unique_ptr<HidTransport> transport;
+    VirtualMouse* virtualMouse = nullptr;
+    if (options.virtualMouse) {
+        auto mouse = std::make_unique<VirtualMouse>();
+        virtualMouse = mouse.get();
+        if (options.virtualMouseUnplugged)
+            mouse->Model().Unplug();
+        transport = std::move(mouse);
+    } else {
+        transport = CreateHidrawTransport(options.deviceDir);
+    }
+    LinuxFileSystem files;
+    QtLog log(options.verbose);
+    RemoteAnswer answer;
+    {
+        Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log});
+        program.paths = DeriveProgramPaths(locations.userFolder);
+        program.paths.skinDir = locations.skinDir;
+        // The names of the status; without the skin the codes still tell.
+        LoadSkinLayout(program.skin, program.ports, program.paths.skinDir);
+        program.macros.Load(program.ports, program.paths.macroFile);
+        LoadStartProfile(program.profile, program.ports, program.paths);
+        program.device.Open();
+        const auto state = program.device.Snapshot();
+        const bool changes = request.verb == RemoteVerb::Profile || request.verb == RemoteVerb::Import;
+        if (changes && !state->mousePresent && !state->deniedPath.empty()) {
+            answer = {false,
+                "the mouse at " + state->deniedPath + " may not be opened: " + std::strerror(state->deniedError)
+                    + " (install the udev rule 60-kvo-tarvo.rules)"};
+        } else {
+            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program), {}}).answer;
+        }
+        program.device.Close();
+    }
+    if (virtualMouse)
+        std::fprintf(stderr, "kvo-tarvo: the virtual mouse at exit: %s\n", virtualMouse->Model().StateJson().c_str());
+    return answer;
+}
+
+}  // namespace
+
+int RunScriptCommand(const AppOptions& options)
+{
+    std::string why;
+    const auto request = ParseRequestLine(options.command, &why);
+    if (!request) {
+        std::fprintf(stderr, "kvo-tarvo: %s\n", why.c_str());
+        return 2;
+    }
+    const bool status = request->verb == RemoteVerb::Status;
+    if (const auto answer = SingleInstance::Ask(SingleInstance::DefaultSocketPath(), options.command, kAnswerTimeoutMs))
+        return Report(ParseAnswerLine(*answer), status);
+    return Report(CarryOutAlone(options, *request), status);
+}
+
+std::string AnswerScriptRequest(Program& program, const std::string& line)
+{
+    std::string why;
+    const auto request = ParseRequestLine(line, &why);
+    if (!request)
+        return AnswerLine({false, why});
+    const RemoteOutcome outcome
+        = CarryOutRequest(*request, ApplyPartsOf(program), {NamerOf(program), program.followNotice});
+    if (outcome.startBlink)
+        program.animations.StartBlinkThread(program.handover);
+    return AnswerLine(outcome.answer);
+}

@@ -1,0 +1,217 @@
+// The commands for scripts (--profile, --status, --export, --import) of the
+// real program: carried out by a running copy, whose mouse then holds what
+// they set, and without one, where the command opens the mouse itself and
+// ends without a window. Errors give one line and their exit code.
+#include "e2e_fixture.h"
+
+#include "core/profile/ini_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace e2e;
+
+class ScriptCommandTest : public ProgramTest {
+protected:
+    struct Run {
+        int code = -2;
+        std::string out;
+        std::string err;
+    };
+
+    // The program with these options, as a script starts it; environment as
+    // the running copy's unless given.
+    Run Command(const std::vector<std::string>& options, const std::vector<std::string>* environment = nullptr)
+    {
+        std::vector<std::string> args = {(dir / "kvo-tarvo").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        const fs::path out = dir / "command.out", err = dir / "command.err";
+        const pid_t pid = Spawn(args, environment ? *environment : env, out.string(), err.string());
+        Run run;
+        if (pid <= 0)
+            return run;
+        run.code = WaitFor(pid, 40s);
+        run.out = Text(out);
+        run.err = Text(err);
+        return run;
+    }
+
+    static std::string Text(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The lines of standard error that are not the virtual mouse's report at exit.
+    static std::vector<std::string> ErrorLines(const std::string& err)
+    {
+        std::vector<std::string> lines;
+        std::stringstream in(err);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("the virtual mouse at exit") == std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+    std::string Ini(const std::string& path, const std::string& section, const std::string& key)
+    {
+        return ReadIniString(RealFileSystem(), path, section, key);
+    }
+};
+
+TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
+{
+    StartProgram();
+    ASSERT_NE(Mouse("state").find("\"level\":0,"), std::string::npos) << "profile 1 starts at level 0";
+
+    Run run = Command({"--profile", "3"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Profile 3 of the shipped file: level 2 of 4, lighting 1, a macro on button 6.
+    EXPECT_NE(Mouse("state").find("\"level\":1,"), std::string::npos) << Mouse("state");
+    EXPECT_EQ(Ini(config, "Init", "CurConfig"), "3");
+    EXPECT_TRUE(MainWindowVisible()) << "the command must not end the running copy";
+
+    run = Command({"--status"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\"buttons\":[\"左键\",\"右键\",\"中键\","), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one JSON line";
+
+    const std::string exchange = (dir / "profile 3.ini").string();
+    run = Command({"--export", exchange});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Ini(exchange, "Config7", "K6"), Ini(config, "Config3", "K6"));
+
+    // Profile 1 takes the exported profile 3 and the mouse gets it.
+    ASSERT_EQ(Command({"--profile=1"}).code, 0);
+    EXPECT_NE(Mouse("state").find("\"level\":0,"), std::string::npos) << Mouse("state");
+    run = Command({"--import=" + exchange});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Ini(config, "Config1", "K6"), Ini(exchange, "Config7", "K6"));
+    EXPECT_NE(Mouse("state").find("\"level\":1,"), std::string::npos) << Mouse("state");
+    EXPECT_EQ(Ini(config, "Init", "CurConfig"), "1");
+
+    // Errors: one line, their exit code, and the mouse and files as they were.
+    const std::string stateBefore = Mouse("state");
+    const std::string configBefore = Text(config);
+    struct Bad {
+        std::vector<std::string> options;
+        int code;
+        const char* says;
+    } bad[] = {
+        {{"--profile", "7"}, 2, "1 to 5, not \"7\""},
+        {{"--profile", "two"}, 2, "not \"two\""},
+        {{"--import", (dir / "missing.ini").string()}, 1, "cannot read"},
+        {{"--import", config + "-not-there"}, 1, "cannot read"},
+        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "无法保存文件"},
+    };
+    for (const Bad& b : bad) {
+        run = Command(b.options);
+        EXPECT_EQ(run.code, b.code) << b.options.front() << ": " << run.err;
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << b.options.front() << ": " << run.err;
+    }
+    run = Command({"--import", (dir / "missing.ini").string()});
+    EXPECT_EQ(ErrorLines(run.err).size(), 1u) << run.err;
+
+    ASSERT_EQ(Mouse("unplug"), "ok");
+    run = Command({"--profile", "2"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("no mouse"), std::string::npos) << run.err;
+    run = Command({"--status"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind("{\"connected\":false,\"profile\":1,", 0), 0u) << run.out;
+    ASSERT_EQ(Mouse("plug"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return Command({"--status"}).out.find("\"connected\":true") != std::string::npos; }));
+
+    // An edit on screen nobody saved (DPI level 3 chosen) is not thrown away.
+    EXPECT_NE(Command({"--status"}).out.find("\"unsavedEdits\":false,"), std::string::npos);
+    ClickEntry(44);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Command({"--status"}).out.find("\"unsavedEdits\":true,") != std::string::npos; }, 10s));
+    run = Command({"--profile", "2"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("profile 1 has unsaved edits"), std::string::npos) << run.err;
+    EXPECT_EQ(Ini(config, "Init", "CurConfig"), "1");
+    EXPECT_EQ(Text(config), configBefore);
+    const std::string stateAfter = Mouse("state");
+    // The replug resent the applied profile; what it holds is the same.
+    EXPECT_EQ(
+        stateAfter.substr(0, stateAfter.find("\"goodbye\"")), stateBefore.substr(0, stateBefore.find("\"goodbye\"")));
+}
+
+TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
+{
+    // No display at all: the command needs none.
+    std::vector<std::string> noDisplay;
+    for (const std::string& e : env)
+        if (e.rfind("DISPLAY=", 0) != 0)
+            noDisplay.push_back(e);
+    const std::string noMouseDir = (dir / "no-mouse").string();
+    fs::create_directories(noMouseDir);
+
+    Run run = Command({"--virtual-mouse", "--profile", "3"}, &noDisplay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(ErrorLines(run.err).empty()) << run.err;
+    // The virtual mouse lives in the command's process: its state at exit.
+    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"goodbye\":false"), std::string::npos) << "the mouse keeps the profile: " << run.err;
+    EXPECT_EQ(Ini(config, "Init", "CurConfig"), "3");
+    EXPECT_TRUE(VisibleWindows("--name", kWindowTitle).empty());
+
+    run = Command({"--virtual-mouse", "--status"}, &noDisplay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+
+    const std::string exchange = (dir / "p3.ini").string();
+    ASSERT_EQ(Command({"--export", exchange}, &noDisplay).code, 0);
+    ASSERT_EQ(Command({"--virtual-mouse", "--profile", "1"}, &noDisplay).code, 0);
+    run = Command({"--virtual-mouse", "--import", exchange}, &noDisplay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Ini(config, "Config1", "K6"), Ini(config, "Config3", "K6"));
+    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
+
+    const std::string configBefore = Text(config);
+    struct Bad {
+        std::vector<std::string> options;
+        int code;
+        const char* says;
+    } bad[] = {
+        {{"--device-dir=" + noMouseDir, "--profile", "2"}, 1, "no mouse"},
+        {{"--virtual-mouse", "--virtual-mouse-unplugged", "--import", exchange}, 1, "no mouse"},
+        {{"--device-dir=" + noMouseDir, "--import", (dir / "missing.ini").string()}, 1, "cannot read"},
+        {{"--profile", "0"}, 2, "1 to 5"},
+        {{"--status", "--profile", "1"}, 2, "one at a time"},
+    };
+    for (const Bad& b : bad) {
+        run = Command(b.options, &noDisplay);
+        EXPECT_EQ(run.code, b.code) << b.options.back() << ": " << run.err;
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << b.options.back() << ": " << run.err;
+        EXPECT_FALSE(ErrorLines(run.err).empty());
+        EXPECT_LE(ErrorLines(run.err).size(), 2u) << run.err;  // the line, and the hint after a bad option
+    }
+    EXPECT_EQ(Text(config), configBefore);
+    run = Command({"--device-dir=" + noMouseDir, "--profile", "2"}, &noDisplay);
+    EXPECT_EQ(ErrorLines(run.err).size(), 1u) << run.err;
+    run = Command({"--device-dir=" + noMouseDir, "--status"}, &noDisplay);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind("{\"connected\":false,\"profile\":1,", 0), 0u) << run.out;
+
+    // A mouse that outlives the command: the emulated hidraw node.
+    const std::string skip = UseEmulatedMouse();
+    if (!skip.empty()) {
+        std::printf("the emulated mouse is not available (%s); its part is skipped\n", skip.c_str());
+        return;
+    }
+    run = Command({"--device-dir=" + emulated->DeviceDir(), "--profile", "3"}, &noDisplay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string state = emulated->Command("state");
+    EXPECT_NE(state.find("\"level\":1,"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"goodbye\":false"), std::string::npos) << state;
+}
+
+}  // namespace
