@@ -439,52 +439,65 @@ private:
     mutable std::vector<QAccessible::Id> m_rows;
 };
 
-class PickerRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A part painted inside a dialog window: it has no children and no object of
+// its own, and its window and parent are the dialog's. The dialog may close
+// while a screen reader still holds the part, so it is watched.
+template <class Dialog> class DialogPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PickerRowAccessible(QWidget* level, int row) : m_level(level), m_row(row) { }
-    bool isValid() const override { return m_level; }
+    explicit DialogPartAccessible(Dialog* dialog) : m_dialog(dialog) { }
+    bool isValid() const override { return m_dialog; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_level ? m_level->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_level.data()); }
+    QWindow* window() const override { return m_dialog ? m_dialog->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_dialog.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override { }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Return")}; }
+
+protected:
+    QPointer<Dialog> m_dialog;
+};
+
+class PickerRowAccessible : public DialogPartAccessible<QWidget> {
+public:
+    PickerRowAccessible(QWidget* level, int row) : DialogPartAccessible(level), m_row(row) { }
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !m_level)
+        if (t != QAccessible::Name || !m_dialog)
             return {};
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_level.data()))
+        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data()))
             return Q(menu->RowLabel(m_row));
-        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_level.data()))
+        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data()))
             return Q(sub->RowLabel(m_row));
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
-        if (!m_level)
+        if (!m_dialog)
             return {};
         const PickerSize size = Size();
-        return QRect(m_level->mapToGlobal(QPoint(0, (m_row - 1) * size.rowHeight)), QSize(size.width, size.rowHeight));
+        return QRect(m_dialog->mapToGlobal(QPoint(0, (m_row - 1) * size.rowHeight)), QSize(size.width, size.rowHeight));
     }
     QAccessible::Role role() const override { return QAccessible::MenuItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        if (!m_level) {
+        if (!m_dialog) {
             s.invalid = true;
             return s;
         }
         s.focusable = true;
         s.checkable = true;
         int hover = kPickerNoRow, current = 0;
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_level.data())) {
+        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data())) {
             hover = menu->HoverRow();
             current = menu->CurrentRow();
             s.hasPopup = IsSubMenuGroup(m_row);
-        } else if (auto* sub = qobject_cast<CSubMenuDlg*>(m_level.data())) {
+        } else if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data())) {
             hover = sub->HoverRow();
             current = sub->CurrentRow();
         }
@@ -497,15 +510,14 @@ public:
     {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !m_level)
+        if (name != pressAction() || !m_dialog)
             return;
-        QPointer<QWidget> level = m_level;
+        QPointer<QWidget> level = m_dialog;
         const int row = m_row;
         QMetaObject::invokeMethod(
-            m_level.data(),
+            m_dialog.data(),
             [level, row] {
                 if (auto* menu = qobject_cast<CMenuDlg*>(level.data())) {
                     menu->ActivateRow(row);
@@ -516,19 +528,17 @@ public:
             },
             Qt::QueuedConnection);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Return")}; }
 
 private:
     PickerSize Size() const
     {
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_level.data()))
+        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data()))
             return menu->Size();
-        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_level.data()))
+        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data()))
             return sub->Size();
         return {};
     }
 
-    QPointer<QWidget> m_level;
     int m_row;
 };
 
@@ -560,30 +570,20 @@ QAccessibleInterface* PickerLevelAccessible::focusChild() const
 
 // ---------------------------------------------------------------- warning
 
-class WarningPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class WarningPartAccessible : public DialogPartAccessible<WarningDlg> {
 public:
-    WarningPartAccessible(WarningDlg* dlg, int entry) : m_dlg(dlg), m_entry(entry) { }
-    bool isValid() const override { return m_dlg; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_dlg ? m_dlg->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_dlg.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    WarningPartAccessible(WarningDlg* dlg, int entry) : DialogPartAccessible(dlg), m_entry(entry) { }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && m_dlg ? Q(m_dlg->Skin().warningLabels[static_cast<size_t>(m_entry)])
-                                               : QString();
+        return t == QAccessible::Name && m_dialog ? Q(m_dialog->Skin().warningLabels[static_cast<size_t>(m_entry)])
+                                                  : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
-        if (!m_dlg)
+        if (!m_dialog)
             return {};
-        const SkinRect& r = m_dlg->Skin().warningRects[static_cast<size_t>(m_entry)];
-        return QRect(m_dlg->mapToGlobal(QPoint(r.x, r.y)), QSize(r.width, r.height));
+        const SkinRect& r = m_dialog->Skin().warningRects[static_cast<size_t>(m_entry)];
+        return QRect(m_dialog->mapToGlobal(QPoint(r.x, r.y)), QSize(r.width, r.height));
     }
     QAccessible::Role role() const override
     {
@@ -592,13 +592,13 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        if (!m_dlg) {
+        if (!m_dialog) {
             s.invalid = true;
             return s;
         }
         if (role() == QAccessible::PushButton) {
             s.focusable = true;
-            s.focused = m_dlg->Highlighted() == m_entry + 1;
+            s.focused = m_dialog->Highlighted() == m_entry + 1;
         }
         return s;
     }
@@ -608,25 +608,22 @@ public:
             ? static_cast<QAccessibleActionInterface*>(this)
             : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !m_dlg)
+        if (name != pressAction() || !m_dialog)
             return;
-        QPointer<WarningDlg> dlg = m_dlg;
+        QPointer<WarningDlg> dlg = m_dialog;
         const int hover = m_entry + 1;
         QMetaObject::invokeMethod(
-            m_dlg.data(),
+            m_dialog.data(),
             [dlg, hover] {
                 if (dlg)
                     dlg->Answer(hover);
             },
             Qt::QueuedConnection);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Return")}; }
 
 private:
-    QPointer<WarningDlg> m_dlg;
     int m_entry;
 };
 
