@@ -76,7 +76,7 @@ protected:
         keys = KeyboardState{};
         for (size_t n = 0; n < 100; ++n) {
             Key(page, ::Key::Tab);
-            const PageItem& item = FocusOrder(skin, page)[static_cast<size_t>(keys.stop)];
+            const PageItem item = FocusOrder(skin, page)[static_cast<size_t>(keys.stop)];
             if (item.table == table && item.first == first)
                 return;
         }
