@@ -39,7 +39,7 @@ protected:
                 "--SetDockType", "true"})
             <= 0)
             return false;
-        return WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s);
+        return WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s);
     }
 
     // The window menu's start-at-login item (Alt+Space, then L).

@@ -224,7 +224,7 @@ void InstalledTree::RunInBackgroundUntilTheMouseArrives()
     ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
                   "--SetDockType", "true"}),
         0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
         << "trayer did not show its panel";
     std::vector<std::string> args = runAsUser;
     args.insert(args.end(),

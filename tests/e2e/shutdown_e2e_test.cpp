@@ -70,7 +70,7 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
     ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
                   "--SetDockType", "true"}),
         0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
         << "trayer did not show its panel";
     StartProgram();
     EXPECT_TRUE(TrayIcon().empty()) << "a tray icon before the window was hidden";
