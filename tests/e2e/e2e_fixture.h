@@ -156,13 +156,22 @@ protected:
     // did not take the display.
     bool StartOpenbox()
     {
-        if (!Installed("openbox") || !Installed("xprop") || StartHelper({"openbox", "--sm-disable"}) <= 0)
+        if (!Installed("openbox") || !Installed("xprop"))
             return false;
-        return WaitUntil(
-            [&] {
-                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-            },
-            10s);
+        // An openbox that lost a race at start-up now and then never takes
+        // the display: a second one gets the chance.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (StartHelper({"openbox", "--sm-disable"}) <= 0)
+                return false;
+            if (WaitUntil(
+                    [&] {
+                        return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id")
+                            != std::string::npos;
+                    },
+                    15s))
+                return true;
+        }
+        return false;
     }
 
     // The program's tray icon: a mapped window of its class other than the main window.
