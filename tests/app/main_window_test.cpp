@@ -306,6 +306,10 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
         {"wheel edited", [&] { program.profile.wheel = program.profile.wheel == 0 ? 1 : 0; }, {}},
         {"colour page and back with another hover",
             [&] {
+                // Back on the main page a waiting driver would start the
+                // blink again, whose phases would then change the prompt
+                // between the two images compared here and in the next case.
+                program.handover.driverRunning = true;
                 Click(skin.mainRects[11]);
                 QApplication::processEvents();
                 Hover(Centre(skin.mainRects[5]));
@@ -326,13 +330,6 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-#if defined(__SANITIZE_THREAD__)
-        // Under ThreadSanitizer alone the replaced image shows about a
-        // thousand pixels apart from a fresh composition; why is still open,
-        // so that build leaves this one case out rather than pass it blind.
-        if (std::string(c.what) == "skin image replaced")
-            continue;
-#endif
         PaintLog log(&w);
         c.change();
         ui.Invalidate();  // as a worker asks after changing the state
