@@ -37,6 +37,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +46,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -90,6 +93,16 @@ std::string UdevRulePath()
 
 }  // namespace
 
+QIcon ProgramIcon()
+{
+    // Named as PNG and with no guessing, the reader takes Qt's own PNG
+    // decoder; a plain QIcon(path) loads every image format plugin (SVG
+    // included) first, which was a noticeable part of the start-up.
+    QImageReader reader(QStringLiteral(":/kvo/icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
       m_listener(ListenerPartsOf(program)), m_action(ApplyPartsOf(program), program.animations)
@@ -102,7 +115,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_keys = new WindowKeys(*this);
     InstallAccessibility();
-    setWindowIcon(QIcon(":/kvo/icon.png"));
+    setWindowIcon(ProgramIcon());
     m_advanced = new CAdvancedPage(m_program, this, this);
     m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
@@ -179,10 +192,27 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
         ShutDown();
         return false;
     }
+    m_startApplyPending = true;
+    return true;
+}
+
+void CKVO_TarvoDlg::FinishStartUp()
+{
+    if (!m_startApplyPending || m_shutDown)
+        return;
+    m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
-    return true;
+    RefreshFace();
+}
+
+bool CKVO_TarvoDlg::event(QEvent* event)
+{
+    // Nothing the user does reaches the window before the mouse has its profile.
+    if (m_startApplyPending && event->isInputEvent())
+        FinishStartUp();
+    return QWidget::event(event);
 }
 
 bool CKVO_TarvoDlg::LoadWindowShape()
@@ -258,6 +288,12 @@ void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
     // Only the asked-for area is copied, and from memory.
     for (const QRect& r : region)
         painter.drawImage(r.topLeft(), *face, r);
+    if (m_startApplyPending && !m_startApplyQueued) {
+        // Queued, so that this frame reaches the screen first.
+        m_startApplyQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { FinishStartUp(); }, Qt::QueuedConnection);
+    }
 }
 
 void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
@@ -391,6 +427,7 @@ void CKVO_TarvoDlg::ShutDown()
 
 void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
 {
+    FinishStartUp();
     switch (m_program.device.OnDeviceChange(path, arrived)) {
     case DeviceChange::None:
         break;

@@ -88,6 +88,7 @@ void CKVO_TarvoDlg::StartInBackground()
 {
     if (m_shutDown)
         return;
+    FinishStartUp();  // no frame is coming to wait for
     // Shown even without a tray: Qt embeds the icon when a tray appears
     // later, as it may at login; until then a second start shows the window.
     EnsureTrayIcon();
@@ -97,7 +98,7 @@ void CKVO_TarvoDlg::StartInBackground()
 void CKVO_TarvoDlg::EnsureTrayIcon()
 {
     if (!m_tray) {
-        m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
+        m_tray = new QSystemTrayIcon(ProgramIcon(), this);
         UpdateTrayToolTip();
         // Queued: the icon's own mouse handler is still running when it reports,
         // and hiding or deleting the icon from there (restore, exit) frees the
