@@ -10,12 +10,14 @@
 #include "e2e_fixture.h"
 #include "uinput/emulated_uinput.h"
 
+#include <QImage>
 #include <QLibraryInfo>
 
 #include <linux/input-event-codes.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -127,6 +129,24 @@ protected:
         ADD_FAILURE() << "weston-screenshooter saved nothing for " << name;
     }
 
+    // Where the window's face is in a screenshot: the place of a patch of the
+    // skin's painted logo, which the program draws 1:1 and never over.
+    static std::optional<QPoint> FindFace(const QImage& shot, const QImage& face)
+    {
+        const QRect patch(20, 10, 40, 30);
+        for (int y = 0; y + face.height() <= shot.height(); ++y) {
+            for (int x = 0; x + face.width() <= shot.width(); ++x) {
+                bool same = true;
+                for (int py = patch.top(); same && py <= patch.bottom(); ++py)
+                    for (int px = patch.left(); same && px <= patch.right(); ++px)
+                        same = shot.pixel(x + px, y + py) == face.pixel(px, py);
+                if (same)
+                    return QPoint(x, y);
+            }
+        }
+        return std::nullopt;
+    }
+
     // The pop-ups of weston's protocol log, in the order they were made.
     std::vector<Popup> Popups()
     {
@@ -177,6 +197,21 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
                                                                        << Probe({"tree"});
     ASSERT_TRUE(TreeShows("page tab|按键设置|selected"));
     Screenshot("wayland_main.png");
+
+    // The compositor takes the mask only as the input area: the window's
+    // corners outside its outline must show the desktop, not the face's
+    // square corners.
+    {
+        const QImage shot = QImage(QString::fromStdString((artefacts / "wayland_main.png").string()))
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage face = QImage(QString::fromStdString((dir / "skins/main_normal.jpg").string()))
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull() || face.isNull());
+        const std::optional<QPoint> at = FindFace(shot, face);
+        ASSERT_TRUE(at) << "the window's face is not in the screenshot";
+        EXPECT_NE(shot.pixel(*at + QPoint(1, 1)), face.pixel(1, 1)) << "the corner outside the outline is painted";
+        EXPECT_EQ(shot.pixel(*at + QPoint(300, 300)), face.pixel(300, 300)) << "the face inside is not";
+    }
 
     // The picker's first level lands under the label it was opened from, and
     // its second level beside the first: pop-ups of those surfaces.

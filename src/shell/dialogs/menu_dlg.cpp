@@ -3,6 +3,7 @@
 #include "core/macros/macro.h"
 #include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ DialogImages LoadLevelImages(const QString& skinDir, const PickerImageFiles& fil
 // top-level window anywhere), so they are the non-grabbing kind.
 bool PickerIsPopup()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return RunsOnWayland();
 }
 
 // Frameless windows above their owner. The second level never takes the
