@@ -341,6 +341,10 @@ void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
 {
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
+    // A Wayland client cannot move its own window: only the compositor's move
+    // does, and when it refuses there is nothing to follow.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     // No window manager took the move: follow the pointer until release.
     m_dragging = true;
     m_dragOffset = QPoint(x, y);
