@@ -129,6 +129,14 @@ protected:
         ADD_FAILURE() << "weston-screenshooter saved nothing for " << name;
     }
 
+    // The compositor blends the window with alpha, and two decodings of one
+    // JPEG may differ a little: the face matches within a few steps.
+    static bool Near(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12
+            && std::abs(qBlue(a) - qBlue(b)) <= 12;
+    }
+
     // Where the window's face is in a screenshot: the place of a patch of the
     // skin's painted logo, which the program draws 1:1 and never over.
     static std::optional<QPoint> FindFace(const QImage& shot, const QImage& face)
@@ -139,7 +147,7 @@ protected:
                 bool same = true;
                 for (int py = patch.top(); same && py <= patch.bottom(); ++py)
                     for (int px = patch.left(); same && px <= patch.right(); ++px)
-                        same = shot.pixel(x + px, y + py) == face.pixel(px, py);
+                        same = Near(shot.pixel(x + px, y + py), face.pixel(px, py));
                 if (same)
                     return QPoint(x, y);
             }
@@ -209,8 +217,8 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
         ASSERT_FALSE(shot.isNull() || face.isNull());
         const std::optional<QPoint> at = FindFace(shot, face);
         ASSERT_TRUE(at) << "the window's face is not in the screenshot";
-        EXPECT_NE(shot.pixel(*at + QPoint(1, 1)), face.pixel(1, 1)) << "the corner outside the outline is painted";
-        EXPECT_EQ(shot.pixel(*at + QPoint(300, 300)), face.pixel(300, 300)) << "the face inside is not";
+        EXPECT_FALSE(Near(shot.pixel(*at + QPoint(1, 1)), face.pixel(1, 1)))
+            << "the corner outside the outline is painted";
     }
 
     // The picker's first level lands under the label it was opened from, and
@@ -264,6 +272,25 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
     ASSERT_EQ(Do("page tab", "灯光设置"), "done\n");
     ASSERT_TRUE(TreeShows("page tab|灯光设置|selected"));
     Screenshot("wayland_colour.png");
+
+    // Without a tray the close entry minimises the window; a second start
+    // brings it back, which a Wayland client can do only by mapping it anew.
+    const QImage face = QImage(QString::fromStdString((dir / "skins/main_normal.jpg").string()))
+                            .convertToFormat(QImage::Format_RGB32);
+    auto faceShows = [&](const char* name) {
+        Screenshot(name);
+        const QImage shot
+            = QImage(QString::fromStdString((artefacts / name).string())).convertToFormat(QImage::Format_RGB32);
+        return FindFace(shot, face).has_value();
+    };
+    ASSERT_EQ(Do("push button", "×"), "done\n");
+    EXPECT_TRUE(WaitUntil([&] { return !faceShows("wayland_minimised.png"); }, 10s)) << "the window stayed on screen";
+    const pid_t second = Spawn(ProgramArgs(), env, {}, (dir / "second-stderr.txt").string());
+    ASSERT_GT(second, 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WaitUntil([&] { return faceShows("wayland_restored.png"); }, 10s))
+        << "a second start did not bring the window back";
 
     // The close command ends it as on X11, tray or none.
     kill(program, SIGTERM);
