@@ -1,4 +1,5 @@
 // The shell's small parts: options, the single-instance guard, the font.
+#include "shell/app/app.h"
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
 #include "shell/painting/skin_painter.h"
@@ -68,6 +69,12 @@ TEST(AppOptions, CommandLines)
     EXPECT_TRUE(unplugged.virtualMouseUnplugged);
     EXPECT_NE(ParseAppOptions({"--virtual-mouse-unplugged"}).error.find("needs --virtual-mouse"), std::string::npos);
     EXPECT_NE(AppHelpText("kvo-tarvo").find("--background"), std::string::npos);
+
+    // The language: a shipped tag exactly, which wins over the locale.
+    EXPECT_EQ(ParseAppOptions({"--lang=en"}).language, "en");
+    EXPECT_EQ(InterfaceLanguage(ParseAppOptions({"--lang=zh_CN"})), "zh_CN");
+    for (const char* refused : {"--lang=de", "--lang=", "--lang=zh", "--lang=../en"})
+        EXPECT_NE(ParseAppOptions({refused}).error.find("--lang="), std::string::npos) << refused;
 }
 
 TEST(AppOptions, ScriptCommands)

@@ -1,5 +1,7 @@
 #include "core/profile/file_locations.h"
 
+#include "core/profile/language.h"
+
 namespace {
 
 constexpr const char* kFolderName = "/kvo-tarvo";
@@ -46,12 +48,17 @@ FileLocations ChooseFileLocations(const LocationFacts& facts)
     where.shippedFolder = facts.skinsBesideExecutable ? exe : ParentOf(exe) + "/share" + kFolderName;
     where.userSkinDir = DataHomeOf(facts) + kFolderName + "/skins";
     where.portable = facts.configBesideExecutable && facts.executableFolderWritable;
+    // A skin of the user's own is used in whatever language it was made.
+    const std::string shippedSkins = (where.portable ? exe : where.shippedFolder) + "/skins";
+    const bool translated = !facts.language.empty() && facts.language != kSourceLanguage;
+    where.fallbackSkinDir = shippedSkins;
+    where.skinDir = translated ? shippedSkins + "/" + facts.language : shippedSkins;
     if (where.portable) {
         where.userFolder = exe;
-        where.skinDir = exe + "/skins";
         return where;
     }
     where.userFolder = ConfigHomeOf(facts) + kFolderName;
-    where.skinDir = facts.userSkinPresent ? where.userSkinDir : where.shippedFolder + "/skins";
+    if (facts.userSkinPresent)
+        where.skinDir = where.fallbackSkinDir = where.userSkinDir;
     return where;
 }

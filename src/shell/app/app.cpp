@@ -8,6 +8,7 @@
 #include "adapters/sim/virtual_mouse.h"
 #include "adapters/uinput/input_choice.h"
 #include "core/device/device.h"
+#include "core/profile/language.h"
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 void PrepareDisplayConnection()
 {
@@ -37,10 +40,30 @@ void PrepareDisplayConnection()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+std::string InterfaceLanguage(const AppOptions& options)
+{
+    if (!options.language.empty())
+        return options.language;
+    std::vector<std::string> uiLanguages;
+    for (const QString& tag : QLocale::system().uiLanguages())
+        uiLanguages.push_back(tag.toStdString());
+    return ChooseLanguage(uiLanguages);
+}
+
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
-    const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    m_language = InterfaceLanguage(m_options);
+    LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    facts.language = m_language;
     m_locations = ChooseFileLocations(facts);
+    // A language whose skin was not installed still gets a window: the
+    // source language's skin.
+    if (m_locations.skinDir != m_locations.fallbackSkinDir
+        && !QFileInfo::exists(QString::fromStdString(m_locations.skinDir + "/skin_main.ini"))) {
+        std::fprintf(stderr, "kvo-tarvo: no skin for language %s in %s; using %s\n", m_language.c_str(),
+            m_locations.skinDir.c_str(), m_locations.fallbackSkinDir.c_str());
+        m_locations.skinDir = m_locations.fallbackSkinDir;
+    }
     m_autostartPath = AutostartEntryPath(facts);
     // A first start of an installed program copies the shipped profiles and
     // macros into the user's folder. When that fails the start-up goes on and

@@ -15,15 +15,22 @@
 // the user made in the environment stays.
 void PrepareDisplayConnection();
 
+// The interface's language: --lang, else the first shipped one of the
+// locale's languages, else English.
+std::string InterfaceLanguage(const AppOptions& options);
+
 class CKVO_TarvoApp {
 public:
     // Finds where the files are from the executable's folder.
     explicit CKVO_TarvoApp(AppOptions options);
     // Runs the program; the process's exit code. Needs a QApplication.
     int InitInstance();
+    // The interface's language: --lang, else the locale's (a shipped tag).
+    const std::string& Language() const { return m_language; }
 
 private:
     AppOptions m_options;
+    std::string m_language;
     // Where the user's files are (see core/profile/file_locations.h).
     FileLocations m_locations;
     // The XDG autostart entry that starts the program at login.

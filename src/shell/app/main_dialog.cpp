@@ -29,6 +29,7 @@
 #include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,17 +70,6 @@ static void InitResources()
 
 namespace {
 
-QRegion ToQRegion(const ShapeRegion& region)
-{
-    QRegion result;
-    std::vector<QRect> rects;
-    rects.reserve(region.rects.size());
-    for (const SkinRect& r : region.rects)
-        rects.emplace_back(r.x, r.y, r.width, r.height);
-    result.setRects(rects.data(), static_cast<int>(rects.size()));
-    return result;
-}
-
 // The udev rule to copy into /etc: the installed one beside the program's
 // prefix, else the one of the source tree the program was built from.
 std::string UdevRulePath()
@@ -110,6 +100,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
     setAttribute(Qt::WA_NoSystemBackground);
+    PrepareShapedWindow(*this);
     setMouseTracking(true);
     // The window itself takes the keyboard: its painted entries are walked with Tab.
     setFocusPolicy(Qt::StrongFocus);
@@ -285,6 +276,7 @@ void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    ClipToOutline(painter, *this, region);
     // Only the asked-for area is copied, and from memory.
     for (const QRect& r : region)
         painter.drawImage(r.topLeft(), *face, r);
@@ -376,6 +368,10 @@ void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
 void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
 {
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
+        return;
+    // A Wayland client cannot move its own window: only the compositor's move
+    // does, and when it refuses there is nothing to follow.
+    if (RunsOnWayland())
         return;
     // No window manager took the move: follow the pointer until release.
     m_dragging = true;

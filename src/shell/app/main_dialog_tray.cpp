@@ -31,6 +31,7 @@
 #include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,6 +159,13 @@ void CKVO_TarvoDlg::ShowAndRestore()
 {
     if (m_shutDown)
         return;
+    // A Wayland client can neither raise its window nor take it out of the
+    // compositor's minimised state (which the compositor does not even
+    // report); mapped anew, the window shows on top.
+    if (isVisible() && RunsOnWayland()) {
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     // Minimised from the window menu and then asked for: a window manager
     // needs the request to bring the icon back.

@@ -1,10 +1,13 @@
 #include "shell/app/options.h"
 
 #include "core/device/remote_command.h"
+#include "core/profile/language.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStringList>
+
+#include <algorithm>
 
 #ifndef KVO_VERSION
 #define KVO_VERSION "0"
@@ -52,12 +55,13 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     const QCommandLineOption deviceDir(QStringLiteral("device-dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("KIND"));
     const QCommandLineOption uinputPath(QStringLiteral("uinput-path"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption language(QStringLiteral("lang"), QString(), QStringLiteral("LANGUAGE"));
     const QCommandLineOption profile(QStringLiteral("profile"), QString(), QStringLiteral("N"));
     const QCommandLineOption status(QStringLiteral("status"), QString());
     const QCommandLineOption exportTo(QStringLiteral("export"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption importFrom(QStringLiteral("import"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir, input,
-        uinputPath, profile, status, exportTo, importFrom});
+        uinputPath, language, profile, status, exportTo, importFrom});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -101,6 +105,15 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
             return options;
         }
         options.uinputPath = path.toStdString();
+    }
+    if (parser.isSet(language)) {
+        const std::string tag = parser.value(language).toStdString();
+        const std::vector<std::string>& shipped = ShippedLanguages();
+        if (std::find(shipped.begin(), shipped.end(), tag) == shipped.end()) {
+            options.error = "--lang= takes zh_CN or en, not \"" + tag + "\"";
+            return options;
+        }
+        options.language = tag;
     }
 
     int commands = 0;
@@ -168,6 +181,8 @@ std::string AppHelpText(const std::string& programName)
           "  --input=xtest|uinput     how keys and clicks are sent: XTest (X11) or uinput\n"
           "                           (default: uinput on a Wayland session, else XTest)\n"
           "  --uinput-path=PATH       the uinput device file (default /dev/uinput)\n"
+          "  --lang=zh_CN|en          the language of the window and messages (default:\n"
+          "                           from the locale, Chinese for zh*, else English)\n"
           "  -h, --help               show this help and exit\n"
           "      --version            show the version and exit\n"
           "\n"

@@ -28,6 +28,8 @@ struct AppOptions {
     std::string input;
     // The uinput device file (tests point it at an emulated one).
     std::string uinputPath = "/dev/uinput";
+    // --lang=zh_CN|en: the interface's language (empty: from the locale).
+    std::string language;
     // --profile N, --status, --export FILE, --import FILE: the one command
     // line of the channel's form ("profile 3", "export /abs/path"), empty
     // without one. A file name is made absolute here, from the caller's folder.
