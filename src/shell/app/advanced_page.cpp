@@ -113,6 +113,14 @@ int CAdvancedPage::MacroListSelection() const
     return CurSel(m_listMacros);
 }
 
+void CAdvancedPage::FaceChanged()
+{
+    if (faceChanged)
+        faceChanged();
+    else if (m_window)
+        m_window->update();
+}
+
 // ---------------------------------------------------------------- lists
 
 void CAdvancedPage::RefillMacroList()
@@ -182,8 +190,7 @@ void CAdvancedPage::AddEventLine(int m, int j)
         ++m_program.macroEdit.keyDownCount;
     else if (lines.counter == EventCounter::KeyUp)
         ++m_program.macroEdit.keyUpCount;
-    if (m_window)
-        m_window->update();
+    FaceChanged();
     if (!m_listEvents)
         return;
     if (lines.delayLine)
@@ -210,8 +217,7 @@ void CAdvancedPage::OnAddMacro()
         // The counters count the lines of the event list, now empty.
         m_program.macroEdit.keyDownCount = 0;
         m_program.macroEdit.keyUpCount = 0;
-        if (m_window)
-            m_window->update();
+        FaceChanged();
         // The line shows the name as the record holds it (at most 19 units).
         m_listMacros->addItem(ToQString(m_program.macros.NameUtf8(added->index)));
     }
@@ -264,8 +270,8 @@ void CAdvancedPage::ToggleRecording()
         if (m_listEvents)
             m_listEvents->clear();
     }
-    if (change != RecordingChange::None && m_window)
-        m_window->update();  // the record button reads "停止" or "录制" again
+    if (change != RecordingChange::None)
+        FaceChanged();  // the record button reads "停止" or "录制" again
 }
 
 void CAdvancedPage::OnApplyRepeatCount()
@@ -287,8 +293,7 @@ void CAdvancedPage::OnToggleRepeatMode()
         m_editRepeat->setText(ToQString(box.text));
         m_editRepeat->setEnabled(box.enabled);
     }
-    if (m_window)
-        m_window->update();  // the button looks pressed while the mode is 1
+    FaceChanged();  // the button looks pressed while the mode is 1
 }
 
 // ---------------------------------------------------------------- context menu

@@ -75,6 +75,11 @@ public:
 
     CKeyRecorder& Recorder() { return *m_recorder; }
 
+    // The window's face may show something else now (the key counters, the
+    // record and repeat-mode buttons). The main window repaints only what
+    // changed; without a hook the whole window is repainted.
+    std::function<void()> faceChanged;
+
     // Tests choose the menu command here instead of the modal menu (0: none).
     std::function<int(const QPoint& globalPos)> trackMenuHook;
 
@@ -84,6 +89,7 @@ protected:
 private:
     int MacroListSelection() const;
     bool PageShows() const;
+    void FaceChanged();
 
     Program& m_program;
     QPointer<QWidget> m_window;

@@ -108,6 +108,20 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     InstallAccessibility();
     setWindowIcon(ProgramIcon());
     m_advanced = new CAdvancedPage(m_program, this, this);
+    // A refill adds its lines one by one: one look at the face on the next
+    // turn repaints only what they changed (the key counters), not the window.
+    m_advanced->faceChanged = [this] {
+        if (m_faceRefreshQueued)
+            return;
+        m_faceRefreshQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_faceRefreshQueued = false;
+                RefreshFace();
+            },
+            Qt::QueuedConnection);
+    };
     m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
     // A worker's request already woke this thread: painting at once spares
@@ -250,6 +264,9 @@ void CKVO_TarvoDlg::RefreshFace(bool now)
         changed = rect();
         m_facePage = state.page;
     }
+    // Outside the outline nothing is ever painted, so an area there would
+    // stay asked for and bring a paint (and a flush) after every other one.
+    changed &= mask().isEmpty() ? QRegion(rect()) : mask();
     if (changed.isEmpty())
         return;
     m_dirty += changed;
@@ -505,6 +522,19 @@ void CKVO_TarvoDlg::EndWindow(int exitCode)
 
 void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
 {
+    // A page that shows or hides the child controls changes the whole
+    // window: with updates held until the end, the controls' own show,
+    // polish and refill requests join the window's one paint instead of
+    // each reaching the screen as a flush of its own.
+    const bool holdUpdates = m_executeDepth == 0 && updatesEnabled()
+        && std::any_of(commands.begin(), commands.end(), [](const WindowCommand& c) {
+               return c.kind == WindowCommand::Kind::CreateChildControls
+                   || c.kind == WindowCommand::Kind::DestroyChildControls;
+           });
+    if (holdUpdates) {
+        setUpdatesEnabled(false);
+        m_repaintNow = true;
+    }
     ++m_executeDepth;
     for (const WindowCommand& c : commands)
         ExecuteOne(c);
@@ -518,8 +548,10 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
     if (--m_executeDepth == 0 && m_repaintNow) {
         // One synchronous paint of what changed, however many the list asked for.
         m_repaintNow = false;
+        if (holdUpdates)
+            setUpdatesEnabled(true);
         RefreshFace();
-        if (!m_dirty.isEmpty())
+        if (!m_dirty.isEmpty() && !holdUpdates)
             repaint(m_dirty);
     }
 }

@@ -196,6 +196,7 @@ private:
     int m_facePage = -1;
     // The synchronous repaints a command list asks for are done once, at its end.
     int m_executeDepth = 0;
+    bool m_faceRefreshQueued = false;  // a change of the advanced page waits for the next turn
     bool m_repaintNow = false;
 
     std::string m_loginStartPath;
