@@ -20,6 +20,7 @@
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
+#include "shell/app/advanced_page.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
 #include "shell/painting/skin_painter.h"
@@ -434,6 +435,77 @@ TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
             + std::to_string(b.y());
     }
     EXPECT_EQ(whole, 1) << "paints:" << paints;
+}
+
+// A page switch asks once for a paint and then for nothing more: no second
+// request for the face (the advanced page's refill asked for the whole
+// window again) and no request that paints nothing (an area kept as still
+// to paint outside the outline, where nothing is ever painted, came back
+// after every paint). On X each request flushes the window once more.
+TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    struct Requests : QObject {
+        std::string seen;  // U: update request, P: paint
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                seen += 'U';
+            else if (event->type() == QEvent::Paint)
+                seen += 'P';
+            return false;
+        }
+    } requests;
+    w.installEventFilter(&requests);
+    for (const int tab : {10, 9, 10, 11}) {
+        SCOPED_TRACE(tab);
+        const QPoint at = Centre(skin.mainRects[static_cast<size_t>(tab)]);
+        Hover(at);
+        QApplication::processEvents();
+        requests.seen.clear();
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ASSERT_FALSE(requests.seen.empty());
+        EXPECT_EQ(requests.seen.find("UU"), std::string::npos) << requests.seen;
+        EXPECT_NE(requests.seen.back(), 'U') << requests.seen;
+        if (program.animations.page.load() != kPageColour) {  // the LED preview repaints on its own
+            EXPECT_EQ(std::count(requests.seen.begin(), requests.seen.end(), 'U'), 1) << requests.seen;
+        }
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    w.removeEventFilter(&requests);
+}
+
+// A line added to the event list (a recorded key, a refill) repaints the
+// key counters it changed, not the whole window.
+TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    Click(skin.mainRects[10]);
+    ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
+    const int m = program.macros.Current();
+    ASSERT_GT(program.macros.Record(m).byEventCount, 0) << "the shipped macros have events";
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QRegion outline;
+    for (const SkinRect& r : shape.window.rects)
+        outline += QRect(r.x, r.y, r.width, r.height);
+    PaintLog log(&w);
+    w.AdvancedPage().AddEventLine(m, 0);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(log.regions.empty()) << "the counters changed";
+    EXPECT_FALSE((outline - log.Union()).isEmpty()) << "the whole window was repainted";
 }
 
 TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
