@@ -13,6 +13,7 @@
 // - idle: context switches per second and CPU per thread from /proc over a
 //   window in each state (blinking run prompt, driver running, each page,
 //   picker open), with the baseline window idle over the same seconds.
+// Both run under one private session bus, as on a desktop.
 // The program runs against the hidraw emulator where /dev/fuse is usable,
 // else against its built-in virtual mouse.
 //
@@ -58,6 +59,8 @@ Options ParseOptions(int argc, char** argv)
 
 class WindowBench {
 public:
+    ~WindowBench() { Stop(m_bus); }
+
     bool Start(std::string& error)
     {
         m_xvfb
@@ -72,6 +75,20 @@ public:
         SetIniValue(m_copy.Dir() / "config.ini", "Init", "CurConfig", "1");
         SetIniValue(m_copy.Dir() / "config.ini", "Config1", "K2", "31");
         m_env = m_copy.Environment(m_xvfb->display);
+        // A desktop session has a session bus; without one Qt's D-Bus thread
+        // tries to autolaunch a bus at start-up, which no user's start pays.
+        // The program and the baseline window both run under this private one.
+        if (child_process::Installed("dbus-daemon")) {
+            const fs::path socket = m_copy.Dir() / "run" / "session.bus";
+            const std::string bus = "unix:path=" + socket.string();
+            m_bus = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}, m_env);
+            if (m_bus > 0 && WaitUntil([&] { return fs::exists(socket); }, 10s))
+                m_env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+            else
+                std::printf("note: the private session bus did not start; both run without one\n");
+        } else {
+            std::printf("note: dbus-daemon is missing (bash scripts/setup.sh installs it); both run without a bus\n");
+        }
         m_baselineProgram = (fs::path(KVO_BENCH_DIR) / "bench_baseline_qt_window").string();
         if (EmulatedMouse::SkipReason().empty()) {
             m_mouse = std::make_unique<EmulatedMouse>();
@@ -196,6 +213,7 @@ public:
     {
         Stop(m_program);
         Stop(m_baseline);
+        Stop(m_bus);
     }
 
     Rect MainEntry(int entry) const
@@ -383,7 +401,7 @@ private:
     std::unique_ptr<EmulatedMouse> m_mouse;
     std::vector<std::string> m_env;
     std::string m_baselineProgram;
-    pid_t m_program = 0, m_baseline = 0;
+    pid_t m_program = 0, m_baseline = 0, m_bus = 0;
     Window m_window = 0, m_baselineWindow = 0;
     Rect m_origin, m_baseOrigin;
 };
