@@ -95,7 +95,7 @@ private:
 RemoteAnswer AnswerWith(const std::vector<std::string>& messages, RemoteAnswer answer)
 {
     for (const std::string& message : messages) {
-        if (message.rfind("无法保存文件", 0) == 0)
+        if (IsSaveFailureText(message))
             answer.ok = false;
         if (!answer.text.empty())
             answer.text += "; ";
