@@ -1,7 +1,10 @@
-// The shell's small parts: options, the single-instance guard, the font.
+// The shell's small parts: options, the single-instance guard, the font,
+// the catalogues of a language.
+#include "core/skin/paint_plan.h"
 #include "shell/app/app.h"
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
 #include "support/qt_app.h"
 
@@ -178,6 +181,44 @@ TEST(SkinFontLookup, ChineseRendersAtTenPoints)
     EXPECT_EQ(font.pointSize(), 10);
     const QFontMetrics metrics(font);
     EXPECT_TRUE(metrics.inFont(QChar(0x9A71))) << "no CJK font resolves for the skin's texts";
+}
+
+// A language's catalogues, and what installing them changes: the window's
+// texts, the core's (through the lookup it is handed) and Qt's own buttons;
+// taken back, every text is the source text again.
+TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
+{
+    EnsureQtApp();
+    struct Case {
+        const char* language;
+        const char* program;
+        const char* qt;
+        const char* status;
+        const char* prompt;
+        const char* menu;
+        const char* qtOk;
+    } cases[] = {
+        {"zh_CN", "", "qtbase_zh_CN", "驱动运行中...", "配置完成，请点击鼠标第[3]键运行驱动", "退出驱动", "确定"},
+        {"en", ":/i18n/kvo-tarvo_en.qm", "qtbase_en", "Driver running...",
+            "Setup done: press mouse button [3] to run the driver", "Exit driver", "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const CatalogueFiles files = CataloguesOf(c.language);
+        EXPECT_EQ(files.program, QString::fromUtf8(c.program));
+        EXPECT_EQ(files.qt, QString::fromUtf8(c.qt));
+        {
+            const AppTranslations translations(c.language);
+            EXPECT_TRUE(translations.Problem().isEmpty()) << translations.Problem().toStdString();
+            EXPECT_EQ(StatusText(true, 3, true), c.status);
+            EXPECT_EQ(StatusText(false, 3, true), c.prompt);
+            EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), c.menu);
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK").toStdString(), c.qtOk)
+                << "Qt's catalogues come with qt6-translations-l10n (bash scripts/setup.sh)";
+        }
+        EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
+        EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), "退出驱动");
+    }
 }
 
 }  // namespace

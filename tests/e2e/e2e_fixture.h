@@ -76,6 +76,9 @@ protected:
         config = (dir / "config.ini").string();
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
             "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+        // The program speaks Chinese, as the tests expect, though the test
+        // machines have no Chinese locale; UseLocale() chooses another.
+        env.push_back("LANGUAGE=zh_CN");
         ASSERT_TRUE(LoadSkinLayout(skin, TestPorts(), (dir / "skins").string()));
     }
 
@@ -111,6 +114,17 @@ protected:
         return {};
     }
 
+    // Runs the program under locale (such as "en_US.UTF-8") alone, so that
+    // the program chooses its language from it; title is its window's title
+    // in that language.
+    void UseLocale(const std::string& locale, const std::string& title)
+    {
+        std::erase_if(
+            env, [](const std::string& v) { return v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0; });
+        env.push_back("LANG=" + locale);
+        windowTitle = title;
+    }
+
     // A control command to whichever mouse the program talks to.
     std::string Mouse(const std::string& line)
     {
@@ -137,9 +151,9 @@ protected:
         program = Spawn(ProgramArgs(), env);
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
-        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", kWindowTitle).empty(); }, 10s))
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", windowTitle).empty(); }, 10s))
             << "the main window never showed";
-        window = VisibleWindows("--name", kWindowTitle).front();
+        window = VisibleWindows("--name", windowTitle).front();
     }
 
     // A helper program (such as a tray host) ended in TearDown.
@@ -225,7 +239,7 @@ protected:
         return ids;
     }
 
-    bool MainWindowVisible() { return !VisibleWindows("--name", kWindowTitle).empty(); }
+    bool MainWindowVisible() { return !VisibleWindows("--name", windowTitle).empty(); }
 
     void ClickEntry(int entry)
     {
@@ -268,6 +282,7 @@ protected:
     std::vector<std::string> extraArgs;
     std::vector<pid_t> helpers;
     std::string window;
+    std::string windowTitle = kWindowTitle;
     // The copied skin's tables, read the way the program reads them.
     SkinLayout skin;
 };
