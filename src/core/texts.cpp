@@ -43,3 +43,30 @@ std::string FillText(std::string_view pattern, std::initializer_list<std::string
     }
     return out;
 }
+
+bool TextFitsPattern(std::string_view pattern, std::string_view text)
+{
+    // The pattern's words between its argument markers.
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            words.push_back(pattern.substr(start, i - start));
+            start = i + 2;
+            ++i;
+        }
+    words.push_back(pattern.substr(start));
+    if (words.size() == 1)
+        return text == pattern;
+    if (text.substr(0, words.front().size()) != words.front())
+        return false;
+    size_t at = words.front().size();
+    for (size_t w = 1; w + 1 < words.size(); ++w) {
+        const size_t found = text.find(words[w], at);
+        if (found == std::string_view::npos)
+            return false;
+        at = found + words[w].size();
+    }
+    const std::string_view last = words.back();
+    return text.size() >= at + last.size() && text.substr(text.size() - last.size()) == last;
+}

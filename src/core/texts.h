@@ -27,3 +27,8 @@ std::string TranslatedText(const char* context, const char* source);
 // path or a key name holding "%2" stays as it is. A number without an
 // argument, and a % before anything else, stay in the text.
 std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Whether text can be pattern filled in (the pattern's own words at its
+// start, in its order and at its end), so that a filled-in text is known
+// again in any language, wherever the translation put the arguments.
+bool TextFitsPattern(std::string_view pattern, std::string_view text);

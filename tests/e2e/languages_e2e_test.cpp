@@ -73,6 +73,15 @@ protected:
     bool macroNamesRead = false;
     std::vector<std::string> macroNames;
 
+    // The tree's line of the page tab that is selected.
+    std::string SelectedTab()
+    {
+        for (const std::string& line : Tree())
+            if (line.rfind("page tab|", 0) == 0 && line.find("selected") != std::string::npos)
+                return line;
+        return {};
+    }
+
     // The tree once it has changed from before (a window or menu opened).
     bool TreeChangesFrom(const std::vector<std::string>& before)
     {
@@ -132,9 +141,9 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         {kMainTabMain, "english_main.png"},
     };
     for (const Page& page : pages) {
-        const std::vector<std::string> before = Tree();
+        const std::string before = SelectedTab();
         ClickEntry(page.tab);
-        ASSERT_TRUE(TreeChangesFrom(before)) << page.shot;
+        ASSERT_TRUE(WaitUntil([&] { return SelectedTab() != before; }, 10s)) << page.shot << "\n" << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << page.shot;
         Screenshot(page.shot);
     }

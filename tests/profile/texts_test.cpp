@@ -34,6 +34,27 @@ TEST(FillText, ArgumentsGoInOnePass)
         EXPECT_EQ(FillText(c.pattern, c.args), c.text) << c.pattern;
 }
 
+TEST(TextFitsPattern, FilledInTextsAreKnownAgain)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"无法保存文件：%1\n%2", "无法保存文件：/p\n磁盘已满", true},
+        {"%2: cannot save %1", "disk full: cannot save /p", true},
+        {"%2: cannot save %1", "cannot save /p", false},
+        {"a %1 b %2 c", "a x b y c", true},
+        {"a %1 b %2 c", "a x c y b", false},
+        {"a %1 b", "a  b", true},  // an empty argument
+        {"a %1 b", "a b", false},
+        {"no argument", "no argument", true},
+        {"no argument", "no argument here", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFitsPattern(c.pattern, c.text), c.fits) << c.pattern << " / " << c.text;
+}
+
 // A small catalogue, installed for one test.
 const std::map<std::string, std::string>& Catalogue()
 {

@@ -83,10 +83,7 @@ std::string SaveFailureText(const std::string& path, int error)
 
 bool IsSaveFailureText(const std::string& text)
 {
-    // Everything the pattern says before the file's name.
-    const std::string pattern = KVO_TR("SaveReport", kSaveFailurePattern);
-    const std::string lead = pattern.substr(0, pattern.find("%1"));
-    return !lead.empty() && text.rfind(lead, 0) == 0;
+    return TextFitsPattern(KVO_TR("SaveReport", kSaveFailurePattern), text);
 }
 
 void ReportSaveFailure(Ui* ui, const std::string& path, int error)
