@@ -25,7 +25,7 @@ void Panel(QPainter& p, const QRect& r)
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
-void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main)
+void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main, const QString& mark)
 {
     const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
     const double cx = x + w / 2;
@@ -86,7 +86,7 @@ void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main)
     }
     // Brand mark on the palm.
     PaintedText(
-        p, QRect(int(x), int(y + h * 0.68), int(w), 20), "岚枢", QColor(0, 160, 200, 200), 10, Qt::AlignCenter, true);
+        p, QRect(int(x), int(y + h * 0.68), int(w), 20), mark, QColor(0, 160, 200, 200), 10, Qt::AlignCenter, true);
 }
 
 void Leader(QPainter& p, const QRect& label, const QRect& led)
@@ -128,8 +128,9 @@ void LevelColours(QPainter& p, const Item& item)
     for (int i = 0; i < 4; ++i) {
         const int x = r.left() + 8 + i * (r.width() - 16) / 4;
         Led(p, QRect(x, r.top() + r.height() / 2 - 9, 18, 18), kLevelColour[i], true);
-        PaintedText(p, QRect(x + 20, r.top(), 44, r.height()), item.text + QString::number(i + 1), kTextDim, 8.5,
-            Qt::AlignVCenter | Qt::AlignLeft);
+        const QString number = QString::number(i + 1);
+        const QString name = item.text.contains("%1") ? QString(item.text).replace("%1", number) : item.text + number;
+        PaintedText(p, QRect(x + 20, r.top(), 44, r.height()), name, kTextDim, 8.5, Qt::AlignVCenter | Qt::AlignLeft);
     }
 }
 

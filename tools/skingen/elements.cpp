@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace skingen {
 
 namespace {
@@ -160,9 +162,24 @@ void SliderKnob(QPainter& p, const QRect& r)
     p.drawLine(QPointF(c.x(), knob.top() + 6), QPointF(c.x(), knob.bottom() - 6));
 }
 
+namespace {
+std::vector<PaintedRecord>* g_paintedSink = nullptr;
+}  // namespace
+
+void RecordPaintedTexts(std::vector<PaintedRecord>* sink)
+{
+    g_paintedSink = sink;
+}
+
 void PaintedText(
     QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points, int flags, bool bold)
 {
+    if (g_paintedSink) {
+        const PaintedRecord record{r, points, bold, flags, text};
+        if (std::find(g_paintedSink->begin(), g_paintedSink->end(), record) == g_paintedSink->end()) {
+            g_paintedSink->push_back(record);
+        }
+    }
     p.setFont(UiFont(points, bold));
     p.setPen(colour);
     p.drawText(r, flags, text);

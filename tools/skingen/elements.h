@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 namespace skingen {
 
 void Glow(QPainter& p, const QRectF& body, double radius, const QColor& colour, int spread);
@@ -22,6 +24,17 @@ void SliderPos(QPainter& p, const QRect& r, Look look);
 void SliderKnob(QPainter& p, const QRect& r);
 void PaintedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points,
     int flags = Qt::AlignCenter, bool bold = false);
+// A text painted into an image, with the box it must fit in.
+struct PaintedRecord {
+    QRect box;
+    double points;
+    bool bold;
+    int flags;
+    QString text;
+    bool operator==(const PaintedRecord&) const = default;
+};
+// Every PaintedText call from now on is noted in *sink once (nullptr stops).
+void RecordPaintedTexts(std::vector<PaintedRecord>* sink);
 void Radio(QPainter& p, const QRect& r, const QString& text, Look look);
 void RowName(QPainter& p, const QRect& r, const QString& text, int level, Look look);
 void InsetField(QPainter& p, const QRect& r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/skin/skin_files.h"
+#include "skingen/labels.h"
 
 #include <QRect>
 #include <QSize>
@@ -22,11 +23,13 @@ struct Item {
 };
 
 // Every entry of a page and the PANELS lines of each INI file; size is the
-// main window's.
+// main window's; texts are those painted that no INI file holds.
 struct Skin {
     std::vector<Item> main, color, advanced, warning;
     std::vector<Item> mainPanels, colorPanels, advancedPanels, warningPanels;
     QSize size;
+    PaintedTexts texts;
+    std::vector<QString> functionNames;  // entry k - 1: function code k
 };
 
 QRect ToQRect(const SkinRect& r);

@@ -4,14 +4,21 @@
 // beside them. The INI files are the one description of the skin: every hot
 // spot is painted where they place it, so images and tables cannot drift.
 //
-//   skingen SOURCE_DIR OUTPUT_DIR [--preview PREVIEW_DIR]
+//   skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--texts TEXTS_FILE] [--preview PREVIEW_DIR]
 //
+// --labels paints the skin in another language: the INI files are copied
+// with the label file's texts in place of the source language's, and the
+// images are painted from those copies.
+// --texts lists every text painted into an image with its box and font size
+// (one per line: x, y, width, height, points, bold, flags, text, tab
+// separated), so a test can check that each fits.
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
 #include "adapters/linux/file_io.h"
 #include "core/ports.h"
 #include "core/skin/skin_files.h"
 #include "skingen/elements.h"
+#include "skingen/labels.h"
 #include "skingen/layout.h"
 #include "skingen/pages.h"
 #include "skingen/palette.h"
@@ -21,9 +28,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <array>
 #include <cstdio>
@@ -70,28 +79,95 @@ bool CopyFile(const QString& from, const QString& to)
     return true;
 }
 
+bool WriteTexts(const QString& path, const std::vector<PaintedRecord>& records)
+{
+    QString text;
+    for (const PaintedRecord& r : records) {
+        text += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                    .arg(r.box.x())
+                    .arg(r.box.y())
+                    .arg(r.box.width())
+                    .arg(r.box.height())
+                    .arg(r.points)
+                    .arg(r.bold ? 1 : 0)
+                    .arg(r.flags)
+                    .arg(r.text);
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+constexpr const char* kIniFiles[] = {kSkinMainIni, kSkinColorIni, kSkinAdvanceIni, kSkinWarningIni};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 && !(args.size() == 5 && args[3] == "--preview")) {
-        std::fprintf(stderr, "usage: skingen SOURCE_DIR OUTPUT_DIR [--preview PREVIEW_DIR]\n");
+    std::map<QString, QString> options = {{"--labels", {}}, {"--texts", {}}, {"--preview", {}}};
+    bool usage = args.size() < 3 || args.size() % 2 == 0;
+    for (qsizetype i = 3; !usage && i + 1 < args.size(); i += 2) {
+        usage = !options.count(args[i]);
+        if (!usage) {
+            options[args[i]] = args[i + 1];
+        }
+    }
+    if (usage) {
+        std::fprintf(stderr,
+            "usage: skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--texts TEXTS_FILE] [--preview "
+            "PREVIEW_DIR]\n");
         return 2;
     }
     const QString source = args[1];
     const QString out = args[2];
-    const std::string src = source.toStdString();
+    const std::string src = out.toStdString();  // the copies, in the skin's language
+
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(out));
+        return 1;
+    }
+    bool ok = true;
+    for (const char* ini : kIniFiles) {
+        ok &= CopyFile(source + ini, out + ini);
+    }
+    if (!ok) {
+        return 1;
+    }
 
     ToolUi ui;
     LinuxFileSystem files;
     const Ports ports{.ui = &ui, .files = &files};
+    Skin s;
+    if (!options["--labels"].isEmpty()) {
+        std::vector<std::string> errors;
+        LabelFile labels;
+        if (!ReadLabelFile(options["--labels"].toStdString(), labels, errors)
+            || !ApplyLabels(files, src, labels, s.texts, errors)) {
+            for (const std::string& e : errors) {
+                std::fprintf(stderr, "skingen: %s\n", e.c_str());
+            }
+            // No skin half in one language: the copies go with the failure.
+            for (const char* ini : kIniFiles) {
+                QFile::remove(out + ini);
+            }
+            return 1;
+        }
+    }
+    std::vector<PaintedRecord> painted;
+    if (!options["--texts"].isEmpty()) {
+        RecordPaintedTexts(&painted);
+    }
+
     SkinLayout layout;
     if (!LoadSkinLayout(layout, ports, src) || !LoadWarningLayout(layout, ports, src) || ui.failed) {
         return 1;
     }
-    Skin s;
     s.main = Entries(layout.mainRects, layout.mainLabels);
     s.color = Entries(layout.colorRects, layout.colorLabels);
     s.advanced = Entries(layout.advancedRects, layout.advancedLabels);
@@ -109,12 +185,10 @@ int main(int argc, char** argv)
         return 1;
     }
     s.size = window->rect.size();
-
-    if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(out));
-        return 1;
+    for (const std::string& name : layout.functionNames) {
+        s.functionNames.push_back(QString::fromStdString(name));
     }
-    bool ok = true;
+
     const int q = 96;
     std::map<Page, std::array<QImage, 3>> pages;
     const std::pair<Page, QString> names[] = {{Page::Main, "main"}, {Page::Advanced, "advanced"}};
@@ -171,12 +245,13 @@ int main(int argc, char** argv)
     ok &= Save(RenderWarning(s, warnSize, Look::Over), out, "warning_over.jpg", "JPG", q);
     ok &= Save(RenderMask(warnSize, 14).convertToFormat(QImage::Format_RGB888), out, "warning_mask.bmp", "BMP", -1);
 
-    for (const char* ini : {kSkinMainIni, kSkinColorIni, kSkinAdvanceIni, kSkinWarningIni}) {
-        ok &= CopyFile(source + ini, out + ini);
+    if (!options["--texts"].isEmpty()) {
+        RecordPaintedTexts(nullptr);
+        ok &= WriteTexts(options["--texts"], painted);
     }
 
-    if (args.size() == 5) {
-        const QString preview = args[4];
+    if (!options["--preview"].isEmpty()) {
+        const QString preview = options["--preview"];
         QDir().mkpath(preview);
         ok &= Save(Preview(s, Page::Main, pages[Page::Main][0], pages[Page::Main][1], pages[Page::Main][2], slider),
             preview, "main.png", "PNG", -1);

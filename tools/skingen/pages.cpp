@@ -42,10 +42,10 @@ void PaintGround(QPainter& p, const Skin& s)
         } else if (panel.kind == "logo") {
             PaintedText(p, QRect(r.left(), r.top(), 70, r.height()), panel.text, kTealBright, 19,
                 Qt::AlignVCenter | Qt::AlignLeft, true);
-            PaintedText(p, QRect(r.left() + 66, r.top() + 2, r.width() - 66, r.height() / 2), "KVO TARVO", kText, 9,
-                Qt::AlignBottom | Qt::AlignLeft, true);
+            PaintedText(p, QRect(r.left() + 66, r.top() + 2, r.width() - 66, r.height() / 2), s.texts.logoName, kText,
+                9, Qt::AlignBottom | Qt::AlignLeft, true);
             PaintedText(p, QRect(r.left() + 66, r.top() + r.height() / 2 + 1, r.width() - 66, r.height() / 2),
-                "6键宏编程游戏鼠", kTextDim, 8.5, Qt::AlignTop | Qt::AlignLeft);
+                s.texts.tagline, kTextDim, 8.5, Qt::AlignTop | Qt::AlignLeft);
         } else if (panel.kind == "sidebar") {
             Panel(p, r);
             PaintedText(p, QRect(r.left() + 12, r.top() + 6, r.width() - 24, 22), panel.text, kTextDim, 9,
@@ -83,7 +83,7 @@ void PaintMain(QPainter& p, const Skin& s, Look look)
         }
     }
     if (const Item* mouse = FindPanel(s.mainPanels, "mouse")) {
-        Mouse(p, mouse->rect, s.main);
+        Mouse(p, mouse->rect, s.main, s.texts.mouseMark);
     }
     for (int b = 0; b < 6; ++b) {
         Leader(p, s.main[17 + b].rect, s.main[69 + b].rect);

@@ -41,7 +41,9 @@ QImage Preview(
     CopyEntry(canvas, down, s.main[4].rect);
     CopyEntry(canvas, down, s.main[page == Page::Main ? 9 : page == Page::Advanced ? 10 : 11].rect);
     CopyEntry(canvas, over, s.main[3].rect);
-    const QStringList fun = {"左键", "右键", "中键", "侧键5", "侧键4", "DPI循环"};
+    const auto name
+        = [&](int code) { return code <= int(s.functionNames.size()) ? s.functionNames[size_t(code - 1)] : QString(); };
+    const QStringList fun = {name(1), name(2), name(3), name(5), name(4), name(6)};
     if (page == Page::Main) {
         CopyEntry(canvas, down, s.main[65].rect);
         const int steps[4] = {1, 2, 4, 0};
@@ -68,7 +70,7 @@ QImage Preview(
     for (int f = 0; f < count; ++f) {
         const QColor colour = f == 1 ? QColor(255, 255, 0) : QColor(255, 255, 255);
         if (f == 1) {
-            DrawLabel(p, s.main[1].rect, "配置完成，请点击鼠标第[2]键运行驱动", colour);
+            DrawLabel(p, s.main[1].rect, s.texts.previewStatus, colour);
         } else if (page == Page::Main && f >= 17 && f <= 22) {
             DrawLabel(p, s.main[f].rect, fun[f - 17], f == 18 ? QColor(255, 0, 0) : colour, true);
         } else if (page == Page::Main || f < 17) {

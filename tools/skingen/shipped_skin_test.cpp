@@ -1,7 +1,8 @@
-// The skin the build paints into the program folder: every file the program
-// opens exists with the right size, every role has a usable spot inside the
-// outline, spots do not overlap, labels fit at the 10-point font, and the
-// mask gives one clean outline.
+// The skins the build paints into the program folder, one per language: every
+// file the program opens exists with the right size, every role has a usable
+// spot inside the outline, spots do not overlap, labels fit at the 10-point
+// font and the texts painted into the images fit their boxes, a translated
+// skin keeps no source-language text, and the mask gives one clean outline.
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -17,33 +19,82 @@
 
 #include <cstdlib>
 #include <queue>
+#include <sstream>
 
 namespace {
 
-// The skins folder of the build (KVO_PROGRAM_DIR names another program
-// folder to check).
-std::string SkinDir()
+constexpr const char* kSourceLanguage = "zh_CN";
+
+// The source language's skin and each label file's.
+std::vector<std::string> Languages()
 {
-    if (const char* dir = std::getenv("KVO_PROGRAM_DIR")) {
-        return std::string(dir) + "/skins";
+    std::vector<std::string> languages = {kSourceLanguage};
+    std::stringstream list(KVO_SKIN_LANGUAGES);
+    for (std::string lang; std::getline(list, lang, ',');) {
+        if (!lang.empty()) {
+            languages.push_back(lang);
+        }
     }
-    return KVO_BUILT_SKIN_DIR;
+    return languages;
 }
 
-QImage Load(const std::string& name)
+// The skins folder of a language in the build (KVO_PROGRAM_DIR names
+// another program folder to check): skins/ holds the source language's,
+// skins/<language>/ each other's.
+std::string SkinDir(const std::string& lang)
 {
-    return QImage(QString::fromStdString(SkinDir() + "/" + name));
+    std::string dir = KVO_BUILT_SKIN_DIR;
+    if (const char* program = std::getenv("KVO_PROGRAM_DIR")) {
+        dir = std::string(program) + "/skins";
+    }
+    return lang == kSourceLanguage ? dir : dir + "/" + lang;
 }
 
+// The font the program draws its labels in (SkinFont).
 QFont LabelFont()
 {
     QFont font;
-    font.setFamilies({"SimSun", "NSimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+    font.setFamilies({"SimSun", "NSimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Sans CJK"});
     font.setPointSize(10);
     return font;
 }
 
-class ShippedSkin : public ::testing::Test {
+// The font skingen paints texts into the images with (UiFont).
+QFont PaintedFont(double points, bool bold)
+{
+    QFont font;
+    font.setFamilies({"SimSun", "NSimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Texts of the program's own that it draws into skin entries: the two
+// status lines and the record button's label while recording.
+struct CodeTexts {
+    const char* ready;
+    const char* running;
+    const char* stop;
+};
+CodeTexts CodeTextsOf(const std::string& lang)
+{
+    if (lang == kSourceLanguage) {
+        return {"配置完成，请点击鼠标第[6]键运行驱动", "驱动运行中...", "停止"};
+    }
+    return {"Ready: press mouse button [6] to run the driver", "Driver running...", "Stop"};
+}
+
+bool HasHan(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.script() == QChar::Script_Han) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ShippedSkin : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite()
     {
@@ -60,6 +111,8 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(SkinDir() + "/skin_main.ini")))
+            << "no skin for " << GetParam() << " in " << SkinDir();
         ASSERT_TRUE(LoadSkinLayout(skin, m_ports, SkinDir()));
         MakeControlRects(skin);
         ASSERT_TRUE(LoadWarningLayout(skin, m_ports, SkinDir()));
@@ -69,6 +122,21 @@ protected:
             static_cast<int32_t>(mask.bytesPerLine() / 4)};
         ASSERT_TRUE(InstallWindowShape(shape, &ui, skin, &view, SkinDir() + "/main_mask.jpg"));
         EXPECT_TRUE(ui.Messages().empty());
+    }
+
+    std::string SkinDir() const { return ::SkinDir(GetParam()); }
+
+    QImage Load(const std::string& name) const { return QImage(QString::fromStdString(SkinDir() + "/" + name)); }
+
+    // Every text the program draws from the skin's tables.
+    std::vector<std::string> TableTexts() const
+    {
+        std::vector<std::string> texts(skin.mainLabels.begin(), skin.mainLabels.end());
+        texts.insert(texts.end(), skin.functionNames.begin(), skin.functionNames.end());
+        texts.insert(texts.end(), skin.colorLabels.begin(), skin.colorLabels.end());
+        texts.insert(texts.end(), skin.advancedLabels.begin(), skin.advancedLabels.end());
+        texts.insert(texts.end(), skin.warningLabels.begin(), skin.warningLabels.end());
+        return texts;
     }
 
     bool InsideOutline(const SkinRect& r)
@@ -100,7 +168,10 @@ protected:
 
 QGuiApplication* ShippedSkin::app = nullptr;
 
-TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize)
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedSkin, ::testing::ValuesIn(Languages()),
+    [](const ::testing::TestParamInfo<std::string>& language) { return language.param; });
+
+TEST_P(ShippedSkin, EveryNamedImageExistsWithItsSize)
 {
     const QSize size(shape.width, shape.height);
     EXPECT_GE(size.width(), 700);
@@ -146,7 +217,7 @@ TEST_F(ShippedSkin, EveryNamedImageExistsWithItsSize)
 
 // Each mask is flat black and white, far from the threshold, and its outline
 // is one piece without holes, so the window has no stray specks.
-TEST_F(ShippedSkin, MasksAreCleanAndConnected)
+TEST_P(ShippedSkin, MasksAreCleanAndConnected)
 {
     for (const char* name : {"main_mask.jpg", "warning_mask.bmp"}) {
         SCOPED_TRACE(name);
@@ -212,7 +283,7 @@ TEST_F(ShippedSkin, MasksAreCleanAndConnected)
     }
 }
 
-TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline)
+TEST_P(ShippedSkin, EveryRoleHasASpotInsideTheOutline)
 {
     for (int e = 0; e <= 74; ++e) {
         EXPECT_FALSE(skin.mainRects[e].Empty()) << "main " << e;
@@ -247,7 +318,7 @@ TEST_F(ShippedSkin, EveryRoleHasASpotInsideTheOutline)
     }
 }
 
-TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap)
+TEST_P(ShippedSkin, ClickableSpotsDoNotOverlap)
 {
     // What each page hit-tests together: the main page's entries 0 to 64;
     // the strip with colour entries 0 to 4 or advanced entries 0 to 11 and
@@ -285,7 +356,7 @@ TEST_F(ShippedSkin, ClickableSpotsDoNotOverlap)
     }
 }
 
-TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
+TEST_P(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
 {
     const QFontMetrics fm(LabelFont());
     auto fits = [&](const std::string& text, const SkinRect& r, int indent, const std::string& what) {
@@ -301,8 +372,9 @@ TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
             fits(skin.mainLabels[e], skin.mainRects[e], 0, "main " + std::to_string(e));
         }
     }
-    fits("配置完成，请点击鼠标第[6]键运行驱动", skin.mainRects[1], 0, "status");
-    fits("驱动运行中...", skin.mainRects[1], 0, "status");
+    const CodeTexts own = CodeTextsOf(GetParam());
+    fits(own.ready, skin.mainRects[1], 0, "status");
+    fits(own.running, skin.mainRects[1], 0, "status");
     for (int code = 1; code <= kFunNameCount; ++code) {
         for (int e = 17; e <= 22; ++e) {
             fits(skin.functionNames[code - 1], skin.mainRects[e], 5, "function label " + std::to_string(e));
@@ -314,7 +386,7 @@ TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
     for (int k = 0; k < kAdvancedEntryCount; ++k) {
         fits(skin.advancedLabels[k], skin.advancedRects[k], 0, "advanced " + std::to_string(k));
     }
-    fits("停止", skin.advancedRects[4], 0, "record");
+    fits(own.stop, skin.advancedRects[4], 0, "record");
     fits("↓9999", skin.advancedRects[14], 0, "key downs");
     fits("↑9999", skin.advancedRects[15], 0, "key ups");
     for (int k = 0; k < kWarnEntryCount; ++k) {
@@ -330,9 +402,48 @@ TEST_F(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
     }
 }
 
+// The texts skingen painted into this language's images (its --texts list)
+// fit their boxes in the font and size they were painted with: a text that
+// does not fit is cut off in the image.
+TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
+{
+    QFile list(QString::fromStdString(std::string(KVO_PAINTED_TEXTS_DIR) + "/" + GetParam() + ".txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << list.fileName().toStdString();
+    int count = 0;
+    for (const QString& line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split('\t');
+        ASSERT_EQ(f.size(), 8) << line.toStdString();
+        const QRect box(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
+        const QFontMetrics fm(PaintedFont(f[4].toDouble(), f[5] == "1"));
+        const QRect used = fm.boundingRect(box, f[6].toInt(), f[7]);
+        EXPECT_LE(used.width(), box.width()) << f[7].toStdString();
+        EXPECT_LE(used.height(), box.height()) << f[7].toStdString();
+        for (const QChar c : f[7]) {
+            EXPECT_TRUE(fm.inFont(c)) << "no glyph in " << f[7].toStdString();
+        }
+        if (GetParam() != kSourceLanguage) {
+            EXPECT_FALSE(HasHan(f[7])) << "painted: " << f[7].toStdString();
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 20);  // the decoration texts, row names and radio labels of every page
+}
+
+// A translated skin holds no text of the source language: its labels,
+// function names and warning come from its own label file.
+TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
+{
+    if (GetParam() == kSourceLanguage) {
+        GTEST_SKIP() << "the source language's own skin";
+    }
+    for (const std::string& text : TableTexts()) {
+        EXPECT_FALSE(HasHan(QString::fromStdString(text))) << text;
+    }
+}
+
 // The three looks of a page differ only at hot spots (allowing for the 16
 // pixel blocks of JPEG), and the swatch carries its colour in each image.
-TEST_F(ShippedSkin, LooksArePixelAligned)
+TEST_P(ShippedSkin, LooksArePixelAligned)
 {
     struct PageLooks {
         const char* normal;
