@@ -173,7 +173,7 @@ Install the udev rule, then plug the mouse in again:
     <name>InputChoice</name>
     <message>
         <source>无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules</source>
-        <translation>Cannot open uinput, so keys cannot be sent: install the udev rule 60-kvo-tarvo.rules</translation>
+        <translation>Cannot send keys without uinput: install 60-kvo-tarvo.rules</translation>
     </message>
 </context>
 <context>
@@ -266,7 +266,7 @@ Install the udev rule, then plug the mouse in again:
     </message>
     <message>
         <source>配置文件已损坏，已恢复默认设置</source>
-        <translation>The configuration file was damaged; the defaults were restored</translation>
+        <translation>The profile file was damaged; defaults restored</translation>
     </message>
 </context>
 <context>

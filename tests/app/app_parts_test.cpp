@@ -1,12 +1,16 @@
 // The shell's small parts: options, the single-instance guard, the font,
 // the catalogues of a language.
+#include "core/profile/ini_file.h"
+#include "core/profile/language.h"
 #include "core/skin/paint_plan.h"
+#include "core/texts.h"
 #include "shell/app/app.h"
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
 #include "support/qt_app.h"
+#include "support/test_ports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,6 +222,31 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
         }
         EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
         EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), "退出驱动");
+    }
+}
+
+// The status line is painted in the skin's font into its box on the main
+// page; each of its texts fits there in every language.
+TEST(AppTranslations, StatusTextsFitTheStatusBoxInEveryLanguage)
+{
+    EnsureQtApp();
+    const char* source = std::getenv("KVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string box
+        = ReadIniString(RealFileSystem(), std::string(source) + "/data/skins/skin_main.ini", "BUTTONPOS", "1", "", 256);
+    const QStringList fields = QString::fromStdString(box).split(',');
+    ASSERT_GE(fields.size(), 4) << box;
+    const int width = fields[3].toInt();
+    ASSERT_GT(width, 0) << box;
+    const QFontMetrics metrics(SkinFont());
+    for (const std::string& language : ShippedLanguages()) {
+        const AppTranslations translations(language);
+        const std::string texts[] = {StatusText(true, 6, true), StatusText(false, 6, true),
+            StatusNotice(MouseAbsence::Unplugged, false, true), StatusNotice(MouseAbsence::Awaited, false, true),
+            StatusNotice(MouseAbsence::None, true, true),
+            KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules")};
+        for (const std::string& text : texts)
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), width) << language << ": " << text;
     }
 }
 
