@@ -8,6 +8,8 @@
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
 #include "shell/painting/skin_painter.h"
 #include "support/qt_app.h"
 #include "support/test_ports.h"
@@ -16,12 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 
@@ -247,6 +251,43 @@ TEST(AppTranslations, StatusTextsFitTheStatusBoxInEveryLanguage)
             KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules")};
         for (const std::string& text : texts)
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), width) << language << ": " << text;
+    }
+}
+
+// The texts of a menu and its sub-menus, depth first.
+void MenuTexts(const QMenu& menu, QStringList& texts)
+{
+    for (const QAction* action : menu.actions()) {
+        texts << action->text();
+        if (action->menu())
+            MenuTexts(*action->menu(), texts);
+    }
+}
+
+// The event list's and the tray's menus are built from the source texts and
+// read in the interface's language; Chinese keeps them as they were.
+TEST(AppTranslations, MenusSpeakTheInterfacesLanguage)
+{
+    EnsureQtApp();
+    for (const char* language : {"zh_CN", "en"}) {
+        SCOPED_TRACE(language);
+        const AppTranslations translations(language);
+        for (const int resource : {IDR_MENU_MACRO, IDR_MENU_TRAY}) {
+            CKvoMenu menu;
+            ASSERT_TRUE(menu.LoadMenu(resource));
+            ASSERT_NE(menu.GetSubMenu(0), nullptr);
+            QStringList texts;
+            MenuTexts(*menu.GetSubMenu(0), texts);
+            ASSERT_FALSE(texts.isEmpty());
+            for (const QString& text : texts) {
+                const bool chinese = std::any_of(text.begin(), text.end(),
+                    [](QChar c) { return (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || c.unicode() >= 0xFF00; });
+                EXPECT_EQ(chinese, std::string(language) == "zh_CN") << text.toStdString();
+            }
+            if (resource == IDR_MENU_TRAY) {
+                EXPECT_EQ(texts.value(1).toStdString(), std::string(language) == "en" ? "Exit driver" : "退出驱动");
+            }
+        }
     }
 }
 

@@ -114,15 +114,27 @@ protected:
         return {};
     }
 
-    // Runs the program under locale (such as "en_US.UTF-8") alone, so that
-    // the program chooses its language from it; title is its window's title
-    // in that language.
+    // Starts the program under locale (such as "en_US.UTF-8") alone, so that
+    // it chooses its language from it; title is its window's title in that
+    // language. The X tools keep the C.UTF-8 locale. Under a locale the
+    // machine lacks, Xlib writes a non-ASCII title into WM_NAME as Latin-1,
+    // which xdotool cannot match: an empty title finds the window by class.
     void UseLocale(const std::string& locale, const std::string& title)
     {
-        std::erase_if(
-            env, [](const std::string& v) { return v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0; });
-        env.push_back("LANG=" + locale);
+        programLocale = locale;
         windowTitle = title;
+    }
+
+    // The environment StartProgram gives the program.
+    std::vector<std::string> ProgramEnv()
+    {
+        std::vector<std::string> e = env;
+        if (!programLocale.empty()) {
+            std::erase_if(
+                e, [](const std::string& v) { return v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0; });
+            e.push_back("LANG=" + programLocale);
+        }
+        return e;
     }
 
     // A control command to whichever mouse the program talks to.
@@ -148,12 +160,11 @@ protected:
 
     void StartProgram()
     {
-        program = Spawn(ProgramArgs(), env);
+        program = Spawn(ProgramArgs(), ProgramEnv());
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
-        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", windowTitle).empty(); }, 10s))
-            << "the main window never showed";
-        window = VisibleWindows("--name", windowTitle).front();
+        ASSERT_TRUE(WaitUntil([&] { return !MainWindows().empty(); }, 10s)) << "the main window never showed";
+        window = MainWindows().front();
     }
 
     // A helper program (such as a tray host) ended in TearDown.
@@ -239,7 +250,14 @@ protected:
         return ids;
     }
 
-    bool MainWindowVisible() { return !VisibleWindows("--name", windowTitle).empty(); }
+    // The mapped main window, by its title, or by its class when the title
+    // is not to be matched (see UseLocale).
+    std::vector<std::string> MainWindows()
+    {
+        return windowTitle.empty() ? VisibleWindows("--class", "kvo-tarvo") : VisibleWindows("--name", windowTitle);
+    }
+
+    bool MainWindowVisible() { return !MainWindows().empty(); }
 
     void ClickEntry(int entry)
     {
@@ -283,6 +301,7 @@ protected:
     std::vector<pid_t> helpers;
     std::string window;
     std::string windowTitle = kWindowTitle;
+    std::string programLocale;  // see UseLocale
     // The copied skin's tables, read the way the program reads them.
     SkinLayout skin;
 };
