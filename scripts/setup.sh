@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
   fonts-wqy-zenhei
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  weston qt6-wayland
   clang clang-format libclang-rt-14-dev
 )
 

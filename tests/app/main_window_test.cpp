@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -49,6 +50,25 @@ fs::path ProgramDir()
     const char* dir = std::getenv("KVO_PROGRAM_DIR");
     return dir ? fs::path(dir) : fs::path();
 }
+
+// Calls back at each paint event of a widget.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, std::function<void()> onPaint) : m_widget(widget), m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_onPaint;
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -73,12 +93,16 @@ protected:
         temp.Remove();
     }
 
-    CKVO_TarvoDlg& Start()
+    // Shows the window and, unless told not to, waits (boundedly) for the
+    // start-up's profile, which follows the first frame.
+    CKVO_TarvoDlg& Start(bool waitForApply = true)
     {
         dialog = std::make_unique<CKVO_TarvoDlg>(program, ui);
         started = dialog->OnInitDialog();
         if (started)
             dialog->show();
+        for (int i = 0; started && waitForApply && i < 1000 && !dialog->StartUpFinished(); ++i)
+            QTest::qWait(5);
         return *dialog;
     }
     static QPoint Centre(const SkinRect& r) { return QPoint(r.x + r.width / 2, r.y + r.height / 2); }
@@ -134,6 +158,37 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
             yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
         }
     EXPECT_GT(yellow, 10);
+}
+
+// The window shows before the start-up sends the profile, and nothing the
+// user does is handled before the mouse has it.
+TEST_F(MainWindowTest, TheStartUpProfileFollowsTheFirstFrameAndPrecedesInput)
+{
+    for (const bool inputFirst : {false, true}) {
+        SCOPED_TRACE(inputFirst ? "input before the first frame" : "first frame");
+        dialog.reset();
+        CKVO_TarvoDlg& w = Start(false);
+        ASSERT_TRUE(started);
+        const int before = mouse.Model().AcceptedCount();
+        EXPECT_FALSE(w.StartUpFinished());
+        if (inputFirst) {
+            QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            EXPECT_TRUE(w.StartUpFinished());
+            EXPECT_GT(mouse.Model().AcceptedCount(), before);
+            QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            continue;
+        }
+        int atFirstPaint = -1;
+        PaintCounter counter(&w, [&] {
+            if (atFirstPaint < 0)
+                atFirstPaint = mouse.Model().AcceptedCount();
+        });
+        for (int i = 0; i < 1000 && !w.StartUpFinished(); ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(w.StartUpFinished());
+        EXPECT_EQ(atFirstPaint, before) << "the first frame came after the profile, or never";
+        EXPECT_GT(mouse.Model().AcceptedCount(), before);
+    }
 }
 
 // The window starts the run prompt's blink wherever an apply arms it: at
@@ -306,6 +361,10 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
         {"wheel edited", [&] { program.profile.wheel = program.profile.wheel == 0 ? 1 : 0; }, {}},
         {"colour page and back with another hover",
             [&] {
+                // Back on the main page a waiting driver would start the
+                // blink again, whose phases would then change the prompt
+                // between the two images compared here and in the next case.
+                program.handover.driverRunning = true;
                 Click(skin.mainRects[11]);
                 QApplication::processEvents();
                 Hover(Centre(skin.mainRects[5]));
@@ -326,13 +385,6 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-#if defined(__SANITIZE_THREAD__)
-        // Under ThreadSanitizer alone the replaced image shows about a
-        // thousand pixels apart from a fresh composition; why is still open,
-        // so that build leaves this one case out rather than pass it blind.
-        if (std::string(c.what) == "skin image replaced")
-            continue;
-#endif
         PaintLog log(&w);
         c.change();
         ui.Invalidate();  // as a worker asks after changing the state

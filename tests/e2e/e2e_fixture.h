@@ -158,6 +158,19 @@ protected:
         return args;
     }
 
+    // env with programEnv's variables in place: the program may run under a
+    // locale that is not installed, where the tools could not read UTF-8.
+    std::vector<std::string> ProgramEnv() const
+    {
+        std::vector<std::string> all = env;
+        for (const std::string& var : programEnv) {
+            const std::string name = var.substr(0, var.find('=') + 1);
+            std::erase_if(all, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+            all.push_back(var);
+        }
+        return all;
+    }
+
     void StartProgram()
     {
         program = Spawn(ProgramArgs(), ProgramEnv());
@@ -298,6 +311,8 @@ protected:
     pid_t program = 0;
     // Further options StartProgram passes (such as --input=uinput).
     std::vector<std::string> extraArgs;
+    // Variables StartProgram sets for the program only (such as LANG=en_US.UTF-8).
+    std::vector<std::string> programEnv;
     std::vector<pid_t> helpers;
     std::string window;
     std::string windowTitle = kWindowTitle;

@@ -38,6 +38,10 @@ struct MacroRecorder {
     std::array<uint8_t, MAX_HELD_KEYS> heldKeys{};
     int heldKeyCount = 0;
     int lastEventMs = 0;  // time of day of the previous event
+    // Recording without the keyboard grab (a Wayland session, or another
+    // client holds the grab): only keys typed into the program's own windows
+    // arrive, and the status line says so.
+    bool windowKeysOnly = false;
 };
 
 // Milliseconds since the previous call, from the clock port's time of day:

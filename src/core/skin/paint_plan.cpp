@@ -273,6 +273,11 @@ std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRu
     return {};
 }
 
+std::string RecordingNotice(bool recording, bool windowKeysOnly)
+{
+    return recording && windowKeysOnly ? "录制中：只记录在本窗口中按下的键" : std::string();
+}
+
 std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)
 {
     if (!measure || measure(utf8).width <= width)

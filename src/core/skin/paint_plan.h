@@ -104,6 +104,10 @@ struct PaintState {
     SkinRect focusRing;
 };
 
+// What the status line says while a recording gets only the keys typed into
+// the program's own windows; empty otherwise.
+std::string RecordingNotice(bool recording, bool windowKeysOnly);
+
 // Width and height of a text in the window's font; the shell measures.
 struct TextSize {
     int32_t width = 0;

@@ -151,6 +151,7 @@ int CKVO_TarvoApp::InitInstance()
         // Scripts' commands are carried out here, so the window and the
         // driver see what they changed.
         guard.SetRequestHandler([&program, &dialog](const std::string& line) {
+            dialog.FinishStartUp();
             const std::string answer = AnswerScriptRequest(program, line);
             dialog.UpdateTrayToolTip();
             return answer;

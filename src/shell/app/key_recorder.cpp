@@ -87,6 +87,7 @@ RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16
         Grab();
     else if (change == RecordingChange::Stopped)
         ReleaseGrab();
+    NoteGrab();
     return change;
 }
 
@@ -98,6 +99,11 @@ void CKeyRecorder::Grab()
     // False on platforms without grabs and when another client holds the
     // keyboard; the recording then runs on the keys that reach us.
     m_bGrabbed = window && window->setKeyboardGrabEnabled(true);
+}
+
+void CKeyRecorder::NoteGrab()
+{
+    m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_bGrabbed;
 }
 
 void CKeyRecorder::ReleaseGrab()
@@ -158,8 +164,14 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
         // Shown again during a recording: X grants a grab only to a window
         // that is on the screen.
         if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle()
-            && m_window->windowHandle()->isExposed())
+            && m_window->windowHandle()->isExposed()) {
             Grab();
+            // The status line says whether only this window's keys count.
+            const bool before = m_program.recorder.windowKeysOnly;
+            NoteGrab();
+            if (m_program.recorder.windowKeysOnly != before)
+                m_window->update();
+        }
         break;
     default:
         break;

@@ -64,6 +64,8 @@ protected:
 private:
     void Grab();
     void ReleaseGrab();
+    // Keeps the recorder's windowKeysOnly in step with the grab.
+    void NoteGrab();
 
     Program& m_program;
     QPointer<QWidget> m_window;

@@ -29,6 +29,7 @@
 #include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +47,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -66,17 +70,6 @@ static void InitResources()
 
 namespace {
 
-QRegion ToQRegion(const ShapeRegion& region)
-{
-    QRegion result;
-    std::vector<QRect> rects;
-    rects.reserve(region.rects.size());
-    for (const SkinRect& r : region.rects)
-        rects.emplace_back(r.x, r.y, r.width, r.height);
-    result.setRects(rects.data(), static_cast<int>(rects.size()));
-    return result;
-}
-
 // The udev rule to copy into /etc: the installed one beside the program's
 // prefix, else the one of the source tree the program was built from.
 std::string UdevRulePath()
@@ -90,6 +83,16 @@ std::string UdevRulePath()
 
 }  // namespace
 
+QIcon ProgramIcon()
+{
+    // Named as PNG and with no guessing, the reader takes Qt's own PNG
+    // decoder; a plain QIcon(path) loads every image format plugin (SVG
+    // included) first, which was a noticeable part of the start-up.
+    QImageReader reader(QStringLiteral(":/kvo/icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
       m_listener(ListenerPartsOf(program)), m_action(ApplyPartsOf(program), program.animations)
@@ -97,12 +100,13 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     InitResources();
     setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
     setAttribute(Qt::WA_NoSystemBackground);
+    PrepareShapedWindow(*this);
     setMouseTracking(true);
     // The window itself takes the keyboard: its painted entries are walked with Tab.
     setFocusPolicy(Qt::StrongFocus);
     m_keys = new WindowKeys(*this);
     InstallAccessibility();
-    setWindowIcon(QIcon(":/kvo/icon.png"));
+    setWindowIcon(ProgramIcon());
     m_advanced = new CAdvancedPage(m_program, this, this);
     m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
@@ -179,10 +183,27 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
         ShutDown();
         return false;
     }
+    m_startApplyPending = true;
+    return true;
+}
+
+void CKVO_TarvoDlg::FinishStartUp()
+{
+    if (!m_startApplyPending || m_shutDown)
+        return;
+    m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
-    return true;
+    RefreshFace();
+}
+
+bool CKVO_TarvoDlg::event(QEvent* event)
+{
+    // Nothing the user does reaches the window before the mouse has its profile.
+    if (m_startApplyPending && event->isInputEvent())
+        FinishStartUp();
+    return QWidget::event(event);
 }
 
 bool CKVO_TarvoDlg::LoadWindowShape()
@@ -255,9 +276,16 @@ void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    ClipToOutline(painter, *this, region);
     // Only the asked-for area is copied, and from memory.
     for (const QRect& r : region)
         painter.drawImage(r.topLeft(), *face, r);
+    if (m_startApplyPending && !m_startApplyQueued) {
+        // Queued, so that this frame reaches the screen first.
+        m_startApplyQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { FinishStartUp(); }, Qt::QueuedConnection);
+    }
 }
 
 void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
@@ -341,6 +369,10 @@ void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
 {
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
+    // A Wayland client cannot move its own window: only the compositor's move
+    // does, and when it refuses there is nothing to follow.
+    if (RunsOnWayland())
+        return;
     // No window manager took the move: follow the pointer until release.
     m_dragging = true;
     m_dragOffset = QPoint(x, y);
@@ -391,6 +423,7 @@ void CKVO_TarvoDlg::ShutDown()
 
 void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
 {
+    FinishStartUp();
     switch (m_program.device.OnDeviceChange(path, arrived)) {
     case DeviceChange::None:
         break;

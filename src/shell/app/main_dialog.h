@@ -12,6 +12,7 @@
 #include "shell/controls/editable_list_box.h"
 #include "shell/dialogs/menu_dlg.h"
 
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -29,6 +30,9 @@ class QtUi;
 class WindowKeys;
 struct Program;
 
+// The program's icon, for the window and the tray.
+QIcon ProgramIcon();
+
 class CKVO_TarvoDlg : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +46,12 @@ public:
     // a missing mouse is awaited instead: the first arrival gets the profile
     // as this start-up would have sent it.
     bool OnInitDialog(bool waitForMouse = false);
+    // The profile the start-up sends the mouse. It waits for the window's
+    // first frame, so that the window shows as soon as it can, and runs at
+    // the latest before the first input, command or device change is
+    // handled. Later calls do nothing.
+    void FinishStartUp();
+    bool StartUpFinished() const { return !m_startApplyPending; }
     // After a start-up in the background: the tray icon shows, the window
     // stays hidden until the tray, its menu or a second start asks for it.
     // Without a tray the icon shows once one appears.
@@ -119,6 +129,7 @@ signals:
     void finished(int exitCode);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -160,6 +171,9 @@ private:
     ListenerThread m_listener;
     ActionThread m_action;
     bool m_workersStarted = false;
+    // The start-up's profile is still to be sent (see FinishStartUp).
+    bool m_startApplyPending = false;
+    bool m_startApplyQueued = false;
     bool m_shutDown = false;
     bool m_startFailed = false;
 

@@ -31,6 +31,7 @@
 #include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ void CKVO_TarvoDlg::StartInBackground()
 {
     if (m_shutDown)
         return;
+    FinishStartUp();  // no frame is coming to wait for
     // Shown even without a tray: Qt embeds the icon when a tray appears
     // later, as it may at login; until then a second start shows the window.
     EnsureTrayIcon();
@@ -97,7 +99,7 @@ void CKVO_TarvoDlg::StartInBackground()
 void CKVO_TarvoDlg::EnsureTrayIcon()
 {
     if (!m_tray) {
-        m_tray = new QSystemTrayIcon(QIcon(":/kvo/icon.png"), this);
+        m_tray = new QSystemTrayIcon(ProgramIcon(), this);
         UpdateTrayToolTip();
         // Queued: the icon's own mouse handler is still running when it reports,
         // and hiding or deleting the icon from there (restore, exit) frees the
@@ -155,6 +157,13 @@ void CKVO_TarvoDlg::ShowAndRestore()
 {
     if (m_shutDown)
         return;
+    // A Wayland client can neither raise its window nor take it out of the
+    // compositor's minimised state (which the compositor does not even
+    // report); mapped anew, the window shows on top.
+    if (isVisible() && RunsOnWayland()) {
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     // Minimised from the window menu and then asked for: a window manager
     // needs the request to bring the icon back.

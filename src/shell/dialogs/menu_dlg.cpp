@@ -3,14 +3,17 @@
 #include "core/macros/macro.h"
 #include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 
 namespace {
 
@@ -24,11 +27,21 @@ DialogImages LoadLevelImages(const QString& skinDir, const PickerImageFiles& fil
         LoadSkinImage(skinDir + files.down)};
 }
 
+// A Wayland client cannot place a top-level window, so there both levels are
+// pop-ups placed relative to the window they belong to. A grabbing pop-up
+// would need the serial of a fresh input event (a picker opened by an
+// assistive tool has none, and the compositor would then place it as a
+// top-level window anywhere), so they are the non-grabbing kind.
+bool PickerIsPopup()
+{
+    return RunsOnWayland();
+}
+
 // Frameless windows above their owner. The second level never takes the
 // keyboard, so Escape keeps reaching the first.
 void MakePickerWindow(QWidget* w, bool takesFocus)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = (PickerIsPopup() ? Qt::ToolTip : Qt::Tool) | Qt::FramelessWindowHint;
     if (!takesFocus) {
         flags |= Qt::WindowDoesNotAcceptFocus;
         w->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -74,6 +87,31 @@ private:
 };
 
 constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
+
+// A non-grabbing pop-up gets no keyboard from the compositor: the keys keep
+// reaching the owner window, and go on to the picker from there while it
+// shows. Installed on the application after the window's own key handling,
+// so it sees the keys first; it goes with the picker.
+class PickerKeyForwarder : public QObject {
+public:
+    PickerKeyForwarder(CMenuDlg* menu, QWidget* owner) : QObject(menu), m_menu(menu), m_owner(owner) { }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_owner || !m_menu->isVisible())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool ownersKey
+            = widget ? widget->window() == m_owner : watched == static_cast<QObject*>(m_owner->windowHandle());
+        if (!ownersKey)
+            return false;
+        QCoreApplication::sendEvent(m_menu, event);
+        return true;
+    }
+
+private:
+    CMenuDlg* m_menu;
+    QPointer<QWidget> m_owner;
+};
 
 }  // namespace
 
@@ -480,7 +518,12 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, i
     }
     dlg->move(at.x, at.y);
     dlg->show();
-    dlg->activateWindow();
+    if (PickerIsPopup()) {
+        if (owner)
+            qApp->installEventFilter(new PickerKeyForwarder(dlg, owner->window()));
+    } else {
+        dlg->activateWindow();
+    }
 }
 
 void CloseMenuDlg(PickerWindows& windows)

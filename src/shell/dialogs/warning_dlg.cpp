@@ -3,6 +3,7 @@
 #include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
 #include "core/skin/window_shape.h"
+#include "shell/painting/shaped_window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-QRegion ToQRegion(const ShapeRegion& region)
-{
-    std::vector<QRect> rects;
-    rects.reserve(region.rects.size());
-    for (const SkinRect& r : region.rects)
-        rects.emplace_back(r.x, r.y, r.width, r.height);
-    QRegion result;
-    result.setRects(rects.data(), static_cast<int>(rects.size()));
-    return result;
-}
 
 // Without images the dialog still needs room for its three entries.
 QSize EntriesSize(const SkinLayout& skin)
@@ -45,6 +35,7 @@ WarningDlg::WarningDlg(
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    PrepareShapedWindow(*this);
     setMouseTracking(true);
     OnInitDialog();
     move(at.x, at.y);
@@ -90,6 +81,7 @@ QImage WarningDlg::Render() const
 void WarningDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    ClipToOutline(p, *this, rect());
     p.drawImage(0, 0, Render());
 }
 

@@ -92,6 +92,10 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
         : program.device.IsAwaited()                        ? MouseAbsence::Awaited
                                                             : MouseAbsence::None;
     s.statusNotice = StatusNotice(mouse, profile.repaired, s.driverRunning);
+    // While a recording runs, where its keys come from matters more than a
+    // repaired profile; a missing mouse still comes first.
+    if (mouse == MouseAbsence::None && s.recording && program.recorder.windowKeysOnly)
+        s.statusNotice = RecordingNotice(true, true);
     if (s.statusNotice.empty() && s.driverRunning)
         s.statusNotice = program.inputProblem;
     if (s.statusNotice.empty())
