@@ -24,7 +24,8 @@ execute_process(
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Found [0-9]+ source text\\(s\\) \\(([0-9]+) new")
   message(FATAL_ERROR "lupdate failed on ${ts_rel}:\n${out}")
 endif()
-if(CMAKE_MATCH_1 GREATER 0)
+set(new_count ${CMAKE_MATCH_1})
+if(new_count GREATER 0)
   file(READ ${scan} text)
   string(REGEX MATCHALL "<name>[^<]*</name>|<source>[^<]*</source>[ \n]*<translation type=\"unfinished\"></translation>" found "${text}")
   set(missing)
@@ -35,7 +36,7 @@ if(CMAKE_MATCH_1 GREATER 0)
       string(APPEND missing "\n  ${context}: ${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  message(FATAL_ERROR "${ts_rel} lacks ${CMAKE_MATCH_1} text(s) of the code:${missing}\n${update_hint}")
+  message(FATAL_ERROR "${ts_rel} lacks ${new_count} text(s) of the code:${missing}\n${update_hint}")
 endif()
 
 execute_process(

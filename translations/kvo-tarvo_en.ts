@@ -268,6 +268,10 @@ Install the udev rule, then plug the mouse in again:
         <source>配置文件已损坏，已恢复默认设置</source>
         <translation>The profile file was damaged; defaults restored</translation>
     </message>
+    <message>
+        <source>录制中：只记录在本窗口中按下的键</source>
+        <translation>Recording: only keys pressed in this window count</translation>
+    </message>
 </context>
 <context>
     <name>ProfileFollow</name>

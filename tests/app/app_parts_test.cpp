@@ -247,7 +247,7 @@ TEST(AppTranslations, StatusTextsFitTheStatusBoxInEveryLanguage)
         const AppTranslations translations(language);
         const std::string texts[] = {StatusText(true, 6, true), StatusText(false, 6, true),
             StatusNotice(MouseAbsence::Unplugged, false, true), StatusNotice(MouseAbsence::Awaited, false, true),
-            StatusNotice(MouseAbsence::None, true, true),
+            StatusNotice(MouseAbsence::None, true, true), RecordingNotice(true, true),
             KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules")};
         for (const std::string& text : texts)
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), width) << language << ": " << text;

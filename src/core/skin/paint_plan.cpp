@@ -275,7 +275,7 @@ std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRu
 
 std::string RecordingNotice(bool recording, bool windowKeysOnly)
 {
-    return recording && windowKeysOnly ? "录制中：只记录在本窗口中按下的键" : std::string();
+    return recording && windowKeysOnly ? KVO_TR("PaintPlan", "录制中：只记录在本窗口中按下的键") : std::string();
 }
 
 std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)
