@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +78,10 @@ protected:
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
             "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
         // The program speaks Chinese, as the tests expect, though the test
-        // machines have no Chinese locale; UseLocale() chooses another.
+        // machines have no Chinese locale; UseLocale() chooses another. The C
+        // library's own messages (strerror) stay English, as before.
         env.push_back("LANGUAGE=zh_CN");
+        env.push_back("LC_MESSAGES=C");
         ASSERT_TRUE(LoadSkinLayout(skin, TestPorts(), (dir / "skins").string()));
     }
 
@@ -121,20 +124,8 @@ protected:
     // which xdotool cannot match: an empty title finds the window by class.
     void UseLocale(const std::string& locale, const std::string& title)
     {
-        programLocale = locale;
+        programEnv = {"LANG=" + locale};
         windowTitle = title;
-    }
-
-    // The environment StartProgram gives the program.
-    std::vector<std::string> ProgramEnv()
-    {
-        std::vector<std::string> e = env;
-        if (!programLocale.empty()) {
-            std::erase_if(
-                e, [](const std::string& v) { return v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0; });
-            e.push_back("LANG=" + programLocale);
-        }
-        return e;
     }
 
     // A control command to whichever mouse the program talks to.
@@ -163,6 +154,12 @@ protected:
     std::vector<std::string> ProgramEnv() const
     {
         std::vector<std::string> all = env;
+        // A locale of the test's own is the program's only one: the Chinese
+        // of every other test goes.
+        if (std::any_of(
+                programEnv.begin(), programEnv.end(), [](const std::string& v) { return v.rfind("LANG=", 0) == 0; }))
+            std::erase_if(all,
+                [](const std::string& v) { return v.rfind("LANGUAGE=", 0) == 0 || v.rfind("LC_MESSAGES=", 0) == 0; });
         for (const std::string& var : programEnv) {
             const std::string name = var.substr(0, var.find('=') + 1);
             std::erase_if(all, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
@@ -316,7 +313,6 @@ protected:
     std::vector<pid_t> helpers;
     std::string window;
     std::string windowTitle = kWindowTitle;
-    std::string programLocale;  // see UseLocale
     // The copied skin's tables, read the way the program reads them.
     SkinLayout skin;
 };
