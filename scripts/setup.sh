@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6dbus6 libgl-dev
+  qt6-l10n-tools qt6-translations-l10n
   libudev-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev libxdamage-dev libxfixes-dev
   libfuse3-dev fuse3 libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq

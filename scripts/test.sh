@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, checks the formatting, builds and runs every test: the CI build (warnings are errors) with
-# the unit, shell and end-to-end tests, then the core again under
+# Sets up, checks the formatting and that the code's Chinese texts are
+# translatable, builds and runs every test: the CI build (warnings are errors)
+# with the unit, shell and end-to-end tests, then the core again under
 # AddressSanitizer+UBSan and ThreadSanitizer, then a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/check-format.sh
+bash scripts/check-texts.sh
 
 jobs=$(nproc)
 run_preset() {

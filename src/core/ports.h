@@ -180,9 +180,11 @@ public:
     virtual ~Ui() = default;
     // Modal message box with an OK button only, owned by the main window.
     // Safe to call from any thread (the shell runs it on the window thread).
+    // text is already in the interface's language (core/texts.h).
     virtual void MessageBox(const std::string& text) = 0;
     // File dialogs: nullopt when the user cancels. filter is a Qt-style
-    // filter such as "配置文件 (*.ini)".
+    // filter such as "All Files(*.ini) (*.ini)", a source text marked for
+    // the catalogue's "FileDialog" context, which the shell translates.
     virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
     virtual std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
     // Queues a repaint of the main window; safe from any thread.

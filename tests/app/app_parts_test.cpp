@@ -1,20 +1,31 @@
-// The shell's small parts: options, the single-instance guard, the font.
+// The shell's small parts: options, the single-instance guard, the font,
+// the catalogues of a language.
+#include "core/profile/ini_file.h"
+#include "core/profile/language.h"
+#include "core/skin/paint_plan.h"
+#include "core/texts.h"
 #include "shell/app/app.h"
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/translations.h"
+#include "shell/controls/kvo_menu.h"
+#include "shell/controls/menus.h"
 #include "shell/painting/skin_painter.h"
 #include "support/qt_app.h"
+#include "support/test_ports.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 
@@ -178,6 +189,106 @@ TEST(SkinFontLookup, ChineseRendersAtTenPoints)
     EXPECT_EQ(font.pointSize(), 10);
     const QFontMetrics metrics(font);
     EXPECT_TRUE(metrics.inFont(QChar(0x9A71))) << "no CJK font resolves for the skin's texts";
+}
+
+// A language's catalogues, and what installing them changes: the window's
+// texts, the core's (through the lookup it is handed) and Qt's own buttons;
+// taken back, every text is the source text again.
+TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
+{
+    EnsureQtApp();
+    struct Case {
+        const char* language;
+        const char* program;
+        const char* qt;
+        const char* status;
+        const char* prompt;
+        const char* menu;
+        const char* qtOk;
+    } cases[] = {
+        {"zh_CN", "", "qtbase_zh_CN", "驱动运行中...", "配置完成，请点击鼠标第[3]键运行驱动", "退出驱动", "确定"},
+        {"en", ":/i18n/kvo-tarvo_en.qm", "qtbase_en", "Driver running...",
+            "Setup done: press mouse button [3] to run the driver", "Exit driver", "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const CatalogueFiles files = CataloguesOf(c.language);
+        EXPECT_EQ(files.program, QString::fromUtf8(c.program));
+        EXPECT_EQ(files.qt, QString::fromUtf8(c.qt));
+        {
+            const AppTranslations translations(c.language);
+            EXPECT_TRUE(translations.Problem().isEmpty()) << translations.Problem().toStdString();
+            EXPECT_EQ(StatusText(true, 3, true), c.status);
+            EXPECT_EQ(StatusText(false, 3, true), c.prompt);
+            EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), c.menu);
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK").toStdString(), c.qtOk)
+                << "Qt's catalogues come with qt6-translations-l10n (bash scripts/setup.sh)";
+        }
+        EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
+        EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), "退出驱动");
+    }
+}
+
+// The status line is painted in the skin's font into its box on the main
+// page; each of its texts fits there in every language.
+TEST(AppTranslations, StatusTextsFitTheStatusBoxInEveryLanguage)
+{
+    EnsureQtApp();
+    const char* source = std::getenv("KVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string box
+        = ReadIniString(RealFileSystem(), std::string(source) + "/data/skins/skin_main.ini", "BUTTONPOS", "1", "", 256);
+    const QStringList fields = QString::fromStdString(box).split(',');
+    ASSERT_GE(fields.size(), 4) << box;
+    const int width = fields[3].toInt();
+    ASSERT_GT(width, 0) << box;
+    const QFontMetrics metrics(SkinFont());
+    for (const std::string& language : ShippedLanguages()) {
+        const AppTranslations translations(language);
+        const std::string texts[] = {StatusText(true, 6, true), StatusText(false, 6, true),
+            StatusNotice(MouseAbsence::Unplugged, false, true), StatusNotice(MouseAbsence::Awaited, false, true),
+            StatusNotice(MouseAbsence::None, true, true), RecordingNotice(true, true),
+            KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules")};
+        for (const std::string& text : texts)
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), width) << language << ": " << text;
+    }
+}
+
+// The texts of a menu and its sub-menus, depth first.
+void MenuTexts(const QMenu& menu, QStringList& texts)
+{
+    for (const QAction* action : menu.actions()) {
+        texts << action->text();
+        if (action->menu())
+            MenuTexts(*action->menu(), texts);
+    }
+}
+
+// The event list's and the tray's menus are built from the source texts and
+// read in the interface's language; Chinese keeps them as they were.
+TEST(AppTranslations, MenusSpeakTheInterfacesLanguage)
+{
+    EnsureQtApp();
+    for (const char* language : {"zh_CN", "en"}) {
+        SCOPED_TRACE(language);
+        const AppTranslations translations(language);
+        for (const int resource : {IDR_MENU_MACRO, IDR_MENU_TRAY}) {
+            CKvoMenu menu;
+            ASSERT_TRUE(menu.LoadMenu(resource));
+            ASSERT_NE(menu.GetSubMenu(0), nullptr);
+            QStringList texts;
+            MenuTexts(*menu.GetSubMenu(0), texts);
+            ASSERT_FALSE(texts.isEmpty());
+            for (const QString& text : texts) {
+                const bool chinese = std::any_of(text.begin(), text.end(),
+                    [](QChar c) { return (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || c.unicode() >= 0xFF00; });
+                EXPECT_EQ(chinese, std::string(language) == "zh_CN") << text.toStdString();
+            }
+            if (resource == IDR_MENU_TRAY) {
+                EXPECT_EQ(texts.value(1).toStdString(), std::string(language) == "en" ? "Exit driver" : "退出驱动");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #   atspi_probe.py tree               the program's tree, one object a line:
 #                                     depth|role|name|states (checked, focused, selected, disabled)
 #   atspi_probe.py do ROLE NAME       runs the first action of the first such object ("done" or "missing")
+#   atspi_probe.py do-last ROLE NAME  the same for the last one (a dialog's, as dialogs follow the main window)
 #   atspi_probe.py value ROLE NAME    the object's current value
 import sys
 
@@ -40,12 +41,12 @@ def states(obj):
     return ",".join(out)
 
 
-def find(role, name):
+def find(role, name, last=False):
     app = program()
     found = []
     if app is not None:
         walk(app, 0, lambda o, d: found.append(o) if o.getRoleName() == role and o.name == name else None)
-    return found[0] if found else None
+    return (found[-1] if last else found[0]) if found else None
 
 
 def main(args):
@@ -56,8 +57,8 @@ def main(args):
         app = program()
         if app is not None:
             walk(app, 0, lambda o, d: print("%d|%s|%s|%s" % (d, o.getRoleName(), o.name, states(o))))
-    elif len(args) == 3 and args[0] == "do":
-        obj = find(args[1], args[2])
+    elif len(args) == 3 and args[0] in ("do", "do-last"):
+        obj = find(args[1], args[2], args[0] == "do-last")
         if obj is None:
             print("missing")
             return
@@ -67,7 +68,7 @@ def main(args):
         obj = find(args[1], args[2])
         print("missing" if obj is None else obj.queryValue().currentValue)
     else:
-        print("usage: atspi_probe.py ping | tree | do ROLE NAME | value ROLE NAME", file=sys.stderr)
+        print("usage: atspi_probe.py ping | tree | do ROLE NAME | do-last ROLE NAME | value ROLE NAME", file=sys.stderr)
         sys.exit(2)
 
 

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,11 @@ protected:
         config = (dir / "config.ini").string();
         env = {"DISPLAY=" + xvfb->display, "XDG_RUNTIME_DIR=" + (dir / "run").string(), "HOME=" + dir.string(),
             "LANG=C.UTF-8", "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+        // The program speaks Chinese, as the tests expect, though the test
+        // machines have no Chinese locale; UseLocale() chooses another. The C
+        // library's own messages (strerror) stay English, as before.
+        env.push_back("LANGUAGE=zh_CN");
+        env.push_back("LC_MESSAGES=C");
         ASSERT_TRUE(LoadSkinLayout(skin, TestPorts(), (dir / "skins").string()));
     }
 
@@ -111,6 +117,17 @@ protected:
         return {};
     }
 
+    // Starts the program under locale (such as "en_US.UTF-8") alone, so that
+    // it chooses its language from it; title is its window's title in that
+    // language. The X tools keep the C.UTF-8 locale. Under a locale the
+    // machine lacks, Xlib writes a non-ASCII title into WM_NAME as Latin-1,
+    // which xdotool cannot match: an empty title finds the window by class.
+    void UseLocale(const std::string& locale, const std::string& title)
+    {
+        programEnv = {"LANG=" + locale};
+        windowTitle = title;
+    }
+
     // A control command to whichever mouse the program talks to.
     std::string Mouse(const std::string& line)
     {
@@ -137,6 +154,12 @@ protected:
     std::vector<std::string> ProgramEnv() const
     {
         std::vector<std::string> all = env;
+        // A locale of the test's own is the program's only one: the Chinese
+        // of every other test goes.
+        if (std::any_of(
+                programEnv.begin(), programEnv.end(), [](const std::string& v) { return v.rfind("LANG=", 0) == 0; }))
+            std::erase_if(all,
+                [](const std::string& v) { return v.rfind("LANGUAGE=", 0) == 0 || v.rfind("LC_MESSAGES=", 0) == 0; });
         for (const std::string& var : programEnv) {
             const std::string name = var.substr(0, var.find('=') + 1);
             std::erase_if(all, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
@@ -150,9 +173,8 @@ protected:
         program = Spawn(ProgramArgs(), ProgramEnv());
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
-        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", kWindowTitle).empty(); }, 10s))
-            << "the main window never showed";
-        window = VisibleWindows("--name", kWindowTitle).front();
+        ASSERT_TRUE(WaitUntil([&] { return !MainWindows().empty(); }, 10s)) << "the main window never showed";
+        window = MainWindows().front();
     }
 
     // A helper program (such as a tray host) ended in TearDown.
@@ -238,7 +260,14 @@ protected:
         return ids;
     }
 
-    bool MainWindowVisible() { return !VisibleWindows("--name", kWindowTitle).empty(); }
+    // The mapped main window, by its title, or by its class when the title
+    // is not to be matched (see UseLocale).
+    std::vector<std::string> MainWindows()
+    {
+        return windowTitle.empty() ? VisibleWindows("--class", "kvo-tarvo") : VisibleWindows("--name", windowTitle);
+    }
+
+    bool MainWindowVisible() { return !MainWindows().empty(); }
 
     void ClickEntry(int entry)
     {
@@ -283,6 +312,7 @@ protected:
     std::vector<std::string> programEnv;
     std::vector<pid_t> helpers;
     std::string window;
+    std::string windowTitle = kWindowTitle;
     // The copied skin's tables, read the way the program reads them.
     SkinLayout skin;
 };

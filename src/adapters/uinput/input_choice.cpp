@@ -2,6 +2,7 @@
 
 #include "adapters/linux/xtest_input.h"
 #include "adapters/uinput/uinput_input.h"
+#include "core/texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,7 @@ InputSinkChoice CreateInputSink(std::string_view forced, const std::string& uinp
         uinputPath.c_str(), error.c_str(), UinputRuleInstallCommand().c_str());
     InputSinkChoice choice;
     // Short enough for the status line; the full command went to standard error.
-    choice.problem = "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules";
+    choice.problem = KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules");
     if (forced.empty() && x->Available()) {
         std::fprintf(stderr, "kvo-tarvo: sending through XTest instead, which reaches only X11 programs\n");
         choice.sink = std::move(xtest);

@@ -9,6 +9,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
+#include "core/texts.h"
 
 #include <array>
 #include <mutex>
@@ -83,7 +84,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
             code = FUNC_COLOUR_PICK_REPLACEMENT;
             profile.buttonFunctions[static_cast<size_t>(button)] = code;
             if (Ui* ui = parts.ports.ui)
-                ui->MessageBox("取色键无效,请设置为其他键");
+                ui->MessageBox(KVO_TR("Apply", "取色键无效,请设置为其他键"));
         }
         const DeviceMapping mapping = MapFunctionCode(code);
         if (!mapping.deviceFunction)

@@ -1,5 +1,7 @@
 #include "core/device/device.h"
 
+#include "core/texts.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -37,12 +39,11 @@ std::string ShellWord(const std::string& text)
 
 std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath)
 {
-    return "找到了【岚枢】USB鼠标，但无法打开 " + node + "：" + reason
-        + "\n安装 udev 规则后重新插入鼠标：\n"
-          "sudo install -m644 "
-        + ShellWord(rulePath)
-        + " /etc/udev/rules.d/\n"
-          "sudo udevadm control --reload && sudo udevadm trigger";
+    return FillText(KVO_TR("Device", "找到了【岚枢】USB鼠标，但无法打开 %1：%2\n安装 udev 规则后重新插入鼠标：\n%3"),
+        {node, reason,
+            "sudo install -m644 " + ShellWord(rulePath)
+                + " /etc/udev/rules.d/\n"
+                  "sudo udevadm control --reload && sudo udevadm trigger"});
 }
 
 // Publishes next and wakes a reader blocked on the handle it replaces, so

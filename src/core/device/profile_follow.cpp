@@ -7,6 +7,7 @@
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
+#include "core/texts.h"
 
 FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram& program, const ApplyParts& parts)
 {
@@ -43,12 +44,12 @@ FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram
 
 std::string FollowNotice(const FollowOutcome& outcome)
 {
-    const std::string profile = "配置 " + std::to_string(outcome.profile);
+    const std::string profile = std::to_string(outcome.profile);
     switch (outcome.result) {
     case FollowResult::HeldUnsaved:
-        return "有未保存的修改，未切换到" + profile;
+        return FillText(KVO_TR("ProfileFollow", "有未保存的修改，未切换到配置 %1"), {profile});
     case FollowResult::HeldMacro:
-        return "宏正在播放，未切换到" + profile;
+        return FillText(KVO_TR("ProfileFollow", "宏正在播放，未切换到配置 %1"), {profile});
     default:
         return {};
     }

@@ -6,9 +6,10 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
+#include "core/texts.h"
 
 namespace {
-const char* const EXCHANGE_FILTER = "All Files(*.ini) (*.ini)";
+const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "All Files(*.ini) (*.ini)");
 }  // namespace
 
 bool ExportProfile(Profile& profile, const Ports& ports)

@@ -95,7 +95,7 @@ private:
 RemoteAnswer AnswerWith(const std::vector<std::string>& messages, RemoteAnswer answer)
 {
     for (const std::string& message : messages) {
-        if (message.rfind("无法保存文件", 0) == 0)
+        if (IsSaveFailureText(message))
             answer.ok = false;
         if (!answer.text.empty())
             answer.text += "; ";
@@ -143,7 +143,7 @@ RemoteAnswer Refused(std::string why)
 std::string ReasonNotToChange(const ApplyParts& parts)
 {
     if (!parts.device.IsPresent())
-        return "no mouse: plug in the 岚枢 USB mouse";
+        return "no mouse: plug in the KVO Tarvo USB mouse";
     if (HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath))
         return "profile " + std::to_string(parts.profile.number)
             + " has unsaved edits in the window: save them or choose a profile there first";

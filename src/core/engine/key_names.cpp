@@ -80,7 +80,7 @@ constexpr NamedKey kNamedKeys[] = {
     {0xF2, "Middle_Key"},
 };
 
-constexpr const char* kNotRecordable = "不可录制";
+constexpr const char* kNotRecordable = "不可录制";  // not translated: a name of the key-name table
 
 constexpr std::array<const char*, 256> BuildTable()
 {

@@ -6,6 +6,7 @@
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/save_report.h"
+#include "core/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +87,7 @@ void MacroTable::Load(const Ports& ports, const std::string& path)
     m_owner.Check();
     if (StateOf(*ports.files, path) != PathState::Present) {
         if (ports.ui)
-            ports.ui->MessageBox("找不到配置文件");
+            ports.ui->MessageBox(KVO_TR("MacroFile", "找不到配置文件"));
     }
     IniFile file = IniFile::Load(*ports.files, path);
 

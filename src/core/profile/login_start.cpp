@@ -92,9 +92,9 @@ std::string AutostartEntryText(const std::string& executablePath)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=KVO Tarvo\n"
-           "Name[zh_CN]=岚枢鼠标\n"
+           "Name[zh_CN]=岚枢鼠标\n"  // not translated: the entry carries its own languages
            "Comment=Runs the KVO Tarvo mouse driver in the tray\n"
-           "Comment[zh_CN]=在托盘中运行岚枢鼠标驱动\n"
+           "Comment[zh_CN]=在托盘中运行岚枢鼠标驱动\n"  // not translated: as above
            "Exec="
         + DesktopValue(ExecArgument(executablePath) + " --background")
         + "\n"

@@ -1,6 +1,7 @@
 #include "core/profile/save_report.h"
 
 #include "core/ports.h"
+#include "core/texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,36 +17,41 @@ struct Pending {
     std::vector<std::pair<std::string, int>> failures;  // first failure of each file
 };
 
+// The whole sentence, so that a translation can put the name and the reason
+// where its language wants them.
+constexpr const char* kSaveFailurePattern = KVO_TR_NOOP("SaveReport", "无法保存文件：%1\n%2");
+
 thread_local Pending t_pending;
 
 std::mutex g_showingMutex;
 std::set<std::string> g_showing;  // messages open right now
 
-const char* ReasonInWords(int error)
+// The cause in words; empty for a cause without words of its own.
+std::string ReasonInWords(int error)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return "没有写入权限";
+        return KVO_TR("SaveReport", "没有写入权限");
     case EROFS:
-        return "文件系统只读";
+        return KVO_TR("SaveReport", "文件系统只读");
     case ENOSPC:
-        return "磁盘已满";
+        return KVO_TR("SaveReport", "磁盘已满");
     case EDQUOT:
-        return "超出磁盘配额";
+        return KVO_TR("SaveReport", "超出磁盘配额");
     case ENOENT:
     case ENOTDIR:
-        return "文件夹不存在";
+        return KVO_TR("SaveReport", "文件夹不存在");
     case EISDIR:
-        return "同名文件夹已存在";
+        return KVO_TR("SaveReport", "同名文件夹已存在");
     case ELOOP:
-        return "符号链接过多";
+        return KVO_TR("SaveReport", "符号链接过多");
     case EFBIG:
-        return "文件太大";
+        return KVO_TR("SaveReport", "文件太大");
     case EIO:
-        return "读写错误";
+        return KVO_TR("SaveReport", "读写错误");
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -67,12 +73,17 @@ void Show(Ui* ui, const std::string& text)
 
 std::string SaveFailureText(const std::string& path, int error)
 {
-    std::string reason;
-    if (const char* words = ReasonInWords(error))
-        reason = std::string(words) + " (" + std::strerror(error) + ")";
+    std::string reason = ReasonInWords(error);
+    if (!reason.empty())
+        reason += std::string(" (") + std::strerror(error) + ")";
     else
-        reason = error != 0 ? std::strerror(error) : "未知错误";
-    return "无法保存文件：" + path + "\n" + reason;
+        reason = error != 0 ? std::string(std::strerror(error)) : KVO_TR("SaveReport", "未知错误");
+    return FillText(KVO_TR("SaveReport", kSaveFailurePattern), {path, reason});
+}
+
+bool IsSaveFailureText(const std::string& text)
+{
+    return TextFitsPattern(KVO_TR("SaveReport", kSaveFailurePattern), text);
 }
 
 void ReportSaveFailure(Ui* ui, const std::string& path, int error)

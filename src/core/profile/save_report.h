@@ -7,9 +7,12 @@
 
 class Ui;
 
-// "无法保存文件：<path>\n<reason>", the reason in words for the usual causes
-// and the system's text after them.
+// "无法保存文件：<path>\n<reason>" in the interface's language, the reason in
+// words for the usual causes and the system's text after them.
 std::string SaveFailureText(const std::string& path, int error);
+
+// Whether text is a SaveFailureText (of the same language).
+bool IsSaveFailureText(const std::string& text);
 
 // Tells the user through ui (none: nobody is told) that path could not be written. Inside a
 // SaveReportScope on the same thread the message waits for the outermost

@@ -2,6 +2,7 @@
 
 #include "core/engine/animation.h"
 #include "core/profile/function_codes.h"
+#include "core/texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -197,7 +198,7 @@ private:
                 const int k = f - kMainStripLast - 1;
                 std::string text = m_skin.advancedLabels[static_cast<size_t>(k)];
                 if (k == kAdvancedRecord)
-                    text = m_s.recording ? "停止" : "录制";
+                    text = m_s.recording ? KVO_TR("PaintPlan", "停止") : KVO_TR("PaintPlan", "录制");
                 else if (k == kAdvancedKeyDownCount)
                     text = "↓" + std::to_string(m_s.keyDownCount);
                 else if (k == kAdvancedKeyUpCount)
@@ -255,25 +256,26 @@ const char* PaintImageFile(int page, PaintImage image)
 std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
 {
     if (driverRunning)
-        return "驱动运行中...";
-    return std::string("配置完成，请点击鼠标第[") + (blinkOn ? std::to_string(runButton) : std::string(" "))
-        + "]键运行驱动";
+        return KVO_TR("PaintPlan", "驱动运行中...");
+    // While blinking the number gives way to a space, so the line keeps its length.
+    return FillText(KVO_TR("PaintPlan", "配置完成，请点击鼠标第[%1]键运行驱动"),
+        {blinkOn ? std::to_string(runButton) : std::string(" ")});
 }
 
 std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRunning)
 {
     if (mouse == MouseAbsence::Unplugged)
-        return "鼠标已断开，请重新插入【岚枢】USB鼠标";
+        return KVO_TR("PaintPlan", "鼠标已断开，请重新插入【岚枢】USB鼠标");
     if (mouse == MouseAbsence::Awaited)
-        return "请插入【岚枢】USB鼠标";
+        return KVO_TR("PaintPlan", "请插入【岚枢】USB鼠标");
     if (profileRepaired && driverRunning)
-        return "配置文件已损坏，已恢复默认设置";
+        return KVO_TR("PaintPlan", "配置文件已损坏，已恢复默认设置");
     return {};
 }
 
 std::string RecordingNotice(bool recording, bool windowKeysOnly)
 {
-    return recording && windowKeysOnly ? "录制中：只记录在本窗口中按下的键" : std::string();
+    return recording && windowKeysOnly ? KVO_TR("PaintPlan", "录制中：只记录在本窗口中按下的键") : std::string();
 }
 
 std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)

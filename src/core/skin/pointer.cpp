@@ -7,13 +7,14 @@
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/texts.h"
 
 #include <limits>
 
 namespace {
 
 // Qt's form of the macro files' filter "All Files(*.dat)|*.dat||".
-constexpr const char* kMacroFileFilter = "All Files(*.dat) (*.dat)";
+constexpr const char* kMacroFileFilter = KVO_TR_NOOP("FileDialog", "All Files(*.dat) (*.dat)");
 
 using Kind = WindowCommand::Kind;
 

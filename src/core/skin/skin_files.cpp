@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
+#include "core/texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -126,12 +127,13 @@ SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas)
 
 std::string SkinFileMissingMessage(const std::string& path)
 {
-    return std::string(kSkinFileMissingText) + "：" + path;
+    return FillText(KVO_TR("SkinFiles", "找不到配置文件：%1"), {path});
 }
 
 std::string SkinValuesRefusedMessage(const std::string& path, int count)
 {
-    return std::string(kSkinIniErrorText) + path + "\n" + std::to_string(count) + " 个值格式错误（逗号多于六个）";
+    return FillText(
+        KVO_TR("SkinFiles", "加载ini错误！%1\n%2 个值格式错误（逗号多于六个）"), {path, std::to_string(count)});
 }
 
 std::optional<SkinFields> ReadSkinFields(

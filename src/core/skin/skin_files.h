@@ -120,8 +120,6 @@ inline constexpr const char* kSkinMaskImage = "/main_mask.jpg";
 // Texts the skin reader shows through the Ui port: each names the file, and
 // a file with badly written values gets one message with their count instead
 // of one per value.
-inline constexpr const char* kSkinFileMissingText = "找不到配置文件";
-inline constexpr const char* kSkinIniErrorText = "加载ini错误！";
 std::string SkinFileMissingMessage(const std::string& path);               // "找不到配置文件：<path>"
 std::string SkinValuesRefusedMessage(const std::string& path, int count);  // "加载ini错误！<path>\n…"
 

@@ -1,6 +1,7 @@
 #include "core/skin/window_shape.h"
 
 #include "core/ports.h"
+#include "core/texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -241,7 +242,7 @@ WindowShape BuildWindowShape(
 
 std::string MaskLoadFailureText(const std::string& maskPath)
 {
-    return "无法加载皮肤图片：" + maskPath;
+    return FillText(KVO_TR("WindowShape", "无法加载皮肤图片：%1"), {maskPath});
 }
 
 bool InstallWindowShape(

@@ -10,16 +10,16 @@
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle("About KVO_Tarvo");
+    setWindowTitle(tr("About KVO_Tarvo"));
     setStyleSheet(DarkStyleSheet());
     setWindowIcon(QIcon(":/kvo/icon.png"));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(":/kvo/icon.png").pixmap(32, 32));
     auto* text = new QVBoxLayout;
-    text->addWidget(new QLabel("KVO_Tarvo Version 1.0", this));
-    text->addWidget(new QLabel("Configuration tool and driver for the six-button macro mouse, on Linux.", this));
-    auto* ok = new QPushButton("OK", this);
+    text->addWidget(new QLabel(tr("KVO_Tarvo Version 1.0"), this));
+    text->addWidget(new QLabel(tr("Configuration tool and driver for the six-button macro mouse, on Linux."), this));
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -20,6 +20,7 @@
 #include "shell/app/quit_signals.h"
 #include "shell/app/script_command.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/translations.h"
 #include "shell/app/vm_control.h"
 
 #include <QApplication>
@@ -82,6 +83,12 @@ int CKVO_TarvoApp::InitInstance()
         std::fprintf(stderr, "kvo-tarvo: already running; its window was brought to the front\n");
         return 0;
     }
+
+    // Every text the window, its messages and Qt's dialogs show from here on
+    // is in the interface's language.
+    const AppTranslations translations(m_language);
+    if (!translations.Problem().isEmpty())
+        std::fprintf(stderr, "kvo-tarvo: %s; the texts stay in Chinese\n", qPrintable(translations.Problem()));
 
     std::unique_ptr<HidTransport> transport;
     VirtualMouse* virtualMouse = nullptr;

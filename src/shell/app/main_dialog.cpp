@@ -150,7 +150,7 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
     m_workersStarted = true;
     m_program.animations.StartBlinkThread(m_program.handover);
 
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
 
     if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir)) {
@@ -193,7 +193,7 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
             m_program.device.AwaitArrival();
             return true;
         }
-        m_ui.MessageBox(refused.empty() ? std::string("请插入【") + "岚枢" + "】USB鼠标" : refused);
+        m_ui.MessageBox(refused.empty() ? tr("请插入【岚枢】USB鼠标").toStdString() : refused);
         ShutDown();
         return false;
     }
@@ -641,11 +641,11 @@ bool CKVO_TarvoDlg::ConfirmReset()
     if (resetQuestion)
         return resetQuestion();
     QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
-        QString::fromUtf8("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
-        QMessageBox::NoButton, this);
+        tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), QMessageBox::NoButton,
+        this);
     box.setStyleSheet(DarkStyleSheet());
-    QPushButton* proceed = box.addButton(QString::fromUtf8("继续(&C)"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+    QPushButton* proceed = box.addButton(tr("继续(&C)"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
     // Cancel is the default: Return and Esc keep the user's profiles.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

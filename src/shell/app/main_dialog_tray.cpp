@@ -139,9 +139,7 @@ void CKVO_TarvoDlg::UpdateTrayToolTip()
     const std::string current
         = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
     const std::optional<int> number = NumberIn(current);
-    m_tray->setToolTip(number
-            ? QString::fromUtf8(kWindowTitle) + QString::fromUtf8(" - 配置 ") + QString::number(*number)
-            : QString::fromUtf8(kWindowTitle));
+    m_tray->setToolTip(number ? tr("%1 - 配置 %2").arg(tr(kWindowTitle), QString::number(*number)) : tr(kWindowTitle));
 }
 
 void CKVO_TarvoDlg::RemoveTrayIcon()
@@ -202,18 +200,18 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
-    menu.addAction("&About KVO_Tarvo...", this, &CKVO_TarvoDlg::ShowAbout);
-    QAction* loginStart = menu.addAction("登录时启动(&L)");
+    menu.addAction(tr("&About KVO_Tarvo..."), this, &CKVO_TarvoDlg::ShowAbout);
+    QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
     loginStart->setCheckable(true);
     loginStart->setChecked(LoginStartEnabled());
     connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled);
-    menu.addAction("按程序切换配置(&P)...", this, [this] {
+    menu.addAction(tr("按程序切换配置(&P)..."), this, [this] {
         if (openProgramRules)
             openProgramRules();
     });
     menu.addSeparator();
-    menu.addAction("最小化(&N)", this, &CKVO_TarvoDlg::Minimize);
-    menu.addAction("关闭(&C)", this, &CKVO_TarvoDlg::ShutDown);
+    menu.addAction(tr("最小化(&N)"), this, &CKVO_TarvoDlg::Minimize);
+    menu.addAction(tr("关闭(&C)"), this, &CKVO_TarvoDlg::ShutDown);
     menu.exec(globalPos);
 }
 

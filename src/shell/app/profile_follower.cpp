@@ -36,7 +36,7 @@ void ProfileFollower::Stop()
 std::string ProfileFollower::UnavailableReason() const
 {
     if (m_wayland)
-        return "Wayland 会话无法得知前台程序，按程序切换配置不可用";
+        return tr("Wayland 会话无法得知前台程序，按程序切换配置不可用").toStdString();
     return m_problem;
 }
 
@@ -66,7 +66,7 @@ void ProfileFollower::Watch()
     });
     if (!m_problem.empty()) {
         m_watcher.reset();
-        m_problem = "按程序切换配置不可用：" + m_problem;
+        m_problem = tr("按程序切换配置不可用：%1").arg(QString::fromStdString(m_problem)).toStdString();
         LogLine(m_program.ports.log, "device", LogLevel::Warning, m_problem);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,9 +21,9 @@ QComboBox* ProfileBox(QWidget* parent, bool withLeave)
 {
     auto* box = new QComboBox(parent);
     if (withLeave)
-        box->addItem(QString::fromUtf8("保持不变"), 0);
+        box->addItem(QCoreApplication::translate("CProgramRulesDlg", "保持不变"), 0);
     for (int n = 1; n <= 5; ++n)
-        box->addItem(QString::fromUtf8("配置 %1").arg(n), n);
+        box->addItem(QCoreApplication::translate("CProgramRulesDlg", "配置 %1").arg(n), n);
     return box;
 }
 
@@ -41,13 +42,13 @@ CProgramRulesDlg::CProgramRulesDlg(
     const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running, QWidget* parent)
     : QDialog(parent), m_programs(std::move(running))
 {
-    setWindowTitle(QString::fromUtf8("按程序切换配置"));
+    setWindowTitle(tr("按程序切换配置"));
     setObjectName("ProgramRulesDlg");
     setStyleSheet(DarkStyleSheet());
     setWindowIcon(QIcon(":/kvo/icon.png"));
     auto* layout = new QVBoxLayout(this);
 
-    m_enabled = new QCheckBox(QString::fromUtf8("前台程序切换时自动切换配置(&E)"), this);
+    m_enabled = new QCheckBox(tr("前台程序切换时自动切换配置(&E)"), this);
     m_enabled->setChecked(rules.enabled && unavailable.empty());
     layout->addWidget(m_enabled);
     if (!unavailable.empty()) {
@@ -61,11 +62,11 @@ CProgramRulesDlg::CProgramRulesDlg(
     m_list = new QTreeWidget(this);
     m_list->setObjectName("Rules");
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QString::fromUtf8("程序"), QString::fromUtf8("配置")});
+    m_list->setHeaderLabels({tr("程序"), tr("配置")});
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list->setAccessibleName(QString::fromUtf8("规则"));
+    m_list->setAccessibleName(tr("规则"));
     layout->addWidget(m_list);
     for (const ProgramRule& rule : rules.rules)
         AddRule(QString::fromStdString(rule.program), rule.profile);
@@ -79,26 +80,26 @@ CProgramRulesDlg::CProgramRulesDlg(
         m_running->addItem(title.isEmpty() ? name : QString("%1 — %2").arg(title, name), name);
     }
     m_running->setEnabled(m_running->count() > 0);
-    auto* addRunning = new QPushButton(QString::fromUtf8("添加运行中的程序(&R)"), this);
+    auto* addRunning = new QPushButton(tr("添加运行中的程序(&R)"), this);
     addRunning->setEnabled(m_running->count() > 0);
     m_name = new QLineEdit(this);
     m_name->setObjectName("ProgramName");
-    m_name->setPlaceholderText(QString::fromUtf8("程序名，如 firefox"));
-    auto* addTyped = new QPushButton(QString::fromUtf8("添加(&A)"), this);
+    m_name->setPlaceholderText(tr("程序名，如 firefox"));
+    auto* addTyped = new QPushButton(tr("添加(&A)"), this);
     m_profile = ProfileBox(this, false);
     m_profile->setObjectName("Profile");
-    auto* remove = new QPushButton(QString::fromUtf8("删除(&D)"), this);
+    auto* remove = new QPushButton(tr("删除(&D)"), this);
     m_other = ProfileBox(this, true);
     m_other->setObjectName("Other");
     m_other->setCurrentIndex(m_other->findData(rules.otherProfile));
 
-    auto* runningLabel = new QLabel(QString::fromUtf8("运行中(&U)："), this);
+    auto* runningLabel = new QLabel(tr("运行中(&U)："), this);
     runningLabel->setBuddy(m_running);
-    auto* nameLabel = new QLabel(QString::fromUtf8("程序名(&N)："), this);
+    auto* nameLabel = new QLabel(tr("程序名(&N)："), this);
     nameLabel->setBuddy(m_name);
-    auto* profileLabel = new QLabel(QString::fromUtf8("使用(&P)："), this);
+    auto* profileLabel = new QLabel(tr("使用(&P)："), this);
     profileLabel->setBuddy(m_profile);
-    auto* otherLabel = new QLabel(QString::fromUtf8("其他程序(&O)："), this);
+    auto* otherLabel = new QLabel(tr("其他程序(&O)："), this);
     otherLabel->setBuddy(m_other);
     grid->addWidget(runningLabel, 0, 0);
     grid->addWidget(m_running, 0, 1);
@@ -114,8 +115,8 @@ CProgramRulesDlg::CProgramRulesDlg(
     layout->addLayout(grid);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     layout->addWidget(buttons);
 
     connect(addRunning, &QPushButton::clicked, this, &CProgramRulesDlg::AddRunning);
@@ -143,7 +144,7 @@ void CProgramRulesDlg::AddRule(const QString& program, int profile)
     const QString name = program.trimmed();
     if (name.isEmpty() || m_list->topLevelItemCount() >= kMaxProgramRules)
         return;
-    auto* item = new QTreeWidgetItem(m_list, {name, QString::fromUtf8("配置 %1").arg(profile)});
+    auto* item = new QTreeWidgetItem(m_list, {name, tr("配置 %1").arg(profile)});
     item->setData(1, Qt::UserRole, profile);
 }
 

@@ -87,7 +87,8 @@ void QtUi::MessageBox(const std::string& text)
 std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter, const std::string& defaultExt)
 {
     std::optional<std::string> result;
-    const QString qfilter = QString::fromStdString(filter);
+    // The core names its filters in the source language.
+    const QString qfilter = QCoreApplication::translate("FileDialog", filter.c_str());
     RunOnGuiThread([&] {
         if (fileDialogHook) {
             result = fileDialogHook(save, qfilter);

@@ -1,5 +1,9 @@
 // The main window's title, also the tray icon's tooltip. The end-to-end tests
 // find the window by it, so they read it from here too.
+// It is the source text; the window shows its translation (in the
+// main window's context).
 #pragma once
 
-inline constexpr const char* kWindowTitle = "岚枢6键宏编程游戏鼠";
+#include <QtGlobal>
+
+inline constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("CKVO_TarvoDlg", "岚枢6键宏编程游戏鼠");

@@ -1,6 +1,7 @@
 #include "shell/controls/kvo_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
@@ -152,7 +153,9 @@ bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
 QMenu* CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
 {
     for (const MenuItemDef& def : items) {
-        const QString text = QString::fromStdString(def.text);
+        // The menus' texts are the source texts; the user reads them in the
+        // interface's language.
+        const QString text = QCoreApplication::translate("Menus", def.text.c_str());
         if (def.commandId == MENU_ID_POPUP) {
             QMenu* sub = menu->addMenu(text);
             sub->menuAction()->setEnabled(!def.grayed);

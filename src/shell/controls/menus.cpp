@@ -1,5 +1,7 @@
 #include "shell/controls/menus.h"
 
+#include <QtGlobal>
+
 namespace {
 
 MenuItemDef Command(const char* text, int id)
@@ -17,9 +19,15 @@ MenuItemDef Popup(const char* text, std::vector<MenuItemDef> children, bool gray
 std::vector<MenuItemDef> ButtonMenus(int leftDown)
 {
     return {
-        Popup("左键   ", {Command("按下  ", leftDown), Command("释放", leftDown + 1)}),
-        Popup("右键", {Command("按下  ", leftDown + 2), Command("释放", leftDown + 3)}),
-        Popup("中键", {Command("按下  ", leftDown + 4), Command("释放", leftDown + 5)}),
+        Popup(QT_TRANSLATE_NOOP("Menus", "左键   "),
+            {Command(QT_TRANSLATE_NOOP("Menus", "按下  "), leftDown),
+                Command(QT_TRANSLATE_NOOP("Menus", "释放"), leftDown + 1)}),
+        Popup(QT_TRANSLATE_NOOP("Menus", "右键"),
+            {Command(QT_TRANSLATE_NOOP("Menus", "按下  "), leftDown + 2),
+                Command(QT_TRANSLATE_NOOP("Menus", "释放"), leftDown + 3)}),
+        Popup(QT_TRANSLATE_NOOP("Menus", "中键"),
+            {Command(QT_TRANSLATE_NOOP("Menus", "按下  "), leftDown + 4),
+                Command(QT_TRANSLATE_NOOP("Menus", "释放"), leftDown + 5)}),
     };
 }
 
@@ -30,21 +38,21 @@ const std::vector<MenuItemDef>& GetMenuResource(int resourceId)
     static const std::vector<MenuItemDef> macroMenu = {
         Popup("MENU_CN",
             {
-                Popup("选项前添加    ", ButtonMenus(ID_BEFORE_LBUTTON_DOWN)),
-                Popup("选项后添加 ", ButtonMenus(ID_AFTER_LBUTTON_DOWN)),
-                Command("修改延迟", ID_MODIFY_DELAY),
-                Command("删除此项", ID_DELETE_EVENT),
+                Popup(QT_TRANSLATE_NOOP("Menus", "选项前添加    "), ButtonMenus(ID_BEFORE_LBUTTON_DOWN)),
+                Popup(QT_TRANSLATE_NOOP("Menus", "选项后添加 "), ButtonMenus(ID_AFTER_LBUTTON_DOWN)),
+                Command(QT_TRANSLATE_NOOP("Menus", "修改延迟"), ID_MODIFY_DELAY),
+                Command(QT_TRANSLATE_NOOP("Menus", "删除此项"), ID_DELETE_EVENT),
             },
             true),
     };
     static const std::vector<MenuItemDef> trayMenu = {
         Popup("Menu_Tray",
             {
-                Command("显示界面   ", ID_TRAY_SHOW),
-                Command("退出驱动", ID_TRAY_EXIT),
+                Command(QT_TRANSLATE_NOOP("Menus", "显示界面   "), ID_TRAY_SHOW),
+                Command(QT_TRANSLATE_NOOP("Menus", "退出驱动"), ID_TRAY_EXIT),
                 // Last, so that the two items every user knows keep their place.
-                MenuItemDef{"登录时启动   ", ID_TRAY_LOGIN_START, false, {}, true},
-                Command("按程序切换配置", ID_TRAY_PROGRAM_RULES),
+                MenuItemDef{QT_TRANSLATE_NOOP("Menus", "登录时启动   "), ID_TRAY_LOGIN_START, false, {}, true},
+                Command(QT_TRANSLATE_NOOP("Menus", "按程序切换配置"), ID_TRAY_PROGRAM_RULES),
             }),
     };
     static const std::vector<MenuItemDef> none;

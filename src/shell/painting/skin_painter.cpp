@@ -51,6 +51,7 @@ QFont SkinFont()
     QFont font;
     // "宋体" itself is rarely installed on Linux; the next families have the
     // same glyphs for the skin's texts.
+    // not translated: font family names
     font.setFamilies({"SimSun", "NSimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Sans CJK"});
     font.setPointSize(10);
     return font;

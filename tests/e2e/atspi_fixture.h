@@ -1,0 +1,83 @@
+// Whole-program tests that look at the program as a screen reader does: a
+// private session bus and accessibility bus, the program started with
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, and tests/e2e/atspi_probe.py (pyatspi)
+// listing its tree and running actions. Skips where D-Bus, at-spi2-core or
+// pyatspi are missing.
+#pragma once
+
+#include "e2e_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+constexpr const char* kPython = "/usr/bin/python3";
+
+class AtSpiTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const char* source = std::getenv("KVO_SOURCE_DIR");
+        probe = std::string(source ? source : ".") + "/tests/e2e/atspi_probe.py";
+        if (!Installed("dbus-daemon") || !fs::exists(kBusLauncher) || !fs::exists(kPython) || !PythonHas("pyatspi"))
+            GTEST_SKIP()
+                << "dbus-daemon, at-spi2-core or python3-pyatspi is missing (bash scripts/setup.sh installs them)";
+        // A private session bus, then the accessibility bus the program and
+        // the probe find through it.
+        const std::string bus = "unix:path=" + (dir / "session.bus").string();
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        ASSERT_GT(StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "session.bus"); }, 10s)) << "the session bus never came up";
+        ASSERT_GT(StartHelper({kBusLauncher, "--launch-immediately"}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Probe({"ping"}) == "ok\n"; }, 15s)) << "the AT-SPI registry never answered";
+    }
+
+    bool PythonHas(const std::string& module)
+    {
+        return Tool({kPython, "-c", "import " + module + "; print('yes')"}) == "yes\n";
+    }
+
+    std::string Probe(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {kPython, probe};
+        all.insert(all.end(), args.begin(), args.end());
+        return Tool(all);
+    }
+
+    // The program's tree without depths: "role|name|states" lines.
+    std::vector<std::string> Tree()
+    {
+        std::vector<std::string> lines;
+        std::stringstream text(Probe({"tree"}));
+        std::string line;
+        while (std::getline(text, line)) {
+            const size_t bar = line.find('|');
+            if (bar != std::string::npos)
+                lines.push_back(line.substr(bar + 1));
+        }
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& tree, const std::string& entry)
+    {
+        return std::any_of(
+            tree.begin(), tree.end(), [&](const std::string& line) { return line.rfind(entry, 0) == 0; });
+    }
+    // Waits for the tree to hold entry ("role|name" or "role|name|states").
+    bool TreeShows(const std::string& entry)
+    {
+        return WaitUntil([&] { return Has(Tree(), entry); }, 10s);
+    }
+
+    std::string probe;
+};
+
+}  // namespace e2e

@@ -1,0 +1,287 @@
+// The program's language from the locale alone. Under LANG=en_US.UTF-8 a walk
+// through the three pages, the picker's two levels, the warning, the reset
+// question, the About box and a file dialog finds no Chinese character in any
+// text the program paints or shows, read as a screen reader reads them
+// (AT-SPI: the painted entries are named by their labels, the status line by
+// its text). Screenshots of each page are kept, and of the window menu and
+// the tray menu, which Qt leaves out of that tree (the shell's tests check
+// the menus' texts). The names of the macros in Macro.dat are the user's
+// data, in whatever language they were given, and are not looked at. Under
+// LANG=zh_CN.UTF-8 the texts are the Chinese ones as they were.
+#include "atspi_fixture.h"
+#include "core/macros/macro.h"
+#include "core/profile/text_encoding.h"
+#include "core/skin/skin_files.h"
+#include "support/test_ports.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+constexpr const char* kEnglishTitle = "KVO Tarvo 6-button macro gaming mouse";
+
+// Picker geometry of the shipped skin (its "menu" and "submenu" panels).
+constexpr int kMenuWidth = 150;
+constexpr int kMenuRow = 30;
+
+// Whether text holds a CJK character: U+3000 to U+9FFF (punctuation, kana,
+// ideographs) or U+FF00 to U+FFEF (full-width forms).
+bool HasChinese(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (length == 3 && i + 2 < text.size()) {
+            const unsigned code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6)
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF))
+                return true;
+        }
+        i += length;
+    }
+    return false;
+}
+
+class LanguagesE2E : public AtSpiTest {
+protected:
+    // The tree's lines that hold Chinese, one text; the macros' names left out.
+    std::string ChineseLines()
+    {
+        if (!macroNamesRead) {
+            MacroTable macros;
+            macros.Load(TestPorts(), (dir / "Macro.dat").string());
+            for (int m = 0; m < macros.Count(); ++m)
+                macroNames.push_back(Utf16ToUtf8(macros.Name(m)));
+            macroNamesRead = true;
+        }
+        std::string found;
+        std::stringstream lines(Probe({"tree"}));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::string text = line;
+            for (const std::string& name : macroNames)
+                for (size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;)
+                    text.erase(at, name.size());
+            if (HasChinese(text))
+                found += line + "\n";
+        }
+        return found;
+    }
+
+    bool macroNamesRead = false;
+    std::vector<std::string> macroNames;
+
+    // The tree's line of the page tab that is selected.
+    std::string SelectedTab()
+    {
+        for (const std::string& line : Tree())
+            if (line.rfind("page tab|", 0) == 0 && line.find("selected") != std::string::npos)
+                return line;
+        return {};
+    }
+
+    // The tree once it has changed from before (a window or menu opened).
+    bool TreeChangesFrom(const std::vector<std::string>& before)
+    {
+        return WaitUntil([&] { return Tree() != before; }, 10s);
+    }
+
+    void Key(const std::string& key)
+    {
+        Tool({"xdotool", "key", key});
+        std::this_thread::sleep_for(200ms);
+    }
+
+    void ClickAt(int x, int y)
+    {
+        Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        std::this_thread::sleep_for(300ms);
+    }
+
+    std::pair<int, int> Origin()
+    {
+        const std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", window});
+        auto value = [&](const std::string& key) {
+            const size_t at = shell.find(key + "=");
+            return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
+        };
+        return {value("X"), value("Y")};
+    }
+
+    // Escape in each window of the program's but the main one: its
+    // dialogs close without an answer (a press of their "Cancel" through
+    // AT-SPI could find the main page's entry of that name).
+    void EscapeDialogs()
+    {
+        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
+            if (id != window) {
+                Tool({"xdotool", "windowfocus", "--sync", id});
+                Tool({"xdotool", "key", "--window", id, "Escape"});
+            }
+    }
+
+    void OpenWindowMenu()
+    {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        Tool({"xdotool", "key", "--window", window, "alt+space"});
+    }
+};
+
+TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
+{
+    if (!Installed("trayer"))
+        GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
+    UseLocale("en_US.UTF-8", kEnglishTitle);
+    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                  "--SetDockType", "true"}),
+        0);
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
+        << "trayer did not show its panel";
+    StartProgram();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(TreeShows("status bar|")) << Probe({"tree"});
+    const auto [ox, oy] = Origin();
+
+    // The three pages, each with its screenshot.
+    struct Page {
+        int tab;
+        const char* shot;
+    } pages[] = {
+        {kMainTabAdvanced, "english_advanced.png"},
+        {kMainTabColour, "english_colour.png"},
+        {kMainTabMain, "english_main.png"},
+    };
+    for (const Page& page : pages) {
+        const std::string before = SelectedTab();
+        ClickEntry(page.tab);
+        ASSERT_TRUE(WaitUntil([&] { return SelectedTab() != before; }, 10s)) << page.shot << "\n" << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << page.shot;
+        Screenshot(page.shot);
+    }
+
+    // The picker's first level under button 2's label, then the macros of
+    // its last row beside it.
+    {
+        std::vector<std::string> before = Tree();
+        ClickEntry(kMainButtonFunctionFirst + 1);
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the picker did not open";
+        EXPECT_TRUE(TreeShows("menu item|")) << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << "picker";
+        before = Tree();
+        const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst + 1];
+        Tool({"xdotool", "mousemove", std::to_string(ox + label.x + kMenuWidth / 2),
+            std::to_string(oy + label.y + label.height + 8 * kMenuRow + kMenuRow / 2)});
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the picker's second level did not open";
+        EXPECT_EQ(ChineseLines(), "") << "picker's second level";
+        Tool({"import", "-window", "root", "-crop", "1100x800+0+0", (artefacts / "english_picker.png").string()});
+        ClickAt(ox + 300, oy + 280);
+    }
+
+    // The warning before button 1, the only primary click, changes.
+    {
+        ASSERT_TRUE(LoadWarningLayout(skin, TestPorts(), (dir / "skins").string()));
+        const std::vector<std::string> before = Tree();
+        ClickEntry(kMainButtonFunctionFirst);
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the warning did not open";
+        EXPECT_EQ(ChineseLines(), "") << "warning";
+        const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst];
+        const SkinRect& cancel = skin.warningRects[1];
+        ClickAt(ox + label.x + cancel.x + cancel.width / 2, oy + label.y + label.height + cancel.y + cancel.height / 2);
+    }
+
+    // The reset question, a message box of the program's own.
+    {
+        const std::vector<std::string> before = Tree();
+        ClickEntry(kMainReset);
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the reset question did not open";
+        EXPECT_TRUE(TreeShows("push button|Continue|")) << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << "reset question";
+        EscapeDialogs();
+        ASSERT_TRUE(WaitUntil([&] { return Tree() == before; }, 10s)) << "the reset question stayed";
+    }
+
+    // The window menu (Qt leaves pop-up menus out of the accessibility
+    // tree: its screenshot is kept, and its English mnemonic opens the
+    // About box).
+    {
+        OpenWindowMenu();
+        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }, 10s))
+            << "the window menu did not open";
+        Screenshot("english_window_menu.png");
+        Key("a");
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s))
+            << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|KVO Tarvo version 1.0|")) << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << "About box";
+        Screenshot("english_about.png");
+        EXPECT_EQ(Probe({"do", "push button", "OK"}), "done\n");
+        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s));
+    }
+
+    // A file dialog: the export of a profile, with its filter.
+    {
+        const std::vector<std::string> before = Tree();
+        ClickEntry(kMainExport);
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the file dialog did not open";
+        EXPECT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("Profile files (*.ini)") != std::string::npos; }, 10s))
+            << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << "file dialog";
+        Screenshot("english_file_dialog.png");
+        EXPECT_EQ(Probe({"do-last", "push button", "Cancel"}), "done\n");
+        ASSERT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("Profile files (*.ini)") == std::string::npos; }, 10s))
+            << "the file dialog stayed";
+    }
+
+    // The tray menu, once the window is in the tray.
+    {
+        ClickEntry(kMainHide);
+        ASSERT_TRUE(WaitUntil([&] { return !ProgramTrayIcon().empty(); })) << "no tray icon appeared";
+        const auto [x, y] = WindowCentre(ProgramTrayIcon());
+        Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
+        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }, 10s))
+            << "the tray menu did not open";
+        Tool({"import", "-window", "root", "-crop", "1280x400+0+0", (artefacts / "english_tray_menu.png").string()});
+        Key("Escape");
+    }
+}
+
+TEST_F(LanguagesE2E, ChineseLocaleKeepsTheChineseTexts)
+{
+    // The machine has no Chinese locale, so the title is not matched.
+    UseLocale("zh_CN.UTF-8", "");
+    StartProgram();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> tree = Tree();
+            return Has(tree, "status bar|配置完成，请点击鼠标第[") || Has(tree, "status bar|驱动运行中...|");
+        },
+        10s))
+        << Probe({"tree"});
+    EXPECT_TRUE(TreeShows("page tab|按键设置|selected"));
+    EXPECT_TRUE(TreeShows("frame|" + std::string(kWindowTitle) + "|"));
+
+    // Qt's own dialogs are Chinese too, as the program's texts around them.
+    ClickEntry(kMainExport);
+    EXPECT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("|文件类型：|") != std::string::npos; }, 10s))
+        << "no Chinese file dialog\n"
+        << Probe({"tree"});
+    EXPECT_EQ(Probe({"do-last", "push button", "取消"}), "done\n");
+    ASSERT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("|文件类型：|") == std::string::npos; }, 10s))
+        << "the file dialog stayed";
+
+    const std::vector<std::string> before = Tree();
+    ClickEntry(kMainReset);
+    ASSERT_TRUE(TreeChangesFrom(before)) << "the reset question did not open";
+    EXPECT_TRUE(TreeShows("push button|继续(C)|")) << Probe({"tree"});
+    EscapeDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return Tree() == before; }, 10s)) << "the reset question stayed";
+}
+
+}  // namespace
