@@ -194,6 +194,32 @@ TEST(SkinFontLookup, ChineseRendersAtTenPoints)
 // A language's catalogues, and what installing them changes: the window's
 // texts, the core's (through the lookup it is handed) and Qt's own buttons;
 // taken back, every text is the source text again.
+// A page switch flushes only the tiles where the pages differ; a difference
+// anywhere in a tile, the last partial ones included, must bring that tile.
+TEST(SkinFontLookup, DifferingAreaCoversEveryChangedPixel)
+{
+    QImage base(100, 70, QImage::Format_RGB32);
+    base.fill(Qt::black);
+    struct Case {
+        const char* what;
+        std::vector<QPoint> changed;
+        QSize size;
+        QRegion expected;
+    } cases[] = {
+        {"same pages", {}, QSize(100, 70), QRegion()},
+        {"one pixel", {{40, 5}}, QSize(100, 70), QRegion(32, 0, 32, 32)},
+        {"neighbouring tiles join", {{31, 33}, {32, 33}}, QSize(100, 70), QRegion(0, 32, 64, 32)},
+        {"the partial last tiles", {{99, 69}}, QSize(100, 70), QRegion(96, 64, 4, 6)},
+        {"another size", {}, QSize(90, 70), QRegion(0, 0, 90, 70)},
+    };
+    for (const Case& c : cases) {
+        QImage after = base.copy(QRect(QPoint(0, 0), c.size));
+        for (const QPoint& p : c.changed)
+            after.setPixel(p, qRgb(255, 255, 255));
+        EXPECT_EQ(DifferingArea(base, after), c.expected) << c.what;
+    }
+}
+
 TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
 {
     EnsureQtApp();

@@ -259,9 +259,15 @@ void CKVO_TarvoDlg::RefreshFace(bool now)
     PaintState state = CapturePaintState(m_program, m_pointer);
     state.focusRing = m_keys->Ring();
     AnnounceWindowChanges(*this);
+    // What the screen shows is the kept image of the page last painted (and
+    // what is still to paint, in m_dirty): a switch repaints only where the
+    // new page differs from it.
+    const QImage* shown = m_painter->Composed(m_facePage);
+    const QImage before = state.page != m_facePage && shown ? *shown : QImage();
     QRegion changed = m_painter->Update(m_program.skin, state, size());
     if (state.page != m_facePage) {
-        changed = rect();
+        const QImage* next = m_painter->Composed(state.page);
+        changed = before.isNull() || !next ? QRegion(rect()) : DifferingArea(before, *next);
         m_facePage = state.page;
     }
     // Outside the outline nothing is ever painted, so an area there would

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 const QImage* ImageCache::Get(const QString& path)
 {
@@ -245,6 +246,44 @@ QRegion SkinPainter::Update(const SkinLayout& skin, const PaintState& state, QSi
         Compose(page.image, plan, &changed);
     page.plan = std::move(plan);
     return changed;
+}
+
+QRegion DifferingArea(const QImage& before, const QImage& after, int tile)
+{
+    if (before.size() != after.size() || before.format() != after.format() || before.isNull() || tile <= 0)
+        return QRegion(after.rect());
+    const int width = after.width(), height = after.height();
+    const int bytesPerPixel = after.depth() / 8;
+    if (bytesPerPixel <= 0)
+        return QRegion(after.rect());
+    QRegion area;
+    for (int top = 0; top < height; top += tile) {
+        const int rows = std::min(tile, height - top);
+        // One band of tiles: each tile is compared row by row until a row
+        // differs, and adjacent differing tiles join into one rectangle.
+        int runStart = -1;
+        for (int left = 0;; left += tile) {
+            const bool end = left >= width;
+            bool differs = false;
+            if (!end) {
+                const int columns = std::min(tile, width - left);
+                const size_t offset = static_cast<size_t>(left) * static_cast<size_t>(bytesPerPixel);
+                const size_t length = static_cast<size_t>(columns) * static_cast<size_t>(bytesPerPixel);
+                for (int y = top; y < top + rows && !differs; ++y)
+                    differs
+                        = std::memcmp(before.constScanLine(y) + offset, after.constScanLine(y) + offset, length) != 0;
+            }
+            if (differs && runStart < 0)
+                runStart = left;
+            if (!differs && runStart >= 0) {
+                area += QRect(runStart, top, std::min(left, width) - runStart, rows);
+                runStart = -1;
+            }
+            if (end)
+                break;
+        }
+    }
+    return area;
 }
 
 const QImage* SkinPainter::Composed(int page) const

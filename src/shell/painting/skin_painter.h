@@ -48,6 +48,11 @@ private:
     quint64 m_generation = 0;
 };
 
+// Where two images of one size differ, in tiles of tile × tile pixels (the
+// whole image when the sizes or formats differ). A page switch flushes only
+// this: the frame around the pages stays as it is on the screen.
+QRegion DifferingArea(const QImage& before, const QImage& after, int tile = 32);
+
 // The 10-point "宋体" of the skin, or the first installed CJK font.
 QFont SkinFont();
 
