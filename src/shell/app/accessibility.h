@@ -4,7 +4,7 @@
 // action that clicks it the way a key does; the status line is a status bar
 // whose changes are announced; the picker's rows and the warning's answers
 // are menu items and buttons. Qt asks the factory installed here for the
-// interface of each of these windows.
+// interface of each of these windows (the dialogs' are in dialog_accessibility.*).
 #pragma once
 
 #include <string>
