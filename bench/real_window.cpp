@@ -17,7 +17,7 @@
 // The program runs against the hidraw emulator where /dev/fuse is usable,
 // else against its built-in virtual mouse.
 //
-//   bench_real_window [--idle-seconds=N] [--runs=N]
+//   bench_real_window [--idle-seconds=N] [--runs=N] [--start-up-only]
 #include "real_support.h"
 
 #include "hidraw/emulated_mouse.h"
@@ -39,6 +39,7 @@ constexpr int kParkY = kScreenHeight - 5;
 struct Options {
     int idleSeconds = 30;
     int runs = 10;
+    bool startUpOnly = false;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -51,6 +52,8 @@ Options ParseOptions(int argc, char** argv)
             options.idleSeconds = std::atoi(arg.c_str() + 15);
         else if (arg.rfind("--runs=", 0) == 0)
             options.runs = std::atoi(arg.c_str() + 7);
+        else if (arg == "--start-up-only")
+            options.startUpOnly = true;
     }
     options.idleSeconds = std::max(1, options.idleSeconds);
     options.runs = std::max(1, options.runs);
@@ -418,6 +421,8 @@ int main(int argc, char** argv)
         return 1;
     }
     bench.RunStartUp(options.runs);
+    if (options.startUpOnly)
+        return 0;
     if (!bench.StartSession(error)) {
         std::fprintf(stderr, "bench_real_window: %s\n", error.c_str());
         bench.EndSession();
