@@ -29,6 +29,7 @@
 #include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
+#include "shell/painting/large_image.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QAction>
@@ -223,7 +224,7 @@ bool CKVO_TarvoDlg::event(QEvent* event)
 bool CKVO_TarvoDlg::LoadWindowShape()
 {
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
-    QImage mask(QString::fromStdString(path));
+    QImage mask = ReadImageFile(QString::fromStdString(path));
     if (!mask.isNull())
         mask = mask.convertToFormat(QImage::Format_RGB32);
     MaskView view;

@@ -9,6 +9,7 @@
 #include "core/profile/profile.h"
 #include "core/program.h"
 #include "core/skin/pointer.h"
+#include "shell/painting/large_image.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -38,7 +39,7 @@ const QImage* ImageCache::Get(const QString& path)
         ++m_decodes;
         if (seen)
             ++m_generation;
-        QImage image(path);
+        QImage image = ReadImageFile(path);
         entry.size = size;
         entry.modified = modified;
         entry.ok = !image.isNull();
@@ -234,7 +235,7 @@ QRegion SkinPainter::Update(const SkinLayout& skin, const PaintState& state, QSi
     Page& page = m_pages[state.page];
     const QRect whole(QPoint(0, 0), size);
     if (page.image.size() != size || page.imagesGeneration != generation) {
-        page.image = QImage(size, QImage::Format_RGB32);
+        page.image = NewLargeImage(size, QImage::Format_RGB32);
         Compose(page.image, plan, nullptr);
         page.plan = std::move(plan);
         page.imagesGeneration = generation;
