@@ -11,7 +11,7 @@ PACKAGES=(
   libudev-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev libxdamage-dev libxfixes-dev
   libfuse3-dev fuse3 libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
-  fonts-wqy-zenhei
+  fonts-wqy-zenhei libfontconfig-dev
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   weston qt6-wayland
   clang clang-format libclang-rt-14-dev

@@ -29,16 +29,36 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 void PrepareDisplayConnection()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+FontConfigWarmUp::FontConfigWarmUp()
+{
+    // Fontconfig loads its configuration once per process, whichever thread
+    // asks first; Qt's own later call finds it loaded. A thread that cannot
+    // start leaves the loading to Qt, as before.
+    try {
+        m_thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+FontConfigWarmUp::~FontConfigWarmUp()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 std::string InterfaceLanguage(const AppOptions& options)

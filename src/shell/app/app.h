@@ -6,6 +6,7 @@
 #include "shell/app/options.h"
 
 #include <string>
+#include <thread>
 
 // Settings of the display connection, made before the QApplication exists:
 // the window's repaints go to the X server as plain image requests. With
@@ -14,6 +15,21 @@
 // the run prompt's blink woke the program several times a phase. A setting
 // the user made in the environment stays.
 void PrepareDisplayConnection();
+
+// Reads the font configuration on a thread of its own while Qt connects to
+// the display and the window is made: the first paint needs the skin's font,
+// and the configuration's dozens of files would otherwise be parsed in the
+// way of the first frame. The thread is joined when the object goes.
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 // The interface's language: --lang, else the first shipped one of the
 // locale's languages, else English.
