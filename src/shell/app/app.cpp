@@ -30,7 +30,10 @@
 #include <QTextStream>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,29 @@ void PrepareDisplayConnection()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void PrepareImageMemory()
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    constexpr std::size_t kReserve = std::size_t{12} << 20;
+    // Window-sized blocks (Qt's backing store, its temporary images) come
+    // from the heap instead of a fresh mapping each, and the heap keeps what
+    // they give back instead of returning it at once.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    // The heap grows by a block whose aligned part may be backed by huge
+    // pages: a window-sized image touched for the first time then costs a
+    // fault or two instead of hundreds.
+    void* block = std::malloc(kReserve);
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
+    const std::uintptr_t end = (start + kReserve) & ~(std::uintptr_t(kHugePage) - 1);
+    if (end > aligned)
+        madvise(reinterpret_cast<void*>(aligned), end - aligned, MADV_HUGEPAGE);
+    std::free(block);
 }
 
 FontConfigWarmUp::FontConfigWarmUp()

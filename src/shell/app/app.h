@@ -16,6 +16,12 @@
 // the user made in the environment stays.
 void PrepareDisplayConnection();
 
+// Sets up the heap, before anything large is made, so that window-sized
+// images (Qt's backing store among them) reuse memory and get huge pages:
+// each first touch of fresh memory is a page fault, and the first frame
+// touches several megabytes of it.
+void PrepareImageMemory();
+
 // Reads the font configuration on a thread of its own while Qt connects to
 // the display and the window is made: the first paint needs the skin's font,
 // and the configuration's dozens of files would otherwise be parsed in the

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         return RunScriptCommand(options);
     }
     PrepareDisplayConnection();
+    PrepareImageMemory();
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
