@@ -27,6 +27,7 @@
 #include "real_support.h"
 
 #include "hidraw/emulated_mouse.h"
+#include "support/reaction_record.h"
 
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -214,26 +215,12 @@ struct Samples {
 // The program's own record of its reactions: [readAtNs, reactionNs] pairs.
 std::vector<std::pair<long long, long long>> ReactionRecord(const ProgramCopy& copy, const std::string& display)
 {
-    std::vector<std::pair<long long, long long>> record;
     const std::string out = (copy.Dir() / "reaction-times.json").string();
     const pid_t pid = child_process::Spawn({copy.Program(), "--reaction-times"}, copy.Environment(display), out);
     if (pid <= 0 || child_process::WaitFor(pid, 30s) != 0)
-        return record;
+        return {};
     std::ifstream in(out);
-    const std::string json((std::istreambuf_iterator<char>(in)), {});
-    size_t at = json.find("\"samples\":[");
-    if (at == std::string::npos)
-        return record;
-    at += 11;
-    long long readAt = 0, reaction = 0;
-    int used = 0;
-    while (std::sscanf(json.c_str() + at, "[%lld,%lld]%n", &readAt, &reaction, &used) == 2) {
-        record.emplace_back(readAt, reaction);
-        at += static_cast<size_t>(used);
-        if (at < json.size() && json[at] == ',')
-            ++at;
-    }
-    return record;
+    return reaction_record::Samples(std::string((std::istreambuf_iterator<char>(in)), {}));
 }
 
 // Each timed press gets the record's sample whose read is nearest its T1

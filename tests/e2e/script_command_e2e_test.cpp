@@ -5,6 +5,7 @@
 #include "e2e_fixture.h"
 
 #include "core/profile/ini_file.h"
+#include "support/reaction_record.h"
 
 #include <algorithm>
 #include <fstream>
@@ -218,25 +219,6 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
 
 namespace {
 
-// The [readAtNs, reactionNs] pairs of a --reaction-times line.
-std::vector<std::pair<long long, long long>> ReactionSamples(const std::string& json)
-{
-    std::vector<std::pair<long long, long long>> samples;
-    size_t at = json.find("\"samples\":[");
-    if (at == std::string::npos)
-        return samples;
-    at += 11;
-    long long readAt = 0, reaction = 0;
-    int used = 0;
-    while (std::sscanf(json.c_str() + at, "[%lld,%lld]%n", &readAt, &reaction, &used) == 2) {
-        samples.emplace_back(readAt, reaction);
-        at += static_cast<size_t>(used);
-        if (json[at] == ',')
-            ++at;
-    }
-    return samples;
-}
-
 long long MonotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -257,21 +239,22 @@ TEST_F(ScriptCommandTest, TheRunningCopyTellsHowQuicklyItAnsweredEachPress)
     ASSERT_EQ(Mouse("press 2"), "ok");
     ASSERT_EQ(Mouse("release 2"), "ok");
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(ReactionSamples(Command({"--reaction-times"}).out).size(), 0u);
+    EXPECT_EQ(reaction_record::Samples(Command({"--reaction-times"}).out).size(), 0u);
 
     std::vector<std::pair<long long, long long>> pressed;  // the test's clock around each press
     for (size_t n = 1; n <= 3; ++n) {
         const long long before = MonotonicNs();
         ASSERT_EQ(Mouse("press 2"), "ok");
         ASSERT_EQ(Mouse("release 2"), "ok");
-        ASSERT_TRUE(WaitUntil([&] { return ReactionSamples(Command({"--reaction-times"}).out).size() == n; }, 10s))
+        ASSERT_TRUE(
+            WaitUntil([&] { return reaction_record::Samples(Command({"--reaction-times"}).out).size() == n; }, 10s))
             << "press " << n << ": " << Command({"--reaction-times"}).out;
         pressed.emplace_back(before, MonotonicNs());
         std::this_thread::sleep_for(100ms);  // the shortcut's keys come and go
     }
     run = Command({"--reaction-times"});
     EXPECT_EQ(run.out.rfind("{\"presses\":3,", 0), 0u) << run.out;
-    const auto samples = ReactionSamples(run.out);
+    const auto samples = reaction_record::Samples(run.out);
     ASSERT_EQ(samples.size(), 3u) << run.out;
     for (size_t i = 0; i < 3; ++i) {
         // The read of each press falls between the test's send of it and the
