@@ -39,6 +39,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <unistd.h>
 
@@ -480,6 +481,86 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
         QApplication::processEvents();
     }
     w.removeEventFilter(&requests);
+}
+
+// Every control of the advanced page is drawn once when the page shows, on
+// its first visit as on a later one: the window is painted around the
+// see-through controls in the same pass, not in a second one that drew them
+// all again.
+TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    struct ControlPaints : QObject {
+        QWidget* window = nullptr;
+        std::map<std::string, int> count;  // by the control's name
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget != window && widget->window() == window) {
+                QWidget* control = widget;
+                while (control->parentWidget() != window)
+                    control = control->parentWidget();
+                ++count[control->objectName().toStdString() + "/" + widget->metaObject()->className() + " "
+                    + widget->objectName().toStdString()];
+            }
+            return false;
+        }
+    } paints;
+    paints.window = &w;
+    qApp->installEventFilter(&paints);
+    for (const char* visit : {"first", "second"}) {
+        SCOPED_TRACE(visit);
+        Click(skin.mainRects[9]);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        paints.count.clear();
+        Click(skin.mainRects[10]);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(w.ListEvents());
+        EXPECT_FALSE(paints.count.empty());
+        for (const auto& [name, n] : paints.count)
+            EXPECT_EQ(n, 1) << name;
+    }
+    qApp->removeEventFilter(&paints);
+}
+
+// A click into another window and back neither repaints the face nor the
+// controls' lines: nothing on them looks different in an inactive window,
+// and each repaint flushed the whole window once more.
+TEST_F(MainWindowTest, ClickingIntoAndOutOfTheWindowRepaintsNothing)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    QWidget other;
+    other.setGeometry(w.geometry().right() + 20, 0, 100, 100);
+    other.show();
+    for (const int tab : {9, 10}) {
+        SCOPED_TRACE(tab);
+        Click(skin.mainRects[static_cast<size_t>(tab)]);
+        Hover(QPoint(2, w.height() / 2));  // no entry under the pointer
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        PaintLog log(&w);
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(log.Union().isEmpty())
+            << "painted " << log.regions.size() << " times, within " << log.Union().boundingRect().width() << "x"
+            << log.Union().boundingRect().height();
+    }
 }
 
 // A line added to the event list (a recorded key, a refill) repaints the
