@@ -483,6 +483,37 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
     w.removeEventFilter(&requests);
 }
 
+// The LED preview starts with the switch to the colour page; its first step
+// shows in the switch's own paint instead of bringing a second paint (and
+// flush) right after it.
+TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    for (const int from : {9, 10}) {  // the tab of the page the switch leaves
+        SCOPED_TRACE(from);
+        Click(skin.mainRects[static_cast<size_t>(from)]);
+        for (int i = 0; i < 1000 && program.animations.ledThreadRunning.load(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(program.animations.ledThreadRunning.load());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPoint at = Centre(skin.mainRects[11]);
+        Hover(at);
+        QApplication::processEvents();
+        PaintLog log(&w);
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(program.animations.page.load(), kPageColour);
+        EXPECT_EQ(log.regions.size(), 1u);
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
+
 // Every control of the advanced page is drawn once when the page shows, on
 // its first visit as on a later one: the window is painted around the
 // see-through controls in the same pass, not in a second one that drew them

@@ -228,6 +228,13 @@ bool CKVO_TarvoDlg::event(QEvent* event)
         // a wasted paint and flush at each click into or out of the window.
         return true;
     }
+    if (event->type() == QEvent::UpdateRequest) {
+        // State that changed since the last request (the LED preview's first
+        // step right after a switch to the colour page) joins the paint that
+        // is about to be made; found only inside it, it would need a paint
+        // and a flush of its own.
+        RefreshFace();
+    }
     return QWidget::event(event);
 }
 
