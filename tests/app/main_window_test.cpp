@@ -8,6 +8,7 @@
 #include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
+#include "core/engine/event_lines.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/profile/function_codes.h"
@@ -701,6 +702,67 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
+}
+
+// Each entry of the advanced page shows the macro table as it is then: the
+// macro list, the chosen macro's name and events from the top, an unapplied
+// name typed before leaving given up; also when the table changed while the
+// page was away (the lists are kept between visits, not made anew).
+TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    auto lines = [](QListWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    auto expectedEvents = [this](int m) {
+        std::vector<std::string> out;
+        for (int k = 0; k < program.macros.Record(m).byEventCount; ++k) {
+            const EventLines event = GetEventLines(program.macros.Record(m), k);
+            if (event.delayLine)
+                out.push_back(*event.delayLine);
+            out.push_back(event.eventLine);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> whileAway;
+    } cases[] = {
+        {"nothing changed", [] {}},
+        {"the chosen macro deleted", [this] { program.macros.Delete(program.macros.Current()); }},
+        {"another macro chosen", [this] { program.macros.SetCurrent(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(skin.mainRects[10]);
+        ASSERT_TRUE(w.ListMacros());
+        ASSERT_GE(w.ListMacros()->count(), 2) << "the shipped macros";
+        w.ListMacros()->setCurrentRow(1);  // as a click on the second macro
+        ASSERT_EQ(program.macros.Current(), 1);
+        w.ListEvents()->scrollToBottom();
+        w.EditMacroName()->setText("typed, not added");
+        Click(skin.mainRects[9]);
+        c.whileAway();
+        Click(skin.mainRects[10]);
+        ASSERT_TRUE(w.ListMacros());
+        std::vector<std::string> names;
+        for (int i = 0; i < program.macros.Count(); ++i)
+            names.push_back(program.macros.NameUtf8(i));
+        EXPECT_EQ(lines(w.ListMacros()), names);
+        const int m = program.macros.Current();
+        ASSERT_GE(m, 0);
+        EXPECT_EQ(w.ListMacros()->currentRow(), m);
+        EXPECT_EQ(w.EditMacroName()->text().toStdString(), program.macros.NameUtf8(m));
+        EXPECT_EQ(lines(w.ListEvents()), expectedEvents(m));
+        if (w.ListEvents()->count() > 0) {
+            EXPECT_EQ(w.ListEvents()->indexAt(QPoint(1, 1)).row(), 0) << "the events show from the top";
+        }
+        Click(skin.mainRects[9]);
+    }
 }
 
 // Share of light pixels in a widget as it paints itself.
