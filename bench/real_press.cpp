@@ -8,12 +8,16 @@
 // benchmark holds open on it (T1; the program's own open gets the same
 // report at the same moment), and the first raw key event (T2).
 // - emulator share: T1 - T0;
-// - readable -> key seen: T2 - T1, which holds the program's part and the
-//   X server's;
+// - readable -> key seen: T2 - T1, which holds the program's wake-up, its
+//   part and the X server's;
+// - program's part: the program's own record (kvo-tarvo --reaction-times,
+//   asked once at the end): its read of the press returning -> the first key
+//   handed to XTest. Its read times are on the machine's monotonic clock, the
+//   clock of this benchmark too, so each is matched to the press it belongs to;
+// - program's wake-up: T1 -> the program's read returning (the scheduler's
+//   share; negative when the program woke before this benchmark);
 // - X server share: this benchmark writes a key itself with XTest and times
 //   its raw event, once after every press;
-// - program's part: readable -> key seen minus the X server share, taken at
-//   the same quantile (an estimate: the two are measured apart);
 // - baseline: a listener that polls its own open of the node every 2 ms,
 //   the design of a polling driver; it runs on every other press only (so
 //   that its wake-ups never disturb the presses the program is timed on) and
@@ -23,6 +27,7 @@
 #include "real_support.h"
 
 #include "hidraw/emulated_mouse.h"
+#include "support/reaction_record.h"
 
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -32,6 +37,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -200,19 +208,50 @@ int Connect(const std::string& path)
 }
 
 struct Samples {
-    std::vector<double> emulator, path, poller, xserver;
+    std::vector<double> emulator, path, poller, xserver, program, wake;
+    std::vector<Clock::time_point> readable;  // T1 of each timed press
 };
+
+// The program's own record of its reactions: [readAtNs, reactionNs] pairs.
+std::vector<std::pair<long long, long long>> ReactionRecord(const ProgramCopy& copy, const std::string& display)
+{
+    const std::string out = (copy.Dir() / "reaction-times.json").string();
+    const pid_t pid = child_process::Spawn({copy.Program(), "--reaction-times"}, copy.Environment(display), out);
+    if (pid <= 0 || child_process::WaitFor(pid, 30s) != 0)
+        return {};
+    std::ifstream in(out);
+    return reaction_record::Samples(std::string((std::istreambuf_iterator<char>(in)), {}));
+}
+
+// Each timed press gets the record's sample whose read is nearest its T1
+// (within 20 ms; presses are far further apart).
+void MatchRecord(Samples& s, const std::vector<std::pair<long long, long long>>& record)
+{
+    for (const Clock::time_point t1 : s.readable) {
+        const long long t1Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1.time_since_epoch()).count();
+        const std::pair<long long, long long>* best = nullptr;
+        for (const auto& sample : record)
+            if (!best || std::llabs(sample.first - t1Ns) < std::llabs(best->first - t1Ns))
+                best = &sample;
+        if (best && std::llabs(best->first - t1Ns) < 20'000'000) {
+            s.program.push_back(static_cast<double>(best->second) / 1e6);
+            s.wake.push_back(static_cast<double>(best->first - t1Ns) / 1e6);
+        }
+    }
+}
 
 void Report(const Samples& s)
 {
-    std::printf("press: %zu timed presses of the program, %zu of the poller, %zu X server samples\n", s.path.size(),
-        s.poller.size(), s.xserver.size());
+    std::printf("press: %zu timed presses of the program (%zu found in its record), %zu of the poller, %zu X server "
+                "samples\n",
+        s.path.size(), s.program.size(), s.poller.size(), s.xserver.size());
     for (const auto& [q, name] : {std::pair{0.5, "p50"}, std::pair{0.99, "p99"}}) {
-        const double path = Quantile(s.path, q), x = Quantile(s.xserver, q), poll = Quantile(s.poller, q);
-        Result(
-            std::string("press: program's part, ") + name, q == 0.5 ? "< 0.2 ms" : "< 1 ms", path - x, poll, "ms", 3);
-        Result(std::string("press: readable -> key seen, ") + name, "-", path, poll, "ms", 3);
-        Result(std::string("press: X server share, ") + name, "-", x, std::nan(""), "ms", 3);
+        const double poll = Quantile(s.poller, q);
+        Result(std::string("press: program's part, ") + name, q == 0.5 ? "< 0.2 ms" : "< 1 ms", Quantile(s.program, q),
+            poll, "ms", 3);
+        Result(std::string("press: program's wake-up, ") + name, "-", Quantile(s.wake, q), std::nan(""), "ms", 3);
+        Result(std::string("press: readable -> key seen, ") + name, "-", Quantile(s.path, q), poll, "ms", 3);
+        Result(std::string("press: X server share, ") + name, "-", Quantile(s.xserver, q), std::nan(""), "ms", 3);
         Result(std::string("press: emulator share, ") + name, "-", Quantile(s.emulator, q), std::nan(""), "ms", 3);
     }
 }
@@ -317,6 +356,7 @@ int Run(int presses)
                     samples.poller.push_back(Ms(polled - readable));
             } else {
                 samples.path.push_back(Ms(seen - readable));
+                samples.readable.push_back(readable);
             }
         }
         command("release 2\n");
@@ -353,6 +393,7 @@ int Run(int presses)
         std::printf("press: stopped after 20 presses that never reached the X client\n");
     close(node);
     close(control);
+    MatchRecord(samples, ReactionRecord(copy, xvfb.display));
     Stop(program);
     Report(samples);
     return 0;

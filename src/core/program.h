@@ -9,6 +9,7 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
+#include "core/device/reaction_times.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
@@ -22,12 +23,31 @@
 
 #include <string>
 
+// The same world with another input sink.
+inline Ports WithInput(Ports world, InputSink* input)
+{
+    world.input = input;
+    return world;
+}
+
 struct Program {
     explicit Program(const Ports& worldPorts)
-        : ports(worldPorts), device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
+        : timedInput(worldPorts.input, reactionTimes, handover, worldPorts.clock),
+          ports(WithInput(worldPorts, worldPorts.input ? &timedInput : nullptr)),
+          device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
     { }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+
+    // Listener, action thread, apply and the blink thread: atomics only.
+    // It comes before the animations, whose threads read it, so that it
+    // outlives those threads.
+    DriverHandover handover;
+
+    // How quickly the driver answered the last presses: every synthesised
+    // input goes out through timedInput, which notes the first of a pass.
+    ReactionTimes reactionTimes;
+    TimedInputSink timedInput;
 
     // The world the program works through: fixed for its life.
     const Ports ports;
@@ -48,11 +68,6 @@ struct Program {
     // read as immutable copies by the action thread, the listener and the
     // LED preview.
     AppliedProfileStore applied;
-
-    // Listener, action thread, apply and the blink thread: atomics only.
-    // These four come before the animations, whose threads read them, so
-    // that they outlive those threads.
-    DriverHandover handover;
 
     // The mouse connection and the animations: written by the window thread
     // (discovery, page) and their own threads, read from any thread through
@@ -84,5 +99,6 @@ inline ApplyParts ApplyPartsOf(Program& program)
 
 inline ListenerParts ListenerPartsOf(Program& program)
 {
-    return {program.ports, program.device, program.handover, program.animations.blink, program.applied};
+    return {program.ports, program.device, program.handover, program.animations.blink, program.applied,
+        program.reactionTimes};
 }

@@ -8,6 +8,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
+#include "core/device/reaction_times.h"
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
 #include "core/macros/macro.h"
@@ -95,7 +96,8 @@ protected:
     MacroTable m_macros;
     // What apply, resend and reset work on, and what the listener works on.
     const ApplyParts parts{m_ports, profile, paths, applied, handover, m_device, m_blink, m_macros};
-    const ListenerParts listenerParts{m_ports, m_device, handover, m_blink, applied};
+    ReactionTimes reactionTimes;
+    const ListenerParts listenerParts{m_ports, m_device, handover, m_blink, applied, reactionTimes};
     TempDir m_temp;
     std::string m_dir;
     std::unique_ptr<VirtualMouse> m_mouse;

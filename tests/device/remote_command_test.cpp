@@ -22,6 +22,7 @@ TEST(RemoteLines, RequestsParseOrSayWhy)
     } cases[] = {
         {"show", true, RemoteVerb::Show, 0, ""},
         {"status\r\n", true, RemoteVerb::Status, 0, ""},
+        {"reaction-times", true, RemoteVerb::ReactionTimes, 0, ""},
         {"profile 3", true, RemoteVerb::Profile, 3, ""},
         {"profile  5 ", true, RemoteVerb::Profile, 5, ""},
         {"export /tmp/a b.ini", true, RemoteVerb::Export, 0, "/tmp/a b.ini"},
@@ -34,6 +35,7 @@ TEST(RemoteLines, RequestsParseOrSayWhy)
         {"export rel.ini", false, RemoteVerb::Show, 0, "absolute"},
         {"import", false, RemoteVerb::Show, 0, "absolute"},
         {"status now", false, RemoteVerb::Show, 0, "takes no argument"},
+        {"reaction-times 5", false, RemoteVerb::Show, 0, "takes no argument"},
         {"", false, RemoteVerb::Show, 0, "unknown command"},
         {"frob 1", false, RemoteVerb::Show, 0, "unknown command \"frob\""},
     };

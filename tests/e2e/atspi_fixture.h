@@ -25,13 +25,25 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        if (const std::string missing = AccessibilityMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
+        StartAccessibilityBuses();
+    }
+
+    // What the buses or the probe lack here; empty when nothing is missing.
+    std::string AccessibilityMissing()
+    {
         const char* source = std::getenv("KVO_SOURCE_DIR");
         probe = std::string(source ? source : ".") + "/tests/e2e/atspi_probe.py";
         if (!Installed("dbus-daemon") || !fs::exists(kBusLauncher) || !fs::exists(kPython) || !PythonHas("pyatspi"))
-            GTEST_SKIP()
-                << "dbus-daemon, at-spi2-core or python3-pyatspi is missing (bash scripts/setup.sh installs them)";
-        // A private session bus, then the accessibility bus the program and
-        // the probe find through it.
+            return "dbus-daemon, at-spi2-core or python3-pyatspi is missing (bash scripts/setup.sh installs them)";
+        return {};
+    }
+
+    // A private session bus, then the accessibility bus the program and the
+    // probe find through it, in the environment env holds now.
+    void StartAccessibilityBuses()
+    {
         const std::string bus = "unix:path=" + (dir / "session.bus").string();
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
         env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");

@@ -33,15 +33,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    bool StartTrayer()
-    {
-        if (StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                "--SetDockType", "true"})
-            <= 0)
-            return false;
-        return WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s);
-    }
-
     // The window menu's start-at-login item (Alt+Space, then L).
     void WindowMenuLoginStart()
     {

@@ -186,6 +186,24 @@ protected:
         return pid;
     }
 
+    // Starts a tray host (trayer) at the top right, clear of the 800x600
+    // window at the origin; true once its panel shows.
+    bool StartTrayer()
+    {
+        // On a busy machine a trayer now and then never shows its panel: it
+        // makes way for a second one.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const pid_t pid = StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                "--height", "32", "--SetDockType", "true"});
+            if (pid <= 0)
+                return false;
+            if (WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 20s))
+                return true;
+            kill(pid, SIGKILL);
+        }
+        return false;
+    }
+
     // Starts openbox on the test's display and waits until it manages windows
     // (it then names itself on the root window). False when it is missing or
     // did not take the display.

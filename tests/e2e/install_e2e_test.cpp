@@ -225,11 +225,7 @@ void InstalledTree::RunInBackgroundUntilTheMouseArrives()
     // The tray icon is how the test sees that the start-up is over.
     if (!Installed("trayer"))
         GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                  "--SetDockType", "true"}),
-        0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
-        << "trayer did not show its panel";
+    ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
     std::vector<std::string> args = runAsUser;
     args.insert(args.end(),
         {(prefix / "bin" / "kvo-tarvo").string(), "--virtual-mouse=" + socketPath, "--virtual-mouse-unplugged",

@@ -136,11 +136,7 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
     if (!Installed("trayer"))
         GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
     UseLocale("en_US.UTF-8", kEnglishTitle);
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                  "--SetDockType", "true"}),
-        0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
-        << "trayer did not show its panel";
+    ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
     StartProgram();
     if (HasFatalFailure())
         return;

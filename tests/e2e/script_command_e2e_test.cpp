@@ -5,6 +5,7 @@
 #include "e2e_fixture.h"
 
 #include "core/profile/ini_file.h"
+#include "support/reaction_record.h"
 
 #include <algorithm>
 #include <fstream>
@@ -212,6 +213,57 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string state = emulated->Command("state");
     EXPECT_NE(state.find("\"level\":1,"), std::string::npos) << state;
     EXPECT_NE(state.find("\"goodbye\":false"), std::string::npos) << state;
+}
+
+}  // namespace
+
+namespace {
+
+long long MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST_F(ScriptCommandTest, TheRunningCopyTellsHowQuicklyItAnsweredEachPress)
+{
+    // Button 2 sends copy (Ctrl+C) to the X server.
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K2", "31"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+    StartProgram();
+    Run run = Command({"--reaction-times"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"presses\":0,\"p50Us\":0.0,\"p99Us\":0.0,\"maxUs\":0.0,\"samples\":[]}\n");
+
+    // The run click starts the driver and sends nothing.
+    ASSERT_EQ(Mouse("press 2"), "ok");
+    ASSERT_EQ(Mouse("release 2"), "ok");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(reaction_record::Samples(Command({"--reaction-times"}).out).size(), 0u);
+
+    std::vector<std::pair<long long, long long>> pressed;  // the test's clock around each press
+    for (size_t n = 1; n <= 3; ++n) {
+        const long long before = MonotonicNs();
+        ASSERT_EQ(Mouse("press 2"), "ok");
+        ASSERT_EQ(Mouse("release 2"), "ok");
+        ASSERT_TRUE(
+            WaitUntil([&] { return reaction_record::Samples(Command({"--reaction-times"}).out).size() == n; }, 10s))
+            << "press " << n << ": " << Command({"--reaction-times"}).out;
+        pressed.emplace_back(before, MonotonicNs());
+        std::this_thread::sleep_for(100ms);  // the shortcut's keys come and go
+    }
+    run = Command({"--reaction-times"});
+    EXPECT_EQ(run.out.rfind("{\"presses\":3,", 0), 0u) << run.out;
+    const auto samples = reaction_record::Samples(run.out);
+    ASSERT_EQ(samples.size(), 3u) << run.out;
+    for (size_t i = 0; i < 3; ++i) {
+        // The read of each press falls between the test's send of it and the
+        // sample's coming, on the one monotonic clock of the machine.
+        EXPECT_GE(samples[i].first, pressed[i].first) << i;
+        EXPECT_LE(samples[i].first, pressed[i].second) << i;
+        EXPECT_GT(samples[i].second, 0) << i;
+        EXPECT_LT(samples[i].second, 1'000'000'000) << i;
+    }
 }
 
 }  // namespace

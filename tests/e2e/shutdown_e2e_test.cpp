@@ -66,12 +66,7 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
     // without /dev/fuse the virtual mouse stands in and only the exit is checked.
     const std::string noEmulator = UseEmulatedMouse();
 
-    // The tray host at the top right, clear of the 800x600 window at the origin.
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                  "--SetDockType", "true"}),
-        0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
-        << "trayer did not show its panel";
+    ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
     StartProgram();
     EXPECT_TRUE(TrayIcon().empty()) << "a tray icon before the window was hidden";
 

@@ -59,11 +59,7 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
             GTEST_SKIP() << "openbox is not installed (bash scripts/setup.sh installs it)";
         ASSERT_TRUE(StartOpenbox()) << "openbox did not take the display";
     }
-    ASSERT_GT(StartHelper({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                  "--SetDockType", "true"}),
-        0);
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--class", "trayer").empty(); }, 30s))
-        << "trayer did not show its panel";
+    ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
     StartProgram();
     ASSERT_EQ(NotRestored(), "");
 

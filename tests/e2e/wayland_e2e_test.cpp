@@ -6,8 +6,8 @@
 // from weston's protocol log, and each page is photographed through weston's
 // screenshooter. Skips where weston, Qt's Wayland plugin, D-Bus, at-spi2-core,
 // pyatspi or /dev/fuse are missing.
+#include "atspi_fixture.h"
 #include "core/profile/ini_file.h"
-#include "e2e_fixture.h"
 #include "uinput/emulated_uinput.h"
 
 #include <QImage>
@@ -24,8 +24,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kWestonSocket = "kvo-e2e-wayland";
 // The label of the right button's function, the one the picker opens under.
 constexpr int kRightButtonEntry = 18;
@@ -37,21 +35,19 @@ struct Popup {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class WaylandE2E : public ProgramTest {
+class WaylandE2E : public AtSpiTest {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const char* source = std::getenv("KVO_SOURCE_DIR");
-        probe = std::string(source ? source : ".") + "/tests/e2e/atspi_probe.py";
         const fs::path plugin = fs::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString())
             / "platforms/libqwayland-generic.so";
         if (!Installed("weston") || !Installed("weston-screenshooter") || !fs::exists(plugin))
             GTEST_SKIP() << "weston or Qt's Wayland platform plugin is missing (bash scripts/setup.sh installs them)";
-        if (!Installed("dbus-daemon") || !fs::exists(kBusLauncher) || !fs::exists(kPython))
-            GTEST_SKIP() << "dbus-daemon or at-spi2-core is missing (bash scripts/setup.sh installs them)";
+        if (const std::string missing = AccessibilityMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
         if (std::string reason = UseEmulatedMouse(); !reason.empty())
             GTEST_SKIP() << reason;
         if (std::string reason = EmulatedUinput::SkipReason(); !reason.empty())
@@ -62,10 +58,8 @@ protected:
         // The program's world is the compositor's: no X display at all, so
         // anything that would reach for one has to do without.
         std::erase_if(env, [](const std::string& e) { return e.rfind("DISPLAY=", 0) == 0; });
-        const std::string bus = "unix:path=" + (dir / "session.bus").string();
         env.insert(env.end(),
-            {std::string("WAYLAND_DISPLAY=") + kWestonSocket, "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM=wayland",
-                "DBUS_SESSION_BUS_ADDRESS=" + bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+            {std::string("WAYLAND_DISPLAY=") + kWestonSocket, "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM=wayland"});
         westonLog = dir / "weston.log";
         // --debug opens the screenshooter; the proto scope logs every request
         // and event, where the pop-ups' places show.
@@ -75,10 +69,9 @@ protected:
             0);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "run" / kWestonSocket); }, 15s))
             << "weston never opened its socket";
-        ASSERT_GT(StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "session.bus"); }, 10s)) << "the session bus never came up";
-        ASSERT_GT(StartHelper({kBusLauncher, "--launch-immediately"}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return Probe({"ping"}) == "ok\n"; }, 15s)) << "the AT-SPI registry never answered";
+        StartAccessibilityBuses();
+        if (HasFatalFailure())
+            return;
         extraArgs = {"--input=uinput", "--uinput-path=" + uinput.Path()};
     }
 
@@ -86,29 +79,6 @@ protected:
     {
         ProgramTest::TearDown();
         uinput.Stop();
-    }
-
-    std::string Probe(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all = {kPython, probe};
-        all.insert(all.end(), args.begin(), args.end());
-        return Tool(all);
-    }
-
-    // Waits for the program's tree to hold a "role|name|" line (states may follow).
-    bool TreeShows(const std::string& entry)
-    {
-        return WaitUntil(
-            [&] {
-                std::stringstream text(Probe({"tree"}));
-                std::string line;
-                while (std::getline(text, line))
-                    if (const size_t bar = line.find('|'); bar != std::string::npos)
-                        if (line.compare(bar + 1, entry.size(), entry) == 0)
-                            return true;
-                return false;
-            },
-            10s);
     }
 
     std::string Do(const std::string& role, const std::string& name) { return Probe({"do", role, name}); }
@@ -187,7 +157,6 @@ protected:
     }
 
     EmulatedUinput uinput;
-    std::string probe;
     fs::path westonLog;
 };
 

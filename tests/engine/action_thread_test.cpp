@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "core/device/listener.h"
+#include "core/device/reaction_times.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -84,7 +85,8 @@ protected:
         thread.Start();
     }
 
-    const ListenerParts listenerParts{m_ports, m_device, handover, m_animations.blink, applied};
+    ReactionTimes reactionTimes;
+    const ListenerParts listenerParts{m_ports, m_device, handover, m_animations.blink, applied, reactionTimes};
 };
 
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)

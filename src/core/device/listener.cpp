@@ -3,6 +3,7 @@
 #include "core/device/applied_profile.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
+#include "core/device/reaction_times.h"
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
 #include "core/ports.h"
@@ -36,7 +37,8 @@ ListenerAction DecideListenerAction(
     return ListenerAction::None;
 }
 
-ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length)
+ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length,
+    std::optional<std::chrono::steady_clock::time_point> readAt)
 {
     DriverHandover& handover = parts.handover;
     const ListenerAction action = DecideListenerAction(report, length, handover.driverRunning.load(),
@@ -50,6 +52,8 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
         // macro this event starts. A release that follows this press still
         // counts, however soon the action thread wakes.
         handover.stopMacro.store(false, std::memory_order_relaxed);
+        if (readAt)
+            parts.reactionTimes.PassStarted(*readAt);
         handover.eventCode.store(report[1], std::memory_order_relaxed);
         handover.buttonEvent.store(true, std::memory_order_release);
         handover.NotifyButtonEvent();
@@ -83,12 +87,16 @@ void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& sto
         buffer.assign(length, 0);
         const HidReadResult result = state->readHandle->ReadInputReport(buffer.data(), buffer.size());
         switch (result.status) {
-        case HidReadStatus::Ok:
+        case HidReadStatus::Ok: {
+            std::optional<std::chrono::steady_clock::time_point> readAt;
+            if (Clock* clock = parts.ports.clock)
+                readAt = clock->Now();
             if (LogWants(parts.ports.log, "report", LogLevel::Debug))
                 LogLine(
                     parts.ports.log, "report", LogLevel::Debug, "received " + HexBytes(buffer.data(), result.length));
-            HandleInputReport(parts, buffer.data(), result.length);
+            HandleInputReport(parts, buffer.data(), result.length, readAt);
             break;
+        }
         case HidReadStatus::Woken:
             break;  // a new state or a stop request: look again
         case HidReadStatus::Gone:

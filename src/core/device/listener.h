@@ -3,14 +3,17 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
 struct Ports;
 
 class AppliedProfileStore;
 class MouseConnection;
+class ReactionTimes;
 struct DriverHandover;
 struct RunPromptBlink;
 
@@ -36,11 +39,14 @@ struct ListenerParts {
     DriverHandover& handover;
     RunPromptBlink& blink;
     const AppliedProfileStore& applied;
+    ReactionTimes& reactionTimes;
 };
 
 // Decides on one report with the hand-over and the applied macro mode, and
-// carries the decision out on the hand-over and the blink flags.
-ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length);
+// carries the decision out on the hand-over and the blink flags. readAt,
+// when the report's read returned, times the reaction to a press.
+ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* report, size_t length,
+    std::optional<std::chrono::steady_clock::time_point> readAt = std::nullopt);
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.

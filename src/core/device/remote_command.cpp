@@ -3,6 +3,7 @@
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/profile_transfer.h"
+#include "core/device/reaction_times.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
@@ -161,6 +162,8 @@ std::string RequestLine(const RemoteRequest& request)
         return "profile " + std::to_string(request.profile);
     case RemoteVerb::Status:
         return "status";
+    case RemoteVerb::ReactionTimes:
+        return "reaction-times";
     case RemoteVerb::Export:
         return "export " + request.path;
     case RemoteVerb::Import:
@@ -182,10 +185,12 @@ std::optional<RemoteRequest> ParseRequestLine(std::string_view line, std::string
     const std::string_view verb = line.substr(0, space);
     const std::string_view argument = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     RemoteRequest request;
-    if (verb == "show" || verb == "status") {
+    if (verb == "show" || verb == "status" || verb == "reaction-times") {
         if (!Trimmed(argument).empty())
             return fail(std::string(verb) + " takes no argument");
-        request.verb = verb == "show" ? RemoteVerb::Show : RemoteVerb::Status;
+        request.verb = verb == "show" ? RemoteVerb::Show
+            : verb == "status"        ? RemoteVerb::Status
+                                      : RemoteVerb::ReactionTimes;
         return request;
     }
     if (verb == "profile") {
@@ -277,6 +282,11 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
         case RemoteVerb::Status:
             outcome.answer = {true, StatusJson(StatusOf(commandParts, context))};
             break;
+        case RemoteVerb::ReactionTimes:
+            outcome.answer = {true,
+                ReactionTimesJson(
+                    context.reactionTimes ? context.reactionTimes->Samples() : std::vector<ReactionSample>{})};
+            break;
         case RemoteVerb::Profile: {
             if (std::string why = ReasonNotToChange(commandParts); !why.empty()) {
                 outcome.answer = Refused(std::move(why));
@@ -321,7 +331,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
         }
     }
     // A status is JSON and nothing else; it writes nothing that could fail.
-    if (request.verb != RemoteVerb::Status)
+    if (request.verb != RemoteVerb::Status && request.verb != RemoteVerb::ReactionTimes)
         outcome.answer = AnswerWith(collecting.messages, std::move(outcome.answer));
     return outcome;
 }

@@ -14,13 +14,15 @@
 #include <string_view>
 
 struct ApplyParts;
+class ReactionTimes;
 
 enum class RemoteVerb {
-    Show,     // bring the window to the front (what a plain second start asks)
-    Profile,  // choose profile 1 to 5 and apply it
-    Status,   // one JSON line on the mouse and the applied profile
-    Export,   // the current profile into an exchange file
-    Import,   // the current profile from an exchange file, saved and applied
+    Show,           // bring the window to the front (what a plain second start asks)
+    Profile,        // choose profile 1 to 5 and apply it
+    Status,         // one JSON line on the mouse and the applied profile
+    Export,         // the current profile into an exchange file
+    Import,         // the current profile from an exchange file, saved and applied
+    ReactionTimes,  // one JSON line on how quickly the driver answered the last presses
 };
 
 struct RemoteRequest {
@@ -29,7 +31,7 @@ struct RemoteRequest {
     std::string path;  // Export, Import: an absolute path without line breaks
 };
 
-// "show", "profile 3", "status", "export /path", "import /path".
+// "show", "profile 3", "status", "reaction-times", "export /path", "import /path".
 std::string RequestLine(const RemoteRequest& request);
 // The request of one line (without its line end); nullopt with *error set
 // when the line is none of the forms above or its argument is out of range.
@@ -87,7 +89,8 @@ using FunctionNamer = std::function<std::string(int code)>;
 // What the status takes from the window beyond the parts.
 struct RemoteContext {
     FunctionNamer nameOf;
-    std::string switchHeld;  // the status line's note of a held profile switch
+    std::string switchHeld;                        // the status line's note of a held profile switch
+    const ReactionTimes* reactionTimes = nullptr;  // none: no press was timed
 };
 
 // Carries out profile, status, export or import on the window thread (show

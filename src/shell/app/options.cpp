@@ -58,10 +58,11 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     const QCommandLineOption language(QStringLiteral("lang"), QString(), QStringLiteral("LANGUAGE"));
     const QCommandLineOption profile(QStringLiteral("profile"), QString(), QStringLiteral("N"));
     const QCommandLineOption status(QStringLiteral("status"), QString());
+    const QCommandLineOption reactionTimes(QStringLiteral("reaction-times"), QString());
     const QCommandLineOption exportTo(QStringLiteral("export"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption importFrom(QStringLiteral("import"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, version, background, verbose, virtualMouse, unplugged, socket, deviceDir, input,
-        uinputPath, language, profile, status, exportTo, importFrom});
+        uinputPath, language, profile, status, reactionTimes, exportTo, importFrom});
     if (!parser.parse(list)) {
         options.error = parser.errorText().toStdString();
         return options;
@@ -117,10 +118,10 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
     }
 
     int commands = 0;
-    for (const QCommandLineOption* o : {&profile, &status, &exportTo, &importFrom})
+    for (const QCommandLineOption* o : {&profile, &status, &reactionTimes, &exportTo, &importFrom})
         commands += parser.isSet(*o) ? 1 : 0;
     if (commands > 1 || (commands == 1 && options.background)) {
-        options.error = "--profile, --status, --export, --import and --background go one at a time";
+        options.error = "--profile, --status, --reaction-times, --export, --import and --background go one at a time";
         return options;
     }
     RemoteRequest request;
@@ -134,6 +135,8 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args)
         request.profile = n[0].digitValue();
     } else if (parser.isSet(status)) {
         request.verb = RemoteVerb::Status;
+    } else if (parser.isSet(reactionTimes)) {
+        request.verb = RemoteVerb::ReactionTimes;
     } else if (parser.isSet(exportTo) || parser.isSet(importFrom)) {
         const bool isExport = parser.isSet(exportTo);
         const QString file = parser.value(isExport ? exportTo : importFrom);
@@ -197,6 +200,11 @@ std::string AppHelpText(const std::string& programName)
           "                           unsavedEdits (the window shows edits not saved) and\n"
           "                           switchHeld (why the program in front did not get\n"
           "                           its profile)\n"
+          "  --reaction-times         print one JSON line on how quickly the driver answered\n"
+          "                           the last presses (up to 4096): presses, p50Us, p99Us\n"
+          "                           and maxUs (read of the press report -> first key or\n"
+          "                           click sent, in microseconds) and samples, pairs of the\n"
+          "                           read's monotonic clock time and the reaction, in ns\n"
           "  --export=FILE            write the current profile into FILE, as the export\n"
           "                           button does (section Config7)\n"
           "  --import=FILE            read an exported profile from FILE into the current\n"

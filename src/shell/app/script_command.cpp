@@ -110,7 +110,7 @@ int RunScriptCommand(const AppOptions& options)
         std::fprintf(stderr, "kvo-tarvo: %s\n", why.c_str());
         return 2;
     }
-    const bool status = request->verb == RemoteVerb::Status;
+    const bool status = request->verb == RemoteVerb::Status || request->verb == RemoteVerb::ReactionTimes;
     if (const auto answer = SingleInstance::Ask(SingleInstance::DefaultSocketPath(), options.command, kAnswerTimeoutMs))
         return Report(ParseAnswerLine(*answer), status);
     return Report(CarryOutAlone(options, *request), status);
@@ -122,8 +122,8 @@ std::string AnswerScriptRequest(Program& program, const std::string& line)
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
-    const RemoteOutcome outcome
-        = CarryOutRequest(*request, ApplyPartsOf(program), {NamerOf(program), program.followNotice});
+    const RemoteOutcome outcome = CarryOutRequest(
+        *request, ApplyPartsOf(program), {NamerOf(program), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)
         program.animations.StartBlinkThread(program.handover);
     return AnswerLine(outcome.answer);
