@@ -8,6 +8,7 @@
 #include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
 #include "core/engine/animation.h"
+#include "core/engine/event_lines.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/profile/function_codes.h"
@@ -39,6 +40,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <unistd.h>
 
@@ -482,6 +484,117 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
     w.removeEventFilter(&requests);
 }
 
+// The LED preview starts with the switch to the colour page; its first step
+// shows in the switch's own paint instead of bringing a second paint (and
+// flush) right after it.
+TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    for (const int from : {9, 10}) {  // the tab of the page the switch leaves
+        SCOPED_TRACE(from);
+        Click(skin.mainRects[static_cast<size_t>(from)]);
+        for (int i = 0; i < 1000 && program.animations.ledThreadRunning.load(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(program.animations.ledThreadRunning.load());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPoint at = Centre(skin.mainRects[11]);
+        Hover(at);
+        QApplication::processEvents();
+        PaintLog log(&w);
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(program.animations.page.load(), kPageColour);
+        EXPECT_EQ(log.regions.size(), 1u);
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
+
+// Every control of the advanced page is drawn once when the page shows, on
+// its first visit as on a later one: the window is painted around the
+// see-through controls in the same pass, not in a second one that drew them
+// all again.
+TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    struct ControlPaints : QObject {
+        QWidget* window = nullptr;
+        std::map<std::string, int> count;  // by the control's name
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget != window && widget->window() == window) {
+                QWidget* control = widget;
+                while (control->parentWidget() != window)
+                    control = control->parentWidget();
+                ++count[control->objectName().toStdString() + "/" + widget->metaObject()->className() + " "
+                    + widget->objectName().toStdString()];
+            }
+            return false;
+        }
+    } paints;
+    paints.window = &w;
+    qApp->installEventFilter(&paints);
+    for (const char* visit : {"first", "second"}) {
+        SCOPED_TRACE(visit);
+        Click(skin.mainRects[9]);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        paints.count.clear();
+        Click(skin.mainRects[10]);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(w.ListEvents());
+        EXPECT_FALSE(paints.count.empty());
+        for (const auto& [name, n] : paints.count)
+            EXPECT_EQ(n, 1) << name;
+    }
+    qApp->removeEventFilter(&paints);
+}
+
+// A click into another window and back neither repaints the face nor the
+// controls' lines: nothing on them looks different in an inactive window,
+// and each repaint flushed the whole window once more.
+TEST_F(MainWindowTest, ClickingIntoAndOutOfTheWindowRepaintsNothing)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    program.handover.driverRunning = true;  // no blink
+    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        QTest::qWait(10);
+    QWidget other;
+    other.setGeometry(w.geometry().right() + 20, 0, 100, 100);
+    other.show();
+    for (const int tab : {9, 10}) {
+        SCOPED_TRACE(tab);
+        Click(skin.mainRects[static_cast<size_t>(tab)]);
+        Hover(QPoint(2, w.height() / 2));  // no entry under the pointer
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        PaintLog log(&w);
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(log.Union().isEmpty())
+            << "painted " << log.regions.size() << " times, within " << log.Union().boundingRect().width() << "x"
+            << log.Union().boundingRect().height();
+    }
+}
+
 // A line added to the event list (a recorded key, a refill) repaints the
 // key counters it changed, not the whole window.
 TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
@@ -589,6 +702,67 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
+}
+
+// Each entry of the advanced page shows the macro table as it is then: the
+// macro list, the chosen macro's name and events from the top, an unapplied
+// name typed before leaving given up; also when the table changed while the
+// page was away (the lists are kept between visits, not made anew).
+TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    auto lines = [](QListWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    auto expectedEvents = [this](int m) {
+        std::vector<std::string> out;
+        for (int k = 0; k < program.macros.Record(m).byEventCount; ++k) {
+            const EventLines event = GetEventLines(program.macros.Record(m), k);
+            if (event.delayLine)
+                out.push_back(*event.delayLine);
+            out.push_back(event.eventLine);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> whileAway;
+    } cases[] = {
+        {"nothing changed", [] {}},
+        {"the chosen macro deleted", [this] { program.macros.Delete(program.macros.Current()); }},
+        {"another macro chosen", [this] { program.macros.SetCurrent(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(skin.mainRects[10]);
+        ASSERT_TRUE(w.ListMacros());
+        ASSERT_GE(w.ListMacros()->count(), 2) << "the shipped macros";
+        w.ListMacros()->setCurrentRow(1);  // as a click on the second macro
+        ASSERT_EQ(program.macros.Current(), 1);
+        w.ListEvents()->scrollToBottom();
+        w.EditMacroName()->setText("typed, not added");
+        Click(skin.mainRects[9]);
+        c.whileAway();
+        Click(skin.mainRects[10]);
+        ASSERT_TRUE(w.ListMacros());
+        std::vector<std::string> names;
+        for (int i = 0; i < program.macros.Count(); ++i)
+            names.push_back(program.macros.NameUtf8(i));
+        EXPECT_EQ(lines(w.ListMacros()), names);
+        const int m = program.macros.Current();
+        ASSERT_GE(m, 0);
+        EXPECT_EQ(w.ListMacros()->currentRow(), m);
+        EXPECT_EQ(w.EditMacroName()->text().toStdString(), program.macros.NameUtf8(m));
+        EXPECT_EQ(lines(w.ListEvents()), expectedEvents(m));
+        if (w.ListEvents()->count() > 0) {
+            EXPECT_EQ(w.ListEvents()->indexAt(QPoint(1, 1)).row(), 0) << "the events show from the top";
+        }
+        Click(skin.mainRects[9]);
+    }
 }
 
 // Share of light pixels in a widget as it paints itself.

@@ -102,6 +102,8 @@ struct PaintState {
 
     // The keyboard focus ring's place; empty when it does not show.
     SkinRect focusRing;
+
+    bool operator==(const PaintState&) const = default;
 };
 
 // What the status line says while a recording gets only the keys typed into

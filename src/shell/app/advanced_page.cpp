@@ -53,6 +53,18 @@ void SetCurSel(QListWidget* list, int row)
     list->setCurrentItem(nullptr);
 }
 
+// Whether a list holds exactly these lines.
+bool HasLines(const QListWidget* list, const QStringList& lines)
+{
+    if (list->count() != lines.size())
+        return false;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() != lines[i])
+            return false;
+    }
+    return true;
+}
+
 // Height of one line of the list; for an empty list the height a line of its
 // font would have.
 int LineHeight(const QListWidget* list)
@@ -129,12 +141,18 @@ void CAdvancedPage::RefillMacroList()
         return;
     MacroTable& macros = m_program.macros;
     const int count = std::clamp(macros.Count(), 0, MAX_MACROS);
-    {
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << ToQString(macros.NameUtf8(i));
+    if (!HasLines(m_listMacros, names)) {
+        // Each entry of the page refills the list; made anew only when the
+        // table changed, the page shows sooner.
         const QSignalBlocker quiet(m_listMacros);
         while (m_listMacros->count() > 0)
             delete m_listMacros->takeItem(m_listMacros->count() - 1);
-        for (int i = 0; i < count; ++i)
-            m_listMacros->addItem(ToQString(macros.NameUtf8(i)));
+        m_listMacros->addItems(names);
+    } else {
+        m_listMacros->scrollToTop();  // as a list made anew
     }
     if (count == 0)
         return;  // the name box, repeat box and event list stay as they are
@@ -144,6 +162,8 @@ void CAdvancedPage::RefillMacroList()
         const QSignalBlocker quiet(m_listMacros);
         SetCurSel(m_listMacros, cur);
     }
+    if (QListWidgetItem* current = m_listMacros->currentItem())
+        m_listMacros->scrollToItem(current);
     OnMacroSelChange();
 }
 
@@ -163,15 +183,38 @@ void CAdvancedPage::ShowMacroEvents(int m)
 {
     m_program.macroEdit.keyUpCount = 0;
     m_program.macroEdit.keyDownCount = 0;
-    if (m_listEvents)
-        m_listEvents->clear();
-    if (m < 0 || m >= MAX_MACROS)
-        return;
-    const int n = m_program.macros.Record(m).byEventCount;
+    const int n = m >= 0 && m < MAX_MACROS ? m_program.macros.Record(m).byEventCount : 0;
+    QStringList lines;
+    for (int k = 0; k < n; ++k) {
+        const EventLines event = GetEventLines(m_program.macros.Record(m), k);
+        if (event.counter == EventCounter::KeyDown)
+            ++m_program.macroEdit.keyDownCount;
+        else if (event.counter == EventCounter::KeyUp)
+            ++m_program.macroEdit.keyUpCount;
+        if (event.delayLine)
+            lines << ToQString(*event.delayLine);
+        lines << ToQString(event.eventLine);
+    }
+    if (n > 0)
+        FaceChanged();
+    if (m_listEvents) {
+        // The list shows the lines from its top, as if made anew; it is made
+        // anew only when they differ (each entry of the page shows them again).
+        if (m_listEvents->IsEditing() || !HasLines(m_listEvents, lines)) {
+            m_listEvents->clear();
+            m_listEvents->addItems(lines);
+        } else {
+            m_listEvents->scrollToTop();
+        }
+        if (n > 0) {
+            SetCurSel(
+                m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
+            if (QListWidgetItem* current = m_listEvents->currentItem())
+                m_listEvents->scrollToItem(current);
+        }
+    }
     if (n == 0)
         return;  // the repeat box keeps its text and state
-    for (int k = 0; k < n; ++k)
-        AddEventLine(m, k);
     if (m_editRepeat) {
         const RepeatBox box = RepeatBoxOf(m_program.macros, m);
         m_editRepeat->setText(ToQString(box.text));

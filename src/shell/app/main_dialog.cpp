@@ -99,7 +99,10 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
       m_listener(ListenerPartsOf(program)), m_action(ApplyPartsOf(program), program.animations)
 {
     InitResources();
-    setAttribute(Qt::WA_OpaquePaintEvent);  // the whole face is painted
+    // The whole face is painted, so no background is filled in first. Not
+    // marked opaque, though: Qt paints an opaque window apart from the see-
+    // through child controls it holds, and the advanced page's switch then
+    // drew the controls' area (and the controls) twice in one paint.
     setAttribute(Qt::WA_NoSystemBackground);
     PrepareShapedWindow(*this);
     setMouseTracking(true);
@@ -218,6 +221,21 @@ bool CKVO_TarvoDlg::event(QEvent* event)
     // Nothing the user does reaches the window before the mouse has its profile.
     if (m_startApplyPending && event->isInputEvent())
         FinishStartUp();
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        // The face is the skin's and the child controls take every colour
+        // from the dark style sheet, the same in an active window as in an
+        // inactive one: Qt's repaint of the whole window (and the lists'
+        // repaint of their lines) for the other palette group would only be
+        // a wasted paint and flush at each click into or out of the window.
+        return true;
+    }
+    if (event->type() == QEvent::UpdateRequest) {
+        // State that changed since the last request (the LED preview's first
+        // step right after a switch to the colour page) joins the paint that
+        // is about to be made; found only inside it, it would need a paint
+        // and a flush of its own.
+        RefreshFace();
+    }
     return QWidget::event(event);
 }
 
@@ -411,6 +429,19 @@ void CKVO_TarvoDlg::keyPressEvent(QKeyEvent* event)
     }
     // Esc and Enter never close the window; everything else is ignored too.
     event->accept();
+}
+
+void CKVO_TarvoDlg::focusInEvent(QFocusEvent*)
+{
+    // Qt repaints a focused window whole for its focus frame; this face
+    // shows the keyboard's place with its own ring, so only what that
+    // changed is repainted.
+    RefreshFace();
+}
+
+void CKVO_TarvoDlg::focusOutEvent(QFocusEvent*)
+{
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)

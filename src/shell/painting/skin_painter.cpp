@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 const QImage* ImageCache::Get(const QString& path)
 {
@@ -230,15 +231,23 @@ QRegion SkinPainter::Changes(const PaintPlan& before, const PaintPlan& after) co
 
 QRegion SkinPainter::Update(const SkinLayout& skin, const PaintState& state, QSize size)
 {
+    Page& page = m_pages[state.page];
+    // Several looks at the face follow one another on a page switch; all but
+    // the first find nothing changed, and the plan (its texts measured) is
+    // the dearer part of finding that out. The images are still looked at.
+    if (page.skin == &skin && page.state == state && page.image.size() == size
+        && page.imagesGeneration == ImagesGeneration(page.plan))
+        return QRegion();
     PaintPlan plan = Plan(skin, state);
     const quint64 generation = ImagesGeneration(plan);
-    Page& page = m_pages[state.page];
     const QRect whole(QPoint(0, 0), size);
     if (page.image.size() != size || page.imagesGeneration != generation) {
         page.image = NewLargeImage(size, QImage::Format_RGB32);
         Compose(page.image, plan, nullptr);
         page.plan = std::move(plan);
         page.imagesGeneration = generation;
+        page.state = state;
+        page.skin = &skin;
         ++m_wholeCompositions;
         return QRegion(whole);
     }
@@ -246,6 +255,8 @@ QRegion SkinPainter::Update(const SkinLayout& skin, const PaintState& state, QSi
     if (!changed.isEmpty())
         Compose(page.image, plan, &changed);
     page.plan = std::move(plan);
+    page.state = state;
+    page.skin = &skin;
     return changed;
 }
 
@@ -257,9 +268,13 @@ QRegion DifferingArea(const QImage& before, const QImage& after, int tile)
     const int bytesPerPixel = after.depth() / 8;
     if (bytesPerPixel <= 0)
         return QRegion(after.rect());
-    QRegion area;
+    // Gathered as rectangles and made a region once: adding them one by one
+    // to a region was a good part of the comparison's time.
+    std::vector<QRect> rects;
+    size_t lastBand = 0;  // where the rectangles of the band above begin
     for (int top = 0; top < height; top += tile) {
         const int rows = std::min(tile, height - top);
+        const size_t band = rects.size();
         // One band of tiles: each tile is compared row by row until a row
         // differs, and adjacent differing tiles join into one rectangle.
         int runStart = -1;
@@ -277,13 +292,29 @@ QRegion DifferingArea(const QImage& before, const QImage& after, int tile)
             if (differs && runStart < 0)
                 runStart = left;
             if (!differs && runStart >= 0) {
-                area += QRect(runStart, top, std::min(left, width) - runStart, rows);
+                rects.emplace_back(runStart, top, std::min(left, width) - runStart, rows);
                 runStart = -1;
             }
             if (end)
                 break;
         }
+        // A band that differs where the one above does only makes that one
+        // taller, so that the region is in the one form Qt compares equal.
+        const size_t above = band - lastBand, here = rects.size() - band;
+        const bool same = above > 0 && above == here
+            && std::equal(rects.begin() + static_cast<std::ptrdiff_t>(lastBand),
+                rects.begin() + static_cast<std::ptrdiff_t>(band), rects.begin() + static_cast<std::ptrdiff_t>(band),
+                [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.width() == b.width(); });
+        if (same) {
+            for (size_t i = lastBand; i < band; ++i)
+                rects[i].setHeight(rects[i].height() + rows);
+            rects.resize(band);
+        } else {
+            lastBand = band;
+        }
     }
+    QRegion area;
+    area.setRects(rects.data(), static_cast<int>(rects.size()));
     return area;
 }
 

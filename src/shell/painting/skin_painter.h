@@ -85,6 +85,10 @@ private:
         PaintPlan plan;
         QImage image;
         quint64 imagesGeneration = 0;
+        // What the plan was made from: the same state of the same skin
+        // makes the same plan, so a repaint that changed nothing skips it.
+        PaintState state;
+        const SkinLayout* skin = nullptr;
     };
     PaintPlan Plan(const SkinLayout& skin, const PaintState& state) const;
     // Draws the plan onto canvas; with clip, only inside it.
