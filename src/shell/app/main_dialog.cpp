@@ -32,30 +32,17 @@
 #include "shell/painting/large_image.h"
 #include "shell/painting/shaped_window.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRegion>
-#include <QScreen>
-#include <QSignalBlocker>
 #include <QSystemTrayIcon>
-#include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -338,89 +325,6 @@ void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
     RefreshFace();
 }
 
-// ---------------------------------------------------------------- pointer
-
-void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    const QPoint p = event->position().toPoint();
-    PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
-}
-
-void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        m_keys->OnPointerPress();
-        // X sends no motion when a window appears under a still pointer, so the
-        // hover values may still say "nowhere" (set when the window was hidden)
-        // and the click would start a drag instead of hitting the entry.
-        PointerParts parts = Parts();
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
-        // The frameless window has no system menu of its own; a right click
-        // on an empty spot opens ours. On the advanced page the right button
-        // belongs to the event list's menu.
-        const int page = m_program.animations.page.load();
-        const SkinLayout& skin = m_program.skin;
-        const bool empty
-            = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit
-            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
-        if (empty)
-            ShowSystemMenu(event->globalPosition().toPoint());
-    }
-}
-
-void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_dragging) {
-        m_dragging = false;
-        releaseMouse();
-    }
-    const QPoint p = event->position().toPoint();
-    PointerParts parts = Parts();
-    Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
-}
-
-void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
-{
-    PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, x, y));
-    Execute(OnLButtonDown(parts, m_pointer, x, y, WindowOrigin()));
-    if (m_shutDown)
-        return;
-    Execute(OnLButtonUp(parts, m_pointer, x, y));
-    // The hover goes back to what the real pointer is over.
-    if (isVisible() && !isMinimized()) {
-        const QPoint p = mapFromGlobal(QCursor::pos());
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
-    }
-    // A picker the key opened is walked with the keys.
-    if (m_pickerWindows.menu && m_pickerWindows.menu->isVisible())
-        m_pickerWindows.menu->StartWithKeys();
-}
-
-void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
-{
-    if (QWindow* window = windowHandle(); window && window->startSystemMove())
-        return;
-    // A Wayland client cannot move its own window: only the compositor's move
-    // does, and when it refuses there is nothing to follow.
-    if (RunsOnWayland())
-        return;
-    // No window manager took the move: follow the pointer until release.
-    m_dragging = true;
-    m_dragOffset = QPoint(x, y);
-    grabMouse();
-}
-
 void CKVO_TarvoDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
@@ -554,139 +458,4 @@ void CKVO_TarvoDlg::EndWindow(int exitCode)
     hide();
     close();
     emit finished(exitCode);
-}
-
-// ---------------------------------------------------------------- pointer commands
-
-void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
-{
-    // A page that shows or hides the child controls changes the whole
-    // window: with updates held until the end, the controls' own show,
-    // polish and refill requests join the window's one paint instead of
-    // each reaching the screen as a flush of its own.
-    const bool holdUpdates = m_executeDepth == 0 && updatesEnabled()
-        && std::any_of(commands.begin(), commands.end(), [](const WindowCommand& c) {
-               return c.kind == WindowCommand::Kind::CreateChildControls
-                   || c.kind == WindowCommand::Kind::DestroyChildControls;
-           });
-    if (holdUpdates) {
-        setUpdatesEnabled(false);
-        m_repaintNow = true;
-    }
-    ++m_executeDepth;
-    for (const WindowCommand& c : commands)
-        ExecuteOne(c);
-    if (m_executeDepth == 1 && m_layoutControls && m_controlsShown) {
-        // The lists would lay out their lines from a timer after the paint
-        // and draw themselves again; laid out now, the one paint shows them.
-        m_layoutControls = false;
-        m_listMacros->doItemsLayout();
-        m_listEvents->doItemsLayout();
-    }
-    if (--m_executeDepth == 0 && m_repaintNow) {
-        // One synchronous paint of what changed, however many the list asked for.
-        m_repaintNow = false;
-        if (holdUpdates)
-            setUpdatesEnabled(true);
-        RefreshFace();
-        if (!m_dirty.isEmpty() && !holdUpdates)
-            repaint(m_dirty);
-    }
-}
-
-void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
-{
-    using Kind = WindowCommand::Kind;
-    switch (c.kind) {
-    case Kind::Repaint:
-        Invalidate(c.paintRegionOnly);
-        break;
-    case Kind::RepaintNow:
-        m_repaintNow = true;
-        break;
-    case Kind::BeginDrag:
-        BeginWindowDrag(c.x, c.y);
-        break;
-    case Kind::Minimize:
-        Minimize();
-        break;
-    case Kind::HideToTray:
-        HideToTray();
-        break;
-    case Kind::CreateChildControls:
-        CreateChildControls();
-        break;
-    case Kind::DestroyChildControls:
-        HideChildControls();
-        break;
-    case Kind::RefillMacroList:
-        m_advanced->RefillMacroList();
-        break;
-    case Kind::OpenPicker:
-        OpenMenuDlg(
-            this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
-        break;
-    case Kind::ClosePicker:
-        CloseMenuDlg(m_pickerWindows);
-        break;
-    case Kind::AskWarning:
-        Execute(OnWarningAnswer(m_pointer,
-            RunWarningDlg(
-                QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
-        break;
-    case Kind::AskReset: {
-        PointerParts parts = Parts();
-        Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
-        break;
-    }
-    case Kind::AddMacro:
-        m_advanced->OnAddMacro();
-        break;
-    case Kind::DeleteMacro:
-        m_advanced->OnDeleteMacro();
-        break;
-    case Kind::ApplyRepeatCount:
-        m_advanced->OnApplyRepeatCount();
-        break;
-    case Kind::ToggleRepeatMode:
-        m_advanced->OnToggleRepeatMode();
-        break;
-    case Kind::ToggleRecording:
-        m_advanced->ToggleRecording();
-        break;
-    }
-}
-
-PopupPoint CKVO_TarvoDlg::WindowOrigin()
-{
-    const QPoint p = mapToGlobal(QPoint(0, 0));
-    return {p.x(), p.y()};
-}
-
-PointerParts CKVO_TarvoDlg::Parts()
-{
-    return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
-        m_program.paths, m_program.applied, m_program.handover, m_program.macros};
-}
-
-PickerContext CKVO_TarvoDlg::Picker()
-{
-    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
-}
-
-bool CKVO_TarvoDlg::ConfirmReset()
-{
-    if (resetQuestion)
-        return resetQuestion();
-    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
-        tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), QMessageBox::NoButton,
-        this);
-    box.setStyleSheet(DarkStyleSheet());
-    QPushButton* proceed = box.addButton(tr("继续(&C)"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
-    // Cancel is the default: Return and Esc keep the user's profiles.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == proceed;
 }
