@@ -108,6 +108,13 @@ protected:
             QTest::qWait(5);
         return *dialog;
     }
+    // The driver runs, so the run prompt's blink stops and paints no more.
+    void StopBlink()
+    {
+        program.handover.driverRunning = true;
+        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+            QTest::qWait(10);
+    }
     static QPoint Centre(const SkinRect& r) { return QPoint(r.x + r.width / 2, r.y + r.height / 2); }
     // The pointer position outlives a test; moving it away first makes sure
     // the window sees a movement.
@@ -327,9 +334,7 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // the blink thread ends; the test blinks by hand
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();  // the test blinks by hand
     ASSERT_FALSE(program.animations.blinkThreadRunning.load());
     program.handover.driverRunning = false;
     program.handover.runButton = 2;
@@ -448,9 +453,7 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // no blink
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();
     struct Requests : QObject {
         std::string seen;  // U: update request, P: paint
         bool eventFilter(QObject*, QEvent* event) override
@@ -491,9 +494,7 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // no blink
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();
     for (const int from : {9, 10}) {  // the tab of the page the switch leaves
         SCOPED_TRACE(from);
         Click(skin.mainRects[static_cast<size_t>(from)]);
@@ -523,9 +524,7 @@ TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // no blink
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();
     struct ControlPaints : QObject {
         QWidget* window = nullptr;
         std::map<std::string, int> count;  // by the control's name
@@ -568,9 +567,7 @@ TEST_F(MainWindowTest, ClickingIntoAndOutOfTheWindowRepaintsNothing)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // no blink
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();
     QWidget other;
     other.setGeometry(w.geometry().right() + 20, 0, 100, 100);
     other.show();
@@ -601,9 +598,7 @@ TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
 {
     CKVO_TarvoDlg& w = Start();
     ASSERT_TRUE(started);
-    program.handover.driverRunning = true;  // no blink
-    for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
-        QTest::qWait(10);
+    StopBlink();
     Click(skin.mainRects[10]);
     ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
     const int m = program.macros.Current();
