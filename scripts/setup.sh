@@ -12,7 +12,7 @@ PACKAGES=(
   libfuse3-dev fuse3 libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
   fonts-wqy-zenhei libfontconfig-dev
-  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   weston qt6-wayland
   clang clang-format libclang-rt-14-dev
 )

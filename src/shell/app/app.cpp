@@ -207,6 +207,9 @@ int CKVO_TarvoApp::InitInstance()
         dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
+        // Sleep is watched once the start-up is through, not in the way of
+        // the first frame.
+        QObject::connect(&dialog, &CKVO_TarvoDlg::startUpFinished, &power, &PowerWatcher::Start);
         QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
         // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) close the program as
         // its close command does.
@@ -220,6 +223,9 @@ int CKVO_TarvoApp::InitInstance()
         // asking for it, and the window stays hidden until asked for.
         if (dialog.OnInitDialog(m_options.background)) {
             follower.Start();
+            // Waiting in the background for the mouse: no start-up apply follows.
+            if (dialog.StartUpFinished())
+                power.Start();
             if (m_options.background)
                 dialog.StartInBackground();
             else

@@ -201,6 +201,7 @@ void CKVO_TarvoDlg::FinishStartUp()
     if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
+    emit startUpFinished();
 }
 
 bool CKVO_TarvoDlg::event(QEvent* event)
@@ -408,6 +409,7 @@ void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
     if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
+    emit startUpFinished();
 }
 
 void CKVO_TarvoDlg::OnDeviceRemoved()

@@ -127,6 +127,9 @@ public:
 signals:
     // The window is gone; exitCode 1 after a failed start-up.
     void finished(int exitCode);
+    // The start-up's profile went to the mouse (after the first frame, or at
+    // once in the background).
+    void startUpFinished();
 
 protected:
     bool event(QEvent* event) override;

@@ -2,8 +2,11 @@
 
 #include <QDBusConnection>
 
-PowerWatcher::PowerWatcher(QObject* parent) : QObject(parent)
+void PowerWatcher::Start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return;
