@@ -44,11 +44,10 @@ protected:
     // probe find through it, in the environment env holds now.
     void StartAccessibilityBuses()
     {
-        const std::string bus = "unix:path=" + (dir / "session.bus").string();
+        const std::string bus = StartPrivateBus("session.bus");
+        ASSERT_NE(bus, "") << "the session bus never came up";
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
         env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
-        ASSERT_GT(StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "session.bus"); }, 10s)) << "the session bus never came up";
         ASSERT_GT(StartHelper({kBusLauncher, "--launch-immediately"}), 0);
         ASSERT_TRUE(WaitUntil([&] { return Probe({"ping"}) == "ok\n"; }, 15s)) << "the AT-SPI registry never answered";
     }

@@ -186,6 +186,17 @@ protected:
         return pid;
     }
 
+    // Starts a private D-Bus daemon listening on dir/<socket>; its address,
+    // or "" when it did not come up.
+    std::string StartPrivateBus(const std::string& socket)
+    {
+        const std::string address = "unix:path=" + (dir / socket).string();
+        if (StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address}) <= 0
+            || !WaitUntil([&] { return fs::exists(dir / socket); }, 10s))
+            return {};
+        return address;
+    }
+
     // Starts a tray host (trayer) at the top right, clear of the 800x600
     // window at the origin; true once its panel shows.
     bool StartTrayer()

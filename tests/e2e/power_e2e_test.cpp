@@ -24,10 +24,10 @@ protected:
         logind = std::string(source ? source : ".") + "/tests/e2e/logind_stand_in.py";
         if (!Installed("dbus-daemon") || Tool({kPython, "-c", "import gi; print('yes')"}) != "yes\n")
             GTEST_SKIP() << "dbus-daemon or python3-gi is missing (bash scripts/setup.sh installs them)";
-        const std::string bus = "unix:path=" + (dir / "system.bus").string();
+        // A private bus in the system bus's place.
+        const std::string bus = StartPrivateBus("system.bus");
+        ASSERT_NE(bus, "") << "the bus never came up";
         env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus);
-        ASSERT_GT(StartHelper({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "system.bus"); }, 10s)) << "the bus never came up";
     }
 
     // How many feature reports the mouse has taken.
