@@ -75,6 +75,20 @@ Continue?</translation>
         <source>岚枢6键宏编程游戏鼠</source>
         <translation>KVO Tarvo 6-button macro gaming mouse</translation>
     </message>
+    <message>
+        <source>配置 %1 有未保存的修改。
+是否保存？</source>
+        <translation>Profile %1 has unsaved changes.
+Save them?</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>不保存(&amp;D)</source>
+        <translation>&amp;Don't save</translation>
+    </message>
 </context>
 <context>
     <name>CProgramRulesDlg</name>
@@ -293,6 +307,25 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>按程序切换配置不可用：%1</source>
         <translation>Switching profiles by program is not available: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTransfer</name>
+    <message>
+        <source>配置%1</source>
+        <translation>profile%1</translation>
+    </message>
+    <message>
+        <source>配置已导出到 %1</source>
+        <translation>Profile exported to %1</translation>
+    </message>
+    <message>
+        <source>%1 中没有导出的配置</source>
+        <translation>%1 holds no exported profile</translation>
+    </message>
+    <message>
+        <source>已从 %1 导入配置（未保存）</source>
+        <translation>Profile imported from %1 (not saved yet)</translation>
     </message>
 </context>
 <context>

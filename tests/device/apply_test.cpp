@@ -21,10 +21,11 @@ protected:
         return out;
     }
 
-    // Applies, counting the blink starts the apply asks its caller for.
-    void Apply()
+    // Applies (as the user's apply, unless told), counting the blink starts
+    // the apply asks its caller for.
+    void Apply(RunClick runClick = RunClick::Ask)
     {
-        if (ApplyProfile(parts).startBlink)
+        if (ApplyProfile(parts, runClick).startBlink)
             ++m_blinkStarts;
     }
 
@@ -50,6 +51,44 @@ TEST_F(ApplyTest, SoftwareButtonsArmTheRunPromptOnce)
     EXPECT_EQ(handover.runButton.load(), 4);
     EXPECT_FALSE(handover.driverRunning.load());
     EXPECT_EQ(m_blinkStarts, 1);
+}
+
+// Only the user's apply makes a running driver wait for the run click; the
+// applies the program makes by itself leave it running, so the next press
+// acts. A driver that waits already goes on waiting, for the new profile's
+// button, or runs when no button reports to the host any more.
+TEST_F(ApplyTest, OnlyTheUsersApplyMakesARunningDriverWaitForTheRunClick)
+{
+    struct Case {
+        const char* name;
+        bool runningBefore;
+        RunClick runClick;
+        std::initializer_list<int> buttons;
+        bool runningAfter;
+        int runButton;  // named by the prompt afterwards (when waiting)
+        int blinkStarts;
+    } cases[] = {
+        {"the user's apply", true, RunClick::Ask, {1, 31, 3, 5, 4, 6}, false, 2, 1},
+        {"the program's apply", true, RunClick::Keep, {1, 31, 3, 5, 4, 6}, true, 0, 0},
+        {"the program's apply while the prompt shows", false, RunClick::Keep, {1, 2, 3, 41, 4, 6}, false, 4, 0},
+        {"a profile without such buttons while the prompt shows", false, RunClick::Keep, {1, 2, 3, 5, 4, 0}, true, 0,
+            0},
+        {"the user's apply without such buttons", true, RunClick::Ask, {1, 2, 3, 5, 4, 0}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handover.driverRunning = c.runningBefore;
+        handover.runButton = c.runningBefore ? 0 : 2;
+        m_blink.started = !c.runningBefore;
+        m_blinkStarts = 0;
+        SetButtons(c.buttons);
+        Apply(c.runClick);
+        EXPECT_EQ(handover.driverRunning.load(), c.runningAfter);
+        if (!c.runningAfter) {
+            EXPECT_EQ(handover.runButton.load(), c.runButton);
+        }
+        EXPECT_EQ(m_blinkStarts, c.blinkStarts);
+    }
 }
 
 TEST_F(ApplyTest, WithoutSoftwareButtonsTheDriverKeepsRunning)
@@ -206,10 +245,9 @@ TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince)
         (std::vector<Bytes>{Report(CMD_BUTTON, 1, 1), Report(CMD_BUTTON, 2, 2), Report(CMD_BUTTON, 3, 3),
             Report(CMD_BUTTON, 5, 31), Report(CMD_BUTTON, 4, 4), Report(CMD_BUTTON, 6, 31), Report(CMD_WHEEL, 1, 0),
             Report(CMD_DPI_LED, 2, DpiLedByte(3, 2))}));
-    // The driver waits for the run click of the first button it serves, as after an apply.
-    EXPECT_FALSE(handover.driverRunning.load());
-    EXPECT_EQ(handover.runButton.load(), 4);
-    EXPECT_EQ(m_blinkStarts, 2);
+    // The driver that ran before goes on running: the next press acts.
+    EXPECT_TRUE(handover.driverRunning.load());
+    EXPECT_EQ(m_blinkStarts, 1);
     // Nothing was written: the edits are still only in memory.
     EXPECT_EQ(Ini("Config3", "K5"), "4");
     EXPECT_EQ(profile.buttonFunctions[5], 36);

@@ -109,7 +109,7 @@ TEST_F(DeviceTest, ListenerThreadFollowsTheMouseFromRunClickToEvents)
     listener.Start();  // before the mouse is opened, as at start-up
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(m_device.Open());
-    ApplyProfile(parts);
+    ApplyProfile(parts, RunClick::Ask);  // the user's apply
     ASSERT_FALSE(handover.driverRunning.load());
     ASSERT_TRUE(m_mouse->WaitForBlockedReader(std::chrono::seconds(5)));
 

@@ -66,14 +66,16 @@ TEST_F(TransferTest, ExportThenImportGivesTheSameProfile)
     SetSampleProfile();
     const std::string before = Snapshot();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile, m_ports));
+    // The status line names the file; the dialog offers a name for the profile.
+    EXPECT_EQ(ExportProfile(profile, m_ports), "配置已导出到 exchange.ini");
+    EXPECT_EQ(m_ui.offeredFileName, "配置" + std::to_string(profile.number) + ".ini");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K3"), "42");
     EXPECT_FALSE(ReadWholeFile(RealFileSystem(), paths.configPath));  // config.ini untouched
     EXPECT_EQ(m_ui.Invalidations(), 1);
 
     profile = Profile{};
     m_ui.openAnswer = Exchange();
-    ASSERT_TRUE(ImportProfile(profile, m_ports));
+    EXPECT_EQ(ImportProfile(profile, m_ports), "已从 exchange.ini 导入配置（未保存）");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Model().AcceptedCount(), 0);  // nothing sent
 }
@@ -84,23 +86,30 @@ TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing)
     ASSERT_TRUE(WriteIniString(RealFileSystem(), Exchange(), "Config7", "K1", "44"));
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile, m_ports));
+    ASSERT_NE(ExportProfile(profile, m_ports), "");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Other", "Key"), "kept");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K1"), "1");
 
     m_ui.saveAnswer.reset();
     m_ui.openAnswer.reset();
     const std::string before = Snapshot();
-    EXPECT_FALSE(ExportProfile(profile, m_ports));
-    EXPECT_FALSE(ImportProfile(profile, m_ports));
+    EXPECT_EQ(ExportProfile(profile, m_ports), "");
+    EXPECT_EQ(ImportProfile(profile, m_ports), "");
     EXPECT_EQ(Snapshot(), before);
+
+    // A file that holds no exported profile is named in a message and changes nothing.
+    m_ui.openAnswer = paths.configPath;
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), paths.configPath, "Config1", "K1", "44"));
+    EXPECT_EQ(ImportProfile(profile, m_ports), "");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"config.ini 中没有导出的配置"});
 }
 
 TEST_F(TransferTest, ImportIntoProfileThreeThenApply)
 {
     SetSampleProfile();
     m_ui.saveAnswer = Exchange();
-    ASSERT_TRUE(ExportProfile(profile, m_ports));
+    ASSERT_NE(ExportProfile(profile, m_ports), "");
     profile = Profile{};
     profile.number = 3;
     ImportProfileFrom(profile, m_ports, Exchange());

@@ -57,7 +57,7 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce)
         {"export",
             [&] {
                 m_ui.saveAnswer = exchange;
-                EXPECT_TRUE(ExportProfile(profile, m_ports));
+                EXPECT_EQ(ExportProfile(profile, m_ports), "") << "a failed export is no success";
             },
             false, {Denied(exchange)}},
     };

@@ -229,7 +229,7 @@ TEST_F(HidrawEmulatorTest, APressReachesTheListener)
     OpenThroughDeviceLink();
     // Button 6 served by the program: the mouse reports it.
     program.profile.buttonFunctions[6] = 6;
-    ApplyProfile(ApplyPartsOf(program));
+    ApplyProfile(ApplyPartsOf(program), RunClick::Ask);  // as the apply button does
     ASSERT_FALSE(program.handover.driverRunning.load());
 
     ListenerThread listener(ListenerPartsOf(program));

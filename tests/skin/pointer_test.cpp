@@ -32,6 +32,7 @@ struct CommandLog {
     std::vector<std::string> calls;
     int warningAnswer = IDOK;
     bool resetAnswer = false;
+    UnsavedAnswer unsavedAnswer = UnsavedAnswer::Discard;
 
     void Run(PointerState& state, const WindowCommands& commands)
     {
@@ -75,6 +76,10 @@ struct CommandLog {
             case Kind::AskReset:
                 calls.push_back("reset-question");
                 Run(state, OnResetAnswer(parts, state, resetAnswer));
+                break;
+            case Kind::AskUnsavedEdits:
+                calls.push_back("unsaved-question");
+                Run(state, OnUnsavedEditsAnswer(parts, state, unsavedAnswer));
                 break;
             case Kind::AddMacro:
                 calls.push_back("add-macro");
@@ -359,6 +364,84 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
     EXPECT_EQ(profile.dpiLevel, 2);
     EXPECT_TRUE(shell.Did("hide"));
     EXPECT_EQ(state.hoverMain, kNoHit);
+}
+
+// Profile 5 chosen and edited, then cancel, then save: the window is back
+// on the profile as applied, and the save writes that profile's own section.
+TEST_F(PointerTest, SaveAfterCancelWritesTheAppliedProfilesOwnSection)
+{
+    for (int number = 1; number <= PROFILE_COUNT; ++number) {
+        profile.wheel = number == 3 ? 1 : 0;
+        SaveProfile(profile, m_ports, paths.configPath, number);
+    }
+    profile.number = 3;
+    LoadProfile(profile, m_ports, paths.configPath, 3, 0);
+    Click(MainSpot(3));  // apply profile 3
+    Click(MainSpot(8));  // profile 5
+    ASSERT_EQ(profile.number, 5);
+    Click(MainSpot(33));  // its wheel edited
+
+    Click(MainSpot(2));
+    EXPECT_EQ(profile.number, 3) << "the applied profile is the current one again";
+    Click(MainSpot(0));
+    EXPECT_EQ(ConfigValue("Config5", "WHEEL_STATUS"), "0") << "profile 5 got another profile's values";
+    EXPECT_EQ(ConfigValue("Config3", "WHEEL_STATUS"), "1");
+}
+
+// Choosing a profile while the one on screen holds unsaved edits asks first:
+// save writes them and switches, discard switches, cancel (and a save that
+// fails) keeps the edits on screen.
+TEST_F(PointerTest, ChoosingAProfileOverUnsavedEditsAsksFirst)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        UnsavedAnswer answer;
+        bool readOnlyFile;
+        int numberAfter;
+        const char* savedWheel;  // "Config1" afterwards
+    } cases[] = {
+        {"nothing edited", false, UnsavedAnswer::Cancel, false, 2, "0"},
+        {"save", true, UnsavedAnswer::Save, false, 2, "1"},
+        {"discard", true, UnsavedAnswer::Discard, false, 2, "0"},
+        {"cancel", true, UnsavedAnswer::Cancel, false, 1, "0"},
+        {"a save that fails", true, UnsavedAnswer::Save, true, 1, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(paths.configPath);
+        profile = Profile{};
+        for (int number = 1; number <= 2; ++number)
+            SaveProfile(profile, m_ports, paths.configPath, number);
+        profile.number = 1;
+        if (c.edited)
+            profile.wheel = 1;
+        if (c.readOnlyFile)
+            fs::permissions(paths.configPath, fs::perms::owner_read, fs::perm_options::replace);
+        shell.calls.clear();
+        shell.unsavedAnswer = c.answer;
+        Click(MainSpot(5));
+        fs::permissions(paths.configPath, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        EXPECT_EQ(shell.Did("unsaved-question"), c.edited);
+        EXPECT_EQ(profile.number, c.numberAfter);
+        EXPECT_EQ(ConfigValue("Config1", "WHEEL_STATUS"), c.savedWheel);
+        EXPECT_EQ(profile.wheel, c.numberAfter == 1 ? 1 : 0) << "the edit stays on screen only when kept";
+    }
+}
+
+// An import or export that worked says so in the status line, naming the
+// file, until the next press.
+TEST_F(PointerTest, ImportAndExportSayInTheStatusLineWhichFile)
+{
+    profile.number = 2;
+    ui.saveAnswer = (dir / "mine.ini").string();
+    Click(MainSpot(15));
+    EXPECT_EQ(state.notice, "配置已导出到 mine.ini");
+    ui.openAnswer = (dir / "mine.ini").string();
+    Click(MainSpot(14));
+    EXPECT_EQ(state.notice, "已从 mine.ini 导入配置（未保存）");
+    Click(MainSpot(33));
+    EXPECT_EQ(state.notice, "");
 }
 
 TEST_F(PointerTest, PageSwitches)

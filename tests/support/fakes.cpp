@@ -9,8 +9,9 @@ std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std:
 {
     return openAnswer;
 }
-std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&)
+std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&, const std::string& fileName)
 {
+    offeredFileName = fileName;
     return saveAnswer;
 }
 void FakeUi::Invalidate()

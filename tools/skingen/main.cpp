@@ -53,7 +53,10 @@ public:
         failed = true;
     }
     std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
     void Invalidate() override { }
     void RunOnWindowThread(std::function<void()> work) override { work(); }
     bool failed = false;

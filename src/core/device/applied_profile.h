@@ -16,6 +16,7 @@
 // on, and what the mouse was last told. A published copy never changes, so a
 // reader never sees half of an apply or of an edit made since.
 struct AppliedProfile {
+    int32_t number = 0;                                       // the profile (1 to 5) the copy was applied from
     std::array<int32_t, BUTTON_COUNT + 1> buttonFunctions{};  // [1..6], [0] unused
     std::array<int32_t, BUTTON_COUNT + 1> dpiActions{};       // [1..6]: 2 cycle, 1 up, -1 down, 0 none
     std::array<bool, DPI_LEVEL_COUNT> dpiEnabled{};

@@ -31,6 +31,15 @@ bool ArmRunPrompt(DriverHandover& handover, RunPromptBlink& blink, int button)
     }
     return false;
 }
+
+// Whether this apply's buttons may arm the run prompt; the driver runs until
+// one does.
+bool RunClickAsked(DriverHandover& handover, RunClick runClick)
+{
+    const bool waiting = !handover.driverRunning.load();
+    handover.driverRunning = true;
+    return runClick == RunClick::Ask || waiting;
+}
 }  // namespace
 
 DeviceMapping MapFunctionCode(int code)
@@ -46,6 +55,7 @@ DeviceMapping MapFunctionCode(int code)
 AppliedProfile AppliedCopyOf(const Profile& profile)
 {
     AppliedProfile copy;
+    copy.number = profile.number;
     copy.buttonFunctions = profile.buttonFunctions;
     for (size_t button = 1; button <= BUTTON_COUNT; ++button)
         copy.dpiActions[button] = MapFunctionCode(profile.buttonFunctions[button]).dpiAction;
@@ -57,13 +67,13 @@ AppliedProfile AppliedCopyOf(const Profile& profile)
     return copy;
 }
 
-ApplyResult ApplyProfile(const ApplyParts& parts)
+ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
 {
     Profile& profile = parts.profile;
     ApplyResult result;
     const std::string& configPath = parts.paths.configPath;
     SaveReportScope saveReport(parts.ports.ui);  // the apply's three writes fail as one save
-    parts.handover.driverRunning = true;
+    const bool askRunClick = RunClickAsked(parts.handover, runClick);
     const int number = profile.number;
     LogLine(parts.ports.log, "apply", LogLevel::Debug, "profile " + std::to_string(number));
     int error = 0;
@@ -92,7 +102,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts)
         const uint8_t deviceFunction = *mapping.deviceFunction;
         deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
         SendFeatureReport(parts.device, CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button))
+        if (deviceFunction == DEVICE_FUNC_HOST && askRunClick && ArmRunPrompt(parts.handover, parts.blink, button))
             result.startBlink = true;
     }
 
@@ -147,14 +157,14 @@ ApplyResult ResendAppliedProfile(const ApplyParts& parts)
     const auto record = parts.applied.Get();
     if (!record->sent)
         return result;
-    parts.handover.driverRunning = true;
+    const bool askRunClick = RunClickAsked(parts.handover, RunClick::Keep);
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
         const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
         if (!deviceFunction)
             continue;
         SendFeatureReport(
             parts.device, CMD_BUTTON, kDeviceButtonCodes[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST && ArmRunPrompt(parts.handover, parts.blink, button))
+        if (*deviceFunction == DEVICE_FUNC_HOST && askRunClick && ArmRunPrompt(parts.handover, parts.blink, button))
             result.startBlink = true;
     }
     SendFeatureReport(parts.device, CMD_WHEEL, record->wheel, 0);

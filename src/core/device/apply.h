@@ -50,16 +50,27 @@ struct ApplyResult {
     bool startBlink = false;
 };
 
+// Whether an apply may make a running driver wait for the run click. The
+// user's own apply (and the start-up) asks for the click; a profile the
+// program sends by itself (the mouse plugged in again, a wake-up, the program
+// in front, a script, the next-profile button, a reset) keeps a running
+// driver running, so that the next press acts. A driver that waits for the
+// click already keeps waiting, with the prompt naming the new profile's button.
+enum class RunClick {
+    Keep,
+    Ask
+};
+
 // Runs every step of an apply in order, on the window thread: writes the
 // files, sends the reports, arms the driver and publishes the applied copy.
-ApplyResult ApplyProfile(const ApplyParts& parts);
+ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick = RunClick::Keep);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,
 // and remembers it as the level the mouse was last told. Safe on any thread.
 void SendDpiLevel(MouseConnection& device, AppliedProfileStore& applied, int level);
 
 // After the mouse came back: sends it what the last apply and DPI actions
-// sent (not edits made since), and arms the driver as that apply did (run
-// prompt when a button reports to the host). Writes no file. Nothing is sent
-// when nothing was applied yet.
+// sent (not edits made since), keeping the driver's run state as
+// RunClick::Keep does. Writes no file. Nothing is sent when nothing was
+// applied yet.
 ApplyResult ResendAppliedProfile(const ApplyParts& parts);

@@ -3,6 +3,7 @@
 #include "core/device/apply.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
+#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/profile/save_report.h"
@@ -10,19 +11,33 @@
 
 namespace {
 const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "All Files(*.ini) (*.ini)");
+
+// The name of a file without its folder.
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 }  // namespace
 
-bool ExportProfile(Profile& profile, const Ports& ports)
+std::string ExportProfile(Profile& profile, const Ports& ports)
 {
     Ui* ui = ports.ui;
     if (!ui)
-        return false;
-    const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini");
+        return {};
+    const std::string suggested
+        = FillText(KVO_TR("ProfileTransfer", "配置%1"), {std::to_string(profile.number)}) + ".ini";
+    const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini", suggested);
     if (!path)
-        return false;
-    SaveProfile(profile, ports, *path, EXCHANGE_PROFILE_NUMBER);
+        return {};
+    const bool saved = SaveProfile(profile, ports, *path, EXCHANGE_PROFILE_NUMBER);
     ui->Invalidate();
-    return true;
+    return saved ? FillText(KVO_TR("ProfileTransfer", "配置已导出到 %1"), {FileNameOf(*path)}) : std::string();
+}
+
+bool HoldsExportedProfile(const Ports& ports, const std::string& path)
+{
+    return IniFile::Load(*ports.files, path).HasSection("Config" + std::to_string(EXCHANGE_PROFILE_NUMBER));
 }
 
 void ImportProfileFrom(Profile& profile, const Ports& ports, const std::string& path)
@@ -30,16 +45,21 @@ void ImportProfileFrom(Profile& profile, const Ports& ports, const std::string& 
     LoadProfile(profile, ports, path, EXCHANGE_PROFILE_NUMBER, 0);
 }
 
-bool ImportProfile(Profile& profile, const Ports& ports)
+std::string ImportProfile(Profile& profile, const Ports& ports)
 {
     Ui* ui = ports.ui;
     if (!ui)
-        return false;
+        return {};
     const auto path = ui->OpenFileDialog(EXCHANGE_FILTER, "");
     if (!path)
-        return false;
+        return {};
+    // Any other file would only give the factory values, as if it were one.
+    if (!HoldsExportedProfile(ports, *path)) {
+        ui->MessageBox(FillText(KVO_TR("ProfileTransfer", "%1 中没有导出的配置"), {FileNameOf(*path)}));
+        return {};
+    }
     ImportProfileFrom(profile, ports, *path);
-    return true;
+    return FillText(KVO_TR("ProfileTransfer", "已从 %1 导入配置（未保存）"), {FileNameOf(*path)});
 }
 
 ApplyResult ResetToDefaults(const ApplyParts& parts)

@@ -72,7 +72,10 @@ public:
 
     void MessageBox(const std::string& text) override { messages.push_back(text); }
     std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
     void Invalidate() override
     {
         if (m_window)
@@ -311,8 +314,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
                 outcome.answer = Refused("cannot read " + request.path + ": " + std::strerror(error));
                 break;
             }
-            if (!IniFile::Load(*ports.files, request.path)
-                     .HasSection("Config" + std::to_string(EXCHANGE_PROFILE_NUMBER))) {
+            if (!HoldsExportedProfile(ports, request.path)) {
                 outcome.answer = Refused(request.path + " holds no exported profile (no section Config"
                     + std::to_string(EXCHANGE_PROFILE_NUMBER) + ")");
                 break;

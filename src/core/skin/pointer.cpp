@@ -2,6 +2,7 @@
 
 #include "core/device/apply.h"
 #include "core/device/profile_transfer.h"
+#include "core/device/remote_command.h"
 #include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
@@ -10,6 +11,7 @@
 #include "core/texts.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -59,10 +61,11 @@ void MainPageDown(
     } else if (e == 11) {
         Append(out, GoToPage(parts, state, 2));
     } else if (e == 14) {
-        if (ImportProfile(profile, parts.ports))
+        state.notice = ImportProfile(profile, parts.ports);
+        if (!state.notice.empty())
             out.push_back(Repaint());
     } else if (e == 15) {
-        ExportProfile(profile, parts.ports);
+        state.notice = ExportProfile(profile, parts.ports);
     } else if (e >= 17 && e <= 22) {
         Append(out, OpenFunctionPicker(state, parts.skin, profile, e, windowOrigin));
     } else if (e >= 27 && e <= 30) {
@@ -189,6 +192,10 @@ WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32
 WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
+    if (!state.notice.empty()) {
+        state.notice.clear();
+        out.push_back(Repaint());
+    }
     if (state.hoverMain != kNoHit || state.hoverColor != kNoHit || state.hoverAdvanced != kNoHit) {
         state.pressed = true;
         out.push_back(Repaint());
@@ -217,18 +224,29 @@ WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, in
     const int e = state.hoverMain;
     if (e == 2) {
         state.hoverMain = kNoHit;
-        // Back to the profile as the mouse holds it, keeping the current level.
+        // Back to the profile as the mouse holds it, keeping the current level;
+        // that profile becomes the one shown and saved, so a save after the
+        // cancel never writes it into the section of the profile left.
         SaveDpiLevel(parts.profile, parts.ports, parts.paths.configPath, PROFILE_APPLIED);
         LoadProfile(parts.profile, parts.ports, parts.paths.configPath, PROFILE_APPLIED, 0);
+        if (const auto applied = parts.applied.Get();
+            applied->sent && applied->number >= 1 && applied->number <= PROFILE_COUNT)
+            parts.profile.number = applied->number;
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        if (ApplyProfile(ForApply(parts)).startBlink)
+        if (ApplyProfile(ForApply(parts), RunClick::Ask).startBlink)
             parts.animations.StartBlinkThread(parts.handover);
     } else if (e >= 4 && e <= 8) {
-        parts.profile.number = e - 3;
-        LoadProfile(parts.profile, parts.ports, parts.paths.configPath, e - 3, 0);
-        out.push_back(Repaint());
+        state.pendingProfile = e - 3;
+        if (HasUnsavedEdits(parts)) {
+            // The question takes the pointer away; nothing stays highlighted under it.
+            state.hoverMain = kNoHit;
+            out.push_back(Repaint());
+            out.push_back(Do(Kind::AskUnsavedEdits));
+        } else {
+            Append(out, OnUnsavedEditsAnswer(parts, state, UnsavedAnswer::Discard));
+        }
     } else if (e == 12) {
         state.hoverMain = kNoHit;
         out.push_back(Do(Kind::Minimize));
@@ -254,6 +272,34 @@ WindowCommands OnResetAnswer(PointerParts& parts, PointerState&, bool proceed)
     if (parts.animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
     return {};
+}
+
+bool HasUnsavedEdits(const PointerParts& parts)
+{
+    return HasUnsavedEdits(parts.profile, parts.ports, parts.paths.configPath);
+}
+
+bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer)
+{
+    switch (answer) {
+    case UnsavedAnswer::Save:
+        return SaveProfile(parts.profile, parts.ports, parts.paths.configPath, parts.profile.number);
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer)
+{
+    const int number = std::exchange(state.pendingProfile, 0);
+    if (number < 1 || number > PROFILE_COUNT || !SettleUnsavedEdits(parts, answer))
+        return {Repaint()};
+    parts.profile.number = number;
+    LoadProfile(parts.profile, parts.ports, parts.paths.configPath, number, 0);
+    return {Repaint()};
 }
 
 WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)

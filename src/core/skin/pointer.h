@@ -45,6 +45,11 @@ struct PointerState {
     bool pickerOpen = false;
     int editEntry = 0;  // main entry 17 to 22 whose function the picker chooses
     PopupPoint popup;   // screen place of the picker and the warning
+    // The profile (1 to 5) chosen while edits were unsaved, loaded once the
+    // question about them is answered.
+    int pendingProfile = 0;
+    // The status line's word on the last import or export, until the next press.
+    std::string notice;
 };
 
 // Results of the warning dialog.
@@ -78,6 +83,9 @@ struct WindowCommand {
         // The question before the factory reset overwrites every profile and
         // the macro file; the answer goes to OnResetAnswer.
         AskReset,
+        // The question before another profile replaces edits nobody saved;
+        // the answer goes to OnUnsavedEditsAnswer.
+        AskUnsavedEdits,
         // The advanced page's editing commands, which read the child controls.
         AddMacro,
         DeleteMacro,
@@ -130,3 +138,19 @@ WindowCommands OpenFunctionPicker(
 WindowCommands OnWarningAnswer(PointerState& state, int answer);
 // The rest of the reset entry once the question answered: true resets.
 WindowCommands OnResetAnswer(PointerParts& parts, PointerState& state, bool proceed);
+
+// The answers to the question about edits nobody saved.
+enum class UnsavedAnswer {
+    Save,
+    Discard,
+    Cancel
+};
+// True when the profile on screen holds edits that are not in config.ini.
+bool HasUnsavedEdits(const PointerParts& parts);
+// Carries out an answer: Save writes the profile into its section. True when
+// the edits may go now (saved or discarded); false on Cancel or when the save
+// failed (the failure was shown).
+bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer);
+// The rest of a profile choice once the question answered: the chosen
+// profile is loaded unless the edits had to stay.
+WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer);

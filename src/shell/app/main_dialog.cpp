@@ -198,7 +198,8 @@ void CKVO_TarvoDlg::FinishStartUp()
         return;
     m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
+    // The start-up's profile is the user's: its run prompt says the driver is ready.
+    if (ApplyProfile(ApplyPartsOf(m_program), RunClick::Ask).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
     emit startUpFinished();
@@ -351,10 +352,11 @@ void CKVO_TarvoDlg::focusOutEvent(QFocusEvent*)
 
 void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)
 {
-    // Alt+F4, the taskbar's close and the session's close all end here.
+    // Alt+F4 and the taskbar's close end here, and ask first as the window
+    // menu's close does.
     if (!m_shutDown) {
         event->ignore();
-        ShutDown();
+        CloseAfterAsking();
         return;
     }
     event->accept();
@@ -406,7 +408,7 @@ void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ApplyProfile(ApplyPartsOf(m_program)).startBlink)
+    if (ApplyProfile(ApplyPartsOf(m_program), RunClick::Ask).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
     emit startUpFinished();
@@ -426,8 +428,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
 void CKVO_TarvoDlg::OnDeviceArrived()
 {
     // The mouse forgot its profile: it gets the one last applied, not the
-    // edits made since, and the driver waits for the run click as after an
-    // apply.
+    // edits made since; a driver that ran goes on running.
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -74,6 +74,11 @@ public:
     void ShutDownWorkersForExit() { StopWorkers(); }
     void OnTrayShow();
     void OnTrayExit();
+    // The window menu's close and the tray's exit: when the profile on screen
+    // holds edits nobody saved, asks once whether to save them, and ends the
+    // program through ShutDown unless the user keeps them (cancel, or a save
+    // that failed).
+    void CloseAfterAsking();
     // A second start of the program asked for the window.
     void ShowAndRestore();
     // A device node came or went (on the window thread): the mouse
@@ -163,6 +168,8 @@ private:
     PopupPoint WindowOrigin();
     PickerContext Picker();
     bool ConfirmReset();
+    // Save, discard or cancel: the question about the edits nobody saved.
+    UnsavedAnswer AskAboutUnsavedEdits();
 
     Program& m_program;
     QtUi& m_ui;
@@ -181,6 +188,7 @@ private:
     bool m_startApplyQueued = false;
     bool m_shutDown = false;
     bool m_startFailed = false;
+    bool m_askingAboutEdits = false;  // the question is open: a second close waits for its answer
 
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<CKvoMenu> m_menuTray;

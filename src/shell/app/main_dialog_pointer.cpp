@@ -188,6 +188,11 @@ void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
         Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
         break;
     }
+    case Kind::AskUnsavedEdits: {
+        PointerParts parts = Parts();
+        Execute(OnUnsavedEditsAnswer(parts, m_pointer, AskAboutUnsavedEdits()));
+        break;
+    }
     case Kind::AddMacro:
         m_advanced->OnAddMacro();
         break;
@@ -221,6 +226,37 @@ PointerParts CKVO_TarvoDlg::Parts()
 PickerContext CKVO_TarvoDlg::Picker()
 {
     return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
+}
+
+UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
+{
+    if (m_askingAboutEdits)
+        return UnsavedAnswer::Cancel;
+    m_askingAboutEdits = true;
+    QMessageBox box(QMessageBox::Question, QtUi::Caption(),
+        tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number), QMessageBox::NoButton, this);
+    box.setStyleSheet(DarkStyleSheet());
+    QPushButton* save = box.addButton(tr("保存(&S)"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("不保存(&D)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
+    // Return saves: nothing is lost by the key pressed without looking.
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    m_askingAboutEdits = false;
+    if (box.clickedButton() == save)
+        return UnsavedAnswer::Save;
+    return box.clickedButton() == discard ? UnsavedAnswer::Discard : UnsavedAnswer::Cancel;
+}
+
+void CKVO_TarvoDlg::CloseAfterAsking()
+{
+    if (m_shutDown || m_askingAboutEdits)
+        return;
+    PointerParts parts = Parts();
+    if (HasUnsavedEdits(parts) && !SettleUnsavedEdits(parts, AskAboutUnsavedEdits()))
+        return;
+    ShutDown();
 }
 
 bool CKVO_TarvoDlg::ConfirmReset()

@@ -181,7 +181,7 @@ void CKVO_TarvoDlg::OnTrayShow()
 
 void CKVO_TarvoDlg::OnTrayExit()
 {
-    ShutDown();
+    CloseAfterAsking();
 }
 
 void CKVO_TarvoDlg::OnPowerResume()
@@ -211,7 +211,7 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
     });
     menu.addSeparator();
     menu.addAction(tr("最小化(&N)"), this, &CKVO_TarvoDlg::Minimize);
-    menu.addAction(tr("关闭(&C)"), this, &CKVO_TarvoDlg::ShutDown);
+    menu.addAction(tr("关闭(&C)"), this, &CKVO_TarvoDlg::CloseAfterAsking);
     menu.exec(globalPos);
 }
 

@@ -139,24 +139,32 @@ CProgramRulesDlg::CProgramRulesDlg(
     resize(460, 420);
 }
 
-void CProgramRulesDlg::AddRule(const QString& program, int profile)
+QTreeWidgetItem* CProgramRulesDlg::AddRule(const QString& program, int profile)
 {
     const QString name = program.trimmed();
     if (name.isEmpty() || m_list->topLevelItemCount() >= kMaxProgramRules)
-        return;
+        return nullptr;
     auto* item = new QTreeWidgetItem(m_list, {name, tr("配置 %1").arg(profile)});
     item->setData(1, Qt::UserRole, profile);
+    return item;
+}
+
+void CProgramRulesDlg::AddAndSelect(const QString& program)
+{
+    // The new rule is the one the profile box and 删除 work on next.
+    if (QTreeWidgetItem* item = AddRule(program, m_profile->currentData().toInt()))
+        m_list->setCurrentItem(item);
 }
 
 void CProgramRulesDlg::AddTyped()
 {
-    AddRule(m_name->text(), m_profile->currentData().toInt());
+    AddAndSelect(m_name->text());
     m_name->clear();
 }
 
 void CProgramRulesDlg::AddRunning()
 {
-    AddRule(m_running->currentData().toString(), m_profile->currentData().toInt());
+    AddAndSelect(m_running->currentData().toString());
 }
 
 void CProgramRulesDlg::RemoveSelected()

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CProgramRulesDlg : public QDialog {
     Q_OBJECT
@@ -28,7 +29,9 @@ public:
     ProgramRules Rules() const;
 
 private:
-    void AddRule(const QString& program, int profile);
+    // The new rule's line; null when the name is empty or the list is full.
+    QTreeWidgetItem* AddRule(const QString& program, int profile);
+    void AddAndSelect(const QString& program);
     void AddTyped();
     void AddRunning();
     void RemoveSelected();

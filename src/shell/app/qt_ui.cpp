@@ -3,6 +3,7 @@
 #include "shell/app/dark_style.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -84,7 +85,8 @@ void QtUi::MessageBox(const std::string& text)
     });
 }
 
-std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter, const std::string& defaultExt)
+std::optional<std::string> QtUi::FileDialog(
+    bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName)
 {
     std::optional<std::string> result;
     // The core names its filters in the source language.
@@ -94,7 +96,9 @@ std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter
             result = fileDialogHook(save, qfilter);
             return;
         }
-        QFileDialog dialog(m_window.data(), QString(), m_startFolder, qfilter);
+        // A folder that is not there would be taken for a file name in its parent.
+        const QString folder = QFileInfo(m_startFolder).isDir() ? m_startFolder : QDir::homePath();
+        QFileDialog dialog(m_window.data(), QString(), folder, qfilter);
         // Qt's own dialog, so that the program's dark style reaches it.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setStyleSheet(DarkStyleSheet());
@@ -102,6 +106,8 @@ std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!defaultExt.empty())
             dialog.setDefaultSuffix(QString::fromStdString(defaultExt));
+        if (!fileName.empty())
+            dialog.selectFile(QString::fromStdString(fileName));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             result = dialog.selectedFiles().first().toStdString();
     });
@@ -113,9 +119,10 @@ std::optional<std::string> QtUi::OpenFileDialog(const std::string& filter, const
     return FileDialog(false, filter, defaultExt);
 }
 
-std::optional<std::string> QtUi::SaveFileDialog(const std::string& filter, const std::string& defaultExt)
+std::optional<std::string> QtUi::SaveFileDialog(
+    const std::string& filter, const std::string& defaultExt, const std::string& fileName)
 {
-    return FileDialog(true, filter, defaultExt);
+    return FileDialog(true, filter, defaultExt, fileName);
 }
 
 void QtUi::Invalidate()

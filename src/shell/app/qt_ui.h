@@ -27,12 +27,13 @@ public:
     // What a repaint request does on the window thread; without one the whole
     // window is repainted.
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
-    // Folder the file dialogs start in.
+    // Folder the file dialogs start in; the home folder while it does not exist.
     void SetStartFolder(const QString& folder) { m_startFolder = folder; }
 
     void MessageBox(const std::string& text) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
-    std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) override;
+    std::optional<std::string> SaveFileDialog(
+        const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
     void Invalidate() override;
     void RunOnWindowThread(std::function<void()> work) override;
 
@@ -48,7 +49,8 @@ public:
     static QString Caption();
 
 private:
-    std::optional<std::string> FileDialog(bool save, const std::string& filter, const std::string& defaultExt);
+    std::optional<std::string> FileDialog(
+        bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName = {});
     void RunOnGuiThread(const std::function<void()>& work);
 
     QPointer<QWidget> m_window;

@@ -100,6 +100,9 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     // repaired profile; a missing mouse still comes first.
     if (mouse == MouseAbsence::None && s.recording && program.recorder.windowKeysOnly)
         s.statusNotice = RecordingNotice(true, true);
+    // The answer to what the user just did comes before standing notes.
+    if (s.statusNotice.empty())
+        s.statusNotice = pointer.notice;
     if (s.statusNotice.empty() && s.driverRunning)
         s.statusNotice = program.inputProblem;
     if (s.statusNotice.empty())
