@@ -7,52 +7,12 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/program_rules.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// After the test headers: Xlib's macros (None, Status) would clash with theirs.
+#include "active_window_client.h"
 
 namespace {
 
 using namespace e2e;
-
-// A window of a test program: WM_CLASS and the program's pid, as a toolkit
-// sets them.
-class TestClient {
-public:
-    explicit TestClient(const std::string& display) : m_display(XOpenDisplay(display.c_str())) { }
-    ~TestClient()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    TestClient(const TestClient&) = delete;
-    TestClient& operator=(const TestClient&) = delete;
-
-    bool Open() const { return m_display != nullptr; }
-
-    Window Create(const char* instance, const char* cls, pid_t pid)
-    {
-        const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
-        XClassHint hint{const_cast<char*>(instance), const_cast<char*>(cls)};
-        XSetClassHint(m_display, w, &hint);
-        const unsigned long value = static_cast<unsigned long>(pid);
-        XChangeProperty(m_display, w, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(m_display, False);
-        return w;
-    }
-
-    void Activate(Window w)
-    {
-        const unsigned long value = w;
-        XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False),
-            XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
 
 class FollowProgramTest : public ProgramTest {
 protected:
