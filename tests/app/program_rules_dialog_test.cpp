@@ -56,6 +56,10 @@ TEST(ProgramRulesDialog, AddsChoosesAndRemovesRules)
     EXPECT_EQ(shown.rules[1].program, "firefox-esr");
     EXPECT_EQ(shown.rules[2].program, "mygame");
     EXPECT_EQ(shown.rules[2].profile, 2);
+    // The rule just added is the selected one, whose profile the box shows and changes.
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    profile->setCurrentIndex(profile->findData(4));
+    EXPECT_EQ(dialog.Rules().rules[2].profile, 4);
 
     // The profile box changes the selected rule; remove takes it away.
     list->setCurrentItem(list->topLevelItem(0));

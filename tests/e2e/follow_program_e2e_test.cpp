@@ -81,3 +81,40 @@ TEST_F(FollowProgramTest, TheMouseFollowsTheRulesButNotOverUnsavedEdits)
 }
 
 }  // namespace
+
+namespace {
+
+// The rules dialog worked with keys: a rule added by name (with its button
+// or with Enter, which leaves the dialog open) is the selected one, so the
+// profile chosen next is the new rule's.
+TEST_F(FollowProgramTest, TheProfileChosenAfterAddingARuleIsTheNewRules)
+{
+    StartProgram();
+    Tool({"xdotool", "windowfocus", "--sync", window});
+    Tool({"xdotool", "key", "alt+space"});
+    std::this_thread::sleep_for(300ms);
+    Tool({"xdotool", "key", "p"});
+    std::vector<std::string> dialog;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialog = VisibleWindows("--name", "^按程序切换配置$")).empty(); }))
+        << "the rules dialog did not open";
+    Tool({"xdotool", "windowfocus", "--sync", dialog.front()});
+    // A name added with its button, then profile 4 in the profile box; a
+    // second name added with Enter, then profile 5; then OK.
+    Tool({"xdotool", "key", "--delay", "60", "alt+n"});
+    Tool({"xdotool", "type", "steam"});
+    Tool({"xdotool", "key", "--delay", "60", "alt+a", "alt+p", "Down", "Down", "Down", "alt+n"});
+    Tool({"xdotool", "type", "xterm"});
+    Tool({"xdotool", "key", "--delay", "60", "Return"});
+    EXPECT_FALSE(VisibleWindows("--name", "^按程序切换配置$").empty()) << "Enter in the name closed the dialog";
+    Tool({"xdotool", "key", "--delay", "60", "alt+p", "Down", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^按程序切换配置$").empty(); }))
+        << "the dialog stayed open";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadIniString(RealFileSystem(), config, "KvoProgramProfiles", "Program1") == "steam"; }));
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "KvoProgramProfiles", "Profile1"), "4")
+        << "the profile chosen after the add did not go to the new rule";
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "KvoProgramProfiles", "Program2"), "xterm");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "KvoProgramProfiles", "Profile2"), "5");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,7 +122,8 @@ CProgramRulesDlg::CProgramRulesDlg(
 
     connect(addRunning, &QPushButton::clicked, this, &CProgramRulesDlg::AddRunning);
     connect(addTyped, &QPushButton::clicked, this, &CProgramRulesDlg::AddTyped);
-    connect(m_name, &QLineEdit::returnPressed, this, &CProgramRulesDlg::AddTyped);
+    // Enter in the name adds it; it must not also close the dialog.
+    m_name->installEventFilter(this);
     connect(remove, &QPushButton::clicked, this, &CProgramRulesDlg::RemoveSelected);
     // The profile box edits the selected rule, or sets the profile of the next one.
     connect(m_profile, &QComboBox::currentIndexChanged, this, [this] {
@@ -154,6 +156,18 @@ void CProgramRulesDlg::AddAndSelect(const QString& program)
     // The new rule is the one the profile box and 删除 work on next.
     if (QTreeWidgetItem* item = AddRule(program, m_profile->currentData().toInt()))
         m_list->setCurrentItem(item);
+}
+
+bool CProgramRulesDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_name && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            AddTyped();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CProgramRulesDlg::AddTyped()

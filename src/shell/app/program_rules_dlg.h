@@ -28,6 +28,9 @@ public:
     // The rules as the dialog shows them now.
     ProgramRules Rules() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The new rule's line; null when the name is empty or the list is full.
     QTreeWidgetItem* AddRule(const QString& program, int profile);

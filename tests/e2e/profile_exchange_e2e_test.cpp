@@ -1,0 +1,94 @@
+// Exporting and importing a profile through the real program's dialogs, as
+// an installed program does it (config.ini in the user's XDG folder): with no
+// documents folder the save dialog starts in the home folder and offers a
+// file named for the profile, and the status line (read through AT-SPI, as
+// a screen reader reads it) names the file each worked with.
+#include "atspi_fixture.h"
+
+#include "core/profile/ini_file.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kImportEntry = 14;
+constexpr int kExportEntry = 15;
+
+class ProfileExchangeE2E : public AtSpiTest {
+protected:
+    // The program as installed: no config.ini beside it, the user's files in
+    // a home of its own that has no documents folder.
+    void RunAsInstalled()
+    {
+        home = dir / "home";
+        const fs::path userFolder = home / ".config" / "kvo-tarvo";
+        fs::create_directories(userFolder);
+        fs::rename(config, userFolder / "config.ini");
+        fs::rename(dir / "Macro.dat", userFolder / "Macro.dat");
+        config = (userFolder / "config.ini").string();
+        for (std::string& e : env)
+            if (e.rfind("HOME=", 0) == 0)
+                e = "HOME=" + home.string();
+    }
+
+    // The file dialog the program opened: its window other than the main one.
+    std::string FileDialog()
+    {
+        std::string found;
+        WaitUntil(
+            [&] {
+                for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
+                    if (id != window)
+                        found = id;
+                return !found.empty();
+            },
+            10s);
+        return found;
+    }
+
+    bool DialogClosed()
+    {
+        return WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() == 1; }, 10s);
+    }
+
+    fs::path home;
+};
+
+TEST_F(ProfileExchangeE2E, ExportStartsAtHomeWithTheProfilesNameAndTheStatusLineNamesTheFile)
+{
+    RunAsInstalled();
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "2"));
+    StartProgram();
+
+    // Enter takes what the save dialog offers.
+    ClickEntry(kExportEntry);
+    const std::string save = FileDialog();
+    ASSERT_FALSE(save.empty()) << "no save dialog";
+    std::this_thread::sleep_for(500ms);  // the folder is read
+    Screenshot("export_dialog.png");
+    Tool({"xdotool", "windowfocus", "--sync", save});
+    Tool({"xdotool", "key", "Return"});
+    ASSERT_TRUE(DialogClosed());
+    EXPECT_FALSE(fs::exists(home / "Documents.ini")) << "the export took the missing folder for a file name";
+    const fs::path exported = home / "配置2.ini";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exported); })) << "no file named for profile 2 in the home folder";
+    EXPECT_EQ(ReadIniString(RealFileSystem(), exported.string(), "Config7", "K1", "", 16),
+        ReadIniString(RealFileSystem(), config, "Config2", "K1", "", 16));
+    EXPECT_TRUE(TreeShows("status bar|配置已导出到 配置2.ini|")) << Probe({"tree"});
+
+    // An import names its file too; the next click gives the line back.
+    fs::copy_file(exported, home / "shared.ini");
+    ClickEntry(kImportEntry);
+    const std::string open = FileDialog();
+    ASSERT_FALSE(open.empty()) << "no open dialog";
+    std::this_thread::sleep_for(500ms);
+    Tool({"xdotool", "windowfocus", "--sync", open});
+    Tool({"xdotool", "type", "shared.ini"});
+    Tool({"xdotool", "key", "Return"});
+    ASSERT_TRUE(DialogClosed());
+    EXPECT_TRUE(TreeShows("status bar|已从 shared.ini 导入配置（未保存）|")) << Probe({"tree"});
+    ClickEntry(33);  // the wheel
+    EXPECT_TRUE(TreeShows("status bar|配置完成，请点击鼠标第[")) << Probe({"tree"});
+}
+
+}  // namespace
