@@ -174,3 +174,31 @@ TEST_F(UnsavedEditsE2E, SaveAfterCancelWritesTheAppliedProfile)
 }
 
 }  // namespace
+
+namespace {
+
+// A DPI button of the mouse moves the level of the profile the mouse holds,
+// also while the window shows another one chosen since.
+TEST_F(UnsavedEditsE2E, ADpiButtonKeepsToTheAppliedProfile)
+{
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K6", "17"));  // DPI up
+    for (const char* key : {"DPI_SET_EN1", "DPI_SET_EN2", "DPI_SET_EN3", "DPI_SET_EN4"})
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", key, "1"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "0"));
+    StartProgram();
+    const std::string levelTwo = ReadIniString(RealFileSystem(), config, "Config2", "DPI_LEVEL", "", 16);
+    ClickEntry(ProfileEntry(2));
+    // The run click, then DPI up.
+    for (const char* line : {"press 6", "release 6", "press 6", "release 6"}) {
+        ASSERT_EQ(Mouse(line), "ok");
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "", 16) == "1";
+    })) << "the applied profile's level did not follow the mouse";
+    EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config2", "DPI_LEVEL", "", 16), levelTwo)
+        << "the profile on screen took the level of the profile in the mouse";
+}
+
+}  // namespace

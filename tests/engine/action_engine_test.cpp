@@ -112,6 +112,23 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
     }
 }
 
+TEST_F(ActionEngineTest, ADpiButtonMovesTheAppliedProfileNotTheOneChosenSince)
+{
+    // Profile 3 is in the mouse; the window shows profile 5, chosen since.
+    profile.number = 5;
+    profile.dpiEnabled = {true, true, true, true};
+    SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
+    applied.Update([](AppliedProfile& copy) {
+        copy.number = 3;
+        copy.dpiEnabled = {true, true, true, true};
+    });
+    RunActionPass(parts, m_animations, 0xF1);
+    EXPECT_EQ(applied.Get()->dpiLevel, 1);
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config3", "DPI_LEVEL"), "1");
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config5", "DPI_LEVEL"), "");
+    EXPECT_EQ(profile.dpiLevel, 0) << "profile 5 on screen took profile 3's level";
+}
+
 TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
 {
     profile.dpiEnabled[0] = 1;

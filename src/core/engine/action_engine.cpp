@@ -77,12 +77,21 @@ void RunDpiAction(const ApplyParts& parts, int button)
     // next press before the report goes out.
     parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     SendDpiLevel(parts.device, parts.applied, level);
-    // The window's profile follows on the window thread, which owns it.
-    RunOnWindowThread(parts.ports, [parts, level] {
+    // The level is the applied profile's: the window shows it (on its own
+    // thread, which owns the profile) only while it shows that profile, and
+    // another profile chosen there keeps its own level in the file too.
+    const int number = applied->number;
+    RunOnWindowThread(parts.ports, [parts, level, number] {
         Profile& profile = parts.profile;
-        profile.dpiLevel = level;
-        InvalidateWindow(parts.ports);
-        SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
+        if (number < 1 || number > PROFILE_COUNT || number == profile.number) {
+            profile.dpiLevel = level;
+            InvalidateWindow(parts.ports);
+            SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
+            return;
+        }
+        Profile other;
+        other.dpiLevel = level;
+        SaveDpiLevel(other, parts.ports, parts.paths.configPath, number);
     });
 }
 
