@@ -158,4 +158,21 @@ TEST_F(RunClickE2E, OnlyTheUsersApplyAsksForTheRunClick)
     EXPECT_TRUE(PressCopies());
 }
 
+// Started in the background (as at login) the window is hidden, so no run
+// prompt asks anybody for a click: the first press acts.
+TEST_F(RunClickE2E, ABackgroundStartAsksForNoRunClick)
+{
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Config1", "K2", "31"));
+    std::vector<std::string> args = ProgramArgs();
+    args.push_back("--background");
+    program = Spawn(args, env);
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(PressCopies()) << "the first press after a background start did nothing";
+    kill(program, SIGTERM);
+    EXPECT_EQ(WaitForProgramEnd(), 0);
+}
+
 }  // namespace

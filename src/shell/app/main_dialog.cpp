@@ -198,11 +198,18 @@ void CKVO_TarvoDlg::FinishStartUp()
         return;
     m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // The start-up's profile is the user's: its run prompt says the driver is ready.
-    if (ApplyProfile(ApplyPartsOf(m_program), RunClick::Ask).startBlink)
+    if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
     emit startUpFinished();
+}
+
+RunClick CKVO_TarvoDlg::StartUpRunClick() const
+{
+    // The run prompt tells the user at the window that the driver is ready;
+    // a hidden window (a start at login) shows it to nobody, and its click
+    // would only swallow the first press.
+    return isVisible() ? RunClick::Ask : RunClick::Keep;
 }
 
 bool CKVO_TarvoDlg::event(QEvent* event)
@@ -408,7 +415,7 @@ void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
     if (m_shutDown)
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ApplyProfile(ApplyPartsOf(m_program), RunClick::Ask).startBlink)
+    if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
     emit startUpFinished();

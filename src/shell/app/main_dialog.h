@@ -154,6 +154,8 @@ private:
     void OnDeviceRemoved();
     void OnDeviceArrived();
     void OnAwaitedDeviceArrived();
+    // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
+    RunClick StartUpRunClick() const;
     void EnsureTrayIcon();
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
