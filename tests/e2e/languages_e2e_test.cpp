@@ -10,6 +10,7 @@
 // LANG=zh_CN.UTF-8 the texts are the Chinese ones as they were.
 #include "atspi_fixture.h"
 #include "core/macros/macro.h"
+#include "core/profile/ini_file.h"
 #include "core/profile/text_encoding.h"
 #include "core/skin/skin_files.h"
 #include "support/test_ports.h"
@@ -142,6 +143,21 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         return;
     ASSERT_TRUE(TreeShows("status bar|")) << Probe({"tree"});
     const auto [ox, oy] = Origin();
+
+    // The question before another profile replaces an edit nobody saved;
+    // its answer that throws the edit away leaves the rest as it was.
+    {
+        const std::string shown = ReadIniString(RealFileSystem(), config, "Init", "CurConfig");
+        const bool wheelOn = ReadIniString(RealFileSystem(), config, "Config" + shown, "WHEEL_STATUS") == "1";
+        ClickEntry(wheelOn ? kMainWheelOff : kMainWheelOn);
+        ClickEntry(kMainProfileFirst + (shown == "1" ? 1 : 0));
+        ASSERT_TRUE(TreeShows("push button|Don't save|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("push button|Save|")) << Probe({"tree"});
+        EXPECT_EQ(ChineseLines(), "") << "unsaved edits question";
+        EXPECT_EQ(Probe({"do-last", "push button", "Don't save"}), "done\n");
+        ASSERT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("Don't save") == std::string::npos; }, 10s))
+            << "the question stayed";
+    }
 
     // The three pages, each with its screenshot.
     struct Page {

@@ -74,10 +74,13 @@ public:
     void ShutDownWorkersForExit() { StopWorkers(); }
     void OnTrayShow();
     void OnTrayExit();
-    // The window menu's close and the tray's exit: when the profile on screen
-    // holds edits nobody saved, asks once whether to save them, and ends the
-    // program through ShutDown unless the user keeps them (cancel, or a save
-    // that failed).
+    // Before something that would throw away the edits on screen (another
+    // profile, the end): when there are any, asks once whether to save them.
+    // True when the caller may go on (no edits, saved, or discarded); false
+    // when the user keeps them (cancel, or a save that failed).
+    bool SettleUnsavedEditsAskingFirst();
+    // The window menu's close and the tray's exit: ShutDown, once the edits
+    // on screen are settled.
     void CloseAfterAsking();
     // A second start of the program asked for the window.
     void ShowAndRestore();

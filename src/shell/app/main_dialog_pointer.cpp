@@ -249,14 +249,18 @@ UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
     return box.clickedButton() == discard ? UnsavedAnswer::Discard : UnsavedAnswer::Cancel;
 }
 
+bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
+{
+    if (m_askingAboutEdits)
+        return false;
+    PointerParts parts = Parts();
+    return !HasUnsavedEdits(parts) || SettleUnsavedEdits(parts, AskAboutUnsavedEdits());
+}
+
 void CKVO_TarvoDlg::CloseAfterAsking()
 {
-    if (m_shutDown || m_askingAboutEdits)
-        return;
-    PointerParts parts = Parts();
-    if (HasUnsavedEdits(parts) && !SettleUnsavedEdits(parts, AskAboutUnsavedEdits()))
-        return;
-    ShutDown();
+    if (!m_shutDown && SettleUnsavedEditsAskingFirst())
+        ShutDown();
 }
 
 bool CKVO_TarvoDlg::ConfirmReset()
