@@ -441,11 +441,15 @@ TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
     EXPECT_EQ(macros.Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
+    EXPECT_FALSE(fs::exists(paths.macroFile));
+
+    // The loaded set becomes the working one, in Macro.dat too.
     ui.openAnswer = file;
     Click(AdvancedSpot(0));
     EXPECT_EQ(macros.Count(), 1);
     EXPECT_EQ(macros.NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), ReadWholeFile(RealFileSystem(), file));
 }
 
 TEST_F(PointerTest, ColourPageChoosesTheLighting)

@@ -95,6 +95,8 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
                 parts.macros.Load(parts.ports, *path);
+                // The loaded set is the working set from now on.
+                parts.macros.Save(parts.ports, parts.paths.macroFile);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
