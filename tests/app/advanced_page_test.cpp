@@ -4,6 +4,7 @@
 #include "advanced_fixture.h"
 
 #include "core/engine/event_lines.h"
+#include "core/files.h"
 #include "core/profile/function_codes.h"
 #include "core/profile/ini_file.h"
 #include "shell/controls/menus.h"
@@ -265,6 +266,32 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
     }
     EXPECT_EQ(program.macros.Count(), 3);
     EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// While a recording runs, its macro has lost its old events and does not
+// hold the new ones yet: the file keeps the table as it was until the stop
+// (or the end of the program) saves everything.
+TEST_F(AdvancedPageTest, ChangesWhileRecordingAreSavedWhenItStops)
+{
+    MakeMacros(kThree);
+    ASSERT_TRUE(program.macros.Save(program.ports, paths.macroFile));
+    const auto before = ReadWholeFile(RealFileSystem(), paths.macroFile);
+    page->RefillMacroList();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_EQ(Selected(listMacros), 2);
+    page->ToggleRecording();
+    Tap(Qt::Key_A, 0x61, 38, "a");  // keysym and X key code of a
+    listMacros->setCurrentRow(0);
+    page->OnToggleRepeatMode();
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), before);
+
+    page->StopRecording();
+    EXPECT_FALSE(program.recorder.recording);
+    MacroTable saved;
+    saved.Load(program.ports, paths.macroFile);
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.Record(2).byEventCount, 2);
+    EXPECT_EQ(saved.Record(0).byRepeatMode, 1);
 }
 
 // Deleting a macro that buttons play asks first, naming them; the buttons of

@@ -4,7 +4,7 @@
 // restart; deleting a macro that buttons play asks first, and the buttons of
 // the macros after it keep playing theirs; adding a name that exists says
 // why nothing was added; a Macro.dat that cannot be written is named in a
-// message. Driven with xdotool; skips when Xvfb, xdotool or the built
+// message; a recording that runs when the program ends is kept. Driven with xdotool; skips when Xvfb, xdotool or the built
 // program is missing.
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
@@ -283,6 +283,17 @@ TEST_F(MacroTableE2E, AnExistingNameSaysWhyAndAMacroFileThatCannotBeWrittenIsNam
     ASSERT_EQ(::chmod(macroFile.c_str(), 0644), 0);
     Click(skin.advancedRects[6]);  // repeat mode
     EXPECT_TRUE(WaitUntil([&] { return SavedNames() == std::vector<std::string>{"A", "B", "C", "new"}; }, 5s));
+
+    // A recording that runs when the program is ended is kept.
+    Click(skin.advancedRects[4]);  // record into "new"
+    Tool({"xdotool", "key", "d"});
+    std::this_thread::sleep_for(300ms);
+    kill(program, SIGTERM);
+    EXPECT_EQ(WaitForProgramEnd(), 0);
+    MacroTable saved;
+    saved.Load(TestPorts(), macroFile);
+    ASSERT_EQ(saved.Count(), 4);
+    EXPECT_EQ(saved.Record(3).byEventCount, 2);
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ int CAdvancedPage::MacroListSelection() const
 
 void CAdvancedPage::SaveMacros()
 {
+    // The macro being recorded has lost its old events and does not hold
+    // its new ones yet; the file keeps it as it was until the stop.
+    if (m_program.recorder.recording)
+        return;
     m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
 }
 
@@ -367,6 +371,12 @@ void CAdvancedPage::ToggleRecording()
         SaveMacros();
     if (change != RecordingChange::None)
         FaceChanged();  // the record button reads "停止" or "录制" again
+}
+
+void CAdvancedPage::StopRecording()
+{
+    if (m_program.recorder.recording)
+        ToggleRecording();
 }
 
 void CAdvancedPage::OnApplyRepeatCount()

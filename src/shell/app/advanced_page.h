@@ -60,6 +60,8 @@ public:
     void OnAddMacro();
     void OnDeleteMacro();
     void ToggleRecording();
+    // Stops a recording that runs (the program ends), keeping what it recorded.
+    void StopRecording();
     void OnApplyRepeatCount();
     void OnToggleRepeatMode();
 
@@ -94,7 +96,8 @@ protected:
 private:
     int MacroListSelection() const;
     bool PageShows() const;
-    // Every completed change of the table goes to the working macro file at once.
+    // Every completed change of the table goes to the working macro file at
+    // once; while a recording runs, its stop saves them all.
     void SaveMacros();
     void FaceChanged();
 
