@@ -365,6 +365,9 @@ void CKVO_TarvoDlg::ShutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // A recording still running is kept, as its stop keeps it.
+    if (m_advanced)
+        m_advanced->StopRecording();
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
     const bool started
