@@ -953,7 +953,8 @@ TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
 }
 
 // A profile chosen in the tray menu is chosen and applied: the mouse gets it,
-// the menu marks it and the tooltip names it and its DPI level. With edits
+// the menu marks it and the tooltip names it and the DPI level, also as a
+// DPI button moves it. With edits
 // nobody saved on screen it is not applied, and the edits stay.
 TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
 {
@@ -980,6 +981,15 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     EXPECT_EQ(marked(), "00100");
     EXPECT_EQ(w.TrayIcon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 2400（第 2 档）");
     EXPECT_TRUE(messages.empty());
+
+    // Its button 4 moves the DPI level up; the tooltip follows the mouse.
+    StopBlink();
+    mouse.HandleCommand("press 4");
+    mouse.HandleCommand("release 4");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.TrayIcon()->toolTip().toStdString() == "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 3200（第 3 档）"; },
+        5000))
+        << w.TrayIcon()->toolTip().toStdString();
 
     w.State().profile.wheel ^= 1;  // an edit nobody saved
     const std::string before = mouse.Model().StateJson();
