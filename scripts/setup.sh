@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq desktop-file-utils lintian
   fonts-wqy-zenhei libfontconfig-dev
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   weston qt6-wayland
   clang clang-format libclang-rt-14-dev
 )

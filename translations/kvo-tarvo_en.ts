@@ -105,6 +105,22 @@ Continue?</translation>
         <source>岚枢6键宏编程游戏鼠</source>
         <translation>KVO Tarvo 6-button macro gaming mouse</translation>
     </message>
+    <message>
+        <source>显示界面(&amp;S)</source>
+        <translation>&amp;Show window</translation>
+    </message>
+    <message>
+        <source>配置 %1(&amp;%1)</source>
+        <translation>Profile &amp;%1</translation>
+    </message>
+    <message>
+        <source>退出驱动(&amp;X)</source>
+        <translation>E&amp;xit driver</translation>
+    </message>
+    <message>
+        <source>%1 - DPI %2（第 %3 档）</source>
+        <translation>%1 - DPI %2 (level %3)</translation>
+    </message>
 </context>
 <context>
     <name>CProgramRulesDlg</name>
@@ -250,22 +266,6 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>删除此项</source>
         <translation>Delete this event</translation>
-    </message>
-    <message>
-        <source>显示界面   </source>
-        <translation>Show window   </translation>
-    </message>
-    <message>
-        <source>退出驱动</source>
-        <translation>Exit driver</translation>
-    </message>
-    <message>
-        <source>登录时启动   </source>
-        <translation>Start at login   </translation>
-    </message>
-    <message>
-        <source>按程序切换配置</source>
-        <translation>Switch profile by program</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "shell/app/dark_style.h"
 #include "shell/app/key_recorder.h"
 #include "shell/app/question_box.h"
 #include "shell/controls/editable_list_box.h"
@@ -423,7 +424,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
             if (!m_menu) {
                 m_ownMenu = std::make_unique<CKvoMenu>();
                 m_ownMenu->LoadMenu(IDR_MENU_MACRO);
-                m_ownMenu->ChangeToOwnerDraw();
+                m_ownMenu->SetStyleSheet(DarkStyleSheet());
                 m_menu = m_ownMenu.get();
             }
             command = m_menu->TrackPopupMenu(0, globalPos);

@@ -43,7 +43,7 @@ public:
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
     void PageLeft() { m_bDelayEditOpen = false; }
-    // The context menu (menu 154, owner drawn). Without one the page loads
+    // The context menu (menu 154). Without one the page loads
     // its own on first use.
     void SetMacroMenu(CKvoMenu* menu);
 
