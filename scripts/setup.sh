@@ -10,9 +10,10 @@ PACKAGES=(
   qt6-l10n-tools qt6-translations-l10n
   libudev-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev libxdamage-dev libxfixes-dev
   libfuse3-dev fuse3 libglib2.0-bin gsettings-desktop-schemas
-  xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq
+  xvfb xauth x11-utils xdotool trayer openbox imagemagick appstream jq desktop-file-utils lintian
   fonts-wqy-zenhei libfontconfig-dev
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   weston qt6-wayland
   clang clang-format libclang-rt-14-dev
 )

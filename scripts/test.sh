@@ -23,6 +23,8 @@ run_preset() {
 }
 
 run_preset ci
+echo "=== package checks"
+bash scripts/check-package.sh build-ci
 run_preset asan
 run_preset tsan
 if [ -x scripts/fuzz.sh ]; then

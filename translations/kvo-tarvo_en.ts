@@ -28,6 +28,40 @@
     </message>
 </context>
 <context>
+    <name>CAdvancedPage</name>
+    <message>
+        <source>已有名为“%1”的宏，没有添加新宏；列表中已选中它。</source>
+        <translation>A macro named “%1” already exists, so no macro was added; it is now selected in the list.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <extracomment>Between the buttons of one profile.</extracomment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>按键 %1</source>
+        <translation>button %1</translation>
+    </message>
+    <message>
+        <source>配置 %1：%2</source>
+        <translation>Profile %1: %2</translation>
+    </message>
+    <message>
+        <source>宏“%1”由这些按键播放：
+%2
+删除后它们改为“无功能”，其它宏的按键不变。
+是否删除？</source>
+        <translation>The macro “%1” is played by these buttons:
+%2
+Once it is deleted they get “No function”; the buttons of the other macros stay as they are.
+Delete it?</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>&amp;Delete</translation>
+    </message>
+</context>
+<context>
     <name>CKVO_TarvoDlg</name>
     <message>
         <source>请插入【岚枢】USB鼠标</source>
@@ -42,10 +76,6 @@ Continue?</translation>
     <message>
         <source>继续(&amp;C)</source>
         <translation>&amp;Continue</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>%1 - 配置 %2</source>
@@ -84,6 +114,22 @@ Save them?</translation>
     <message>
         <source>保存(&amp;S)</source>
         <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>显示界面(&amp;S)</source>
+        <translation>&amp;Show window</translation>
+    </message>
+    <message>
+        <source>配置 %1(&amp;%1)</source>
+        <translation>Profile &amp;%1</translation>
+    </message>
+    <message>
+        <source>退出驱动(&amp;X)</source>
+        <translation>E&amp;xit driver</translation>
+    </message>
+    <message>
+        <source>%1 - DPI %2（第 %3 档）</source>
+        <translation>%1 - DPI %2 (level %3)</translation>
     </message>
     <message>
         <source>不保存(&amp;D)</source>
@@ -235,22 +281,6 @@ Install the udev rule, then plug the mouse in again:
         <source>删除此项</source>
         <translation>Delete this event</translation>
     </message>
-    <message>
-        <source>显示界面   </source>
-        <translation>Show window   </translation>
-    </message>
-    <message>
-        <source>退出驱动</source>
-        <translation>Exit driver</translation>
-    </message>
-    <message>
-        <source>登录时启动   </source>
-        <translation>Start at login   </translation>
-    </message>
-    <message>
-        <source>按程序切换配置</source>
-        <translation>Switch profile by program</translation>
-    </message>
 </context>
 <context>
     <name>PaintPlan</name>
@@ -326,6 +356,13 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>已从 %1 导入配置（未保存）</source>
         <translation>Profile imported from %1 (not saved yet)</translation>
+    </message>
+</context>
+<context>
+    <name>QuestionBox</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

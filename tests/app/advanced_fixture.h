@@ -39,6 +39,7 @@ protected:
         EnsureQtApp();
         ASSERT_TRUE(m_dir.isValid());
         program.paths.macroFile = (m_dir.path() + "/Macro.dat").toStdString();
+        program.paths.configPath = (m_dir.path() + "/config.ini").toStdString();
         program.animations.page = 1;
 
         window = std::make_unique<QWidget>();

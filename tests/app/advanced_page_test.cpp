@@ -4,7 +4,11 @@
 #include "advanced_fixture.h"
 
 #include "core/engine/event_lines.h"
+#include "core/files.h"
+#include "core/profile/function_codes.h"
+#include "core/profile/ini_file.h"
 #include "shell/controls/menus.h"
+#include "support/test_ports.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -12,6 +16,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -118,13 +123,15 @@ TEST_F(AdvancedPageTest, AddingMacros)
     EXPECT_EQ(listEvents->count(), 0);
     EXPECT_TRUE(listMacros->hasFocus());
 
-    // An existing name selects that macro; the event list is not refreshed.
+    // An existing name selects and shows that macro, and says why nothing was added.
     editName->setText("one");
     page->OnAddMacro();
     EXPECT_EQ(listMacros->count(), 4);
+    EXPECT_EQ(program.macros.Count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
     EXPECT_EQ(program.macros.Current(), 0);
-    EXPECT_EQ(listEvents->count(), 0);
+    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.macros.Copy(0)));
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"已有名为“one”的宏，没有添加新宏；列表中已选中它。"});
 }
 
 TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
@@ -192,7 +199,151 @@ TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
     page->OnToggleRepeatMode();
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(paths.macroFile)));  // nothing saved
+}
+
+// Macro.dat holds the table after every change the user completes, so that
+// nothing recorded or edited waits for a save that may never come.
+TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
+{
+    MakeMacros(kThree);
+    page->RefillMacroList();
+    QApplication::setActiveWindow(window.get());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"add",
+            [&] {
+                editName->setText("four");
+                page->OnAddMacro();
+            }},
+        {"recording stopped",
+            [&] {
+                page->ToggleRecording();
+                Tap(Qt::Key_A, 0x61, 38, "a");  // keysym and X key code of a
+                page->ToggleRecording();
+                ASSERT_EQ(program.macros.Copy(3).byEventCount, 2);
+            }},
+        {"event inserted",
+            [&] {
+                menuChoice = ID_AFTER_LBUTTON_DOWN;
+                page->OpenEventContextMenu(EventLinePoint(0));
+                ASSERT_EQ(program.macros.Copy(3).byEventCount, 3);
+            }},
+        {"event deleted",
+            [&] {
+                menuChoice = ID_DELETE_EVENT;
+                page->OpenEventContextMenu(EventLinePoint(0));
+                ASSERT_EQ(program.macros.Copy(3).byEventCount, 2);
+            }},
+        {"delay edited",
+            [&] {
+                menuChoice = ID_MODIFY_DELAY;
+                page->OpenEventContextMenu(EventLinePoint(1));
+                ASSERT_TRUE(listEvents->IsEditing());
+                listEvents->Editor()->setText("321");
+                QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
+                ASSERT_EQ(program.macros.Copy(3).awDelay[0], 321);
+            }},
+        {"repeat mode", [&] { page->OnToggleRepeatMode(); }},
+        {"repeat count",
+            [&] {
+                editRepeat->setText("9");
+                page->OnApplyRepeatCount();
+            }},
+        {"macro deleted", [&] { page->OnDeleteMacro(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::remove(paths.macroFile.c_str());
+        step.act();
+        MacroTable saved;
+        saved.Load(program.ports, paths.macroFile);
+        ASSERT_EQ(saved.Count(), program.macros.Count());
+        for (int i = 0; i < saved.Count(); ++i)
+            EXPECT_EQ(EncodeMacroRecord(saved.Record(i)), EncodeMacroRecord(program.macros.Record(i))) << i;
+    }
+    EXPECT_EQ(program.macros.Count(), 3);
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+// While a recording runs, its macro has lost its old events and does not
+// hold the new ones yet: the file keeps the table as it was until the stop
+// (or the end of the program) saves everything.
+TEST_F(AdvancedPageTest, ChangesWhileRecordingAreSavedWhenItStops)
+{
+    MakeMacros(kThree);
+    ASSERT_TRUE(program.macros.Save(program.ports, paths.macroFile));
+    const auto before = ReadWholeFile(RealFileSystem(), paths.macroFile);
+    page->RefillMacroList();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_EQ(Selected(listMacros), 2);
+    page->ToggleRecording();
+    Tap(Qt::Key_A, 0x61, 38, "a");  // keysym and X key code of a
+    listMacros->setCurrentRow(0);
+    page->OnToggleRepeatMode();
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), before);
+
+    page->StopRecording();
+    EXPECT_FALSE(program.recorder.recording);
+    MacroTable saved;
+    saved.Load(program.ports, paths.macroFile);
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.Record(2).byEventCount, 2);
+    EXPECT_EQ(saved.Record(0).byRepeatMode, 1);
+}
+
+// Deleting a macro that buttons play asks first, naming them; the buttons of
+// the macros after it follow them down one slot, on screen, in config.ini
+// and in the driver.
+TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButtons)
+{
+    MakeMacros(kThree);
+    program.profile.number = 1;
+    program.profile.buttonFunctions = {0, 1, 41, 43, 5, 4, 6};
+    ASSERT_TRUE(SaveProfile(program.profile, program.ports, paths.configPath, 1));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), paths.configPath, "Config3", "K4", "41"));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), paths.configPath, "Config3", "K5", "41"));
+    program.applied.Update([](AppliedProfile& a) { a.buttonFunctions = {0, 1, 41, 43, 5, 4, 6}; });
+    program.macros.SetCurrent(0);
+    page->RefillMacroList();
+    std::vector<QString> asked;
+    bool answer = false;
+    page->deleteQuestion = [&](const QString& question) {
+        asked.push_back(question);
+        return answer;
+    };
+
+    page->OnDeleteMacro();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].toStdString(),
+        "宏“one”由这些按键播放：\n配置 1：按键 2\n配置 3：按键 4、按键 5\n"
+        "删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？");
+    EXPECT_EQ(program.macros.Count(), 3) << "cancelled";
+    EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(paths.macroFile)));
+
+    answer = true;
+    page->OnDeleteMacro();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
+    const std::array<int32_t, BUTTON_COUNT + 1> kept = {0, 1, FUNC_NO_FUNCTION, 42, 5, 4, 6};
+    EXPECT_EQ(program.profile.buttonFunctions, kept);
+    EXPECT_EQ(program.applied.Get()->buttonFunctions, kept);
+    Profile stored;
+    LoadProfile(stored, program.ports, paths.configPath, 1, 0);
+    EXPECT_EQ(stored.buttonFunctions, kept);
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config3", "K4"), "27");
+
+    // A macro no button plays goes without a question; "three" moves down
+    // again, and its buttons with it.
+    listMacros->setCurrentRow(0);
+    page->OnDeleteMacro();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(program.profile.buttonFunctions[3], 41);
+    EXPECT_EQ(program.applied.Get()->buttonFunctions[3], 41);
+    EXPECT_TRUE(m_ui.Messages().empty());
 }
 
 // ---------------------------------------------------------------- context menu

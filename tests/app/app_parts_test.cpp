@@ -232,9 +232,9 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
         const char* menu;
         const char* qtOk;
     } cases[] = {
-        {"zh_CN", "", "qtbase_zh_CN", "驱动运行中...", "配置完成，请点击鼠标第[3]键运行驱动", "退出驱动", "确定"},
+        {"zh_CN", "", "qtbase_zh_CN", "驱动运行中...", "配置完成，请点击鼠标第[3]键运行驱动", "退出驱动(&X)", "确定"},
         {"en", ":/i18n/kvo-tarvo_en.qm", "qtbase_en", "Driver running...",
-            "Setup done: press mouse button [3] to run the driver", "Exit driver", "OK"},
+            "Setup done: press mouse button [3] to run the driver", "E&xit driver", "OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -246,12 +246,12 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
             EXPECT_TRUE(translations.Problem().isEmpty()) << translations.Problem().toStdString();
             EXPECT_EQ(StatusText(true, 3, true), c.status);
             EXPECT_EQ(StatusText(false, 3, true), c.prompt);
-            EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), c.menu);
+            EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), c.menu);
             EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK").toStdString(), c.qtOk)
                 << "Qt's catalogues come with qt6-translations-l10n (bash scripts/setup.sh)";
         }
         EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
-        EXPECT_EQ(QCoreApplication::translate("Menus", "退出驱动").toStdString(), "退出驱动");
+        EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
     }
 }
 
@@ -290,29 +290,24 @@ void MenuTexts(const QMenu& menu, QStringList& texts)
     }
 }
 
-// The event list's and the tray's menus are built from the source texts and
-// read in the interface's language; Chinese keeps them as they were.
+// The event list's menu is built from the source texts and read in the
+// interface's language; Chinese keeps them as they were.
 TEST(AppTranslations, MenusSpeakTheInterfacesLanguage)
 {
     EnsureQtApp();
     for (const char* language : {"zh_CN", "en"}) {
         SCOPED_TRACE(language);
         const AppTranslations translations(language);
-        for (const int resource : {IDR_MENU_MACRO, IDR_MENU_TRAY}) {
-            CKvoMenu menu;
-            ASSERT_TRUE(menu.LoadMenu(resource));
-            ASSERT_NE(menu.GetSubMenu(0), nullptr);
-            QStringList texts;
-            MenuTexts(*menu.GetSubMenu(0), texts);
-            ASSERT_FALSE(texts.isEmpty());
-            for (const QString& text : texts) {
-                const bool chinese = std::any_of(text.begin(), text.end(),
-                    [](QChar c) { return (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || c.unicode() >= 0xFF00; });
-                EXPECT_EQ(chinese, std::string(language) == "zh_CN") << text.toStdString();
-            }
-            if (resource == IDR_MENU_TRAY) {
-                EXPECT_EQ(texts.value(1).toStdString(), std::string(language) == "en" ? "Exit driver" : "退出驱动");
-            }
+        CKvoMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(IDR_MENU_MACRO));
+        ASSERT_NE(menu.GetSubMenu(0), nullptr);
+        QStringList texts;
+        MenuTexts(*menu.GetSubMenu(0), texts);
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : texts) {
+            const bool chinese = std::any_of(text.begin(), text.end(),
+                [](QChar c) { return (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || c.unicode() >= 0xFF00; });
+            EXPECT_EQ(chinese, std::string(language) == "zh_CN") << text.toStdString();
         }
     }
 }

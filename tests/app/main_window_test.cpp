@@ -7,6 +7,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
 #include "core/device/profile_transfer.h"
+#include "core/device/remote_command.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
 #include "core/macros/macro.h"
@@ -24,6 +25,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
@@ -32,9 +34,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -845,10 +850,173 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
     Click(skin.mainRects[13]);
-    EXPECT_FALSE(w.TrayIconVisible());
+    EXPECT_TRUE(w.TrayIconVisible()) << "the icon waits for a tray to appear";
     EXPECT_TRUE(w.isVisible()) << "the window must stay reachable";
     w.ShowAndRestore();
     EXPECT_FALSE(w.isMinimized());
+}
+
+// The items of a menu as a pattern: 'i' an item, '|' a separator.
+std::string MenuGroups(const QMenu& menu)
+{
+    std::string groups;
+    for (const QAction* action : menu.actions())
+        groups += action->isSeparator() ? '|' : 'i';
+    return groups;
+}
+
+// The window menu as it shows: an image of it with its first item
+// highlighted, and its item pattern.
+std::pair<QImage, std::string> WindowMenuShown(CKVO_TarvoDlg& w)
+{
+    std::pair<QImage, std::string> shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menu->setActiveAction(menu->actions().at(0));
+        shown = {menu->grab().toImage().convertToFormat(QImage::Format_RGB32), MenuGroups(*menu)};
+        menu->close();
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    w.ShowSystemMenu(QPoint(0, 0));
+    return shown;
+}
+
+// The tray menu and the window menu are one program's: the same colours
+// (background, highlighted item), groups parted by separators, a key for
+// every item, the end last. Every text fits its item, in Chinese too, and the
+// menu opened at the screen's corner stays on the screen.
+TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
+{
+    struct Case {
+        const char* language;
+        const char* exit;
+        const char* rules;
+    };
+    const Case cases[] = {
+        {"zh_CN", "退出驱动(&X)", "按程序切换配置(&P)..."},
+        {"en", "E&xit driver", "Switch &profile by program..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const AppTranslations translations(c.language);
+        CKVO_TarvoDlg& w = Start();
+        ASSERT_TRUE(started);
+        QMenu* tray = w.TrayMenu();
+        ASSERT_NE(tray, nullptr) << "no tray menu once the start-up is through";
+
+        EXPECT_EQ(MenuGroups(*tray), "i|iiiii|ii|i") << "show | five profiles | settings | exit";
+        const QList<QAction*> actions = tray->actions();
+        EXPECT_EQ(actions.back()->text().toStdString(), c.exit);
+        EXPECT_EQ(actions.at(9)->text().toStdString(), c.rules);
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text();
+            EXPECT_GE(text.indexOf('&'), 0) << "no key: " << text.toStdString();
+            const bool chinese = std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x3000; });
+            EXPECT_EQ(chinese, std::string(c.language) == "zh_CN") << text.toStdString();
+        }
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        tray->popup(screen.bottomRight());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tray));
+        EXPECT_TRUE(screen.contains(tray->geometry())) << "the menu leaves the screen";
+        const QFontMetrics metrics(tray->font());
+        for (QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString shown = QString(action->text()).remove('&');
+            EXPECT_GE(tray->actionGeometry(action).width(), metrics.horizontalAdvance(shown))
+                << "cut off: " << shown.toStdString();
+        }
+        tray->setActiveAction(actions.at(0));
+        const QImage trayImage = tray->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect trayItem = tray->actionGeometry(actions.at(0));
+        tray->close();
+
+        const auto [windowImage, windowGroups] = WindowMenuShown(w);
+        ASSERT_FALSE(windowImage.isNull()) << "the window menu did not open";
+        EXPECT_EQ(windowGroups, "i|ii|ii") << "about | settings | minimise, close";
+        EXPECT_EQ(trayImage.pixel(trayImage.width() / 2, trayImage.height() - 3),
+            windowImage.pixel(windowImage.width() / 2, windowImage.height() - 3))
+            << "background";
+        EXPECT_EQ(trayImage.pixel(trayItem.left() + 4, trayItem.center().y()),
+            windowImage.pixel(trayItem.left() + 4, trayItem.center().y()))
+            << "highlighted item";
+        dialog.reset();
+    }
+}
+
+// A profile chosen in the tray menu is chosen and applied: the mouse gets it,
+// the menu marks it and the tooltip names it and the DPI level, also as a
+// DPI button moves it. With edits
+// nobody saved on screen it is not applied, and the edits stay.
+TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
+{
+    CKVO_TarvoDlg& w = Start();
+    ASSERT_TRUE(started);
+    QMenu* tray = w.TrayMenu();
+    ASSERT_NE(tray, nullptr);
+    const auto profileItem = [tray](int number) { return tray->actions().at(1 + number); };
+    const auto marked = [&] {
+        std::string marks;
+        for (int number = 1; number <= PROFILE_COUNT; ++number)
+            marks += profileItem(number)->isChecked() ? '1' : '0';
+        return marks;
+    };
+    ASSERT_EQ(Config("Init", "CurConfig"), "1");
+    EXPECT_EQ(marked(), "10000");
+    EXPECT_EQ(w.TrayIcon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 1 - DPI 1200（第 1 档）");
+
+    profileItem(3)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Config("Init", "CurConfig") == "3"; }, 5000));
+    // Profile 3 of the shipped file: level 2 of 4, at 2400 DPI.
+    EXPECT_NE(mouse.Model().StateJson().find("\"level\":1,"), std::string::npos) << mouse.Model().StateJson();
+    EXPECT_EQ(w.State().profile.number, 3);
+    EXPECT_EQ(marked(), "00100");
+    EXPECT_EQ(w.TrayIcon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 2400（第 2 档）");
+    EXPECT_TRUE(messages.empty());
+
+    // Its button 4 moves the DPI level up; the tooltip follows the mouse.
+    StopBlink();
+    mouse.HandleCommand("press 4");
+    mouse.HandleCommand("release 4");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.TrayIcon()->toolTip().toStdString() == "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 3200（第 3 档）"; },
+        5000))
+        << w.TrayIcon()->toolTip().toStdString();
+
+    // An edit nobody saved: the switch asks first; cancel keeps the edit and the profile.
+    w.State().profile.wheel ^= 1;
+    const std::string before = mouse.Model().StateJson();
+    int asked = 0;
+    w.unsavedEditsQuestion = [&] {
+        ++asked;
+        return UnsavedAnswer::Cancel;
+    };
+    profileItem(4)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(Config("Init", "CurConfig"), "3");
+    EXPECT_EQ(mouse.Model().StateJson(), before);
+    EXPECT_EQ(w.State().profile.number, 3);
+    EXPECT_TRUE(HasUnsavedEdits(w.State().profile, w.State().ports, w.State().paths.configPath)) << "the edit went";
+    EXPECT_EQ(marked(), "00100");
+    EXPECT_TRUE(messages.empty());
+    // Discard: the switch goes on.
+    w.unsavedEditsQuestion = [&] {
+        ++asked;
+        return UnsavedAnswer::Discard;
+    };
+    profileItem(4)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Config("Init", "CurConfig") == "4"; }, 5000));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(marked(), "00010");
 }
 
 TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedProfile)

@@ -42,7 +42,7 @@ protected:
         Tool({"xdotool", "key", "l"});
     }
 
-    // The tray menu's third item, start at login.
+    // The tray menu's start-at-login item (key L).
     void TrayMenuLoginStart()
     {
         const auto [x, y] = WindowCentre(ProgramTrayIcon());
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }))
             << "the tray menu did not open";
         std::this_thread::sleep_for(200ms);
-        Tool({"xdotool", "key", "Down", "Down", "Down", "Return"});
+        Tool({"xdotool", "key", "l"});
     }
 
     fs::path entry;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +171,7 @@ protected:
 
     void StartProgram()
     {
-        program = Spawn(ProgramArgs(), ProgramEnv());
+        program = Spawn(ProgramArgs(), ProgramEnv(), {}, programErrors);
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
         ASSERT_TRUE(WaitUntil([&] { return !MainWindows().empty(); }, 10s)) << "the main window never showed";
@@ -247,15 +248,22 @@ protected:
         return {};
     }
 
-    // A window's centre on the screen.
-    std::pair<int, int> WindowCentre(const std::string& id)
+    // A window's place on the screen: x, y, width, height.
+    std::array<int, 4> WindowGeometry(const std::string& id)
     {
         const std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", id});
         auto value = [&](const std::string& key) {
             const size_t at = shell.find(key + "=");
             return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
         };
-        return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
+        return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    }
+
+    // A window's centre on the screen.
+    std::pair<int, int> WindowCentre(const std::string& id)
+    {
+        const auto [x, y, width, height] = WindowGeometry(id);
+        return {x + width / 2, y + height / 2};
     }
 
     // Runs a tool on the test's display, without a shell; its standard output
@@ -290,10 +298,17 @@ protected:
     }
 
     // The mapped main window, by its title, or by its class when the title
-    // is not to be matched (see UseLocale).
+    // is not to be matched (see UseLocale): the program's other windows of
+    // that class, the tray icon and the menus, are named for the program.
     std::vector<std::string> MainWindows()
     {
-        return windowTitle.empty() ? VisibleWindows("--class", "kvo-tarvo") : VisibleWindows("--name", windowTitle);
+        if (!windowTitle.empty())
+            return VisibleWindows("--name", windowTitle);
+        std::vector<std::string> ids = VisibleWindows("--class", "kvo-tarvo");
+        std::erase_if(ids, [&](const std::string& id) {
+            return Tool({"xdotool", "getwindowname", id}) == "kvo-tarvo\n";
+        });
+        return ids;
     }
 
     bool MainWindowVisible() { return !MainWindows().empty(); }
@@ -339,6 +354,8 @@ protected:
     std::vector<std::string> extraArgs;
     // Variables StartProgram sets for the program only (such as LANG=en_US.UTF-8).
     std::vector<std::string> programEnv;
+    // Where StartProgram puts the program's standard error (empty: the test's).
+    std::string programErrors;
     std::vector<pid_t> helpers;
     std::string window;
     std::string windowTitle = kWindowTitle;

@@ -64,7 +64,9 @@ const char* const kInstalledFiles[] = {
     "share/icons/hicolor/128x128/apps/kvo-tarvo.png",
     "share/icons/hicolor/256x256/apps/kvo-tarvo.png",
     "share/icons/hicolor/scalable/apps/kvo-tarvo.svg",
-    "share/man/man1/kvo-tarvo.1",
+    "share/man/man1/kvo-tarvo.1.gz",
+    "share/doc/kvo-tarvo/copyright",
+    "share/doc/kvo-tarvo/changelog.gz",
     "lib/udev/rules.d/60-kvo-tarvo.rules",
 };
 

@@ -1,9 +1,10 @@
 // How the real program ends, under a private Xvfb: closing it sends the
 // goodbye report to a mouse that outlives the program (the hidraw emulator,
 // reached through --device-dir), and with Debian's trayer as the tray host
-// hiding puts the program in the tray, a double click on the icon or a
-// second start brings the window back, and the tray menu's exit runs the
-// whole shutdown. Skips where Xvfb, xdotool, trayer or /dev/fuse is missing.
+// the icon is there for as long as the program runs, hiding puts the window
+// in the tray, a double click on the icon or a second start brings it back,
+// and the tray menu's exit runs the whole shutdown. Skips where Xvfb,
+// xdotool, trayer or /dev/fuse is missing.
 #include "e2e_fixture.h"
 
 namespace {
@@ -14,32 +15,12 @@ constexpr int kHideEntry = 13;
 
 class ShutdownE2E : public ProgramTest {
 protected:
-    // The program's tray icon: a mapped window of its class other than the main window.
-    std::string TrayIcon()
-    {
-        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
-            if (id != window)
-                return id;
-        return {};
-    }
-
-    // The icon's centre on the screen.
-    std::pair<int, int> Centre(const std::string& id)
-    {
-        const std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", id});
-        auto value = [&](const std::string& key) {
-            const size_t at = shell.find(key + "=");
-            return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
-        };
-        return {value("X") + value("WIDTH") / 2, value("Y") + value("HEIGHT") / 2};
-    }
-
     void HideAndExpectTrayIcon(const char* when)
     {
         SCOPED_TRACE(when);
         ClickEntry(kHideEntry);
         EXPECT_TRUE(WaitUntil([&] { return !MainWindowVisible(); })) << "the window stayed mapped";
-        EXPECT_TRUE(WaitUntil([&] { return !TrayIcon().empty(); })) << "no tray icon appeared";
+        EXPECT_FALSE(ProgramTrayIcon().empty()) << "the tray icon went with the window";
     }
 };
 
@@ -68,16 +49,16 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
 
     ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
     StartProgram();
-    EXPECT_TRUE(TrayIcon().empty()) << "a tray icon before the window was hidden";
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramTrayIcon().empty(); })) << "no tray icon beside the shown window";
 
-    // Hide, then a double click on the icon brings the window back and takes the icon away.
+    // Hide, then a double click on the icon brings the window back; the icon stays.
     HideAndExpectTrayIcon("first hide");
     Screenshot("hidden_to_tray.png");
-    auto [x, y] = Centre(TrayIcon());
+    auto [x, y] = WindowCentre(ProgramTrayIcon());
     Tool(
         {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(WaitUntil([&] { return MainWindowVisible(); })) << "the double click did not restore the window";
-    EXPECT_TRUE(WaitUntil([&] { return TrayIcon().empty(); })) << "the icon stayed after the double click";
+    EXPECT_FALSE(ProgramTrayIcon().empty()) << "the icon went after the double click";
 
     // Hidden again, a second start brings the first window back and exits.
     HideAndExpectTrayIcon("after the double click");
@@ -86,16 +67,16 @@ TEST_F(ShutdownE2E, TrayHideDoubleClickSecondStartAndTrayExit)
     EXPECT_EQ(WaitFor(second, 10s), 0);
     EXPECT_TRUE(WaitUntil([&] { return MainWindowVisible(); })) << "the second start did not restore the window";
 
-    // Hidden once more, the tray menu's second item ends the program.
+    // Hidden once more, the tray menu's exit (its last item, key X) ends the program.
     HideAndExpectTrayIcon("after the second start");
-    const std::string icon = TrayIcon();
+    const std::string icon = ProgramTrayIcon();
     ASSERT_FALSE(icon.empty());
-    std::tie(x, y) = Centre(icon);
+    std::tie(x, y) = WindowCentre(icon);
     Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
     ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }))
         << "the tray menu did not open";
     std::this_thread::sleep_for(200ms);
-    Tool({"xdotool", "key", "Down", "Down", "Return"});
+    Tool({"xdotool", "key", "x"});
     EXPECT_EQ(WaitForProgramEnd(), 0) << "the tray menu's exit runs the shutdown";
     if (!noEmulator.empty()) {
         std::printf("[  NOTE    ] goodbye not checked: %s\n", noEmulator.c_str());

@@ -1,9 +1,9 @@
 // Bringing the window back from the tray, with and without a window manager.
 // Under openbox a hidden window had been minimised first, and showing it again
 // left it iconic (WM_STATE Iconic, _NET_WM_STATE_HIDDEN): the tray icon went
-// away and the window never came back. Every way back (double click on the
-// icon, the tray menu's show item, a second start) must leave the window
-// mapped and in the normal state. Skips where Xvfb, xdotool, xprop, trayer or
+// away and the window never came back. Every way back (a click or a double
+// click on the icon, the tray menu's show item, a second start) must leave
+// the window mapped and in the normal state; the icon stays all along. Skips where Xvfb, xdotool, xprop, trayer or
 // openbox is missing.
 #include "e2e_fixture.h"
 
@@ -69,7 +69,19 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
     Tool(
         {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "80", "1"});
     ExpectRestored("double click on the tray icon");
-    EXPECT_TRUE(WaitUntil([&] { return ProgramTrayIcon().empty(); })) << "the icon stayed after the double click";
+    EXPECT_FALSE(ProgramTrayIcon().empty()) << "the icon went after the double click";
+
+    // A single click shows the hidden window, and the next one hides it again.
+    Hide("the single click");
+    std::tie(x, y) = WindowCentre(ProgramTrayIcon());
+    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    ExpectRestored("a click on the tray icon");
+    std::this_thread::sleep_for(700ms);  // a second click, not the end of a double click
+    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(WaitUntil([&] { return !MainWindowVisible(); })) << "a click on the icon did not hide the window";
+    std::this_thread::sleep_for(700ms);
+    Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    ExpectRestored("a click on the tray icon");
 
     // The tray menu's first item, "显示界面".
     Hide("the tray menu");
@@ -80,7 +92,7 @@ TEST_P(TrayRestoreE2E, EveryWayBackFromTheTrayLeavesTheWindowNormalAndMapped)
     std::this_thread::sleep_for(200ms);
     Tool({"xdotool", "key", "Down", "Return"});
     ExpectRestored("the tray menu's show item");
-    EXPECT_TRUE(WaitUntil([&] { return ProgramTrayIcon().empty(); })) << "the icon stayed after the show item";
+    EXPECT_FALSE(ProgramTrayIcon().empty()) << "the icon went after the show item";
 
     // A second start of the program.
     Hide("the second start");

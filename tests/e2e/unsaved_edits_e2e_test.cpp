@@ -130,13 +130,13 @@ TEST_F(UnsavedEditsE2E, ChoosingAProfileClosingAndExitingAskFirst)
         std::printf("[  NOTE    ] trayer is missing or showed no panel: the tray's exit is not checked\n");
         CloseThroughWindowMenu();
     } else {
-        // Hidden to the tray, the tray menu's exit (its second item) asks too.
+        // Hidden to the tray, the tray menu's exit (key X) asks too.
         ClickEntry(kHideEntry);
         ASSERT_TRUE(WaitUntil([&] { return !ProgramTrayIcon().empty(); })) << "no tray icon appeared";
         const auto [x, y] = WindowCentre(ProgramTrayIcon());
         Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
         std::this_thread::sleep_for(500ms);
-        Tool({"xdotool", "key", "Down", "Down", "Return"});
+        Tool({"xdotool", "key", "x"});
     }
     ASSERT_TRUE(Answer("alt+s")) << "the program ended over an edit without a question";
     EXPECT_EQ(WaitForProgramEnd(), 0);

@@ -524,11 +524,25 @@ TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
     EXPECT_EQ(macros.Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
+    EXPECT_FALSE(fs::exists(paths.macroFile));
+
+    // A file that cannot be read (gone since it was chosen) leaves the
+    // table as it is, and so the working file, which would be emptied.
+    macros.Add(u"kept");
+    ui.openAnswer = (dir / "gone.dat").string();
+    Click(AdvancedSpot(0));
+    EXPECT_EQ(macros.Count(), 1);
+    EXPECT_EQ(ui.Messages().back(), "找不到配置文件");
+    EXPECT_FALSE(fs::exists(paths.macroFile));
+    EXPECT_FALSE(shell.Did("refill"));
+
+    // The loaded set becomes the working one, in Macro.dat too.
     ui.openAnswer = file;
     Click(AdvancedSpot(0));
     EXPECT_EQ(macros.Count(), 1);
     EXPECT_EQ(macros.NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), ReadWholeFile(RealFileSystem(), file));
 }
 
 TEST_F(PointerTest, ColourPageChoosesTheLighting)

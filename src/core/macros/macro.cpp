@@ -272,6 +272,14 @@ void MacroTable::SetCount(int count)
     Publish();
 }
 
+void MacroTable::Restore(const MacroSnapshot& snapshot)
+{
+    m_owner.Check();
+    m_records = snapshot.records;
+    m_count = std::clamp(snapshot.count, 0, MAX_MACROS);
+    Publish();
+}
+
 void MacroTable::SetEventCount(int m, int count)
 {
     MacroRecord* r = Edited(m);

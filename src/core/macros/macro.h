@@ -163,6 +163,9 @@ public:
     // are. For tools and tests that build the table record by record.
     void Store(int m, const MacroRecord& record);
     void SetCount(int count);
+    // Records and count as a snapshot of this table held them, in one
+    // publish; the current macro stays.
+    void Restore(const MacroSnapshot& snapshot);
 
     // Fills the table from a macro file ("找不到配置文件" through the Ui port
     // when it does not exist). Sets the count (0..12), the current macro and

@@ -36,6 +36,8 @@ constexpr int FUNC_DPI_DOWN = 18;
 constexpr int FUNC_COLOUR_PICK = 19;
 constexpr int FUNC_COLOUR_PICK_REPLACEMENT = 12;
 constexpr int FUNC_MUTE = 26;
+// The first of the inert codes, shown as "无功能" (no function).
+constexpr int FUNC_NO_FUNCTION = 27;
 constexpr int FUNC_COPY = 31;
 constexpr int FUNC_PASTE = 32;
 constexpr int FUNC_SELECT_ALL = 33;

@@ -17,7 +17,7 @@ constexpr int DPI_LEVEL_COUNT = 4;
 constexpr int DPI_STEP_COUNT = 5;
 // Main-page table index of the slider position of level 0, step 0.
 constexpr int DPI_SLIDER_BASE = 45;
-// The profiles the user keeps: "Config1" to "Config5".
+// The user's profiles are numbered 1 to PROFILE_COUNT.
 constexpr int PROFILE_COUNT = 5;
 // Section "Config6": the profile as last written into the mouse.
 constexpr int PROFILE_APPLIED = 6;

@@ -4,6 +4,7 @@
 #include "core/device/profile_transfer.h"
 #include "core/device/remote_command.h"
 #include "core/engine/animation.h"
+#include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
@@ -97,7 +98,15 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
     case 0:
         if (ui) {
             if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
+                // A file that cannot be read would empty the working set,
+                // which is saved at once: the table stays as it is.
+                if (!ReadWholeFile(*parts.ports.files, *path)) {
+                    ui->MessageBox(KVO_TR("MacroFile", "找不到配置文件"));
+                    break;
+                }
                 parts.macros.Load(parts.ports, *path);
+                // The loaded set is the working set from now on.
+                parts.macros.Save(parts.ports, parts.paths.macroFile);
                 out.push_back(Do(Kind::RefillMacroList));
                 out.push_back(Repaint());
             }
@@ -285,6 +294,8 @@ bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer)
     case UnsavedAnswer::Save:
         return SaveProfile(parts.profile, parts.ports, parts.paths.configPath, parts.profile.number);
     case UnsavedAnswer::Discard:
+        // The profile on screen is the saved one again.
+        LoadProfile(parts.profile, parts.ports, parts.paths.configPath, parts.profile.number, 0);
         return true;
     case UnsavedAnswer::Cancel:
         break;

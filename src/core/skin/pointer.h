@@ -147,9 +147,9 @@ enum class UnsavedAnswer {
 };
 // True when the profile on screen holds edits that are not in config.ini.
 bool HasUnsavedEdits(const PointerParts& parts);
-// Carries out an answer: Save writes the profile into its section. True when
-// the edits may go now (saved or discarded); false on Cancel or when the save
-// failed (the failure was shown).
+// Carries out an answer: Save writes the profile into its section, Discard
+// loads it back from there. True when the edits are gone now (saved or
+// discarded); false on Cancel or when the save failed (the failure was shown).
 bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer);
 // The rest of a profile choice once the question answered: the chosen
 // profile is loaded unless the edits had to stay.

@@ -2,11 +2,14 @@
 
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
+#include "core/macros/macro_references.h"
 #include "core/macros/recorder.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "shell/app/dark_style.h"
 #include "shell/app/key_recorder.h"
+#include "shell/app/question_box.h"
 #include "shell/controls/editable_list_box.h"
 #include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
@@ -16,6 +19,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
@@ -78,6 +82,23 @@ int LineHeight(const QListWidget* list)
     return list->fontMetrics().height();
 }
 
+// Names the macro and, one line per profile, the buttons that play it.
+QString DeleteMacroQuestion(const QString& macroName, const std::vector<ProfileButton>& buttons)
+{
+    //: Between the buttons of one profile.
+    const QString separator = CAdvancedPage::tr("、");
+    QStringList lines;
+    for (size_t i = 0; i < buttons.size();) {
+        const int profile = buttons[i].profile;
+        QStringList names;
+        for (; i < buttons.size() && buttons[i].profile == profile; ++i)
+            names << CAdvancedPage::tr("按键 %1").arg(buttons[i].button);
+        lines << CAdvancedPage::tr("配置 %1：%2").arg(profile).arg(names.join(separator));
+    }
+    return CAdvancedPage::tr("宏“%1”由这些按键播放：\n%2\n删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？")
+        .arg(macroName, lines.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
@@ -123,6 +144,15 @@ bool CAdvancedPage::PageShows() const
 int CAdvancedPage::MacroListSelection() const
 {
     return CurSel(m_listMacros);
+}
+
+void CAdvancedPage::SaveMacros()
+{
+    // The macro being recorded has lost its old events and does not hold
+    // its new ones yet; the file keeps it as it was until the stop.
+    if (m_program.recorder.recording)
+        return;
+    m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
 }
 
 void CAdvancedPage::FaceChanged()
@@ -253,18 +283,33 @@ void CAdvancedPage::OnAddMacro()
     const std::optional<AddMacroResult> added = m_program.macros.Add(name);
     if (!added)
         return;  // 12 macros already, or no name
-    const QSignalBlocker quiet(m_listMacros);
-    if (added->added) {
-        if (m_listEvents)
-            m_listEvents->clear();
-        // The counters count the lines of the event list, now empty.
-        m_program.macroEdit.keyDownCount = 0;
-        m_program.macroEdit.keyUpCount = 0;
-        FaceChanged();
+    if (!added->added) {
+        // The name is taken: the list shows that macro, and the user learns
+        // why nothing was added.
+        {
+            const QSignalBlocker quiet(m_listMacros);
+            SetCurSel(m_listMacros, added->index);
+        }
+        OnMacroSelChange();
+        if (Ui* ui = m_program.ports.ui)
+            ui->MessageBox(tr("已有名为“%1”的宏，没有添加新宏；列表中已选中它。")
+                               .arg(ToQString(m_program.macros.NameUtf8(added->index)))
+                               .toStdString());
+        return;
+    }
+    if (m_listEvents)
+        m_listEvents->clear();
+    // The counters count the lines of the event list, now empty.
+    m_program.macroEdit.keyDownCount = 0;
+    m_program.macroEdit.keyUpCount = 0;
+    FaceChanged();
+    {
+        const QSignalBlocker quiet(m_listMacros);
         // The line shows the name as the record holds it (at most 19 units).
         m_listMacros->addItem(ToQString(m_program.macros.NameUtf8(added->index)));
+        SetCurSel(m_listMacros, added->index);
     }
-    SetCurSel(m_listMacros, added->index);
+    SaveMacros();
 }
 
 void CAdvancedPage::OnDeleteMacro()
@@ -274,7 +319,17 @@ void CAdvancedPage::OnDeleteMacro()
     const int j = MacroListSelection();
     if (m_listMacros->count() == 0 || j < 0)
         return;
-    m_program.macros.Delete(j);
+    const std::vector<ProfileButton> users
+        = ButtonsPlayingMacro(m_program.ports, m_program.paths.configPath, m_program.profile, j);
+    if (!users.empty()) {
+        const QString question = DeleteMacroQuestion(m_listMacros->item(j)->text(), users);
+        if (!(deleteQuestion ? deleteQuestion(question) : AskToProceed(m_window, question, tr("删除(&D)"))))
+            return;
+    }
+    if (!DeleteMacroKeepingButtons(m_program.macros, m_program.profile, m_program.ports, m_program.paths, j))
+        return;  // a file could not be written: the user was told, nothing changed
+    // The driver plays the macros the buttons meant from the next press on.
+    m_program.applied.Update([j](AppliedProfile& applied) { KeepButtonsAfterMacroDelete(applied.buttonFunctions, j); });
     const int i = SelectionAfterDelete(j);
     {
         const QSignalBlocker quiet(m_listMacros);
@@ -313,8 +368,16 @@ void CAdvancedPage::ToggleRecording()
         if (m_listEvents)
             m_listEvents->clear();
     }
+    if (change == RecordingChange::Stopped)
+        SaveMacros();
     if (change != RecordingChange::None)
         FaceChanged();  // the record button reads "停止" or "录制" again
+}
+
+void CAdvancedPage::StopRecording()
+{
+    if (m_program.recorder.recording)
+        ToggleRecording();
 }
 
 void CAdvancedPage::OnApplyRepeatCount()
@@ -324,13 +387,14 @@ void CAdvancedPage::OnApplyRepeatCount()
     if (input.correctedText && m_editRepeat)
         m_editRepeat->setText(ToQString(*input.correctedText));
     m_program.macros.SetRepeatCount(m_program.macros.Current(), input.value);
-    m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
+    SaveMacros();
 }
 
 void CAdvancedPage::OnToggleRepeatMode()
 {
     const int m = m_program.macros.Current();
     m_program.macros.ToggleRepeatMode(m);
+    SaveMacros();
     if (m_editRepeat) {
         const RepeatBox box = RepeatBoxOf(m_program.macros, m);
         m_editRepeat->setText(ToQString(box.text));
@@ -360,7 +424,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
             if (!m_menu) {
                 m_ownMenu = std::make_unique<CKvoMenu>();
                 m_ownMenu->LoadMenu(IDR_MENU_MACRO);
-                m_ownMenu->ChangeToOwnerDraw();
+                m_ownMenu->SetStyleSheet(DarkStyleSheet());
                 m_menu = m_ownMenu.get();
             }
             command = m_menu->TrackPopupMenu(0, globalPos);
@@ -395,6 +459,7 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
             ui->MessageBox("Overflow!!!");
         return;
     case EditOutcome::Done:
+        SaveMacros();
         ShowMacroEvents(edit.contextMacro);
         return;
     }
@@ -404,8 +469,10 @@ void CAdvancedPage::OnDeleteEvent()
 {
     MacroEditState& edit = m_program.macroEdit;
     if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0)
-        == EditOutcome::Done)
+        == EditOutcome::Done) {
+        SaveMacros();
         ShowMacroEvents(edit.contextMacro);
+    }
 }
 
 void CAdvancedPage::OnModifyDelay()
@@ -433,6 +500,7 @@ int CAdvancedPage::OnEventEditDone()
     if (!m_listEvents || edit.eventRow < 0 || edit.eventRow >= m_listEvents->count())
         return 0;
     ApplyEditedDelay(edit, m_program.macros, m_listEvents->item(edit.eventRow)->text().toStdString());
+    SaveMacros();
     ShowMacroEvents(edit.contextMacro);
     return 0;
 }

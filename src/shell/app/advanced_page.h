@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
     void PageLeft() { m_bDelayEditOpen = false; }
-    // The context menu (menu 154, owner drawn). Without one the page loads
+    // The context menu (menu 154). Without one the page loads
     // its own on first use.
     void SetMacroMenu(CKvoMenu* menu);
 
@@ -59,6 +60,8 @@ public:
     void OnAddMacro();
     void OnDeleteMacro();
     void ToggleRecording();
+    // Stops a recording that runs (the program ends), keeping what it recorded.
+    void StopRecording();
     void OnApplyRepeatCount();
     void OnToggleRepeatMode();
 
@@ -80,6 +83,10 @@ public:
     // changed; without a hook the whole window is repainted.
     std::function<void()> faceChanged;
 
+    // Tests answer the question before a macro that buttons play is deleted
+    // here instead of the modal box (true: delete).
+    std::function<bool(const QString& question)> deleteQuestion;
+
     // Tests choose the menu command here instead of the modal menu (0: none).
     std::function<int(const QPoint& globalPos)> trackMenuHook;
 
@@ -89,6 +96,9 @@ protected:
 private:
     int MacroListSelection() const;
     bool PageShows() const;
+    // Every completed change of the table goes to the working macro file at
+    // once; while a recording runs, its stop saves them all.
+    void SaveMacros();
     void FaceChanged();
 
     Program& m_program;

@@ -160,12 +160,9 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
 
     m_menuMacro = std::make_unique<CKvoMenu>();
     m_menuMacro->LoadMenu(IDR_MENU_MACRO);
-    m_menuMacro->ChangeToOwnerDraw();
+    m_menuMacro->SetStyleSheet(DarkStyleSheet());
     m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
-    m_menuTray = std::make_unique<CKvoMenu>();
-    m_menuTray->LoadMenu(IDR_MENU_TRAY);
-    m_menuTray->ChangeToOwnerDraw();
 
     if (!m_program.device.Open()) {
         // A mouse that is there but refuses this user is not to be plugged
@@ -201,6 +198,8 @@ void CKVO_TarvoDlg::FinishStartUp()
     if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
     RefreshFace();
+    // After the first frame, which the icon would only delay.
+    ShowTrayIcon();
     emit startUpFinished();
 }
 
@@ -269,6 +268,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
 
 void CKVO_TarvoDlg::RefreshFace(bool now)
 {
+    FollowAppliedProfile();
     if (!m_painter)
         return;
     PaintState state = CapturePaintState(m_program, m_pointer);
@@ -374,6 +374,9 @@ void CKVO_TarvoDlg::ShutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // A recording still running is kept, as its stop keeps it.
+    if (m_advanced)
+        m_advanced->StopRecording();
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
     const bool started
@@ -406,6 +409,8 @@ void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
         OnAwaitedDeviceArrived();
         break;
     }
+    // Profiles can be chosen from the tray while the mouse is there.
+    UpdateTrayMenu();
 }
 
 void CKVO_TarvoDlg::OnAwaitedDeviceArrived()

@@ -5,6 +5,7 @@
 
 #include "core/device/listener.h"
 #include "core/engine/action_engine.h"
+#include "core/profile/profile.h"
 #include "core/skin/pointer.h"
 #include "shell/painting/skin_painter.h"
 
@@ -12,20 +13,25 @@
 #include "shell/controls/editable_list_box.h"
 #include "shell/dialogs/menu_dlg.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CAdvancedPage;
 class CKvoMenu;
+class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class QtUi;
 class WindowKeys;
 struct Program;
@@ -56,6 +62,9 @@ public:
     // stays hidden until the tray, its menu or a second start asks for it.
     // Without a tray the icon shows once one appears.
     void StartInBackground();
+    // The tray icon, there from the end of the start-up until the program
+    // ends (or once a tray appears).
+    void ShowTrayIcon();
 
     // The autostart entry the start-at-login items write or remove.
     void SetLoginStart(std::string path, std::string entryText);
@@ -72,7 +81,6 @@ public:
     // Stops and joins every worker thread; the program calls it before the
     // ports go away, whatever way the window ended.
     void ShutDownWorkersForExit() { StopWorkers(); }
-    void OnTrayShow();
     void OnTrayExit();
     // Before something that would throw away the edits on screen (another
     // profile, the end): when there are any, asks once whether to save them.
@@ -82,6 +90,12 @@ public:
     // The window menu's close and the tray's exit: ShutDown, once the edits
     // on screen are settled.
     void CloseAfterAsking();
+    // The tray menu's profile item: profile number chosen and applied, as the
+    // script command does; edits on screen nobody saved are asked about first.
+    void OnTrayProfile(int number);
+    // A click or double click on the tray icon: hides a shown window, shows
+    // a hidden or minimised one.
+    void ToggleFromTray();
     // A second start of the program asked for the window.
     void ShowAndRestore();
     // A device node came or went (on the window thread): the mouse
@@ -93,9 +107,14 @@ public:
     void ShowSystemMenu(const QPoint& globalPos);
 
     bool TrayIconVisible() const;
-    // The tray icon's tooltip names the profile last applied.
+    // The tray icon's tooltip names the profile last applied and the DPI
+    // level the mouse is at.
     void UpdateTrayToolTip();
+    // The tray menu's marks: the profile last applied, the start at login;
+    // the profiles can be chosen while the mouse is there.
+    void UpdateTrayMenu();
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
     SkinPainter& Painter() { return *m_painter; }
     // The page as the next repaint shows it, composed anew.
     QImage RenderCanvas();
@@ -113,8 +132,10 @@ public:
     // (the tray menu's and the window menu's item); none: no item works.
     std::function<void()> openProgramRules;
 
-    // Tests answer the reset question here instead of the modal box.
+    // Tests answer the reset question and the one about unsaved edits here
+    // instead of the modal boxes.
     std::function<bool()> resetQuestion;
+    std::function<UnsavedAnswer()> unsavedEditsQuestion;
     // The advanced page's macro editing.
     CAdvancedPage& AdvancedPage() { return *m_advanced; }
 
@@ -160,6 +181,15 @@ private:
     // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
     RunClick StartUpRunClick() const;
     void EnsureTrayIcon();
+    void BuildTrayMenu();
+    // The items the window menu and the tray menu share (start at login, the
+    // profiles that follow the program in front); the start-at-login item.
+    QAction* AddSettingsItems(QMenu& menu);
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // The tooltip and the marks follow every apply and DPI button.
+    void FollowAppliedProfile();
+    // CurConfig: the profile last applied.
+    std::optional<int> AppliedProfileNumber() const;
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
     void ExecuteOne(const WindowCommand& command);
@@ -196,7 +226,11 @@ private:
     bool m_askingAboutEdits = false;  // the question is open: a second close waits for its answer
 
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<CKvoMenu> m_menuTray;
+    QMenu* m_trayMenu = nullptr;  // a child, given to the icon
+    std::array<QAction*, PROFILE_COUNT> m_trayProfiles{};
+    QAction* m_trayLoginStart = nullptr;
+    QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
+    uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
     std::unique_ptr<CKvoMenu> m_menuMacro;
     CAdvancedPage* m_advanced = nullptr;
 

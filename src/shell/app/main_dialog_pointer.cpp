@@ -5,8 +5,8 @@
 #include "core/program.h"
 #include "core/skin/skin_files.h"
 #include "shell/app/advanced_page.h"
-#include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/question_box.h"
 #include "shell/app/window_keys.h"
 #include "shell/controls/kvo_menu.h"
 #include "shell/dialogs/menu_dlg.h"
@@ -15,9 +15,7 @@
 
 #include <QCursor>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -232,21 +230,18 @@ UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
 {
     if (m_askingAboutEdits)
         return UnsavedAnswer::Cancel;
+    if (unsavedEditsQuestion)
+        return unsavedEditsQuestion();
     m_askingAboutEdits = true;
-    QMessageBox box(QMessageBox::Question, QtUi::Caption(),
-        tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number), QMessageBox::NoButton, this);
-    box.setStyleSheet(DarkStyleSheet());
-    QPushButton* save = box.addButton(tr("保存(&S)"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(tr("不保存(&D)"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
     // Return saves: nothing is lost by the key pressed without looking.
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
+    const int answer = AskQuestion(this, QMessageBox::Question,
+        tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number),
+        {{tr("保存(&S)"), QMessageBox::AcceptRole}, {tr("不保存(&D)"), QMessageBox::DestructiveRole},
+            {CancelAnswerLabel(), QMessageBox::RejectRole}},
+        0, 2);
     m_askingAboutEdits = false;
-    if (box.clickedButton() == save)
-        return UnsavedAnswer::Save;
-    return box.clickedButton() == discard ? UnsavedAnswer::Discard : UnsavedAnswer::Cancel;
+    constexpr UnsavedAnswer answers[] = {UnsavedAnswer::Save, UnsavedAnswer::Discard, UnsavedAnswer::Cancel};
+    return answers[answer];
 }
 
 bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
@@ -267,15 +262,7 @@ bool CKVO_TarvoDlg::ConfirmReset()
 {
     if (resetQuestion)
         return resetQuestion();
-    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
-        tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), QMessageBox::NoButton,
-        this);
-    box.setStyleSheet(DarkStyleSheet());
-    QPushButton* proceed = box.addButton(tr("继续(&C)"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
     // Cancel is the default: Return and Esc keep the user's profiles.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == proceed;
+    return AskToProceed(
+        this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), tr("继续(&C)"));
 }

@@ -1,5 +1,6 @@
-// The main window: minimising, the tray icon and its menu, the window menu,
-// showing the window again and the start-at-login item.
+// The main window: minimising, the tray icon (there for as long as the
+// program runs) and its menu, the window menu, showing the window again and
+// the start-at-login item.
 #include "shell/app/main_dialog.h"
 
 #include "adapters/linux/user_folders.h"
@@ -7,6 +8,7 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
+#include "core/device/remote_command.h"
 #include "core/device/reports.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
@@ -17,6 +19,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/skin/paint_plan.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
@@ -27,13 +30,12 @@
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
-#include "shell/controls/menus.h"
 #include "shell/dialogs/menu_dlg.h"
 #include "shell/dialogs/warning_dlg.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -74,9 +76,7 @@ void CKVO_TarvoDlg::HideToTray()
         showMinimized();
         return;
     }
-    EnsureTrayIcon();
-    UpdateTrayToolTip();  // applies since it was made may have changed the profile
-    m_tray->show();
+    ShowTrayIcon();
     // Withdrawing the window is all X needs. Minimising it on the way would
     // keep the minimised state on the hidden window: shown again, it came
     // back iconic under a window manager (WM_STATE Iconic,
@@ -92,54 +92,186 @@ void CKVO_TarvoDlg::StartInBackground()
     FinishStartUp();  // no frame is coming to wait for
     // Shown even without a tray: Qt embeds the icon when a tray appears
     // later, as it may at login; until then a second start shows the window.
+    ShowTrayIcon();
+}
+
+void CKVO_TarvoDlg::ShowTrayIcon()
+{
+    if (m_shutDown)
+        return;
     EnsureTrayIcon();
+    UpdateTrayToolTip();
+    UpdateTrayMenu();
     m_tray->show();
 }
 
 void CKVO_TarvoDlg::EnsureTrayIcon()
 {
-    if (!m_tray) {
-        m_tray = new QSystemTrayIcon(ProgramIcon(), this);
-        UpdateTrayToolTip();
-        // Queued: the icon's own mouse handler is still running when it reports,
-        // and hiding or deleting the icon from there (restore, exit) frees the
-        // widget under that handler.
+    if (m_tray)
+        return;
+    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    BuildTrayMenu();
+    // A real menu: an XEmbed tray shows it at the pointer in the program's
+    // look, a StatusNotifier host (KDE, GNOME's AppIndicator, xfce4-panel)
+    // gets it over D-Bus and draws it itself.
+    m_tray->setContextMenu(m_trayMenu);
+    // Queued: the icon's own mouse handler (or D-Bus call) is still running
+    // when it reports, and hiding or deleting the icon from there (exit)
+    // frees what that handler works on.
+    connect(m_tray, &QSystemTrayIcon::activated, this, &CKVO_TarvoDlg::OnTrayActivated, Qt::QueuedConnection);
+}
+
+void CKVO_TarvoDlg::BuildTrayMenu()
+{
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setStyleSheet(DarkStyleSheet());
+    // Every item is carried out from the event loop, after the menu (or the
+    // D-Bus call that chose the item) is through: an item may end the
+    // program or open a modal dialog.
+    m_trayMenu->addAction(tr("显示界面(&S)"), this, &CKVO_TarvoDlg::ShowAndRestore, Qt::QueuedConnection);
+    m_trayMenu->addSeparator();
+    auto* profiles = new QActionGroup(m_trayMenu);
+    profiles->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int number = 1; number <= PROFILE_COUNT; ++number) {
+        QAction* profile = m_trayMenu->addAction(tr("配置 %1(&%1)").arg(number));
+        profile->setCheckable(true);
+        profile->setActionGroup(profiles);
         connect(
-            m_tray, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
-                    RemoveTrayIcon();
-                    ShowAndRestore();
-                } else if (reason == QSystemTrayIcon::Context && m_menuTray) {
-                    activateWindow();
-                    // The mark says what the file says now: it may have been
-                    // removed or written by hand since the last look.
-                    QAction* loginStart = m_menuTray->FindCommand(ID_TRAY_LOGIN_START);
-                    if (loginStart)
-                        loginStart->setChecked(LoginStartEnabled());
-                    const int id = m_menuTray->TrackPopupMenu(0, QCursor::pos());
-                    if (id == ID_TRAY_SHOW)
-                        OnTrayShow();
-                    else if (id == ID_TRAY_EXIT)
-                        OnTrayExit();
-                    else if (id == ID_TRAY_LOGIN_START && loginStart)
-                        SetLoginStartEnabled(loginStart->isChecked());
-                    else if (id == ID_TRAY_PROGRAM_RULES && openProgramRules)
-                        openProgramRules();
-                }
-            },
-            Qt::QueuedConnection);
+            profile, &QAction::triggered, this, [this, number] { OnTrayProfile(number); }, Qt::QueuedConnection);
+        m_trayProfiles[static_cast<size_t>(number - 1)] = profile;
     }
+    m_trayMenu->addSeparator();
+    m_trayLoginStart = AddSettingsItems(*m_trayMenu);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &CKVO_TarvoDlg::OnTrayExit, Qt::QueuedConnection);
+    // The marks say what is true when the menu opens: the start-at-login
+    // entry may have been removed or written by hand since the last look.
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &CKVO_TarvoDlg::UpdateTrayMenu);
+}
+
+QAction* CKVO_TarvoDlg::AddSettingsItems(QMenu& menu)
+{
+    QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
+    loginStart->setCheckable(true);
+    loginStart->setChecked(LoginStartEnabled());
+    connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled, Qt::QueuedConnection);
+    menu.addAction(
+        tr("按程序切换配置(&P)..."), this,
+        [this] {
+            if (openProgramRules)
+                openProgramRules();
+        },
+        Qt::QueuedConnection);
+    return loginStart;
+}
+
+void CKVO_TarvoDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick:
+        ToggleFromTray();
+        break;
+    case QSystemTrayIcon::Context:
+        // An XEmbed tray has shown the menu before it says so; a
+        // StatusNotifier host that asks the program to show its menu
+        // itself gets it at the pointer.
+        if (m_trayMenu && !m_trayMenu->isVisible())
+            m_trayMenu->popup(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+void CKVO_TarvoDlg::ToggleFromTray()
+{
+    if (m_shutDown)
+        return;
+    // An XEmbed tray reports a double click as a click, a click and a double
+    // click, a StatusNotifier host as two activations: what comes within the
+    // double-click time of a toggle is that same request.
+    if (m_trayToggle.isValid() && m_trayToggle.elapsed() < QApplication::doubleClickInterval())
+        return;
+    m_trayToggle.start();
+    if (isVisible() && !isMinimized())
+        HideToTray();
+    else
+        ShowAndRestore();
+}
+
+std::optional<int> CKVO_TarvoDlg::AppliedProfileNumber() const
+{
+    const std::string current
+        = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
+    return NumberIn(current);
 }
 
 void CKVO_TarvoDlg::UpdateTrayToolTip()
 {
     if (!m_tray)
         return;
-    const std::string current
-        = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
-    const std::optional<int> number = NumberIn(current);
-    m_tray->setToolTip(number ? tr("%1 - 配置 %2").arg(tr(kWindowTitle), QString::number(*number)) : tr(kWindowTitle));
+    QString tip = tr(kWindowTitle);
+    if (const std::optional<int> number = AppliedProfileNumber())
+        tip = tr("%1 - 配置 %2").arg(tip, QString::number(*number));
+    // The level the mouse is at now: DPI buttons move it between applies.
+    const auto applied = m_program.applied.Get();
+    if (applied->sent && applied->dpiLevel >= 0 && applied->dpiLevel < DPI_LEVEL_COUNT) {
+        const int step = applied->dpiSteps[static_cast<size_t>(applied->dpiLevel)];
+        tip = tr("%1 - DPI %2（第 %3 档）").arg(tip).arg(DpiOfStep(step)).arg(applied->dpiLevel + 1);
+    }
+    m_tray->setToolTip(tip);
+}
+
+void CKVO_TarvoDlg::UpdateTrayMenu()
+{
+    if (!m_trayMenu)
+        return;
+    const std::optional<int> current = AppliedProfileNumber();
+    // Without the mouse there is nothing to apply a profile to.
+    const bool mouse = m_program.device.IsPresent();
+    for (int number = 1; number <= PROFILE_COUNT; ++number) {
+        QAction* profile = m_trayProfiles[static_cast<size_t>(number - 1)];
+        profile->setChecked(current == number);
+        profile->setEnabled(mouse);
+    }
+    m_trayLoginStart->setChecked(LoginStartEnabled());
+}
+
+void CKVO_TarvoDlg::FollowAppliedProfile()
+{
+    if (!m_tray)
+        return;
+    const uint64_t generation = m_program.applied.Get()->generation;
+    if (generation == m_trayGeneration)
+        return;
+    m_trayGeneration = generation;
+    UpdateTrayToolTip();
+    UpdateTrayMenu();
+}
+
+void CKVO_TarvoDlg::OnTrayProfile(int number)
+{
+    if (m_shutDown)
+        return;
+    FinishStartUp();
+    // Edits on screen nobody saved are not thrown away without the user's word.
+    if (!SettleUnsavedEditsAskingFirst()) {
+        UpdateTrayMenu();
+        return;
+    }
+    // The script command's switch: the profile chosen and applied.
+    RemoteRequest request;
+    request.verb = RemoteVerb::Profile;
+    request.profile = number;
+    const RemoteOutcome outcome = CarryOutRequest(request, ApplyPartsOf(m_program), {});
+    if (outcome.startBlink)
+        m_program.animations.StartBlinkThread(m_program.handover);
+    if (!outcome.answer.ok || !outcome.answer.text.empty())
+        m_ui.MessageBox(outcome.answer.text);
+    UpdateTrayToolTip();
+    UpdateTrayMenu();
+    RefreshFace();
 }
 
 void CKVO_TarvoDlg::RemoveTrayIcon()
@@ -173,12 +305,6 @@ void CKVO_TarvoDlg::ShowAndRestore()
     activateWindow();
 }
 
-void CKVO_TarvoDlg::OnTrayShow()
-{
-    ShowAndRestore();
-    RemoveTrayIcon();
-}
-
 void CKVO_TarvoDlg::OnTrayExit()
 {
     CloseAfterAsking();
@@ -198,17 +324,13 @@ void CKVO_TarvoDlg::ShowAbout()
 
 void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
 {
+    // The tray menu's look and groups: a separator between groups, every
+    // item with its key, the end last.
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
     menu.addAction(tr("&About KVO_Tarvo..."), this, &CKVO_TarvoDlg::ShowAbout);
-    QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
-    loginStart->setCheckable(true);
-    loginStart->setChecked(LoginStartEnabled());
-    connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled);
-    menu.addAction(tr("按程序切换配置(&P)..."), this, [this] {
-        if (openProgramRules)
-            openProgramRules();
-    });
+    menu.addSeparator();
+    AddSettingsItems(menu);
     menu.addSeparator();
     menu.addAction(tr("最小化(&N)"), this, &CKVO_TarvoDlg::Minimize);
     menu.addAction(tr("关闭(&C)"), this, &CKVO_TarvoDlg::CloseAfterAsking);

@@ -45,23 +45,6 @@ const std::vector<MenuItemDef>& GetMenuResource(int resourceId)
             },
             true),
     };
-    static const std::vector<MenuItemDef> trayMenu = {
-        Popup("Menu_Tray",
-            {
-                Command(QT_TRANSLATE_NOOP("Menus", "显示界面   "), ID_TRAY_SHOW),
-                Command(QT_TRANSLATE_NOOP("Menus", "退出驱动"), ID_TRAY_EXIT),
-                // Last, so that the two items every user knows keep their place.
-                MenuItemDef{QT_TRANSLATE_NOOP("Menus", "登录时启动   "), ID_TRAY_LOGIN_START, false, {}, true},
-                Command(QT_TRANSLATE_NOOP("Menus", "按程序切换配置"), ID_TRAY_PROGRAM_RULES),
-            }),
-    };
     static const std::vector<MenuItemDef> none;
-    switch (resourceId) {
-    case IDR_MENU_MACRO:
-        return macroMenu;
-    case IDR_MENU_TRAY:
-        return trayMenu;
-    default:
-        return none;
-    }
+    return resourceId == IDR_MENU_MACRO ? macroMenu : none;
 }

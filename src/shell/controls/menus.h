@@ -1,20 +1,13 @@
-// The item trees of the program's two pop-up menus, as plain data. The shell
-// builds its menus from these, and the tests can check texts and command ids
+// The item tree of the event list's pop-up menu, as plain data. The shell
+// builds its menu from it, and the tests can check texts and command ids
 // without a window.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Menu resources: the event list's context menu and the tray menu.
+// Menu resource: the event list's context menu.
 constexpr int IDR_MENU_MACRO = 154;
-constexpr int IDR_MENU_TRAY = 157;
-
-// Commands of the tray menu.
-constexpr int ID_TRAY_EXIT = 32800;
-constexpr int ID_TRAY_SHOW = 32801;
-constexpr int ID_TRAY_LOGIN_START = 32815;
-constexpr int ID_TRAY_PROGRAM_RULES = 32816;
 
 // Commands of the event list's context menu. "Before" inserts ahead of the
 // clicked event, "after" behind it; DOWN is a press, UP a release.
@@ -37,17 +30,15 @@ constexpr int ID_AFTER_MBUTTON_UP = 32814;
 constexpr int MENU_ID_POPUP = -1;
 constexpr int MENU_ID_SEPARATOR = 0;
 
-// One menu item. Texts are UTF-8 and keep their trailing spaces: the
-// owner-drawn menu sizes each item from its text length.
+// One menu item. Texts are UTF-8 source texts, as the resource spells them.
 struct MenuItemDef {
     std::string text;
     int commandId = MENU_ID_SEPARATOR;  // command id, MENU_ID_POPUP or MENU_ID_SEPARATOR
     bool grayed = false;
     std::vector<MenuItemDef> children;  // the sub-menu of a MENU_ID_POPUP item
-    bool bCheckable = false;            // a command that shows a check mark when on
 };
 
-// The top-level items of menu resource resourceId (IDR_MENU_MACRO or
-// IDR_MENU_TRAY); an empty list for any other number. Each resource has one
-// top-level item whose sub-menu is the menu the program shows.
+// The top-level items of menu resource resourceId (IDR_MENU_MACRO); an
+// empty list for any other number. The resource has one top-level item whose
+// sub-menu is the menu the program shows.
 const std::vector<MenuItemDef>& GetMenuResource(int resourceId);
