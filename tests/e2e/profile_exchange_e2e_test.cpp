@@ -11,9 +11,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr int kImportEntry = 14;
-constexpr int kExportEntry = 15;
-
 class ProfileExchangeE2E : public AtSpiTest {
 protected:
     // The program as installed: no config.ini beside it, the user's files in
@@ -61,7 +58,7 @@ TEST_F(ProfileExchangeE2E, ExportStartsAtHomeWithTheProfilesNameAndTheStatusLine
     StartProgram();
 
     // Enter takes what the save dialog offers.
-    ClickEntry(kExportEntry);
+    ClickEntry(kMainExport);
     const std::string save = FileDialog();
     ASSERT_FALSE(save.empty()) << "no save dialog";
     std::this_thread::sleep_for(500ms);  // the folder is read
@@ -78,7 +75,7 @@ TEST_F(ProfileExchangeE2E, ExportStartsAtHomeWithTheProfilesNameAndTheStatusLine
 
     // An import names its file too; the next click gives the line back.
     fs::copy_file(exported, home / "shared.ini");
-    ClickEntry(kImportEntry);
+    ClickEntry(kMainImport);
     const std::string open = FileDialog();
     ASSERT_FALSE(open.empty()) << "no open dialog";
     std::this_thread::sleep_for(500ms);
@@ -87,7 +84,7 @@ TEST_F(ProfileExchangeE2E, ExportStartsAtHomeWithTheProfilesNameAndTheStatusLine
     Tool({"xdotool", "key", "Return"});
     ASSERT_TRUE(DialogClosed());
     EXPECT_TRUE(TreeShows("status bar|已从 shared.ini 导入配置（未保存）|")) << Probe({"tree"});
-    ClickEntry(33);  // the wheel
+    ClickEntry(kMainWheelOn);
     EXPECT_TRUE(TreeShows("status bar|配置完成，请点击鼠标第[")) << Probe({"tree"});
 }
 

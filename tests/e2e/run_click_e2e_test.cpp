@@ -21,7 +21,6 @@ namespace {
 using namespace e2e;
 
 constexpr const char* kPython = "/usr/bin/python3";
-constexpr int kApplyEntry = 3;
 
 class RunClickE2E : public ProgramTest {
 protected:
@@ -152,7 +151,7 @@ TEST_F(RunClickE2E, OnlyTheUsersApplyAsksForTheRunClick)
     }
 
     // The user's own apply asks for the run click again.
-    ClickEntry(kApplyEntry);
+    ClickEntry(kMainApply);
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(PressCopies()) << "the user's apply did not ask for the run click";
     EXPECT_TRUE(PressCopies());

@@ -11,15 +11,9 @@ namespace {
 
 using namespace e2e;
 
-constexpr int kSaveEntry = 0;
-constexpr int kCancelEntry = 2;
-constexpr int kHideEntry = 13;
-constexpr int kWheelOffEntry = 32;
-constexpr int kWheelOnEntry = 33;
-
 int ProfileEntry(int number)
 {
-    return 3 + number;
+    return kMainProfileFirst + number - 1;
 }
 
 class UnsavedEditsE2E : public ProgramTest {
@@ -38,7 +32,7 @@ protected:
         return values;
     }
     // Clicks the wheel mode that profile number does not hold in the file.
-    void EditWheel(int number) { ClickEntry(Wheel(number) == "1" ? kWheelOffEntry : kWheelOnEntry); }
+    void EditWheel(int number) { ClickEntry(Wheel(number) == "1" ? kMainWheelOff : kMainWheelOn); }
 
     // The question about unsaved edits (captioned with the program's name), or "".
     std::string Question()
@@ -131,7 +125,7 @@ TEST_F(UnsavedEditsE2E, ChoosingAProfileClosingAndExitingAskFirst)
         CloseThroughWindowMenu();
     } else {
         // Hidden to the tray, the tray menu's exit (key X) asks too.
-        ClickEntry(kHideEntry);
+        ClickEntry(kMainHide);
         ASSERT_TRUE(WaitUntil([&] { return !ProgramTrayIcon().empty(); })) << "no tray icon appeared";
         const auto [x, y] = WindowCentre(ProgramTrayIcon());
         Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
@@ -159,14 +153,14 @@ TEST_F(UnsavedEditsE2E, SaveAfterCancelWritesTheAppliedProfile)
     // where there is no tray), and a second start brings it back; save.
     ClickEntry(ProfileEntry(5));
     EditWheel(5);
-    ClickEntry(kCancelEntry);
+    ClickEntry(kMainCancel);
     std::this_thread::sleep_for(300ms);
     const pid_t second = Spawn({(dir / "kvo-tarvo").string(), "--virtual-mouse"}, env);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitFor(second, 10s), 0);
     ASSERT_TRUE(WaitUntil([&] { return MainWindowVisible(); })) << "the second start did not show the window";
     window = MainWindows().front();
-    ClickEntry(kSaveEntry);
+    ClickEntry(kMainSave);
     std::this_thread::sleep_for(300ms);
 
     EXPECT_EQ(Values(5), five) << "profile 5 got the applied profile's values";
