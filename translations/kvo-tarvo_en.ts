@@ -11,20 +11,36 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>About KVO_Tarvo</source>
-        <translation>About KVO Tarvo</translation>
+        <source>Qt %1（界面、托盘、D-Bus），libudev（查找鼠标），Xlib 与 XTest（按键与指针），fontconfig（字体）</source>
+        <translation>Qt %1 (windows, tray, D-Bus), libudev (finding the mouse), Xlib and XTest (keys and pointer), fontconfig (fonts)</translation>
     </message>
     <message>
-        <source>KVO_Tarvo Version 1.0</source>
-        <translation>KVO Tarvo version 1.0</translation>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
     </message>
     <message>
-        <source>Configuration tool and driver for the six-button macro mouse, on Linux.</source>
-        <translation>Configuration tool and driver for the six-button macro mouse, on Linux.</translation>
+        <source>版本</source>
+        <translation>Version</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>许可</source>
+        <translation>Licence</translation>
+    </message>
+    <message>
+        <source>专有软件，保留所有权利</source>
+        <translation>Proprietary software, all rights reserved</translation>
+    </message>
+    <message>
+        <source>网址</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>所用的库</source>
+        <translation>Libraries</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -74,6 +90,10 @@ Continue?</translation>
     <message>
         <source>岚枢6键宏编程游戏鼠</source>
         <translation>KVO Tarvo 6-button macro gaming mouse</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
     </message>
 </context>
 <context>
@@ -145,6 +165,13 @@ Continue?</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DarkStyle</name>
+    <message>
+        <source>岚枢</source>
+        <translation>KVO Tarvo</translation>
     </message>
 </context>
 <context>

@@ -212,10 +212,11 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         Key("a");
         ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s))
             << Probe({"tree"});
-        EXPECT_TRUE(TreeShows("label|KVO Tarvo version 1.0|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|KVO Tarvo|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|Version|")) << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << "About box";
         Screenshot("english_about.png");
-        EXPECT_EQ(Probe({"do", "push button", "OK"}), "done\n");
+        EXPECT_EQ(Probe({"do", "push button", "Close"}), "done\n");
         ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s));
     }
 

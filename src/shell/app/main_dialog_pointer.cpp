@@ -227,10 +227,10 @@ bool CKVO_TarvoDlg::ConfirmReset()
 {
     if (resetQuestion)
         return resetQuestion();
-    QMessageBox box(QMessageBox::Warning, QtUi::Caption(),
+    QMessageBox box(QMessageBox::NoIcon, QString(),
         tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), QMessageBox::NoButton,
         this);
-    box.setStyleSheet(DarkStyleSheet());
+    StyleMessageBox(box, tr("恢复默认"));
     QPushButton* proceed = box.addButton(tr("继续(&C)"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
     // Cancel is the default: Return and Esc keep the user's profiles.

@@ -42,10 +42,8 @@ CProgramRulesDlg::CProgramRulesDlg(
     const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running, QWidget* parent)
     : QDialog(parent), m_programs(std::move(running))
 {
-    setWindowTitle(tr("按程序切换配置"));
     setObjectName("ProgramRulesDlg");
-    setStyleSheet(DarkStyleSheet());
-    setWindowIcon(QIcon(":/kvo/icon.png"));
+    StyleWindow(*this, tr("按程序切换配置"));
     auto* layout = new QVBoxLayout(this);
 
     m_enabled = new QCheckBox(tr("前台程序切换时自动切换配置(&E)"), this);
