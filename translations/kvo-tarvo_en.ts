@@ -11,10 +11,6 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>Qt %1（界面、托盘、D-Bus），libudev（查找鼠标），Xlib 与 XTest（按键与指针），fontconfig（字体）</source>
-        <translation>Qt %1 (windows, tray, D-Bus), libudev (finding the mouse), Xlib and XTest (keys and pointer), fontconfig (fonts)</translation>
-    </message>
-    <message>
         <source>关于 %1</source>
         <translation>About %1</translation>
     </message>
@@ -41,6 +37,22 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Qt %1：窗口、托盘与 D-Bus</source>
+        <translation>Qt %1: windows, tray and D-Bus</translation>
+    </message>
+    <message>
+        <source>libudev：查找鼠标</source>
+        <translation>libudev: finding the mouse</translation>
+    </message>
+    <message>
+        <source>Xlib 与 XTest：按键与指针</source>
+        <translation>Xlib and XTest: keys and pointer</translation>
+    </message>
+    <message>
+        <source>fontconfig：字体</source>
+        <translation>fontconfig: fonts</translation>
     </message>
 </context>
 <context>

@@ -30,9 +30,13 @@ QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr)
 // with.
 QString Libraries()
 {
-    return CAboutDlg::tr(
-        "Qt %1（界面、托盘、D-Bus），libudev（查找鼠标），Xlib 与 XTest（按键与指针），fontconfig（字体）")
-        .arg(QString::fromLatin1(qVersion()));
+    const QStringList lines = {
+        CAboutDlg::tr("Qt %1：窗口、托盘与 D-Bus").arg(QString::fromLatin1(qVersion())),
+        CAboutDlg::tr("libudev：查找鼠标"),
+        CAboutDlg::tr("Xlib 与 XTest：按键与指针"),
+        CAboutDlg::tr("fontconfig：字体"),
+    };
+    return lines.join('\n');
 }
 
 }  // namespace
