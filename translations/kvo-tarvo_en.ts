@@ -311,6 +311,14 @@ Install the udev rule, then plug the mouse in again:
         <source>录制中：只记录在本窗口中按下的键</source>
         <translation>Recording: only keys pressed in this window count</translation>
     </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
 </context>
 <context>
     <name>ProfileFollow</name>

@@ -202,7 +202,7 @@ TEST_F(PickerTest, PaintPlanHighlightsTheHoveredRow)
     EXPECT_EQ(plan.texts[0].rgb, kTextWhite);
     EXPECT_EQ(plan.texts[1].x, (150 - 14) / 2);
     EXPECT_EQ(plan.texts[1].y, 30 + (30 - 13) / 2);
-    EXPECT_EQ(plan.texts[1].rgb, kTextRed);
+    EXPECT_EQ(plan.texts[1].rgb, kTextWhite);  // the row's teal look marks it
     EXPECT_EQ(plan.texts[2].rgb, kTextWhite);
 
     plan = BuildPickerPaintPlan(s, labels, 3, true, measure);

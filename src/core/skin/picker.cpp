@@ -208,11 +208,10 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
         const SkinRect band{0, Clamp32(int64_t{r - 1} * size.rowHeight), size.width, size.rowHeight};
         // A long macro name stays inside its row, with a few pixels either side.
         const std::string label = ElideText(labels[static_cast<size_t>(r - 1)], size.width - 8, measure);
-        plan.texts.push_back(CentredText(r, label, band,
-            r == hoverRow         ? kTextRed
-                : r == currentRow ? kTextAccent
-                                  : kTextWhite,
-            measure));
+        // The hovered row's own look marks it; its text stays white to read
+        // on the teal.
+        plan.texts.push_back(
+            CentredText(r, label, band, r != hoverRow && r == currentRow ? kTextAccent : kTextWhite, measure));
     }
     return plan;
 }
