@@ -251,8 +251,9 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
     ASSERT_EQ(plan.copies.size(), 1u);
     EXPECT_EQ(plan.copies[0], (CopyOp{PaintImage::Over, 70, 40, 70, 40, 40, 20}));
     ASSERT_EQ(plan.texts.size(), 3u);
-    for (const TextOp& t : plan.texts)
-        EXPECT_EQ(t.rgb, kTextRed);
+    EXPECT_EQ(plan.texts[0].rgb, kTextWarningAnswer);
+    EXPECT_EQ(plan.texts[1].rgb, kTextWarningAnswer);
+    EXPECT_EQ(plan.texts[2].rgb, kTextWarningMessage);
     EXPECT_EQ(plan.texts[1].x, 70 + (40 - 24) / 2);
     EXPECT_EQ(plan.texts[1].y, 40 + (20 - 12) / 2);
     EXPECT_TRUE(BuildWarningPaintPlan(skin, 255, measure).copies.empty());

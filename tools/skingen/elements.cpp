@@ -60,7 +60,8 @@ void Button(QPainter& p, const QRect& r, Look look, bool primary)
         Body(p, body, 6, QColor(52, 78, 90), QColor(38, 56, 66), kTealBright);
         break;
     case Look::Down:
-        Body(p, body, 6, QColor(0, 138, 176), QColor(0, 92, 118), QColor(0, 186, 228));
+        // Deep enough at its top for white text at 4.5:1.
+        Body(p, body, 6, QColor(0, 116, 148), QColor(0, 84, 108), QColor(0, 186, 228));
         p.setPen(QPen(QColor(0, 0, 0, 60), 1));
         p.drawLine(body.topLeft() + QPointF(6, 1.5), body.topRight() + QPointF(-6, 1.5));
         break;

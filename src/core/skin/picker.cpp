@@ -243,7 +243,8 @@ PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const T
     }
     for (int k = 0; k < kWarnEntryCount; ++k) {
         const size_t entry = static_cast<size_t>(k);
-        plan.texts.push_back(CentredText(k, skin.warningLabels[entry], skin.warningRects[entry], kTextRed, measure));
+        plan.texts.push_back(CentredText(k, skin.warningLabels[entry], skin.warningRects[entry],
+            k == kWarnOk || k == kWarnCancel ? kTextWarningAnswer : kTextWarningMessage, measure));
     }
     return plan;
 }
