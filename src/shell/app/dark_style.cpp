@@ -56,7 +56,7 @@ QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 QCheckBox { spacing: 6px; background: transparent; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid rgb(0,172,214); background-color: black; }
 QCheckBox::indicator:checked { background-color: rgb(0,120,153); image: url(:/kvo/check.png); }
-QCheckBox::indicator:disabled { border-color: rgb(90,90,90); }
+QCheckBox::indicator:disabled { border-color: rgb(130,130,130); }
 QCheckBox:disabled, QLabel:disabled { color: rgb(150,150,150); }
 QComboBox QAbstractItemView::item:selected { background-color: rgb(0,120,153); color: white; }
 QFileDialog QToolButton#backButton { qproperty-icon: url(:/kvo/scroll_left.png); }
