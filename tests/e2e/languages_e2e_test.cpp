@@ -112,18 +112,6 @@ protected:
         return {value("X"), value("Y")};
     }
 
-    // Escape in each window of the program's but the main one: its
-    // dialogs close without an answer (a press of their "Cancel" through
-    // AT-SPI could find the main page's entry of that name).
-    void EscapeDialogs()
-    {
-        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
-            if (id != window) {
-                Tool({"xdotool", "windowfocus", "--sync", id});
-                Tool({"xdotool", "key", "--window", id, "Escape"});
-            }
-    }
-
     void OpenWindowMenu()
     {
         Tool({"xdotool", "windowfocus", "--sync", window});
