@@ -10,7 +10,10 @@
 #include "support/qt_app.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -168,6 +171,30 @@ TEST_P(DialogLook, MessageBoxesCarryTheProgramsNameAndIcon)
     EXPECT_EQ(box.windowTitle(), QString::fromUtf8(GetParam().programName));
     EXPECT_FALSE(box.iconPixmap().isNull());
     EXPECT_EQ(SqueezedTexts(box), std::vector<std::string>{});
+}
+
+// The file dialogs keep Qt's title ("Open", in the interface's language) and
+// show folders in the skin's teal, not the desktop theme's stock icons.
+TEST_P(DialogLook, FileDialogsShowTheSkinsIcons)
+{
+    QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    StyleFileDialog(dialog);
+    Show(dialog);
+    ExpectProgramLook(dialog);
+    ASSERT_NE(dialog.iconProvider(), nullptr);
+    const QImage folder = dialog.iconProvider()
+                              ->icon(QFileInfo(QDir::tempPath()))
+                              .pixmap(16, 16)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    int teal = 0;
+    for (int y = 0; y < folder.height(); ++y)
+        for (int x = 0; x < folder.width(); ++x) {
+            const QColor c = folder.pixelColor(x, y);
+            teal += c.alpha() > 128 && c.red() < 40 && c.blue() > c.red() + 60;
+        }
+    EXPECT_GT(teal, 20);
 }
 
 }  // namespace

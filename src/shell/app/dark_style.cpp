@@ -2,7 +2,10 @@
 
 #include "shell/painting/skin_painter.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -68,6 +71,38 @@ QFileDialog QToolButton#detailModeButton { qproperty-icon: url(:/kvo/detail_mode
 QFileDialog QToolButton:checked { border-color: rgb(0,120,153); background-color: rgb(0,60,77); }
 )";
 
+// Folders, files and the computer in the skin's colours.
+class SkinFileIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+        case Drive:
+        case Network:
+            return m_computer;
+        case Folder:
+        case Desktop:
+        case Trashcan:
+            return m_folder;
+        case File:
+            break;
+        }
+        return m_file;
+    }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return m_computer;
+        return info.isDir() ? m_folder : m_file;
+    }
+
+private:
+    QIcon m_folder{":/kvo/folder.png"};
+    QIcon m_file{":/kvo/file.png"};
+    QIcon m_computer{":/kvo/computer.png"};
+};
+
 }  // namespace
 
 QString DarkStyleSheet()
@@ -99,4 +134,11 @@ void StyleMessageBox(QMessageBox& box, const QString& title)
 {
     StyleWindow(box, title);
     box.setIconPixmap(QIcon(":/kvo/icon.png").pixmap(48, 48));
+}
+
+void StyleFileDialog(QFileDialog& dialog)
+{
+    StyleWindow(dialog, QString());
+    static SkinFileIcons icons;
+    dialog.setIconProvider(&icons);
 }

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QString>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -35,3 +36,8 @@ void StyleWindow(QWidget& window, const QString& title);
 // program's icon in place of Qt's stock question or warning sign. The caller
 // sets the text and adds the buttons.
 void StyleMessageBox(QMessageBox& box, const QString& title = ProgramName());
+
+// A file dialog in the program's look: StyleWindow (keeping Qt's "Open" or
+// "Save" title, in the interface's language) and the skin's own icons for
+// folders, files and the computer in place of the desktop theme's.
+void StyleFileDialog(QFileDialog& dialog);

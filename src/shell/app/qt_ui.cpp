@@ -90,7 +90,7 @@ std::optional<std::string> QtUi::FileDialog(bool save, const std::string& filter
         QFileDialog dialog(m_window.data(), QString(), m_startFolder, qfilter);
         // Qt's own dialog, so that the program's dark style reaches it.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        StyleWindow(dialog, QString());
+        StyleFileDialog(dialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!defaultExt.empty())
