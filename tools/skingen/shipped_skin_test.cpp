@@ -434,8 +434,9 @@ TEST_P(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
 }
 
 // The texts skingen painted into this language's images (its --texts list)
-// fit their boxes in the font and size they were painted with: a text that
-// does not fit is cut off in the image.
+// fit their boxes in the font and size they were painted with (a text that
+// does not fit is cut off in the image), and read at 4.5:1 against what
+// skingen found behind them.
 TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
 {
     QFile list(QString::fromStdString(std::string(KVO_PAINTED_TEXTS_DIR) + "/" + GetParam() + ".txt"));
@@ -443,18 +444,21 @@ TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
     int count = 0;
     for (const QString& line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split('\t');
-        ASSERT_EQ(f.size(), 8) << line.toStdString();
+        ASSERT_EQ(f.size(), 10) << line.toStdString();
         const QRect box(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
         const QFontMetrics fm(PaintedFont(f[4].toDouble(), f[5] == "1"));
-        const QRect used = fm.boundingRect(box, f[6].toInt(), f[7]);
-        EXPECT_LE(used.width(), box.width()) << f[7].toStdString();
-        EXPECT_LE(used.height(), box.height()) << f[7].toStdString();
-        for (const QChar c : f[7]) {
-            EXPECT_TRUE(fm.inFont(c)) << "no glyph in " << f[7].toStdString();
+        const QString& text = f[9];
+        const QRect used = fm.boundingRect(box, f[6].toInt(), text);
+        EXPECT_LE(used.width(), box.width()) << text.toStdString();
+        EXPECT_LE(used.height(), box.height()) << text.toStdString();
+        for (const QChar c : text) {
+            EXPECT_TRUE(fm.inFont(c)) << "no glyph in " << text.toStdString();
         }
         if (GetParam() != kSourceLanguage) {
-            EXPECT_FALSE(HasHan(f[7])) << "painted: " << f[7].toStdString();
+            EXPECT_FALSE(HasHan(text)) << "painted: " << text.toStdString();
         }
+        const double contrast = Contrast(Luminance(0xFF000000u | f[7].toUInt(nullptr, 16)), f[8].toDouble());
+        EXPECT_GE(contrast, kLeastContrast) << "painted \"" << text.toStdString() << "\" in #" << f[7].toStdString();
         ++count;
     }
     EXPECT_GT(count, 20);  // the decoration texts, row names and radio labels of every page
