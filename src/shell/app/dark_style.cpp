@@ -139,6 +139,8 @@ void StyleMessageBox(QMessageBox& box, const QString& title)
 void StyleFileDialog(QFileDialog& dialog)
 {
     StyleWindow(dialog, QString());
-    static SkinFileIcons icons;
-    dialog.setIconProvider(&icons);
+    // One for the program's life, never destroyed: a dialog's model may
+    // still ask it while it goes, and icons must not outlive the application.
+    static SkinFileIcons* const icons = new SkinFileIcons;
+    dialog.setIconProvider(icons);
 }
