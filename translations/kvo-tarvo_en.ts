@@ -11,20 +11,48 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>About KVO_Tarvo</source>
-        <translation>About KVO Tarvo</translation>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
     </message>
     <message>
-        <source>KVO_Tarvo Version 1.0</source>
-        <translation>KVO Tarvo version 1.0</translation>
+        <source>版本</source>
+        <translation>Version</translation>
     </message>
     <message>
-        <source>Configuration tool and driver for the six-button macro mouse, on Linux.</source>
-        <translation>Configuration tool and driver for the six-button macro mouse, on Linux.</translation>
+        <source>许可</source>
+        <translation>Licence</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>专有软件，保留所有权利</source>
+        <translation>Proprietary software, all rights reserved</translation>
+    </message>
+    <message>
+        <source>网址</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>所用的库</source>
+        <translation>Libraries</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Qt %1：窗口、托盘与 D-Bus</source>
+        <translation>Qt %1: windows, tray and D-Bus</translation>
+    </message>
+    <message>
+        <source>libudev：查找鼠标</source>
+        <translation>libudev: finding the mouse</translation>
+    </message>
+    <message>
+        <source>Xlib 与 XTest：按键与指针</source>
+        <translation>Xlib and XTest: keys and pointer</translation>
+    </message>
+    <message>
+        <source>fontconfig：字体</source>
+        <translation>fontconfig: fonts</translation>
     </message>
 </context>
 <context>
@@ -121,6 +149,10 @@ Continue?</translation>
         <source>%1 - DPI %2（第 %3 档）</source>
         <translation>%1 - DPI %2 (level %3)</translation>
     </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
 </context>
 <context>
     <name>CProgramRulesDlg</name>
@@ -191,6 +223,13 @@ Continue?</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DarkStyle</name>
+    <message>
+        <source>岚枢</source>
+        <translation>KVO Tarvo</translation>
     </message>
 </context>
 <context>
@@ -301,6 +340,14 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>录制中：只记录在本窗口中按下的键</source>
         <translation>Recording: only keys pressed in this window count</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
     </message>
 </context>
 <context>

@@ -112,18 +112,6 @@ protected:
         return {value("X"), value("Y")};
     }
 
-    // Escape in each window of the program's but the main one: its
-    // dialogs close without an answer (a press of their "Cancel" through
-    // AT-SPI could find the main page's entry of that name).
-    void EscapeDialogs()
-    {
-        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
-            if (id != window) {
-                Tool({"xdotool", "windowfocus", "--sync", id});
-                Tool({"xdotool", "key", "--window", id, "Escape"});
-            }
-    }
-
     void OpenWindowMenu()
     {
         Tool({"xdotool", "windowfocus", "--sync", window});
@@ -212,10 +200,11 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         Key("a");
         ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s))
             << Probe({"tree"});
-        EXPECT_TRUE(TreeShows("label|KVO Tarvo version 1.0|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|KVO Tarvo|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|Version|")) << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << "About box";
         Screenshot("english_about.png");
-        EXPECT_EQ(Probe({"do", "push button", "OK"}), "done\n");
+        EXPECT_EQ(Probe({"do", "push button", "Close"}), "done\n");
         ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s));
     }
 

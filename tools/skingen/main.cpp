@@ -10,8 +10,9 @@
 // with the label file's texts in place of the source language's, and the
 // images are painted from those copies.
 // --texts lists every text painted into an image with its box and font size
-// (one per line: x, y, width, height, points, bold, flags, text, tab
-// separated), so a test can check that each fits.
+// (one per line: x, y, width, height, points, bold, flags, colour as
+// RRGGBB, the luminance behind it, text, tab separated), so a test can check
+// that each fits and reads.
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
 #include "adapters/linux/file_io.h"
@@ -83,7 +84,7 @@ bool WriteTexts(const QString& path, const std::vector<PaintedRecord>& records)
 {
     QString text;
     for (const PaintedRecord& r : records) {
-        text += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+        text += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
                     .arg(r.box.x())
                     .arg(r.box.y())
                     .arg(r.box.width())
@@ -91,7 +92,9 @@ bool WriteTexts(const QString& path, const std::vector<PaintedRecord>& records)
                     .arg(r.points)
                     .arg(r.bold ? 1 : 0)
                     .arg(r.flags)
-                    .arg(r.text);
+                    .arg(r.rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+                    .arg(r.ground, 0, 'f', 5)
+            + r.text + "\n";
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);

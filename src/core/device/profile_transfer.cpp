@@ -59,7 +59,7 @@ ApplyResult ResetToDefaults(const ApplyParts& parts)
         profile.readoutSteps[l] = static_cast<uint8_t>(step);
         profile.dpiEnabled[l] = true;
         profile.dpiSteps[l] = static_cast<uint8_t>(step);
-        profile.dpiSliders[l] = DPI_SLIDER_BASE + 5 * level + step;
+        profile.dpiSliders[l] = DpiSliderEntry(level, step);
     }
     profile.lighting = 0;
     SaveProfile(profile, parts.ports, paths.configPath, 1);

@@ -73,8 +73,7 @@ void MainPageDown(
     } else if (e >= 41 && e <= 44) {
         SelectDpiLevel(profile, e - 41);
     } else if (e >= 45 && e <= 64) {
-        const int level = (e - 45) / 5;
-        SetDpiStep(profile, level, (e - 45) - 5 * level);
+        SetDpiStep(profile, (e - 45) / 5, DpiStepOfSliderEntry(e));
     } else if (e == kNoHit) {
         out.push_back(Drag(x, y));
     }

@@ -44,15 +44,17 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         PointerParts parts = Parts();
         Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
         Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
+    } else if (event->button() == Qt::RightButton) {
         // The frameless window has no system menu of its own; a right click
-        // on an empty spot opens ours. On the advanced page the right button
-        // belongs to the event list's menu.
+        // on an empty spot opens ours. The advanced page's lists and edits
+        // are widgets of their own: their clicks never come here (the event
+        // list has its own menu).
         const int page = m_program.animations.page.load();
         const SkinLayout& skin = m_program.skin;
         const bool empty
             = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit
-            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
+            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit)
+            && (page != kPageAdvanced || HitTest(p.x(), p.y(), skin.advancedRects, kAdvancedHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
@@ -226,6 +228,6 @@ bool CKVO_TarvoDlg::ConfirmReset()
     if (resetQuestion)
         return resetQuestion();
     // Cancel is the default: Return and Esc keep the user's profiles.
-    return AskToProceed(
-        this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), tr("继续(&C)"));
+    return AskToProceed(this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+                        tr("继续(&C)"), tr("恢复默认"));
 }

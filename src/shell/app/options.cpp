@@ -222,5 +222,10 @@ std::string AppHelpText(const std::string& programName)
 
 std::string AppVersionText(const std::string& programName)
 {
-    return programName + " " KVO_VERSION "\n";
+    return programName + " " + ProgramVersion() + "\n";
+}
+
+std::string ProgramVersion()
+{
+    return KVO_VERSION;
 }

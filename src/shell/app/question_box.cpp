@@ -7,10 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel)
+bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel, const QString& title)
 {
-    QMessageBox box(QMessageBox::Warning, QtUi::Caption(), text, QMessageBox::NoButton, parent);
-    box.setStyleSheet(DarkStyleSheet());
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, parent);
+    StyleMessageBox(box, title.isEmpty() ? ProgramName() : title);
     QPushButton* proceed = box.addButton(proceedLabel, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QCoreApplication::translate("QuestionBox", "取消"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
