@@ -19,8 +19,8 @@
 #include <QDBusVariant>
 
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -253,8 +253,7 @@ TEST_F(TrayStatusNotifierE2E, AHostShowsTheIconAndWorksTheWindowAndTheMouseThrou
     const auto profile3 = Item("配置 3");
     ASSERT_TRUE(profile3);
     ASSERT_TRUE(host->Click(profile3->id));
-    EXPECT_TRUE(WaitUntil([&] { return Mouse("state").find("\"level\":1,") != std::string::npos; }))
-        << Mouse("state");
+    EXPECT_TRUE(WaitUntil([&] { return Mouse("state").find("\"level\":1,") != std::string::npos; })) << Mouse("state");
     EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Init", "CurConfig"), "3");
     EXPECT_TRUE(WaitUntil([&] {
         const auto marked = Item("配置 3");
