@@ -229,5 +229,5 @@ bool CKVO_TarvoDlg::ConfirmReset()
         return resetQuestion();
     // Cancel is the default: Return and Esc keep the user's profiles.
     return AskToProceed(this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
-                        tr("继续(&C)"), tr("恢复默认"));
+        tr("继续(&C)"), tr("恢复默认"));
 }
