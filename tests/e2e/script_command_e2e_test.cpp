@@ -2,50 +2,17 @@
 // real program: carried out by a running copy, whose mouse then holds what
 // they set, and without one, where the command opens the mouse itself and
 // ends without a window. Errors give one line and their exit code.
-#include "e2e_fixture.h"
-
-#include "core/profile/ini_file.h"
+#include "command_fixture.h"
 #include "support/reaction_record.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 using namespace e2e;
 
-class ScriptCommandTest : public ProgramTest {
+class ScriptCommandTest : public CommandTest {
 protected:
-    struct Run {
-        int code = -2;
-        std::string out;
-        std::string err;
-    };
-
-    // The program with these options, as a script starts it; environment as
-    // the running copy's unless given.
-    Run Command(const std::vector<std::string>& options, const std::vector<std::string>* environment = nullptr)
-    {
-        std::vector<std::string> args = {(dir / "kvo-tarvo").string()};
-        args.insert(args.end(), options.begin(), options.end());
-        const fs::path out = dir / "command.out", err = dir / "command.err";
-        const pid_t pid = Spawn(args, environment ? *environment : env, out.string(), err.string());
-        Run run;
-        if (pid <= 0)
-            return run;
-        run.code = WaitFor(pid, 40s);
-        run.out = Text(out);
-        run.err = Text(err);
-        return run;
-    }
-
-    static std::string Text(const fs::path& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
     // The lines of standard error that are not the virtual mouse's report at exit.
     static std::vector<std::string> ErrorLines(const std::string& err)
     {
@@ -56,11 +23,6 @@ protected:
             if (line.find("the virtual mouse at exit") == std::string::npos)
                 lines.push_back(line);
         return lines;
-    }
-
-    std::string Ini(const std::string& path, const std::string& section, const std::string& key)
-    {
-        return ReadIniString(RealFileSystem(), path, section, key);
     }
 };
 
@@ -155,17 +117,18 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string noMouseDir = (dir / "no-mouse").string();
     fs::create_directories(noMouseDir);
 
+    // A command that worked says nothing; the virtual mouse's report at exit
+    // belongs to the program's own run only.
     Run run = Command({"--virtual-mouse", "--profile", "3"}, &noDisplay);
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(ErrorLines(run.err).empty()) << run.err;
-    // The virtual mouse lives in the command's process: its state at exit.
-    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\"goodbye\":false"), std::string::npos) << "the mouse keeps the profile: " << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(Ini(config, "Init", "CurConfig"), "3");
+    EXPECT_EQ(Ini(config, "Config6", "DPI_LEVEL"), "1") << "what the apply wrote into the mouse";
     EXPECT_TRUE(VisibleWindows("--name", kWindowTitle).empty());
 
     run = Command({"--virtual-mouse", "--status"}, &noDisplay);
     EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
 
     const std::string exchange = (dir / "p3.ini").string();
@@ -174,7 +137,7 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     run = Command({"--virtual-mouse", "--import", exchange}, &noDisplay);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Ini(config, "Config1", "K6"), Ini(config, "Config3", "K6"));
-    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
+    EXPECT_EQ(Ini(config, "Config6", "DPI_LEVEL"), "1") << "the imported profile 3 was applied";
 
     const std::string configBefore = Text(config);
     struct Bad {
