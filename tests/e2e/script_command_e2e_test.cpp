@@ -5,6 +5,8 @@
 #include "command_fixture.h"
 #include "support/reaction_record.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -176,6 +178,49 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string state = emulated->Command("state");
     EXPECT_NE(state.find("\"level\":1,"), std::string::npos) << state;
     EXPECT_NE(state.find("\"goodbye\":false"), std::string::npos) << state;
+}
+
+TEST_F(ScriptCommandTest, AFifoOrAFolderAsTheFileIsRefusedAndTheWindowGoesOn)
+{
+    StartProgram();
+    const std::string fifo = (dir / "pipe.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder.ini").string();
+    fs::create_directory(folder);
+    struct Case {
+        std::vector<std::string> options;
+        const char* says;
+    } cases[] = {
+        {{"--import", fifo}, "not a regular file"},
+        {{"--export", fifo}, "不是普通文件"},
+        {{"--import", folder}, "Is a directory"},
+    };
+    const std::string configBefore = Text(config);
+    for (const Case& c : cases) {
+        const Run run = Command(c.options, nullptr, 20s);
+        EXPECT_EQ(run.code, 1) << c.options.front() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.options.front() << ": " << run.err;
+        // The window thread was not held: the next command is answered.
+        const Run status = Command({"--status"}, nullptr, 20s);
+        EXPECT_EQ(status.out.rfind("{\"connected\":true,", 0), 0u) << status.out << status.err;
+    }
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(Text(config), configBefore);
+}
+
+TEST_F(ScriptCommandTest, AFailedSaveReachesTheCommandWhileTheWindowShowsTheSameMessage)
+{
+    // The start-up apply cannot write config.ini: its message box stays open.
+    ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
+    const std::string before = Text(config);
+    StartProgram();
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 10s))
+        << "no message about the failed start-up save";
+
+    const Run run = Command({"--profile", "2"}, nullptr, 20s);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("无法保存文件：" + config), std::string::npos) << run.err;
+    EXPECT_EQ(Text(config), before);
 }
 
 }  // namespace
