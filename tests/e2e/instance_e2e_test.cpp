@@ -135,6 +135,15 @@ TEST_F(InstanceE2E, AThousandIdleConnectionsLeaveTheSocketListening)
     EXPECT_NE(run.err.find("already running"), std::string::npos) << run.err;
     EXPECT_EQ(MainWindows().size(), 1u);
 
+    // The program closes every one of them: those it let in, after a few
+    // seconds without a request.
+    auto closedByTheProgram = [&] {
+        return std::all_of(idle.begin(), idle.end(), [](int fd) {
+            char byte;
+            return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+        });
+    };
+    EXPECT_TRUE(WaitUntil(closedByTheProgram, 15s));
     for (const int fd : idle)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &before);

@@ -191,14 +191,6 @@ SingleInstance::~SingleInstance()
         ::close(m_lockFd);  // lets go of the lock
 }
 
-QString SingleInstance::DefaultSocketPath(QString* problem)
-{
-    const SingleInstance channel(QStringLiteral("CKVO_TarvoApp"));
-    if (problem)
-        *problem = channel.Problem();
-    return channel.SocketPath();
-}
-
 std::optional<std::string> SingleInstance::Ask(const QString& path, const std::string& line, int timeoutMs)
 {
     std::string text;

@@ -57,8 +57,6 @@ public:
     // Why Claim failed, or why the socket could not be made.
     const QString& Problem() const { return m_problem; }
     QString SocketPath() const { return m_path; }
-    // Empty with *problem set when there is no private runtime folder.
-    static QString DefaultSocketPath(QString* problem);
 
     // Sends one request line to the copy listening at path and waits up to
     // timeoutMs for its answer line. nullopt when no copy listens there; an
