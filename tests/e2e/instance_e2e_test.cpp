@@ -184,6 +184,7 @@ TEST_F(InstanceE2E, AnotherUsersFolderOrListenerIsNeverUsed)
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe2(received, O_NONBLOCK), 0);
     const fs::path socket = folder / "CKVO_TarvoApp";
+    const std::string lock = socket.string() + ".lock";
     const pid_t listener = ::fork();
     ASSERT_GE(listener, 0);
     if (listener == 0) {
@@ -192,7 +193,6 @@ TEST_F(InstanceE2E, AnotherUsersFolderOrListenerIsNeverUsed)
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        const std::string lock = socket.string() + ".lock";
         const int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
             || ::chown(socket.c_str(), kOther, kOther) != 0 || ::flock(lockFd, LOCK_EX) != 0)
