@@ -188,22 +188,26 @@ TEST(SingleInstanceGuard, RequestsGetTheRunningCopysAnswer)
 
     SingleInstance first(path);
     ASSERT_EQ(first.Claim(), SingleInstance::Outcome::First) << first.Problem().toStdString();
-    const auto early = AskWhileServing(path, "status");
-    ASSERT_TRUE(early);
-    EXPECT_EQ(early->rfind("error: ", 0), 0u) << *early;
+    // A command that comes before the program can carry it out waits for it.
+    auto early = std::async(std::launch::async, [&path] { return SingleInstance::Ask(path, "status", 5000); });
+    QTest::qWait(200);
+    EXPECT_EQ(early.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "answered too early";
 
     std::vector<std::string> seen;
     first.SetRequestHandler([&](const std::string& line) {
         seen.push_back(line);
         return "ok " + line;
     });
+    while (early.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    EXPECT_EQ(early.get(), std::optional<std::string>("ok status"));
     EXPECT_EQ(AskWhileServing(path, "profile 2"), std::optional<std::string>("ok profile 2"));
     const auto tooLong = AskWhileServing(path, std::string(9000, 'x'));
     EXPECT_TRUE(tooLong == std::optional<std::string>("error: the request is too long")) << tooLong->substr(0, 40);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     EXPECT_EQ(AskWhileServing(path, "show"), std::optional<std::string>("ok"));
     EXPECT_EQ(shown.count(), 1);
-    EXPECT_EQ(seen, std::vector<std::string>{"profile 2"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"status", "profile 2"}));
 }
 
 TEST(SingleInstanceGuard, ClientsThatDoNotPlayByTheRulesAreClosed)

@@ -66,6 +66,13 @@ TEST_F(InstanceE2E, SimultaneousStartsLeaveOneCopy)
                 = Spawn({(dir / "kvo-tarvo").string(), "--virtual-mouse=" + mouse}, env, {}, starts[i].err.string());
             ASSERT_GT(starts[i].pid, 0);
         }
+        // A script's command at the same moment is carried out: alone when
+        // it takes the lock first (the starts then wait for it), else by the
+        // copy that won, once that copy can carry it out.
+        const fs::path statusOut = dir / "status.out", statusErr = dir / "status.err";
+        const pid_t command
+            = Spawn({(dir / "kvo-tarvo").string(), "--status"}, env, statusOut.string(), statusErr.string());
+        ASSERT_GT(command, 0);
         auto running = [&] {
             int count = 0;
             for (Start& s : starts) {
@@ -90,10 +97,9 @@ TEST_F(InstanceE2E, SimultaneousStartsLeaveOneCopy)
             EXPECT_EQ(s.code, 0) << Text(s.err);
             EXPECT_NE(Text(s.err).find("already running"), std::string::npos) << Text(s.err);
         }
-        // The one copy answers, then ends as asked.
-        const Run status = Command({"--status"});
-        EXPECT_EQ(status.code, 0) << status.err;
-        EXPECT_EQ(status.out.rfind("{\"connected\":true,", 0), 0u) << status.out;
+        EXPECT_EQ(WaitFor(command, 40s), 0) << Text(statusErr);
+        EXPECT_EQ(Text(statusOut).rfind("{\"connected\":", 0), 0u) << Text(statusOut) << Text(statusErr);
+        // The one copy ends as asked.
         ::kill(program, SIGTERM);
         EXPECT_EQ(WaitForProgramEnd(), 0);
         ASSERT_TRUE(WaitUntil([&] { return MainWindows().empty(); }, 10s));

@@ -202,6 +202,7 @@ std::optional<std::string> SingleInstance::Ask(const QString& path, const std::s
 void SingleInstance::SetRequestHandler(std::function<std::string(const std::string&)> handler)
 {
     m_handler = std::move(handler);
+    ScheduleAnswer();
 }
 
 bool SingleInstance::TakeLock()
@@ -443,7 +444,7 @@ void SingleInstance::ReadFrom(quint64 id)
 
 void SingleInstance::ScheduleAnswer()
 {
-    if (m_answering || m_answerScheduled || m_queue.empty())
+    if (m_answering || m_answerScheduled || m_queue.empty() || (!m_handler && !IsShow(m_queue.front().second)))
         return;
     // One request per turn of the event loop, so that the window paints and
     // takes input between the answers of a flood.
@@ -461,6 +462,10 @@ void SingleInstance::AnswerNext()
 {
     if (m_answering || m_queue.empty())
         return;
+    // A command that came while the program starts waits for it (within
+    // its caller's time), as does what came after it.
+    if (!m_handler && !IsShow(m_queue.front().second))
+        return;
     auto [id, line] = std::move(m_queue.front());
     m_queue.pop_front();
     std::string answer;
@@ -469,7 +474,7 @@ void SingleInstance::AnswerNext()
         emit showRequested();
     } else {
         m_answering = true;
-        answer = m_handler ? m_handler(line) : std::string("error: the program is still starting, try again");
+        answer = m_handler(line);
         m_answering = false;
     }
     // The caller may have given up meanwhile.

@@ -66,8 +66,8 @@ public:
     static std::optional<std::string> Ask(const QString& path, const std::string& line, int timeoutMs);
 
     // Answers the request lines other than "show" (one at a time, in the
-    // order they came, on this object's thread). Until one is set they are
-    // refused.
+    // order they came, on this object's thread). Until one is set they wait
+    // (a command given while the program starts is answered once it can be).
     void SetRequestHandler(std::function<std::string(const std::string& line)> handler);
 
 signals:
