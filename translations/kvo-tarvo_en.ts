@@ -420,6 +420,10 @@ Install the udev rule, then plug the mouse in again:
         <translation>File too large</translation>
     </message>
     <message>
+        <source>不是普通文件</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
         <source>读写错误</source>
         <translation>Input/output error</translation>
     </message>

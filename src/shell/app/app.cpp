@@ -123,11 +123,17 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 int CKVO_TarvoApp::InitInstance()
 {
     SingleInstance guard("CKVO_TarvoApp");
-    if (!guard.Claim()) {
+    switch (guard.Claim()) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::Answered:
         // The first copy shows its window; say so, or a start from a terminal
         // would seem to do nothing.
         std::fprintf(stderr, "kvo-tarvo: already running; its window was brought to the front\n");
         return 0;
+    case SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(guard.Problem()));
+        return 1;
     }
 
     // Every text the window, its messages and Qt's dialogs show from here on

@@ -62,10 +62,8 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 
     std::unique_ptr<HidTransport> transport;
-    VirtualMouse* virtualMouse = nullptr;
     if (options.virtualMouse) {
         auto mouse = std::make_unique<VirtualMouse>();
-        virtualMouse = mouse.get();
         if (options.virtualMouseUnplugged)
             mouse->Model().Unplug();
         transport = std::move(mouse);
@@ -95,8 +93,6 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
         }
         program.device.Close();
     }
-    if (virtualMouse)
-        std::fprintf(stderr, "kvo-tarvo: the virtual mouse at exit: %s\n", virtualMouse->Model().StateJson().c_str());
     return answer;
 }
 
@@ -111,8 +107,17 @@ int RunScriptCommand(const AppOptions& options)
         return 2;
     }
     const bool status = request->verb == RemoteVerb::Status || request->verb == RemoteVerb::ReactionTimes;
-    if (const auto answer = SingleInstance::Ask(SingleInstance::DefaultSocketPath(), options.command, kAnswerTimeoutMs))
-        return Report(ParseAnswerLine(*answer), status);
+    // While the command holds the lock no copy can start and drive the mouse beside it.
+    SingleInstance channel(QStringLiteral("CKVO_TarvoApp"));
+    switch (channel.Take(options.command, kAnswerTimeoutMs)) {
+    case SingleInstance::Outcome::Answered:
+        return Report(ParseAnswerLine(channel.Answer()), status);
+    case SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(channel.Problem()));
+        return 1;
+    case SingleInstance::Outcome::First:
+        break;
+    }
     return Report(CarryOutAlone(options, *request), status);
 }
 
