@@ -214,7 +214,7 @@ TEST_F(ScriptCommandTest, AFailedSaveReachesTheCommandWhileTheWindowShowsTheSame
     ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
     const std::string before = Text(config);
     StartProgram();
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^岚枢$").empty(); }, 10s))
         << "no message about the failed start-up save";
 
     const Run run = Command({"--profile", "2"}, nullptr, 20s);
