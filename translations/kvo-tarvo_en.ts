@@ -11,19 +11,19 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>About KVO_Tarvo</source>
+        <source>关于 KVO_Tarvo</source>
         <translation>About KVO Tarvo</translation>
     </message>
     <message>
-        <source>KVO_Tarvo Version 1.0</source>
+        <source>KVO_Tarvo 版本 1.0</source>
         <translation>KVO Tarvo version 1.0</translation>
     </message>
     <message>
-        <source>Configuration tool and driver for the six-button macro mouse, on Linux.</source>
+        <source>六键宏编程鼠标的配置工具和驱动，运行于 Linux。</source>
         <translation>Configuration tool and driver for the six-button macro mouse, on Linux.</translation>
     </message>
     <message>
-        <source>OK</source>
+        <source>确定</source>
         <translation>OK</translation>
     </message>
 </context>
@@ -52,7 +52,7 @@ Continue?</translation>
         <translation>%1 - Profile %2</translation>
     </message>
     <message>
-        <source>&amp;About KVO_Tarvo...</source>
+        <source>关于 KVO_Tarvo(&amp;A)...</source>
         <translation>&amp;About KVO Tarvo...</translation>
     </message>
     <message>
@@ -161,11 +161,11 @@ Install the udev rule, then plug the mouse in again:
 <context>
     <name>FileDialog</name>
     <message>
-        <source>All Files(*.ini) (*.ini)</source>
+        <source>配置文件 (*.ini)</source>
         <translation>Profile files (*.ini)</translation>
     </message>
     <message>
-        <source>All Files(*.dat) (*.dat)</source>
+        <source>宏文件 (*.dat)</source>
         <translation>Macro files (*.dat)</translation>
     </message>
 </context>
@@ -174,6 +174,113 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules</source>
         <translation>Cannot send keys without uinput: install 60-kvo-tarvo.rules</translation>
+    </message>
+</context>
+<context>
+    <name>KeyNames</name>
+    <message>
+        <source>空格</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>左方向键</source>
+        <translation>Left arrow</translation>
+    </message>
+    <message>
+        <source>上方向键</source>
+        <translation>Up arrow</translation>
+    </message>
+    <message>
+        <source>右方向键</source>
+        <translation>Right arrow</translation>
+    </message>
+    <message>
+        <source>下方向键</source>
+        <translation>Down arrow</translation>
+    </message>
+    <message>
+        <source>左Win</source>
+        <translation>Left Win</translation>
+    </message>
+    <message>
+        <source>右Win</source>
+        <translation>Right Win</translation>
+    </message>
+    <message>
+        <source>菜单键</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>睡眠</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>小键盘 *</source>
+        <translation>Num *</translation>
+    </message>
+    <message>
+        <source>小键盘 +</source>
+        <translation>Num +</translation>
+    </message>
+    <message>
+        <source>小键盘分隔键</source>
+        <translation>Num Separator</translation>
+    </message>
+    <message>
+        <source>小键盘 -</source>
+        <translation>Num -</translation>
+    </message>
+    <message>
+        <source>小键盘 .</source>
+        <translation>Num .</translation>
+    </message>
+    <message>
+        <source>小键盘 /</source>
+        <translation>Num /</translation>
+    </message>
+    <message>
+        <source>左Shift</source>
+        <translation>Left Shift</translation>
+    </message>
+    <message>
+        <source>右Shift</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>左Ctrl</source>
+        <translation>Left Ctrl</translation>
+    </message>
+    <message>
+        <source>右Ctrl</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>左Alt</source>
+        <translation>Left Alt</translation>
+    </message>
+    <message>
+        <source>右Alt</source>
+        <translation>Right Alt</translation>
+    </message>
+    <message>
+        <source>鼠标左键</source>
+        <translation>Left button</translation>
+    </message>
+    <message>
+        <source>鼠标右键</source>
+        <translation>Right button</translation>
+    </message>
+    <message>
+        <source>鼠标中键</source>
+        <translation>Middle button</translation>
+    </message>
+    <message>
+        <source>小键盘 %1</source>
+        <translation>Num %1</translation>
+    </message>
+    <message>
+        <source>不可录制</source>
+        <translation>Not recordable</translation>
     </message>
 </context>
 <context>

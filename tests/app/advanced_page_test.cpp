@@ -214,7 +214,7 @@ TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
     EXPECT_EQ(r.aEvent[2].byAction, MACRO_ACTION_PRESS);
     EXPECT_EQ(r.awDelay[2], 30);
     EXPECT_EQ(r.aEvent[3].byKey, 0x42);  // old event 2 moved down
-    EXPECT_EQ(Lines(listEvents)[4], "[↓]Left_Key");
+    EXPECT_EQ(Lines(listEvents)[4], "[↓]鼠标左键");
     EXPECT_EQ(Selected(listEvents), 5);
 }
 
@@ -242,7 +242,7 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_RBUTTON);
     EXPECT_EQ(r.aEvent[0].byAction, MACRO_ACTION_RELEASE);
     EXPECT_EQ(r.awDelay[0], 30);
-    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↑]Right_Key"}));
+    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↑]鼠标右键"}));
 }
 
 TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)

@@ -10,16 +10,16 @@
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(tr("About KVO_Tarvo"));
+    setWindowTitle(tr("关于 KVO_Tarvo"));
     setStyleSheet(DarkStyleSheet());
     setWindowIcon(QIcon(":/kvo/icon.png"));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(":/kvo/icon.png").pixmap(32, 32));
     auto* text = new QVBoxLayout;
-    text->addWidget(new QLabel(tr("KVO_Tarvo Version 1.0"), this));
-    text->addWidget(new QLabel(tr("Configuration tool and driver for the six-button macro mouse, on Linux."), this));
-    auto* ok = new QPushButton(tr("OK"), this);
+    text->addWidget(new QLabel(tr("KVO_Tarvo 版本 1.0"), this));
+    text->addWidget(new QLabel(tr("六键宏编程鼠标的配置工具和驱动，运行于 Linux。"), this));
+    auto* ok = new QPushButton(tr("确定"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -200,7 +200,7 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
-    menu.addAction(tr("&About KVO_Tarvo..."), this, &CKVO_TarvoDlg::ShowAbout);
+    menu.addAction(tr("关于 KVO_Tarvo(&A)..."), this, &CKVO_TarvoDlg::ShowAbout);
     QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
     loginStart->setCheckable(true);
     loginStart->setChecked(LoginStartEnabled());
