@@ -284,12 +284,14 @@ TEST(AppTranslations, KeyNamesInEachLanguage)
         const AppTranslations translations(language);
         const bool chinese = language == kSourceLanguage;
         for (const Case& c : cases)
-            EXPECT_EQ(GetKeyName(c.code), chinese ? c.chinese : c.english) << language << " 0x" << std::hex << int(c.code);
+            EXPECT_EQ(GetKeyName(c.code), chinese ? c.chinese : c.english)
+                << language << " 0x" << std::hex << int(c.code);
         if (chinese)
             continue;
         for (int code = 0; code <= 0xFF; ++code) {
             const std::string name = GetKeyName(static_cast<uint8_t>(code));
-            EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            EXPECT_TRUE(
+                std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
                 << language << " 0x" << std::hex << code << ": " << name;
         }
     }
