@@ -80,7 +80,9 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
     run = Command({"--status"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\"buttons\":[\"左键\",\"右键\",\"中键\","), std::string::npos) << run.out;
+    // Scripts read English names, whatever the window (Chinese here) speaks.
+    EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+        << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one JSON line";
 
     const std::string exchange = (dir / "profile 3.ini").string();
@@ -164,9 +166,17 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     EXPECT_EQ(Ini(config, "Init", "CurConfig"), "3");
     EXPECT_TRUE(VisibleWindows("--name", kWindowTitle).empty());
 
-    run = Command({"--virtual-mouse", "--status"}, &noDisplay);
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+    // The status in English names under either locale, as the running copy gives it.
+    std::vector<std::string> english = noDisplay;
+    std::erase_if(english, [](const std::string& e) { return e.rfind("LANG", 0) == 0; });
+    english.push_back("LANG=en_US.UTF-8");
+    for (const std::vector<std::string>* environment : {&noDisplay, &english}) {
+        run = Command({"--virtual-mouse", "--status"}, environment);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+            << run.out;
+    }
 
     const std::string exchange = (dir / "p3.ini").string();
     ASSERT_EQ(Command({"--export", exchange}, &noDisplay).code, 0);

@@ -3,6 +3,7 @@
 // spot inside the outline, spots do not overlap, labels fit at the 10-point
 // font and the texts painted into the images fit their boxes, a translated
 // skin keeps no source-language text, and the mask gives one clean outline.
+#include "core/macros/macro.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
@@ -430,7 +431,8 @@ TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
 }
 
 // A translated skin holds no text of the source language: its labels,
-// function names and warning come from its own label file.
+// function names, warning and factory macros' names come from its own label
+// file.
 TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
 {
     if (GetParam() == kSourceLanguage) {
@@ -438,6 +440,12 @@ TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
     }
     for (const std::string& text : TableTexts()) {
         EXPECT_FALSE(HasHan(QString::fromStdString(text))) << text;
+    }
+    MacroTable macros;
+    macros.Load(m_ports, SkinDir() + "/defMacro.dat");
+    EXPECT_GT(macros.Count(), 0) << "no factory macros beside the skin";
+    for (int m = 0; m < macros.Count(); ++m) {
+        EXPECT_FALSE(HasHan(QString::fromStdString(macros.NameUtf8(m)))) << macros.NameUtf8(m);
     }
 }
 
