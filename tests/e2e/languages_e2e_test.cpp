@@ -184,7 +184,7 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         ASSERT_TRUE(TreeChangesFrom(before)) << "the picker did not open";
         EXPECT_TRUE(TreeShows("menu item|")) << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << "picker";
-        for (const char* group : {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts and programs"})
+        for (const char* group : {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts & apps"})
             EXPECT_TRUE(TreeShows(std::string("menu item|") + group + "|")) << group << "\n" << Probe({"tree"});
         before = Tree();
         const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst + 1];
@@ -269,7 +269,7 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
 // Alt+Tab, or its rapid left click alone.
 TEST_F(LanguagesE2E, GroupsAndKeysAreNamedInTheWindowsLanguage)
 {
-    const std::vector<std::string> english = {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts and programs"};
+    const std::vector<std::string> english = {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts & apps"};
     const std::vector<std::string> chinese = {"鼠标与DPI", "按键与媒体", "宏", "快捷键与程序"};
     const struct {
         const char* locale;
