@@ -111,7 +111,7 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
         {{"--profile", "two"}, 2, "not \"two\""},
         {{"--import", (dir / "missing.ini").string()}, 1, "cannot read"},
         {{"--import", config + "-not-there"}, 1, "cannot read"},
-        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "无法保存文件"},
+        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "Cannot save the file"},
     };
     for (const Bad& b : bad) {
         run = Command(b.options);

@@ -13,6 +13,7 @@
 #include "shell/app/app.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/translations.h"
 
 #include <QCoreApplication>
 
@@ -111,6 +112,8 @@ int RunScriptCommand(const AppOptions& options)
         std::fprintf(stderr, "kvo-tarvo: %s\n", why.c_str());
         return 2;
     }
+    // Its messages (a failed save) in the scripts' language, as a running copy gives them.
+    const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const bool status = request->verb == RemoteVerb::Status || request->verb == RemoteVerb::ReactionTimes;
     if (const auto answer = SingleInstance::Ask(SingleInstance::DefaultSocketPath(), options.command, kAnswerTimeoutMs))
         return Report(ParseAnswerLine(*answer), status);
@@ -131,6 +134,8 @@ std::string AnswerScriptRequest(Program& program, const ScriptNames& names, cons
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
+    // The messages the command collects in the scripts' language, whatever the window speaks.
+    const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const RemoteOutcome outcome = CarryOutRequest(
         *request, ApplyPartsOf(program), {NamerOf(program, names), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)

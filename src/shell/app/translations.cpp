@@ -14,7 +14,31 @@ std::string LookUpText(const char* context, const char* source)
     return QCoreApplication::translate(context, source).toStdString();
 }
 
+// The scripts' language's catalogue, apart from the installed ones.
+const QTranslator& ScriptCatalogue()
+{
+    static QTranslator catalogue;
+    static const bool loaded = [] {
+        const QString file = CataloguesOf(std::string(kScriptLanguage)).program;
+        return file.isEmpty() || catalogue.load(file);
+    }();
+    if (!loaded)
+        qWarning("kvo-tarvo: the catalogue of the scripts' language is missing; their texts stay in Chinese");
+    return catalogue;
+}
+
+std::string LookUpScriptText(const char* context, const char* source)
+{
+    return ScriptCatalogue().translate(context, source).toStdString();
+}
+
 }  // namespace
+
+TextLookup ScriptTextLookup()
+{
+    ScriptCatalogue();
+    return &LookUpScriptText;
+}
 
 CatalogueFiles CataloguesOf(const std::string& language)
 {
