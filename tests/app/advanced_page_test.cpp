@@ -60,14 +60,22 @@ TEST_F(AdvancedPageTest, ACurrentMacroPastTheEndIsPulledBackAndAnEmptyTableLeave
     EXPECT_EQ(listEvents->count(), 1);  // the old macro's line stays
 }
 
+// By the mouse (the list moves its current row before its selection) and by
+// the keyboard.
 TEST_F(AdvancedPageTest, ChoosingAnotherMacroInTheListShowsIt)
 {
     MakeMacros(kThree);
     page->RefillMacroList();
-    listMacros->setCurrentRow(1);  // what a click does
+    listMacros->show();
+    const QRect second = listMacros->visualItemRect(listMacros->item(1));
+    QTest::mouseClick(listMacros->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     EXPECT_EQ(program.macros.Current(), 1);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
+
+    listMacros->setCurrentRow(0);
+    EXPECT_EQ(program.macros.Current(), 0);
+    EXPECT_EQ(editName->text(), "one");
 }
 
 TEST_F(AdvancedPageTest, DeletingMacros)

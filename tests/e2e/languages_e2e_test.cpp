@@ -172,6 +172,14 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         if (page.tab == kMainTabAdvanced) {
             EXPECT_TRUE(TreeShows("list item|Rapid left click|")) << "the factory macros of a first start\n"
                                                                   << Probe({"tree"});
+            // A click on the first macro shows its events, the left button's
+            // by its English name.
+            SkinLayout placed = skin;
+            MakeControlRects(placed);
+            const EdgeRect& list = placed.macroList;
+            Tool({"xdotool", "mousemove", "--window", window, std::to_string((list.left + list.right) / 2),
+                std::to_string(list.top + 10), "click", "1"});
+            EXPECT_TRUE(TreeShows("list item|[↓]Left button|")) << Probe({"tree"});
         }
         Screenshot(page.shot);
     }
