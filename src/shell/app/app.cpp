@@ -125,9 +125,10 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
     }
     m_scriptSkinDir = FindFileLocations(std::string(kScriptLanguage)).skinDir;
     m_autostartPath = AutostartEntryPath(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
-    // A first start of an installed program copies the shipped profiles and
-    // macros into the user's folder. When that fails the start-up goes on and
-    // reports the missing file as a missing program folder file would be.
+    // A first start copies the shipped profiles (into the user's folder of an
+    // installed program) and the factory macros of the interface's language.
+    // When that fails the start-up goes on and reports the missing file as a
+    // missing program folder file would be.
     const std::string problem = PrepareUserFolder(m_locations);
     if (!problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());

@@ -18,12 +18,13 @@ std::string LookUpText(const char* context, const char* source)
 const QTranslator& ScriptCatalogue()
 {
     static QTranslator catalogue;
-    static const bool loaded = [] {
+    [[maybe_unused]] static const bool loaded = [] {
         const QString file = CataloguesOf(std::string(kScriptLanguage)).program;
-        return file.isEmpty() || catalogue.load(file);
+        if (file.isEmpty() || catalogue.load(file))
+            return true;
+        qWarning("kvo-tarvo: no catalogue %s; the commands' messages stay in Chinese", qPrintable(file));
+        return false;
     }();
-    if (!loaded)
-        qWarning("kvo-tarvo: the catalogue of the scripts' language is missing; their texts stay in Chinese");
     return catalogue;
 }
 
