@@ -110,10 +110,6 @@ Continue?</translation>
         <translation>%1 - Profile %2</translation>
     </message>
     <message>
-        <source>&amp;About KVO_Tarvo...</source>
-        <translation>&amp;About KVO Tarvo...</translation>
-    </message>
-    <message>
         <source>登录时启动(&amp;L)</source>
         <translation>Start at &amp;login</translation>
     </message>
@@ -152,6 +148,10 @@ Continue?</translation>
     <message>
         <source>恢复默认</source>
         <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>关于 KVO_Tarvo(&amp;A)...</source>
+        <translation>&amp;About KVO Tarvo...</translation>
     </message>
 </context>
 <context>
@@ -246,11 +246,11 @@ Install the udev rule, then plug the mouse in again:
 <context>
     <name>FileDialog</name>
     <message>
-        <source>All Files(*.ini) (*.ini)</source>
+        <source>配置文件 (*.ini)</source>
         <translation>Profile files (*.ini)</translation>
     </message>
     <message>
-        <source>All Files(*.dat) (*.dat)</source>
+        <source>宏文件 (*.dat)</source>
         <translation>Macro files (*.dat)</translation>
     </message>
 </context>
@@ -259,6 +259,113 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules</source>
         <translation>Cannot send keys without uinput: install 60-kvo-tarvo.rules</translation>
+    </message>
+</context>
+<context>
+    <name>KeyNames</name>
+    <message>
+        <source>空格</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>左方向键</source>
+        <translation>Left arrow</translation>
+    </message>
+    <message>
+        <source>上方向键</source>
+        <translation>Up arrow</translation>
+    </message>
+    <message>
+        <source>右方向键</source>
+        <translation>Right arrow</translation>
+    </message>
+    <message>
+        <source>下方向键</source>
+        <translation>Down arrow</translation>
+    </message>
+    <message>
+        <source>左Win</source>
+        <translation>Left Win</translation>
+    </message>
+    <message>
+        <source>右Win</source>
+        <translation>Right Win</translation>
+    </message>
+    <message>
+        <source>菜单键</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>睡眠</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>小键盘 *</source>
+        <translation>Num *</translation>
+    </message>
+    <message>
+        <source>小键盘 +</source>
+        <translation>Num +</translation>
+    </message>
+    <message>
+        <source>小键盘分隔键</source>
+        <translation>Num Separator</translation>
+    </message>
+    <message>
+        <source>小键盘 -</source>
+        <translation>Num -</translation>
+    </message>
+    <message>
+        <source>小键盘 .</source>
+        <translation>Num .</translation>
+    </message>
+    <message>
+        <source>小键盘 /</source>
+        <translation>Num /</translation>
+    </message>
+    <message>
+        <source>左Shift</source>
+        <translation>Left Shift</translation>
+    </message>
+    <message>
+        <source>右Shift</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>左Ctrl</source>
+        <translation>Left Ctrl</translation>
+    </message>
+    <message>
+        <source>右Ctrl</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>左Alt</source>
+        <translation>Left Alt</translation>
+    </message>
+    <message>
+        <source>右Alt</source>
+        <translation>Right Alt</translation>
+    </message>
+    <message>
+        <source>鼠标左键</source>
+        <translation>Left button</translation>
+    </message>
+    <message>
+        <source>鼠标右键</source>
+        <translation>Right button</translation>
+    </message>
+    <message>
+        <source>鼠标中键</source>
+        <translation>Middle button</translation>
+    </message>
+    <message>
+        <source>小键盘 %1</source>
+        <translation>Num %1</translation>
+    </message>
+    <message>
+        <source>不可录制</source>
+        <translation>Not recordable</translation>
     </message>
 </context>
 <context>

@@ -186,7 +186,7 @@ public:
     // text is already in the interface's language (core/texts.h).
     virtual void MessageBox(const std::string& text) = 0;
     // File dialogs: nullopt when the user cancels. filter is a Qt-style
-    // filter such as "All Files(*.ini) (*.ini)", a source text marked for
+    // filter such as "配置文件 (*.ini)", a source text marked for
     // the catalogue's "FileDialog" context, which the shell translates.
     virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
     virtual std::optional<std::string> SaveFileDialog(const std::string& filter, const std::string& defaultExt) = 0;

@@ -1,5 +1,6 @@
 // The shell's small parts: options, the single-instance guard, the font,
 // the catalogues of a language.
+#include "core/engine/key_names.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/language.h"
 #include "core/skin/paint_plan.h"
@@ -470,6 +471,47 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
         }
         EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
         EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
+    }
+}
+
+// The event list names keys as they are printed on them, in each language's
+// words where it has its own; English leaves no Chinese name behind.
+TEST(AppTranslations, KeyNamesInEachLanguage)
+{
+    EnsureQtApp();
+    struct Case {
+        uint8_t code;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {0x12, "Alt", "Alt"},
+        {0xA4, "左Alt", "Left Alt"},
+        {0x11, "Ctrl", "Ctrl"},
+        {0xA1, "右Shift", "Right Shift"},
+        {0x5B, "左Win", "Left Win"},
+        {0x0D, "Enter", "Enter"},
+        {0x26, "上方向键", "Up arrow"},
+        {0x28, "下方向键", "Down arrow"},
+        {0x20, "空格", "Space"},
+        {0x65, "小键盘 5", "Num 5"},
+        {0x6B, "小键盘 +", "Num +"},
+        {0xF0, "鼠标左键", "Left button"},
+        {0x16, "不可录制", "Not recordable"},
+    };
+    for (const std::string& language : ShippedLanguages()) {
+        const AppTranslations translations(language);
+        const bool chinese = language == kSourceLanguage;
+        for (const Case& c : cases)
+            EXPECT_EQ(GetKeyName(c.code), chinese ? c.chinese : c.english)
+                << language << " 0x" << std::hex << int(c.code);
+        if (chinese)
+            continue;
+        for (int code = 0; code <= 0xFF; ++code) {
+            const std::string name = GetKeyName(static_cast<uint8_t>(code));
+            EXPECT_TRUE(
+                std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+                << language << " 0x" << std::hex << code << ": " << name;
+        }
     }
 }
 

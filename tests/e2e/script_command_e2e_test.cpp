@@ -44,7 +44,9 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
     run = Command({"--status"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\"buttons\":[\"左键\",\"右键\",\"中键\","), std::string::npos) << run.out;
+    // Scripts read English names, whatever the window (Chinese here) speaks.
+    EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+        << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one JSON line";
 
     const std::string exchange = (dir / "profile 3.ini").string();
@@ -73,7 +75,7 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
         {{"--profile", "two"}, 2, "not \"two\""},
         {{"--import", (dir / "missing.ini").string()}, 1, "cannot read"},
         {{"--import", config + "-not-there"}, 1, "cannot read"},
-        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "无法保存文件"},
+        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "Cannot save the file"},
     };
     for (const Bad& b : bad) {
         run = Command(b.options);
@@ -128,10 +130,18 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     EXPECT_EQ(Ini(config, "Config6", "DPI_LEVEL"), "1") << "what the apply wrote into the mouse";
     EXPECT_TRUE(VisibleWindows("--name", kWindowTitle).empty());
 
-    run = Command({"--virtual-mouse", "--status"}, &noDisplay);
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+    // The status in English names under either locale, as the running copy gives it.
+    std::vector<std::string> english = noDisplay;
+    std::erase_if(english, [](const std::string& e) { return e.rfind("LANG", 0) == 0; });
+    english.push_back("LANG=en_US.UTF-8");
+    for (const std::vector<std::string>* environment : {&noDisplay, &english}) {
+        run = Command({"--virtual-mouse", "--status"}, environment);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+            << run.out;
+    }
 
     const std::string exchange = (dir / "p3.ini").string();
     ASSERT_EQ(Command({"--export", exchange}, &noDisplay).code, 0);
@@ -192,7 +202,7 @@ TEST_F(ScriptCommandTest, AFifoOrAFolderAsTheFileIsRefusedAndTheWindowGoesOn)
         const char* says;
     } cases[] = {
         {{"--import", fifo}, "not a regular file"},
-        {{"--export", fifo}, "不是普通文件"},
+        {{"--export", fifo}, "Not a regular file"},
         {{"--import", folder}, "Is a directory"},
     };
     const std::string configBefore = Text(config);
@@ -219,7 +229,8 @@ TEST_F(ScriptCommandTest, AFailedSaveReachesTheCommandWhileTheWindowShowsTheSame
 
     const Run run = Command({"--profile", "2"}, nullptr, 20s);
     EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_NE(run.err.find("无法保存文件：" + config), std::string::npos) << run.err;
+    // Commands speak English, whatever the window shows.
+    EXPECT_NE(run.err.find("Cannot save the file: " + config), std::string::npos) << run.err;
     EXPECT_EQ(Text(config), before);
 }
 

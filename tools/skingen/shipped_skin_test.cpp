@@ -5,6 +5,7 @@
 // program draws reads against the image behind it, a translated skin keeps no
 // source-language text, and the mask gives one clean outline.
 #include "core/engine/animation.h"
+#include "core/macros/macro.h"
 #include "core/skin/paint_plan.h"
 #include "core/skin/picker.h"
 #include "core/skin/skin_files.h"
@@ -613,7 +614,8 @@ TEST_P(ShippedSkin, DrawnLabelsReadAgainstTheirBackground)
 }
 
 // A translated skin holds no text of the source language: its labels,
-// function names and warning come from its own label file.
+// function names, warning and factory macros' names come from its own label
+// file.
 TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
 {
     if (GetParam() == kSourceLanguage) {
@@ -621,6 +623,12 @@ TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
     }
     for (const std::string& text : TableTexts()) {
         EXPECT_FALSE(HasHan(QString::fromStdString(text))) << text;
+    }
+    MacroTable macros;
+    macros.Load(m_ports, SkinDir() + "/defMacro.dat");
+    EXPECT_GT(macros.Count(), 0) << "no factory macros beside the skin";
+    for (int m = 0; m < macros.Count(); ++m) {
+        EXPECT_FALSE(HasHan(QString::fromStdString(macros.NameUtf8(m)))) << macros.NameUtf8(m);
     }
 }
 

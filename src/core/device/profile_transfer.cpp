@@ -9,7 +9,7 @@
 #include "core/texts.h"
 
 namespace {
-const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "All Files(*.ini) (*.ini)");
+const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "配置文件 (*.ini)");
 }  // namespace
 
 bool ExportProfile(Profile& profile, const Ports& ports)

@@ -14,8 +14,8 @@
 
 namespace {
 
-// Qt's form of the macro files' filter "All Files(*.dat)|*.dat||".
-constexpr const char* kMacroFileFilter = KVO_TR_NOOP("FileDialog", "All Files(*.dat) (*.dat)");
+// The macro files' filter, in Qt's form.
+constexpr const char* kMacroFileFilter = KVO_TR_NOOP("FileDialog", "宏文件 (*.dat)");
 
 using Kind = WindowCommand::Kind;
 
