@@ -76,6 +76,8 @@ done
 # The real program driven from outside.
 echo "=== bench_real_press"
 "$build/bench/bench_real_press" --presses="$presses" | tee -a "$results"
+echo "=== bench_real_channel"
+"$build/bench/bench_real_channel" --flood-seconds="$((idle < 10 ? idle : 10))" | tee -a "$results"
 echo "=== bench_real_window"
 "$build/bench/bench_real_window" --idle-seconds="$idle" --runs="$runs" | tee -a "$results"
 

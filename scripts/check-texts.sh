@@ -46,4 +46,34 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 rm -f /tmp/check-texts.$$
-echo "check-texts: every Chinese text of the code is translatable"
+
+# The marked texts are the source language's: one with Latin letters and no
+# Chinese would show untranslated in the Chinese window (texts without
+# letters, such as "%1 (%2)", are the same in every language).
+mapfile -d '' catalogues < <(git ls-files -z 'translations/*.ts')
+if [ "${#catalogues[@]}" -gt 0 ]; then
+  if ! perl -CSD -e '
+    my $bad = 0;
+    for my $file (@ARGV) {
+      open(my $in, "<:encoding(UTF-8)", $file) or die "$file: $!";
+      local $/;
+      my $text = <$in>;
+      close $in;
+      while ($text =~ m{<source>(.*?)</source>}sg) {
+        my $source = $1;
+        next if $source !~ /[A-Za-z]/;
+        next if $source =~ /[\x{3000}-\x{303F}\x{4E00}-\x{9FFF}\x{FF00}-\x{FFEF}]/;
+        print "  $file: $source\n";
+        $bad = 1;
+      }
+    }
+    exit $bad;
+  ' "${catalogues[@]}" > /tmp/check-texts.$$; then
+    echo "check-texts: these marked texts are not written in Chinese, the source language:"
+    cat /tmp/check-texts.$$
+    rm -f /tmp/check-texts.$$
+    exit 1
+  fi
+  rm -f /tmp/check-texts.$$
+fi
+echo "check-texts: every Chinese text of the code is translatable, and every marked text is Chinese"

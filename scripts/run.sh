@@ -8,18 +8,24 @@
 # When the program ends before its window shows (another copy already runs
 # for this user, no mouse, a bad option), the script says so and exits with
 # the program's exit code.
+# KVO_RUN_PROGRAM_DIR names a program folder built already (the tests use a
+# copy of one); the script then neither sets up nor builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-# Only the program and what its folder needs at run time (the painted skin,
-# the shipped config.ini and macro files), not the tests.
-cmake --build build --target kvo-tarvo kvo_skins kvo_config_data kvo_macro_data -j "$(nproc)"
+folder=${KVO_RUN_PROGRAM_DIR:-}
+if [ -z "$folder" ]; then
+  bash scripts/setup.sh
+  cmake --preset default >/dev/null
+  # Only the program and what its folder needs at run time (the painted skin,
+  # the shipped config.ini and macro files), not the tests.
+  cmake --build build --target kvo-tarvo kvo_skins kvo_config_data kvo_macro_data -j "$(nproc)"
+  folder=build/bin
+fi
 
-program=build/bin/kvo-tarvo
-for part in "$program" build/bin/skins/skin_main.ini build/bin/skins/defMacro.dat build/bin/config.ini \
-            build/bin/Macro.dat; do
+program=$folder/kvo-tarvo
+for part in "$program" "$folder"/skins/skin_main.ini "$folder"/skins/defMacro.dat "$folder"/config.ini \
+            "$folder"/Macro.dat; do
   if [ ! -e "$part" ]; then
     echo "run.sh: the build did not produce $part; the program folder is incomplete." >&2
     exit 1
@@ -94,7 +100,8 @@ report_early_end() {
 shown=
 for _ in $(seq 100); do
   if ended; then report_early_end; fi
-  if xdotool search --onlyvisible --name "岚枢6键宏编程游戏鼠" >/dev/null 2>&1; then
+  # By the process, not by the title: the title follows the language.
+  if xdotool search --onlyvisible --pid "$app" >/dev/null 2>&1; then
     shown=1
     break
   fi

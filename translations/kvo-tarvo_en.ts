@@ -11,20 +11,48 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>About KVO_Tarvo</source>
-        <translation>About KVO Tarvo</translation>
+        <source>关于 %1</source>
+        <translation>About %1</translation>
     </message>
     <message>
-        <source>KVO_Tarvo Version 1.0</source>
-        <translation>KVO Tarvo version 1.0</translation>
+        <source>版本</source>
+        <translation>Version</translation>
     </message>
     <message>
-        <source>Configuration tool and driver for the six-button macro mouse, on Linux.</source>
-        <translation>Configuration tool and driver for the six-button macro mouse, on Linux.</translation>
+        <source>许可</source>
+        <translation>Licence</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>专有软件，保留所有权利</source>
+        <translation>Proprietary software, all rights reserved</translation>
+    </message>
+    <message>
+        <source>网址</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>所用的库</source>
+        <translation>Libraries</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Qt %1：窗口、托盘与 D-Bus</source>
+        <translation>Qt %1: windows, tray and D-Bus</translation>
+    </message>
+    <message>
+        <source>libudev：查找鼠标</source>
+        <translation>libudev: finding the mouse</translation>
+    </message>
+    <message>
+        <source>Xlib 与 XTest：按键与指针</source>
+        <translation>Xlib and XTest: keys and pointer</translation>
+    </message>
+    <message>
+        <source>fontconfig：字体</source>
+        <translation>fontconfig: fonts</translation>
     </message>
 </context>
 <context>
@@ -82,10 +110,6 @@ Continue?</translation>
         <translation>%1 - Profile %2</translation>
     </message>
     <message>
-        <source>&amp;About KVO_Tarvo...</source>
-        <translation>&amp;About KVO Tarvo...</translation>
-    </message>
-    <message>
         <source>登录时启动(&amp;L)</source>
         <translation>Start at &amp;login</translation>
     </message>
@@ -134,6 +158,14 @@ Save them?</translation>
     <message>
         <source>不保存(&amp;D)</source>
         <translation>&amp;Don't save</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>关于 KVO_Tarvo(&amp;A)...</source>
+        <translation>&amp;About KVO Tarvo...</translation>
     </message>
 </context>
 <context>
@@ -208,6 +240,13 @@ Save them?</translation>
     </message>
 </context>
 <context>
+    <name>DarkStyle</name>
+    <message>
+        <source>岚枢</source>
+        <translation>KVO Tarvo</translation>
+    </message>
+</context>
+<context>
     <name>Device</name>
     <message>
         <source>找到了【岚枢】USB鼠标，但无法打开 %1：%2
@@ -221,11 +260,11 @@ Install the udev rule, then plug the mouse in again:
 <context>
     <name>FileDialog</name>
     <message>
-        <source>All Files(*.ini) (*.ini)</source>
+        <source>配置文件 (*.ini)</source>
         <translation>Profile files (*.ini)</translation>
     </message>
     <message>
-        <source>All Files(*.dat) (*.dat)</source>
+        <source>宏文件 (*.dat)</source>
         <translation>Macro files (*.dat)</translation>
     </message>
 </context>
@@ -234,6 +273,113 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules</source>
         <translation>Cannot send keys without uinput: install 60-kvo-tarvo.rules</translation>
+    </message>
+</context>
+<context>
+    <name>KeyNames</name>
+    <message>
+        <source>空格</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>左方向键</source>
+        <translation>Left arrow</translation>
+    </message>
+    <message>
+        <source>上方向键</source>
+        <translation>Up arrow</translation>
+    </message>
+    <message>
+        <source>右方向键</source>
+        <translation>Right arrow</translation>
+    </message>
+    <message>
+        <source>下方向键</source>
+        <translation>Down arrow</translation>
+    </message>
+    <message>
+        <source>左Win</source>
+        <translation>Left Win</translation>
+    </message>
+    <message>
+        <source>右Win</source>
+        <translation>Right Win</translation>
+    </message>
+    <message>
+        <source>菜单键</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>睡眠</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>小键盘 *</source>
+        <translation>Num *</translation>
+    </message>
+    <message>
+        <source>小键盘 +</source>
+        <translation>Num +</translation>
+    </message>
+    <message>
+        <source>小键盘分隔键</source>
+        <translation>Num Separator</translation>
+    </message>
+    <message>
+        <source>小键盘 -</source>
+        <translation>Num -</translation>
+    </message>
+    <message>
+        <source>小键盘 .</source>
+        <translation>Num .</translation>
+    </message>
+    <message>
+        <source>小键盘 /</source>
+        <translation>Num /</translation>
+    </message>
+    <message>
+        <source>左Shift</source>
+        <translation>Left Shift</translation>
+    </message>
+    <message>
+        <source>右Shift</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>左Ctrl</source>
+        <translation>Left Ctrl</translation>
+    </message>
+    <message>
+        <source>右Ctrl</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>左Alt</source>
+        <translation>Left Alt</translation>
+    </message>
+    <message>
+        <source>右Alt</source>
+        <translation>Right Alt</translation>
+    </message>
+    <message>
+        <source>鼠标左键</source>
+        <translation>Left button</translation>
+    </message>
+    <message>
+        <source>鼠标右键</source>
+        <translation>Right button</translation>
+    </message>
+    <message>
+        <source>鼠标中键</source>
+        <translation>Middle button</translation>
+    </message>
+    <message>
+        <source>小键盘 %1</source>
+        <translation>Num %1</translation>
+    </message>
+    <message>
+        <source>不可录制</source>
+        <translation>Not recordable</translation>
     </message>
 </context>
 <context>
@@ -315,6 +461,14 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>录制中：只记录在本窗口中按下的键</source>
         <translation>Recording: only keys pressed in this window count</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
     </message>
 </context>
 <context>
@@ -404,6 +558,10 @@ Install the udev rule, then plug the mouse in again:
     <message>
         <source>文件太大</source>
         <translation>File too large</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>Not a regular file</translation>
     </message>
     <message>
         <source>读写错误</source>

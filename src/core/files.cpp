@@ -2,6 +2,7 @@
 #include "core/ports.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +15,11 @@ bool Fail(int* error, int code)
 }
 
 }  // namespace
+
+std::string FileErrorText(int error)
+{
+    return error == kNotARegularFile ? std::string("not a regular file") : std::string(std::strerror(error));
+}
 
 std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& path, size_t maxBytes, int* error)
 {

@@ -4,10 +4,19 @@
 
 #include "core/ports.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The error of a read or replace of something that is no regular file (a
+// FIFO, a device, a socket): such a path is refused, never waited on.
+constexpr int kNotARegularFile = ENXIO;
+
+// Why a file could not be read or written, for a caller's message: the
+// system's text, or "not a regular file".
+std::string FileErrorText(int error);
 
 // The whole file, or nullopt when it cannot be read; *error (when given) and
 // errno then tell why. A file over maxBytes is refused with EFBIG.

@@ -157,11 +157,14 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // The whole file, or nullopt with *error set when it cannot be opened or
-    // read; a file over maxBytes is refused with EFBIG.
+    // read; a file over maxBytes is refused with EFBIG, a folder with EISDIR,
+    // anything else that is no regular file (a FIFO, a device, a socket)
+    // with ENXIO, without waiting on it.
     virtual std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) = 0;
     // Writes bytes to a temporary file beside the file, flushes it to disk and
     // renames it over the file, so that a reader sees the old or the new file,
-    // never part of one. On failure the old file is left untouched.
+    // never part of one. On failure the old file is left untouched. What is
+    // there and no regular file is refused as a read refuses it.
     virtual bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) = 0;
     // Removes the temporary files of the file named base in folder that a kill
     // between writing and renaming left behind.
@@ -183,9 +186,9 @@ public:
     // text is already in the interface's language (core/texts.h).
     virtual void MessageBox(const std::string& text) = 0;
     // File dialogs: nullopt when the user cancels. filter is a Qt-style
-    // filter such as "All Files(*.ini) (*.ini)", a source text marked for
-    // the catalogue's "FileDialog" context, which the shell translates. A
-    // save dialog offers fileName (when given) in the folder it starts in.
+    // filter such as "配置文件 (*.ini)", a source text marked for the
+    // catalogue's "FileDialog" context, which the shell translates. A save
+    // dialog offers fileName (when given) in the folder it starts in.
     virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
     virtual std::optional<std::string> SaveFileDialog(
         const std::string& filter, const std::string& defaultExt, const std::string& fileName = {})

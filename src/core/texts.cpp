@@ -6,6 +6,9 @@
 namespace {
 
 std::atomic<TextLookup> g_lookup{nullptr};
+// A ThreadTextLookup of this thread, when one is in scope.
+thread_local TextLookup t_lookup = nullptr;
+thread_local bool t_lookupSet = false;
 
 }  // namespace
 
@@ -14,9 +17,21 @@ void SetTextLookup(TextLookup lookup)
     g_lookup.store(lookup);
 }
 
+ThreadTextLookup::ThreadTextLookup(TextLookup lookup) : m_previous(t_lookup), m_previousSet(t_lookupSet)
+{
+    t_lookup = lookup;
+    t_lookupSet = true;
+}
+
+ThreadTextLookup::~ThreadTextLookup()
+{
+    t_lookup = m_previous;
+    t_lookupSet = m_previousSet;
+}
+
 std::string TranslatedText(const char* context, const char* source)
 {
-    if (const TextLookup lookup = g_lookup.load()) {
+    if (const TextLookup lookup = t_lookupSet ? t_lookup : g_lookup.load()) {
         std::string text = lookup(context, source);
         if (!text.empty())
             return text;

@@ -23,6 +23,21 @@ void SetTextLookup(TextLookup lookup);
 
 std::string TranslatedText(const char* context, const char* source);
 
+// While it lives, the texts made on its thread come from lookup instead
+// (nullptr: the source texts): the commands for scripts answer in one
+// language whatever the window speaks. Scopes nest.
+class ThreadTextLookup {
+public:
+    explicit ThreadTextLookup(TextLookup lookup);
+    ~ThreadTextLookup();
+    ThreadTextLookup(const ThreadTextLookup&) = delete;
+    ThreadTextLookup& operator=(const ThreadTextLookup&) = delete;
+
+private:
+    TextLookup m_previous;
+    bool m_previousSet;
+};
+
 // pattern with %1 to %9 replaced by the arguments in one pass, so that a
 // path or a key name holding "%2" stays as it is. A number without an
 // argument, and a % before anything else, stay in the text.

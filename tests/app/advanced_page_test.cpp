@@ -65,14 +65,22 @@ TEST_F(AdvancedPageTest, ACurrentMacroPastTheEndIsPulledBackAndAnEmptyTableLeave
     EXPECT_EQ(listEvents->count(), 1);  // the old macro's line stays
 }
 
+// By the mouse (the list moves its current row before its selection) and by
+// the keyboard.
 TEST_F(AdvancedPageTest, ChoosingAnotherMacroInTheListShowsIt)
 {
     MakeMacros(kThree);
     page->RefillMacroList();
-    listMacros->setCurrentRow(1);  // what a click does
+    listMacros->show();
+    const QRect second = listMacros->visualItemRect(listMacros->item(1));
+    QTest::mouseClick(listMacros->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     EXPECT_EQ(program.macros.Current(), 1);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
+
+    listMacros->setCurrentRow(0);
+    EXPECT_EQ(program.macros.Current(), 0);
+    EXPECT_EQ(editName->text(), "one");
 }
 
 TEST_F(AdvancedPageTest, DeletingMacros)
@@ -365,7 +373,7 @@ TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
     EXPECT_EQ(r.aEvent[2].byAction, MACRO_ACTION_PRESS);
     EXPECT_EQ(r.awDelay[2], 30);
     EXPECT_EQ(r.aEvent[3].byKey, 0x42);  // old event 2 moved down
-    EXPECT_EQ(Lines(listEvents)[4], "[↓]Left_Key");
+    EXPECT_EQ(Lines(listEvents)[4], "[↓]鼠标左键");
     EXPECT_EQ(Selected(listEvents), 5);
 }
 
@@ -393,7 +401,7 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_RBUTTON);
     EXPECT_EQ(r.aEvent[0].byAction, MACRO_ACTION_RELEASE);
     EXPECT_EQ(r.awDelay[0], 30);
-    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↑]Right_Key"}));
+    EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↑]鼠标右键"}));
 }
 
 TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)

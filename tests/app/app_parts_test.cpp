@@ -1,5 +1,6 @@
 // The shell's small parts: options, the single-instance guard, the font,
 // the catalogues of a language.
+#include "core/engine/key_names.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/language.h"
 #include "core/skin/paint_plan.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
@@ -25,7 +27,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -121,6 +131,55 @@ TEST(AppOptions, ScriptCommands)
         EXPECT_NE(AppHelpText("kvo-tarvo").find(option), std::string::npos) << option;
 }
 
+// A connection to path that sends bytes; the socket's descriptor (-1 when
+// nothing listens).
+int ConnectAndSend(const QString& path, const std::string& bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!bytes.empty() && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the program sent on fd until it closed the connection (or 5 s passed),
+// while this thread runs the running copy's event loop.
+std::string ReadUntilClosed(int fd)
+{
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        QTest::qWait(5);
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            break;
+        if (n > 0)
+            got.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return got;
+}
+
+// The caller blocks, as a script's command does, while this thread runs the
+// running copy's event loop.
+std::optional<std::string> AskWhileServing(const QString& path, const std::string& line)
+{
+    auto answer = std::async(std::launch::async, [&path, line] { return SingleInstance::Ask(path, line, 5000); });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return answer.get();
+}
+
 TEST(SingleInstanceGuard, RequestsGetTheRunningCopysAnswer)
 {
     EnsureQtApp();
@@ -129,31 +188,78 @@ TEST(SingleInstanceGuard, RequestsGetTheRunningCopysAnswer)
     EXPECT_FALSE(SingleInstance::Ask(path, "status", 2000)) << "nobody listens yet";
 
     SingleInstance first(path);
-    ASSERT_TRUE(first.Claim());
-    // The caller blocks, as a script's command does, while this thread runs
-    // the running copy's event loop.
-    auto ask = [&](const std::string& line) {
-        auto answer = std::async(std::launch::async, [&path, line] { return SingleInstance::Ask(path, line, 5000); });
-        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            QTest::qWait(10);
-        return answer.get();
-    };
-    const auto early = ask("status");
-    ASSERT_TRUE(early);
-    EXPECT_EQ(early->rfind("error: ", 0), 0u) << *early;
+    ASSERT_EQ(first.Claim(), SingleInstance::Outcome::First) << first.Problem().toStdString();
+    // A command that comes before the program can carry it out waits for it.
+    auto early = std::async(std::launch::async, [&path] { return SingleInstance::Ask(path, "status", 5000); });
+    QTest::qWait(200);
+    EXPECT_EQ(early.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "answered too early";
 
     std::vector<std::string> seen;
     first.SetRequestHandler([&](const std::string& line) {
         seen.push_back(line);
         return "ok " + line;
     });
-    EXPECT_EQ(ask("profile 2"), std::optional<std::string>("ok profile 2"));
-    const auto tooLong = ask(std::string(9000, 'x'));
+    while (early.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    EXPECT_EQ(early.get(), std::optional<std::string>("ok status"));
+    EXPECT_EQ(AskWhileServing(path, "profile 2"), std::optional<std::string>("ok profile 2"));
+    const auto tooLong = AskWhileServing(path, std::string(9000, 'x'));
     EXPECT_TRUE(tooLong == std::optional<std::string>("error: the request is too long")) << tooLong->substr(0, 40);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
-    EXPECT_EQ(ask("show"), std::optional<std::string>("ok"));
+    EXPECT_EQ(AskWhileServing(path, "show"), std::optional<std::string>("ok"));
     EXPECT_EQ(shown.count(), 1);
-    EXPECT_EQ(seen, std::vector<std::string>{"profile 2"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"status", "profile 2"}));
+}
+
+TEST(SingleInstanceGuard, ClientsThatDoNotPlayByTheRulesAreClosed)
+{
+    EnsureQtApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("guard");
+    SingleInstance first(path);
+    ASSERT_EQ(first.Claim(), SingleInstance::Outcome::First);
+    int answered = 0;
+    first.SetRequestHandler([&](const std::string&) {
+        ++answered;
+        return std::string("ok");
+    });
+
+    std::string flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += "status\n";
+    struct Case {
+        const char* what;
+        std::string sent;
+        const char* closesWith;
+    } cases[] = {
+        {"many requests before reading one answer", flood, "error: too many requests at once"},
+        {"a line without end", std::string(20000, 's'), "error: the request is too long"},
+    };
+    for (const Case& c : cases) {
+        answered = 0;
+        const int fd = ConnectAndSend(path, c.sent);
+        ASSERT_GE(fd, 0) << c.what;
+        const std::string got = ReadUntilClosed(fd);
+        EXPECT_NE(got.find(c.closesWith), std::string::npos) << c.what << ": " << got.substr(0, 200);
+        EXPECT_LT(answered, 10) << c.what << ": the rest of its requests were dropped";
+        // The copy goes on listening and answering.
+        EXPECT_EQ(AskWhileServing(path, "status"), std::optional<std::string>("ok")) << c.what;
+    }
+
+    // Idle connections beyond the bound make way: the oldest are closed, and
+    // a caller that comes after them is answered at once.
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(ConnectAndSend(path, ""));
+        if (i % 16 == 15)
+            QTest::qWait(20);  // the copy takes them in while the backlog has room
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(AskWhileServing(path, "status"), std::optional<std::string>("ok"));
+    char byte;
+    EXPECT_EQ(::recv(idle.front(), &byte, 1, MSG_DONTWAIT), 0) << "the first idle connection was closed";
+    for (const int fd : idle)
+        ::close(fd);
 }
 
 TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)
@@ -162,24 +268,137 @@ TEST(SingleInstanceGuard, SecondStartAsksTheFirstToShow)
     QTemporaryDir dir;
     const QString path = dir.filePath("guard");
     SingleInstance first(path);
-    ASSERT_TRUE(first.Claim());
+    ASSERT_EQ(first.Claim(), SingleInstance::Outcome::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
 
-    SingleInstance second(path);
-    EXPECT_FALSE(second.Claim());
-    EXPECT_TRUE(shown.wait(2000));
+    auto second = std::async(std::launch::async, [&path] { return SingleInstance(path).Claim(); });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    EXPECT_EQ(second.get(), SingleInstance::Outcome::Answered);
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
 }
 
-TEST(SingleInstanceGuard, StaleSocketFileDoesNotBlock)
+TEST(SingleInstanceGuard, OnlyAStaleSocketOfThisUserIsReplaced)
 {
     EnsureQtApp();
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        bool claimed;
+    } cases[] = {
+        {"a socket nobody listens on",
+            [](const QString& path) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::strcpy(address.sun_path, QFile::encodeName(path).constData());
+                ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                ::close(fd);
+            },
+            true},
+        {"a regular file",
+            [](const QString& path) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("notes");
+            },
+            false},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, false},
+        {"a link to a missing file", [](const QString& path) { ASSERT_TRUE(QFile::link(path + "-missing", path)); },
+            false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("guard");
+        c.make(path);
+        SingleInstance guard(path);
+        const auto outcome = guard.Claim();
+        if (c.claimed) {
+            EXPECT_EQ(outcome, SingleInstance::Outcome::First) << c.what << ": " << guard.Problem().toStdString();
+            continue;
+        }
+        EXPECT_EQ(outcome, SingleInstance::Outcome::Failed) << c.what;
+        EXPECT_TRUE(guard.Problem().startsWith(path + " is ")) << c.what << ": " << guard.Problem().toStdString();
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << c.what << " was removed";
+        // The lock went with the failure: a later start may try again.
+        QFile::remove(path);
+        QDir().rmdir(path);
+        EXPECT_EQ(SingleInstance(path).Claim(), SingleInstance::Outcome::First) << c.what;
+    }
+}
+
+TEST(SingleInstanceGuard, TheSocketGoesIntoAPrivateFolderOnly)
+{
     QTemporaryDir dir;
-    const QString path = dir.filePath("guard");
-    QFile stale(path);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
-    SingleInstance guard(path);
-    EXPECT_TRUE(guard.Claim());
+    const QString tmp = dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    const QString own = tmp + QStringLiteral("/kvo-tarvo-%1").arg(::geteuid());
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const QString privateRuntime = dir.filePath("run");
+    ASSERT_TRUE(QDir().mkdir(privateRuntime));
+    ::chmod(QFile::encodeName(privateRuntime).constData(), 0700);
+    const QString openRuntime = dir.filePath("open-run");
+    ASSERT_TRUE(QDir().mkdir(openRuntime));
+    ::chmod(QFile::encodeName(openRuntime).constData(), 0755);
+    const bool root = ::geteuid() == 0;
+
+    struct Case {
+        const char* what;
+        QString runtime;  // XDG_RUNTIME_DIR; empty: unset
+        std::function<void()> before;
+        QString folder;  // empty: refused
+        const char* why;
+    } cases[] = {
+        {"the runtime folder", privateRuntime, [] {}, privateRuntime, ""},
+        {"no runtime folder: one of the program's is made", {}, [] {}, own, ""},
+        {"a runtime folder others may enter", openRuntime, [] {}, own, ""},
+        {"an own folder others may enter", {}, [&] { ::chmod(QFile::encodeName(own).constData(), 0755); }, {},
+            "other users may enter it"},
+        {"a link where the own folder goes", {},
+            [&] {
+                QDir(own).removeRecursively();
+                QFile::link(privateRuntime, own);
+            },
+            {}, "symbolic link"},
+        {"another user's folder", {},
+            [&] {
+                QFile::remove(own);
+                QDir().mkdir(own);
+                ::chmod(QFile::encodeName(own).constData(), 0700);
+                if (root) [[maybe_unused]]
+                    const int changed = ::chown(QFile::encodeName(own).constData(), 65534, 65534);
+            },
+            {}, "belongs to user id 65534"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "another user's folder" && !root) {
+            std::printf("not root: a folder cannot be given to another user; that case is skipped\n");
+            continue;
+        }
+        if (c.runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        c.before();
+        QString problem;
+        const QString folder = PrivateRuntimeFolder(&problem);
+        EXPECT_EQ(folder.toStdString(), c.folder.toStdString()) << c.what;
+        if (!c.folder.isEmpty()) {
+            EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(own)) << c.what << ": " << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromLatin1(c.why))) << c.what << ": " << problem.toStdString();
+        // Nothing is put there, and the path holds no socket.
+        EXPECT_TRUE(SingleInstance(QStringLiteral("guard")).SocketPath().isEmpty()) << c.what;
+    }
+    for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", runtimeBefore}, std::pair{"TMPDIR", tmpBefore}})
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
 }
 
 TEST(SkinFontLookup, ChineseRendersAtTenPoints)
@@ -252,6 +471,47 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
         }
         EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
         EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
+    }
+}
+
+// The event list names keys as they are printed on them, in each language's
+// words where it has its own; English leaves no Chinese name behind.
+TEST(AppTranslations, KeyNamesInEachLanguage)
+{
+    EnsureQtApp();
+    struct Case {
+        uint8_t code;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {0x12, "Alt", "Alt"},
+        {0xA4, "左Alt", "Left Alt"},
+        {0x11, "Ctrl", "Ctrl"},
+        {0xA1, "右Shift", "Right Shift"},
+        {0x5B, "左Win", "Left Win"},
+        {0x0D, "Enter", "Enter"},
+        {0x26, "上方向键", "Up arrow"},
+        {0x28, "下方向键", "Down arrow"},
+        {0x20, "空格", "Space"},
+        {0x65, "小键盘 5", "Num 5"},
+        {0x6B, "小键盘 +", "Num +"},
+        {0xF0, "鼠标左键", "Left button"},
+        {0x16, "不可录制", "Not recordable"},
+    };
+    for (const std::string& language : ShippedLanguages()) {
+        const AppTranslations translations(language);
+        const bool chinese = language == kSourceLanguage;
+        for (const Case& c : cases)
+            EXPECT_EQ(GetKeyName(c.code), chinese ? c.chinese : c.english)
+                << language << " 0x" << std::hex << int(c.code);
+        if (chinese)
+            continue;
+        for (int code = 0; code <= 0xFF; ++code) {
+            const std::string name = GetKeyName(static_cast<uint8_t>(code));
+            EXPECT_TRUE(
+                std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+                << language << " 0x" << std::hex << code << ": " << name;
+        }
     }
 }
 

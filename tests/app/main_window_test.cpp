@@ -627,12 +627,12 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
     ASSERT_TRUE(started);
     Click(skin.mainRects[6]);  // profile 3
     ASSERT_EQ(program.profile.number, 3);
-    Click(skin.mainRects[52]);  // level 2's slider to step 2
+    Click(skin.mainRects[52]);  // level 2's slider to its middle: 2000 DPI, step 3
     const bool wasEnabled = program.profile.dpiEnabled[3];
     Click(skin.mainRects[30]);  // toggle level 4
     Click(skin.mainRects[0]);   // save
     (void)w;
-    EXPECT_EQ(Config("Config3", "DPI_SET2"), "2");
+    EXPECT_EQ(Config("Config3", "DPI_SET2"), "3");
     EXPECT_EQ(Config("Config3", "DPI_SET_EN4"), wasEnabled ? "0" : "1");
     EXPECT_EQ(Config("Init", "CurConfig"), "1") << "selecting a profile does not apply it";
 }

@@ -23,7 +23,7 @@ protected:
             profile.dpiSteps[j] = steps[j];
             profile.readoutSteps[j] = steps[j];
             profile.dpiEnabled[j] = enabled[j];
-            profile.dpiSliders[j] = 45 + 5 * j + steps[j];
+            profile.dpiSliders[j] = DpiSliderEntry(static_cast<int>(j), steps[j]);
         }
         profile.lighting = 2;
         profile.pointerSpeed = 9;

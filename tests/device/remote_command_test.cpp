@@ -4,6 +4,7 @@
 
 #include "core/device/profile_follow.h"
 #include "core/device/remote_command.h"
+#include "core/profile/save_report.h"
 
 #include <sys/stat.h>
 
@@ -234,6 +235,75 @@ TEST_F(RemoteCommandTest, ExportAndImportGoThroughTheExchangeSection)
     }
     EXPECT_EQ(FileBytes(paths.configPath), before);
     EXPECT_TRUE(m_ui.Messages().empty()) << "the window showed what belongs to the caller";
+}
+
+TEST_F(RemoteCommandTest, AnImportReadsItsFileOnce)
+{
+    ASSERT_TRUE(m_device.Open());
+    const std::string exchange = m_dir + "/in.ini";
+    std::ofstream(exchange) << "[Config7]\r\nK6=17\r\nLED_STATUS=3\r\n";
+    // Counts the reads of the exchange file; every call goes to the real files.
+    class CountingFiles : public FileSystem {
+    public:
+        explicit CountingFiles(std::string path) : watched(std::move(path)) { }
+        std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) override
+        {
+            reads += path == watched;
+            return RealFileSystem().ReadWholeFile(path, maxBytes, error);
+        }
+        bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) override
+        {
+            return RealFileSystem().ReplaceFileAtomically(path, bytes, error);
+        }
+        void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) override
+        {
+            RealFileSystem().RemoveTemporaryFilesOf(folder, base);
+        }
+        PathState StateOf(const std::string& path) override { return RealFileSystem().StateOf(path); }
+        std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override
+        {
+            return RealFileSystem().Gb18030ToUtf8(bytes);
+        }
+        std::optional<std::string> Utf8ToGb18030(std::string_view text) override
+        {
+            return RealFileSystem().Utf8ToGb18030(text);
+        }
+        std::string watched;
+        int reads = 0;
+    } files(exchange);
+    Ports ports = m_ports;
+    ports.files = &files;
+    const ApplyParts counted{ports, profile, paths, applied, handover, m_device, m_blink, m_macros};
+    const RemoteOutcome outcome = CarryOutRequest(*ParseRequestLine("import " + exchange, nullptr), counted, {});
+    EXPECT_TRUE(outcome.answer.ok) << outcome.answer.text;
+    EXPECT_EQ(files.reads, 1);
+    EXPECT_EQ(Ini("Config2", "K6"), "17");
+    EXPECT_EQ(Ini("Config2", "LED_STATUS"), "3");
+}
+
+TEST_F(RemoteCommandTest, AFailedSaveReachesTheCallerWhileTheWindowShowsTheSameMessage)
+{
+    ASSERT_TRUE(m_device.Open());
+    ASSERT_EQ(::chmod(paths.configPath.c_str(), 0444), 0);
+    // The window's box about its own failed save is open, and its event
+    // loop carries a command out meanwhile.
+    class OpenBoxUi : public FakeUi {
+    public:
+        void MessageBox(const std::string& text) override
+        {
+            FakeUi::MessageBox(text);
+            if (whileOpen)
+                whileOpen();
+        }
+        std::function<void()> whileOpen;
+    } window;
+    RemoteOutcome outcome;
+    window.whileOpen = [&] { outcome = Run("profile 1"); };
+    ReportSaveFailure(&window, paths.configPath, EACCES);
+    EXPECT_FALSE(outcome.answer.ok) << outcome.answer.text;
+    EXPECT_NE(outcome.answer.text.find("无法保存文件：" + paths.configPath), std::string::npos) << outcome.answer.text;
+    EXPECT_EQ(window.Messages().size(), 1u);
+    ASSERT_EQ(::chmod(paths.configPath.c_str(), 0644), 0);
 }
 
 TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)

@@ -92,6 +92,7 @@ TEST_F(SaveFailureTest, ReasonsInWords)
         {EROFS, "无法保存文件：/p/config.ini\n文件系统只读 (Read-only file system)"},
         {ENOENT, "无法保存文件：/p/config.ini\n文件夹不存在 (No such file or directory)"},
         {EXDEV, "无法保存文件：/p/config.ini\nInvalid cross-device link"},
+        {kNotARegularFile, "无法保存文件：/p/config.ini\n不是普通文件"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SaveFailureText("/p/config.ini", c.error), c.text);

@@ -197,7 +197,8 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
     Press(menu, RowPoint(2));
     EXPECT_TRUE(Near(pixel(menu->Render(), 2), kDown));
 
-    // The hovered row's label is red, the others white.
+    // Every label is white, the hovered row's too: its teal look marks it,
+    // and red would not read on the teal.
     const auto hasText = [&](const QImage& im, int row, auto test) {
         for (int y = (row - 1) * kRow + 1; y < row * kRow; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -210,8 +211,8 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
     Release(menu, RowPoint(8));  // moved off row 2 while pressed: row 8 chooses nothing
     Move(menu, RowPoint(4));
     img = menu->Render();
-    EXPECT_TRUE(hasText(img, 4, red));
-    EXPECT_FALSE(hasText(img, 4, white));
+    EXPECT_FALSE(hasText(img, 4, red));
+    EXPECT_TRUE(hasText(img, 4, white));
     EXPECT_TRUE(hasText(img, 5, white));
     EXPECT_FALSE(hasText(img, 5, red));
 

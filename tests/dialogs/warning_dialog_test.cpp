@@ -105,14 +105,14 @@ TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
     EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kFace));
     EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kOver));
     EXPECT_TRUE(Near(at(img, skin.warningRects[2]), kFace)) << "the message has no hover look";
-    // All three labels are red.
+    // All three labels are red: deep on the answers, light on the message.
     int redRows = 0;
     for (const SkinRect& r : skin.warningRects) {
         bool red = false;
         for (int y = r.y; y < r.y + r.height && !red; ++y)
             for (int x = r.x; x < r.x + r.width && !red; ++x) {
                 const QColor c = img.pixelColor(x, y);
-                red = c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                red = c.red() > 140 && c.red() > c.green() + 90 && std::abs(c.green() - c.blue()) < 30;
             }
         redRows += red;
     }

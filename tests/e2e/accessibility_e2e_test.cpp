@@ -37,7 +37,7 @@ TEST_F(AccessibilityE2E, EachPagesTreeAndApplyThroughItsDefaultAction)
                 "slider|档位 1 DPI 数值|", "status bar|", "label|按键功能|"}},
         {"宏设置",
             {"page tab|宏设置|selected", "push button|录制|", "check box|循环播放|", "panel|指针速度|",
-                "radio button|标准|checked", "list|宏列表|", "list|按键事件|", "push button|导入宏|"}},
+                "radio button|系统默认|checked", "list|宏列表|", "list|按键事件|", "push button|导入宏|"}},
         {"灯光设置",
             {"page tab|灯光设置|selected", "panel|灯光模式|", "radio button|慢速循环|checked", "radio button|常亮|",
                 "push button|应用|", "label|灯光预览|"}},

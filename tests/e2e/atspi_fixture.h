@@ -88,6 +88,18 @@ protected:
         return WaitUntil([&] { return Has(Tree(), entry); }, 10s);
     }
 
+    // Escape in each window of the program's but the main one: its
+    // dialogs close without an answer (a press of their "Cancel" through
+    // AT-SPI could find the main page's entry of that name).
+    void EscapeDialogs()
+    {
+        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
+            if (id != window) {
+                Tool({"xdotool", "windowfocus", "--sync", id});
+                Tool({"xdotool", "key", "--window", id, "Escape"});
+            }
+    }
+
     std::string probe;
 };
 

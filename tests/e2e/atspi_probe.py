@@ -7,6 +7,7 @@
 #   atspi_probe.py do ROLE NAME       runs the first action of the first such object ("done" or "missing")
 #   atspi_probe.py do-last ROLE NAME  the same for the last one (a dialog's, as dialogs follow the main window)
 #   atspi_probe.py value ROLE NAME    the object's current value
+#   atspi_probe.py description ROLE NAME  the object's description (a button label's function)
 import sys
 
 import pyatspi
@@ -67,8 +68,11 @@ def main(args):
     elif len(args) == 3 and args[0] == "value":
         obj = find(args[1], args[2])
         print("missing" if obj is None else obj.queryValue().currentValue)
+    elif len(args) == 3 and args[0] == "description":
+        obj = find(args[1], args[2])
+        print("missing" if obj is None else obj.description)
     else:
-        print("usage: atspi_probe.py ping | tree | do ROLE NAME | do-last ROLE NAME | value ROLE NAME", file=sys.stderr)
+        print("usage: atspi_probe.py ping | tree | do ROLE NAME | do-last ROLE NAME | value ROLE NAME | description ROLE NAME", file=sys.stderr)
         sys.exit(2)
 
 

@@ -3,18 +3,22 @@
 // question, the About box and a file dialog finds no Chinese character in any
 // text the program paints or shows, read as a screen reader reads them
 // (AT-SPI: the painted entries are named by their labels, the status line by
-// its text). Screenshots of each page are kept, and of the window menu and
-// the tray menu, which Qt leaves out of that tree (the shell's tests check
-// the menus' texts). The names of the macros in Macro.dat are the user's
-// data, in whatever language they were given, and are not looked at. Under
-// LANG=zh_CN.UTF-8 the texts are the Chinese ones as they were.
+// its text), the factory macros of a first start included. Screenshots of
+// each page are kept, and of the window menu and the tray menu, which Qt
+// leaves out of that tree (the shell's tests check the menus' texts). Under
+// LANG=zh_CN.UTF-8 the texts are the Chinese ones, the About box and the file
+// filters too. In both the picker's groups say what they hold and the event
+// list names keys as they are printed on them. The names of the user's own
+// macros stay as they were given; a reset gives the factory macros of the
+// window's language.
 #include "atspi_fixture.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
-#include "core/profile/text_encoding.h"
 #include "core/skin/skin_files.h"
 #include "support/test_ports.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,32 +53,17 @@ bool HasChinese(const std::string& text)
 
 class LanguagesE2E : public AtSpiTest {
 protected:
-    // The tree's lines that hold Chinese, one text; the macros' names left out.
+    // The tree's lines that hold Chinese, one text.
     std::string ChineseLines()
     {
-        if (!macroNamesRead) {
-            MacroTable macros;
-            macros.Load(TestPorts(), (dir / "Macro.dat").string());
-            for (int m = 0; m < macros.Count(); ++m)
-                macroNames.push_back(Utf16ToUtf8(macros.Name(m)));
-            macroNamesRead = true;
-        }
         std::string found;
         std::stringstream lines(Probe({"tree"}));
         std::string line;
-        while (std::getline(lines, line)) {
-            std::string text = line;
-            for (const std::string& name : macroNames)
-                for (size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;)
-                    text.erase(at, name.size());
-            if (HasChinese(text))
+        while (std::getline(lines, line))
+            if (HasChinese(line))
                 found += line + "\n";
-        }
         return found;
     }
-
-    bool macroNamesRead = false;
-    std::vector<std::string> macroNames;
 
     // The tree's line of the page tab that is selected.
     std::string SelectedTab()
@@ -113,22 +102,31 @@ protected:
         return {value("X"), value("Y")};
     }
 
-    // Escape in each window of the program's but the main one: its
-    // dialogs close without an answer (a press of their "Cancel" through
-    // AT-SPI could find the main page's entry of that name).
-    void EscapeDialogs()
-    {
-        for (const std::string& id : VisibleWindows("--class", "kvo-tarvo"))
-            if (id != window) {
-                Tool({"xdotool", "windowfocus", "--sync", id});
-                Tool({"xdotool", "key", "--window", id, "Escape"});
-            }
-    }
-
     void OpenWindowMenu()
     {
         Tool({"xdotool", "windowfocus", "--sync", window});
         Tool({"xdotool", "key", "--window", window, "alt+space"});
+    }
+
+    // Goes to a page by its tab and waits until it is the selected one (a
+    // program starts on the main page).
+    void GoToPage(int tab)
+    {
+        if (tab == currentTab)
+            return;
+        const std::string before = SelectedTab();
+        ClickEntry(tab);
+        ASSERT_TRUE(WaitUntil([&] { return SelectedTab() != before; }, 10s)) << Probe({"tree"});
+        currentTab = tab;
+    }
+    int currentTab = kMainTabMain;
+
+    // The picker's first level under button 2's label; its rows hold groups.
+    void OpenPicker()
+    {
+        const std::vector<std::string> before = Tree();
+        ClickEntry(kMainButtonFunctionFirst + 1);
+        ASSERT_TRUE(TreeChangesFrom(before)) << "the picker did not open";
     }
 };
 
@@ -138,6 +136,8 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
     UseLocale("en_US.UTF-8", kEnglishTitle);
     ASSERT_TRUE(StartTrayer()) << "trayer did not show its panel";
+    // A first start: the program folder holds no macro file yet.
+    fs::remove(dir / "Macro.dat");
     StartProgram();
     if (HasFatalFailure())
         return;
@@ -173,6 +173,18 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         ClickEntry(page.tab);
         ASSERT_TRUE(WaitUntil([&] { return SelectedTab() != before; }, 10s)) << page.shot << "\n" << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << page.shot;
+        if (page.tab == kMainTabAdvanced) {
+            EXPECT_TRUE(TreeShows("list item|Rapid left click|")) << "the factory macros of a first start\n"
+                                                                  << Probe({"tree"});
+            // A click on the first macro shows its events, the left button's
+            // by its English name.
+            SkinLayout placed = skin;
+            MakeControlRects(placed);
+            const EdgeRect& list = placed.macroList;
+            Tool({"xdotool", "mousemove", "--window", window, std::to_string((list.left + list.right) / 2),
+                std::to_string(list.top + 10), "click", "1"});
+            EXPECT_TRUE(TreeShows("list item|[↓]Left button|")) << Probe({"tree"});
+        }
         Screenshot(page.shot);
     }
 
@@ -184,6 +196,8 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         ASSERT_TRUE(TreeChangesFrom(before)) << "the picker did not open";
         EXPECT_TRUE(TreeShows("menu item|")) << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << "picker";
+        for (const char* group : {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts & apps"})
+            EXPECT_TRUE(TreeShows(std::string("menu item|") + group + "|")) << group << "\n" << Probe({"tree"});
         before = Tree();
         const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst + 1];
         Tool({"xdotool", "mousemove", std::to_string(ox + label.x + kMenuWidth / 2),
@@ -228,10 +242,11 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
         Key("a");
         ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s))
             << Probe({"tree"});
-        EXPECT_TRUE(TreeShows("label|KVO Tarvo version 1.0|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|KVO Tarvo|")) << Probe({"tree"});
+        EXPECT_TRUE(TreeShows("label|Version|")) << Probe({"tree"});
         EXPECT_EQ(ChineseLines(), "") << "About box";
         Screenshot("english_about.png");
-        EXPECT_EQ(Probe({"do", "push button", "OK"}), "done\n");
+        EXPECT_EQ(Probe({"do", "push button", "Close"}), "done\n");
         ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "About KVO Tarvo").empty(); }, 10s));
     }
 
@@ -262,6 +277,95 @@ TEST_F(LanguagesE2E, EnglishLocaleShowsNoChinese)
     }
 }
 
+// The picker's groups and the event list's key names, in each language. The
+// advanced page opens on the last macro of the file: the factory set's
+// Alt+Tab, or its rapid left click alone.
+TEST_F(LanguagesE2E, GroupsAndKeysAreNamedInTheWindowsLanguage)
+{
+    const std::vector<std::string> english = {"Mouse and DPI", "Keys and media", "Macros", "Shortcuts & apps"};
+    const std::vector<std::string> chinese = {"鼠标与DPI", "按键与媒体", "宏", "快捷键与程序"};
+    const struct {
+        const char* locale;
+        const char* title;
+        const std::vector<std::string>* groups;
+        int macros;  // the first macros of the factory set kept in the file
+        std::vector<std::string> lines;
+        const char* shot;
+    } runs[] = {
+        {"en_US.UTF-8", kEnglishTitle, &english, 3, {"[↓]Alt", "[↓]Tab", "[↑]Alt"}, "english_event_list.png"},
+        {"en_US.UTF-8", kEnglishTitle, nullptr, 1, {"[↓]Left button", "[↑]Left button"}, ""},
+        {"zh_CN.UTF-8", "", &chinese, 3, {"[↓]Alt", "[↓]Tab", "[↑]Alt"}, ""},
+        {"zh_CN.UTF-8", "", nullptr, 1, {"[↓]鼠标左键", "[↑]鼠标左键"}, "chinese_event_list.png"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.locale) + ", " + run.lines.front());
+        MacroTable macros;
+        macros.Load(TestPorts(), (dir / "skins" / "defMacro.dat").string());
+        macros.SetCount(run.macros);
+        ASSERT_TRUE(macros.Save(TestPorts(), (dir / "Macro.dat").string()));
+        UseLocale(run.locale, run.title);
+        StartProgram();
+        currentTab = kMainTabMain;
+        if (HasFatalFailure())
+            return;
+        if (run.groups) {
+            OpenPicker();
+            if (HasFatalFailure())
+                return;
+            for (const std::string& group : *run.groups)
+                EXPECT_TRUE(TreeShows("menu item|" + group + "|")) << group << "\n" << Probe({"tree"});
+            Key("Escape");
+        }
+        GoToPage(kMainTabAdvanced);
+        for (const std::string& line : run.lines)
+            EXPECT_TRUE(TreeShows("list item|" + line + "|")) << line << "\n" << Probe({"tree"});
+        if (*run.shot)
+            Screenshot(run.shot);
+        kill(program, SIGTERM);
+        ASSERT_EQ(WaitForProgramEnd(), 0);
+    }
+}
+
+// The user's macros keep their names (the build's Chinese set stands for
+// them in the English window); a reset gives the factory macros in English,
+// in the macro list and on a button's label.
+TEST_F(LanguagesE2E, ResetGivesTheFactoryMacrosInTheWindowsLanguage)
+{
+    UseLocale("en_US.UTF-8", kEnglishTitle);
+    StartProgram();
+    if (HasFatalFailure())
+        return;
+    GoToPage(kMainTabAdvanced);
+    EXPECT_TRUE(TreeShows("list item|左键连点|")) << Probe({"tree"});
+
+    const std::vector<std::string> before = Tree();
+    ClickEntry(kMainReset);
+    ASSERT_TRUE(TreeShows("push button|Continue|")) << Probe({"tree"});
+    EXPECT_EQ(Probe({"do-last", "push button", "Continue"}), "done\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream now(dir / "Macro.dat"), factory(dir / "skins" / "en" / "defMacro.dat");
+            return std::string(std::istreambuf_iterator<char>(now), {})
+                == std::string(std::istreambuf_iterator<char>(factory), {});
+        },
+        10s))
+        << "the reset did not give the English factory macros";
+    EXPECT_TRUE(TreeShows("list item|Rapid left click|")) << Probe({"tree"});
+    EXPECT_FALSE(TreeShows("list item|左键连点|"));
+
+    // Profile 3 of the factory set has the first macro on button 6, whose
+    // label shows it (a screen reader reads it as the label's description).
+    GoToPage(kMainTabMain);
+    ClickEntry(kMainProfileFirst + 2);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Probe({"description", "push button", "DPI cycle"}) == "Rapid left click\n";
+        },
+        10s))
+        << Probe({"description", "push button", "DPI cycle"});
+    Screenshot("english_after_reset.png");
+}
+
 TEST_F(LanguagesE2E, ChineseLocaleKeepsTheChineseTexts)
 {
     // The machine has no Chinese locale, so the title is not matched.
@@ -284,6 +388,8 @@ TEST_F(LanguagesE2E, ChineseLocaleKeepsTheChineseTexts)
     EXPECT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("|文件类型：|") != std::string::npos; }, 10s))
         << "no Chinese file dialog\n"
         << Probe({"tree"});
+    EXPECT_NE(Probe({"tree"}).find("配置文件 (*.ini)"), std::string::npos) << Probe({"tree"});
+    Screenshot("chinese_file_dialog.png");
     EXPECT_EQ(Probe({"do-last", "push button", "取消"}), "done\n");
     ASSERT_TRUE(WaitUntil([&] { return Probe({"tree"}).find("|文件类型：|") == std::string::npos; }, 10s))
         << "the file dialog stayed";
@@ -294,6 +400,19 @@ TEST_F(LanguagesE2E, ChineseLocaleKeepsTheChineseTexts)
     EXPECT_TRUE(TreeShows("push button|继续(C)|")) << Probe({"tree"});
     EscapeDialogs();
     ASSERT_TRUE(WaitUntil([&] { return Tree() == before; }, 10s)) << "the reset question stayed";
+
+    // The window menu's About item, by its mnemonic, and the About box.
+    OpenWindowMenu();
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }, 10s))
+        << "the window menu did not open";
+    Screenshot("chinese_window_menu.png");
+    Key("a");
+    EXPECT_TRUE(TreeShows("label|版本|")) << Probe({"tree"});
+    EXPECT_TRUE(TreeShows("label|专有软件，保留所有权利|")) << Probe({"tree"});
+    EXPECT_TRUE(TreeShows("push button|关闭|")) << Probe({"tree"});
+    EXPECT_EQ(Probe({"tree"}).find("About"), std::string::npos) << Probe({"tree"});
+    Screenshot("chinese_about.png");
+    EXPECT_EQ(Probe({"do-last", "push button", "关闭"}), "done\n");
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ protected:
         std::string box;
         WaitUntil(
             [&] {
-                const auto found = VisibleWindows("--name", "^kvo-tarvo$");
+                const auto found = VisibleWindows("--name", "^岚枢$");
                 if (!found.empty())
                     box = found.front();
                 return !found.empty();
@@ -125,7 +125,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
             Tool({"xdotool", "windowfocus", "--sync", box});
             Tool({"xdotool", "key", key});
-            closed = WaitUntil([&] { return VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 2s);
+            closed = WaitUntil([&] { return VisibleWindows("--name", "^岚枢$").empty(); }, 2s);
         }
         EXPECT_TRUE(closed) << "the box stayed open";
     }

@@ -32,13 +32,13 @@ protected:
         ASSERT_TRUE(WriteIniString(RealFileSystem(), (dir / "Macro.dat").string(), "Macros", "macroNum", "2"));
     }
 
-    // Clicks the reset entry and waits for the question box (captioned with the program's name).
+    // Clicks the reset entry and waits for the question box (titled with its subject).
     std::string AskForReset()
     {
         ClickEntry(kResetEntry);
         std::string box;
         EXPECT_TRUE(WaitUntil([&] {
-            const auto found = VisibleWindows("--name", "^kvo-tarvo$");
+            const auto found = VisibleWindows("--name", "^恢复默认$");
             if (!found.empty())
                 box = found.front();
             return !found.empty();
@@ -51,7 +51,7 @@ protected:
         Screenshot("reset_question.png");
         Tool({"xdotool", "windowfocus", "--sync", box});
         Tool({"xdotool", "key", key});
-        EXPECT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^kvo-tarvo$").empty(); }))
+        EXPECT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^恢复默认$").empty(); }))
             << "the question stayed open";
     }
 };

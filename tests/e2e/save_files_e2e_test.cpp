@@ -27,7 +27,7 @@ protected:
         return names;
     }
     // The program's message boxes carry the program's name as their title.
-    std::vector<std::string> MessageBoxes() { return VisibleWindows("--name", "^kvo-tarvo$"); }
+    std::vector<std::string> MessageBoxes() { return VisibleWindows("--name", "^岚枢$"); }
 };
 
 TEST_F(SaveFilesE2E, StaleTemporaryFilesGoAndAFailedSaveIsShown)

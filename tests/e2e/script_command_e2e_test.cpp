@@ -2,50 +2,19 @@
 // real program: carried out by a running copy, whose mouse then holds what
 // they set, and without one, where the command opens the mouse itself and
 // ends without a window. Errors give one line and their exit code.
-#include "e2e_fixture.h"
-
-#include "core/profile/ini_file.h"
+#include "command_fixture.h"
 #include "support/reaction_record.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 using namespace e2e;
 
-class ScriptCommandTest : public ProgramTest {
+class ScriptCommandTest : public CommandTest {
 protected:
-    struct Run {
-        int code = -2;
-        std::string out;
-        std::string err;
-    };
-
-    // The program with these options, as a script starts it; environment as
-    // the running copy's unless given.
-    Run Command(const std::vector<std::string>& options, const std::vector<std::string>* environment = nullptr)
-    {
-        std::vector<std::string> args = {(dir / "kvo-tarvo").string()};
-        args.insert(args.end(), options.begin(), options.end());
-        const fs::path out = dir / "command.out", err = dir / "command.err";
-        const pid_t pid = Spawn(args, environment ? *environment : env, out.string(), err.string());
-        Run run;
-        if (pid <= 0)
-            return run;
-        run.code = WaitFor(pid, 40s);
-        run.out = Text(out);
-        run.err = Text(err);
-        return run;
-    }
-
-    static std::string Text(const fs::path& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
     // The lines of standard error that are not the virtual mouse's report at exit.
     static std::vector<std::string> ErrorLines(const std::string& err)
     {
@@ -56,11 +25,6 @@ protected:
             if (line.find("the virtual mouse at exit") == std::string::npos)
                 lines.push_back(line);
         return lines;
-    }
-
-    std::string Ini(const std::string& path, const std::string& section, const std::string& key)
-    {
-        return ReadIniString(RealFileSystem(), path, section, key);
     }
 };
 
@@ -80,7 +44,9 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
     run = Command({"--status"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\"buttons\":[\"左键\",\"右键\",\"中键\","), std::string::npos) << run.out;
+    // Scripts read English names, whatever the window (Chinese here) speaks.
+    EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+        << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one JSON line";
 
     const std::string exchange = (dir / "profile 3.ini").string();
@@ -109,7 +75,7 @@ TEST_F(ScriptCommandTest, TheRunningCopyCarriesThemOut)
         {{"--profile", "two"}, 2, "not \"two\""},
         {{"--import", (dir / "missing.ini").string()}, 1, "cannot read"},
         {{"--import", config + "-not-there"}, 1, "cannot read"},
-        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "无法保存文件"},
+        {{"--export", (dir / "no-folder" / "x.ini").string()}, 1, "Cannot save the file"},
     };
     for (const Bad& b : bad) {
         run = Command(b.options);
@@ -155,18 +121,27 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string noMouseDir = (dir / "no-mouse").string();
     fs::create_directories(noMouseDir);
 
+    // A command that worked says nothing; the virtual mouse's report at exit
+    // belongs to the program's own run only.
     Run run = Command({"--virtual-mouse", "--profile", "3"}, &noDisplay);
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_TRUE(ErrorLines(run.err).empty()) << run.err;
-    // The virtual mouse lives in the command's process: its state at exit.
-    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\"goodbye\":false"), std::string::npos) << "the mouse keeps the profile: " << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(Ini(config, "Init", "CurConfig"), "3");
+    EXPECT_EQ(Ini(config, "Config6", "DPI_LEVEL"), "1") << "what the apply wrote into the mouse";
     EXPECT_TRUE(VisibleWindows("--name", kWindowTitle).empty());
 
-    run = Command({"--virtual-mouse", "--status"}, &noDisplay);
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+    // The status in English names under either locale, as the running copy gives it.
+    std::vector<std::string> english = noDisplay;
+    std::erase_if(english, [](const std::string& e) { return e.rfind("LANG", 0) == 0; });
+    english.push_back("LANG=en_US.UTF-8");
+    for (const std::vector<std::string>* environment : {&noDisplay, &english}) {
+        run = Command({"--virtual-mouse", "--status"}, environment);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("{\"connected\":true,\"profile\":3,\"dpiLevel\":1,", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\"buttons\":[\"Left button\",\"Right button\",\"Middle button\","), std::string::npos)
+            << run.out;
+    }
 
     const std::string exchange = (dir / "p3.ini").string();
     ASSERT_EQ(Command({"--export", exchange}, &noDisplay).code, 0);
@@ -174,7 +149,7 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     run = Command({"--virtual-mouse", "--import", exchange}, &noDisplay);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Ini(config, "Config1", "K6"), Ini(config, "Config3", "K6"));
-    EXPECT_NE(run.err.find("\"level\":1,"), std::string::npos) << run.err;
+    EXPECT_EQ(Ini(config, "Config6", "DPI_LEVEL"), "1") << "the imported profile 3 was applied";
 
     const std::string configBefore = Text(config);
     struct Bad {
@@ -213,6 +188,50 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string state = emulated->Command("state");
     EXPECT_NE(state.find("\"level\":1,"), std::string::npos) << state;
     EXPECT_NE(state.find("\"goodbye\":false"), std::string::npos) << state;
+}
+
+TEST_F(ScriptCommandTest, AFifoOrAFolderAsTheFileIsRefusedAndTheWindowGoesOn)
+{
+    StartProgram();
+    const std::string fifo = (dir / "pipe.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder.ini").string();
+    fs::create_directory(folder);
+    struct Case {
+        std::vector<std::string> options;
+        const char* says;
+    } cases[] = {
+        {{"--import", fifo}, "not a regular file"},
+        {{"--export", fifo}, "Not a regular file"},
+        {{"--import", folder}, "Is a directory"},
+    };
+    const std::string configBefore = Text(config);
+    for (const Case& c : cases) {
+        const Run run = Command(c.options, nullptr, 20s);
+        EXPECT_EQ(run.code, 1) << c.options.front() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.options.front() << ": " << run.err;
+        // The window thread was not held: the next command is answered.
+        const Run status = Command({"--status"}, nullptr, 20s);
+        EXPECT_EQ(status.out.rfind("{\"connected\":true,", 0), 0u) << status.out << status.err;
+    }
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(Text(config), configBefore);
+}
+
+TEST_F(ScriptCommandTest, AFailedSaveReachesTheCommandWhileTheWindowShowsTheSameMessage)
+{
+    // The start-up apply cannot write config.ini: its message box stays open.
+    ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
+    const std::string before = Text(config);
+    StartProgram();
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^岚枢$").empty(); }, 10s))
+        << "no message about the failed start-up save";
+
+    const Run run = Command({"--profile", "2"}, nullptr, 20s);
+    EXPECT_EQ(run.code, 1) << run.err;
+    // Commands speak English, whatever the window shows.
+    EXPECT_NE(run.err.find("Cannot save the file: " + config), std::string::npos) << run.err;
+    EXPECT_EQ(Text(config), before);
 }
 
 }  // namespace

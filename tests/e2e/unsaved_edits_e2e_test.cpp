@@ -34,13 +34,13 @@ protected:
     // Clicks the wheel mode that profile number does not hold in the file.
     void EditWheel(int number) { ClickEntry(Wheel(number) == "1" ? kMainWheelOff : kMainWheelOn); }
 
-    // The question about unsaved edits (captioned with the program's name), or "".
+    // The question about unsaved edits (titled with the program's name), or "".
     std::string Question()
     {
         std::string box;
         WaitUntil(
             [&] {
-                const auto found = VisibleWindows("--name", "^kvo-tarvo$");
+                const auto found = VisibleWindows("--name", "^岚枢$");
                 box = found.empty() ? "" : found.front();
                 return !box.empty();
             },
@@ -58,7 +58,7 @@ protected:
             Screenshot(shot);
         Tool({"xdotool", "windowfocus", "--sync", box});
         Tool({"xdotool", "key", key});
-        return WaitUntil([&] { return VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 5s);
+        return WaitUntil([&] { return VisibleWindows("--name", "^岚枢$").empty(); }, 5s);
     }
 
     // Whether the window still shows edits nobody saved, as --status reports it.

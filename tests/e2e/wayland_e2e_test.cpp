@@ -193,8 +193,8 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
     // The picker's first level lands under the label it was opened from, and
     // its second level beside the first: pop-ups of those surfaces.
     ASSERT_EQ(Do("push button", "右键"), "done\n");
-    ASSERT_TRUE(TreeShows("menu item|设备功能一|")) << Probe({"tree"});
-    ASSERT_EQ(Do("menu item", "设备功能一"), "done\n");
+    ASSERT_TRUE(TreeShows("menu item|鼠标与DPI|")) << Probe({"tree"});
+    ASSERT_EQ(Do("menu item", "鼠标与DPI"), "done\n");
     ASSERT_TRUE(TreeShows("menu item|DPI增加|")) << Probe({"tree"});
     ASSERT_TRUE(WaitUntil([&] { return Popups().size() >= 2 && Popups()[1].width > 0; }, 10s))
         << "weston placed no second pop-up";

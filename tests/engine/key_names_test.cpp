@@ -9,78 +9,79 @@
 
 namespace {
 
-// The whole vocabulary written out independently of the program's table: a
-// code may get a name from one source only.
+// The whole vocabulary, in the source language, written out independently of
+// the program's table: a code may get a name from one source only. The
+// names are those printed on the keys (Alt, not the virtual key's MENU).
 std::map<int, std::vector<std::string>> ExpectedNames()
 {
     std::map<int, std::vector<std::string>> names;
     const std::pair<int, const char*> listed[] = {
-        {0x08, "BACK"},
-        {0x09, "TAB"},
-        {0x0C, "CLEAR"},
-        {0x0D, "RETURN"},
-        {0x10, "SHIFT"},
-        {0x11, "CONTROL"},
-        {0x12, "MENU"},
-        {0x13, "PAUSE"},
-        {0x14, "CAPITAL"},
-        {0x15, "KANA"},
-        {0x17, "JUNJA"},
-        {0x18, "FINAL"},
-        {0x19, "HANJA"},
-        {0x1B, "ESCAPE"},
-        {0x1C, "CONVERT"},
-        {0x1D, "NONCONVERT"},
-        {0x1E, "ACCEPT"},
-        {0x1F, "MODECHANGE"},
-        {0x20, "SPACE"},
-        {0x21, "PRIOR"},
-        {0x22, "NEXT"},
-        {0x23, "END"},
-        {0x24, "HOME"},
-        {0x25, "LEFT"},
-        {0x26, "UP"},
-        {0x27, "RIGHT"},
-        {0x28, "DOWN"},
-        {0x29, "SELECT"},
-        {0x2A, "PRINT"},
-        {0x2B, "EXECUTE"},
-        {0x2C, "SNAPSHOT"},
-        {0x2D, "INSERT"},
-        {0x2E, "DELETE"},
-        {0x2F, "HELP"},
-        {0x5B, "LWIN"},
-        {0x5C, "RWIN"},
-        {0x5D, "APPS"},
-        {0x5F, "SLEEP"},
-        {0x6A, "MULTIPLY"},
-        {0x6B, "ADD"},
-        {0x6C, "SEPARATOR"},
-        {0x6D, "SUBTRACT"},
-        {0x6E, "DECIMAL"},
-        {0x6F, "DIVIDE"},
-        {0x90, "NUMLOCK"},
-        {0x91, "SCROLL"},
-        {0xA0, "LSHIFT"},
-        {0xA1, "RSHIFT"},
-        {0xA2, "LCONTROL"},
-        {0xA3, "RCONTROL"},
-        {0xA4, "LMENU"},
-        {0xA5, "RMENU"},
-        {0xBA, ";:"},
-        {0xBB, "+"},
+        {0x08, "Backspace"},
+        {0x09, "Tab"},
+        {0x0C, "Clear"},
+        {0x0D, "Enter"},
+        {0x10, "Shift"},
+        {0x11, "Ctrl"},
+        {0x12, "Alt"},
+        {0x13, "Pause"},
+        {0x14, "Caps Lock"},
+        {0x15, "Kana"},
+        {0x17, "Junja"},
+        {0x18, "Final"},
+        {0x19, "Hanja"},
+        {0x1B, "Esc"},
+        {0x1C, "Convert"},
+        {0x1D, "Nonconvert"},
+        {0x1E, "Accept"},
+        {0x1F, "Mode Change"},
+        {0x20, "空格"},
+        {0x21, "Page Up"},
+        {0x22, "Page Down"},
+        {0x23, "End"},
+        {0x24, "Home"},
+        {0x25, "左方向键"},
+        {0x26, "上方向键"},
+        {0x27, "右方向键"},
+        {0x28, "下方向键"},
+        {0x29, "Select"},
+        {0x2A, "Print"},
+        {0x2B, "Execute"},
+        {0x2C, "Print Screen"},
+        {0x2D, "Insert"},
+        {0x2E, "Delete"},
+        {0x2F, "Help"},
+        {0x5B, "左Win"},
+        {0x5C, "右Win"},
+        {0x5D, "菜单键"},
+        {0x5F, "睡眠"},
+        {0x6A, "小键盘 *"},
+        {0x6B, "小键盘 +"},
+        {0x6C, "小键盘分隔键"},
+        {0x6D, "小键盘 -"},
+        {0x6E, "小键盘 ."},
+        {0x6F, "小键盘 /"},
+        {0x90, "Num Lock"},
+        {0x91, "Scroll Lock"},
+        {0xA0, "左Shift"},
+        {0xA1, "右Shift"},
+        {0xA2, "左Ctrl"},
+        {0xA3, "右Ctrl"},
+        {0xA4, "左Alt"},
+        {0xA5, "右Alt"},
+        {0xBA, ";"},
+        {0xBB, "="},
         {0xBC, ","},
         {0xBD, "-"},
         {0xBE, "."},
-        {0xBF, "/?"},
-        {0xC0, "`~"},
-        {0xDB, "[{"},
-        {0xDC, "\\|"},
-        {0xDD, "]}"},
-        {0xDE, " ' "},
-        {0xF0, "Left_Key"},
-        {0xF1, "Right_Key"},
-        {0xF2, "Middle_Key"},
+        {0xBF, "/"},
+        {0xC0, "`"},
+        {0xDB, "["},
+        {0xDC, "\\"},
+        {0xDD, "]"},
+        {0xDE, "'"},
+        {0xF0, "鼠标左键"},
+        {0xF1, "鼠标右键"},
+        {0xF2, "鼠标中键"},
     };
     for (auto [code, name] : listed)
         names[code].push_back(name);
@@ -89,7 +90,7 @@ std::map<int, std::vector<std::string>> ExpectedNames()
     for (int d = 0; d <= 9; ++d)
         names[0x30 + d].push_back(std::to_string(d));
     for (int d = 0; d <= 9; ++d)
-        names[0x60 + d].push_back("NUMPAD" + std::to_string(d));
+        names[0x60 + d].push_back("小键盘 " + std::to_string(d));
     for (int f = 1; f <= 24; ++f)
         names[0x6F + f].push_back("F" + std::to_string(f));
     const std::pair<int, int> unnamed[] = {{0x00, 0x07}, {0x0A, 0x0B}, {0x0E, 0x0F}, {0x16, 0x16}, {0x1A, 0x1A},
@@ -109,31 +110,6 @@ TEST(KeyNames, EveryCodeHasExactlyOneName)
     }
 }
 
-TEST(KeyNames, EasyToMissNames)
-{
-    struct Case {
-        uint8_t code;
-        const char* name;
-    } cases[] = {
-        {0x41, "A"},
-        {0x35, "5"},
-        {0x65, "NUMPAD5"},
-        {0x87, "F24"},
-        {0x70, "F1"},
-        {0x16, "不可录制"},
-        {0xF3, "不可录制"},
-        {0xBB, "+"},
-        {0xBE, "."},
-        {0xC0, "`~"},
-        {0xDC, "\\|"},
-        {0xDE, " ' "},
-        {0xF0, "Left_Key"},
-    };
-    for (auto c : cases)
-        EXPECT_EQ(GetKeyName(c.code), c.name) << int(c.code);
-    EXPECT_EQ(GetKeyName(0xDE).size(), 3u);
-}
-
 TEST(EventLines, LinesOfEachEvent)
 {
     MacroRecord r{};
@@ -149,7 +125,7 @@ TEST(EventLines, LinesOfEachEvent)
 
     EventLines first = GetEventLines(r, 0);
     EXPECT_FALSE(first.delayLine);
-    EXPECT_EQ(first.eventLine, "[↓]Left_Key");
+    EXPECT_EQ(first.eventLine, "[↓]鼠标左键");
     EXPECT_EQ(first.counter, EventCounter::KeyDown);
 
     EventLines second = GetEventLines(r, 1);
@@ -164,7 +140,7 @@ TEST(EventLines, LinesOfEachEvent)
 
     std::vector<std::string> all = BuildEventListLines(r);
     std::vector<std::string> want
-        = {"[↓]Left_Key", "    30ms", "[↑]A", "    65535ms", "不可录制", "    0ms", "[↓]RETURN"};
+        = {"[↓]鼠标左键", "    30ms", "[↑]A", "    65535ms", "不可录制", "    0ms", "[↓]Enter"};
     EXPECT_EQ(all, want);
 
     EXPECT_TRUE(BuildEventListLines(MacroRecord{}).empty());

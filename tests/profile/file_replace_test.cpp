@@ -7,8 +7,11 @@
 #include "test_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +87,46 @@ TEST_F(FileReplaceTest, ReadOnlyFileIsNotReplaced)
     std::filesystem::create_directory(PathOf("folder.ini"));
     EXPECT_FALSE(WriteIniString(RealFileSystem(), PathOf("folder.ini"), "S", "k", "1", &error));
     EXPECT_EQ(error, EISDIR);
+}
+
+TEST_F(FileReplaceTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOnIt)
+{
+    // A FIFO nobody writes would hold a blocking open() for good.
+    ASSERT_EQ(::mkfifo(PathOf("pipe.ini").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = PathOf("socket.ini");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directory(PathOf("folder.ini"));
+    struct Case {
+        std::string path;
+        int error;
+        std::filesystem::file_type stays;
+    } cases[] = {
+        {PathOf("pipe.ini"), kNotARegularFile, std::filesystem::file_type::fifo},
+        {socketPath, kNotARegularFile, std::filesystem::file_type::socket},
+        {"/dev/null", kNotARegularFile, std::filesystem::file_type::character},
+        {PathOf("folder.ini"), EISDIR, std::filesystem::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        int error = 0;
+        EXPECT_FALSE(ReadWholeFile(RealFileSystem(), c.path, 1024, &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        if (c.path == "/dev/null")
+            continue;  // not ours to replace, were it allowed
+        error = 0;
+        EXPECT_FALSE(ReplaceFileAtomically(RealFileSystem(), c.path, "[Config7]\r\n", &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(std::filesystem::symlink_status(c.path).type(), c.stays) << c.path;
+        // An INI write through it fails with the reason in words.
+        EXPECT_FALSE(WriteIniString(RealFileSystem(), c.path, "Config7", "K1", "1", &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    ::close(listener);
+    EXPECT_EQ(FileErrorText(kNotARegularFile), "not a regular file");
 }
 
 TEST_F(FileReplaceTest, ModeOfTheResult)

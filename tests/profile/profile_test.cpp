@@ -81,7 +81,7 @@ TEST_F(ProfileTest, LoadEdgeCases)
                 EXPECT_EQ(profile.macroMode, 1);
                 EXPECT_EQ(profile.dpiSteps[3], 4);
                 EXPECT_EQ(profile.dpiEnabled[1], 0);
-                EXPECT_EQ(profile.dpiSliders[2], 58);
+                EXPECT_EQ(profile.dpiSliders[2], 57);  // step 3, 2000 DPI: the middle of its row
                 EXPECT_EQ(profile.lighting, 2);
                 EXPECT_EQ(profile.pointerSpeed, 9);
             }},
@@ -196,7 +196,7 @@ TEST_F(ProfileTest, DamagedFileTakesWhatItLostFromTheFactoryProfile)
         for (int j = 0; j < 4; ++j) {
             EXPECT_EQ(profile.dpiSteps[j], kFactoryDpiSteps[j]);
             EXPECT_EQ(profile.dpiEnabled[j], 1);
-            EXPECT_EQ(profile.dpiSliders[j], 45 + 5 * j + kFactoryDpiSteps[j]);
+            EXPECT_EQ(profile.dpiSliders[j], DpiSliderEntry(static_cast<int>(j), kFactoryDpiSteps[j]));
         }
         EXPECT_EQ(profile.dpiLevel, 0);
         EXPECT_EQ(profile.pointerSpeed, 10);
@@ -309,13 +309,13 @@ TEST_F(ProfileTest, SetDpiStepChangesTheEditedStepOnly)
     profile.readoutSteps[1] = 2;
     SetDpiStep(profile, 1, 3);
     EXPECT_EQ(profile.dpiSteps[1], 3);
-    EXPECT_EQ(profile.dpiSliders[1], 53);
+    EXPECT_EQ(profile.dpiSliders[1], 52);  // step 3, 2000 DPI: the middle of its row
     EXPECT_EQ(profile.readoutSteps[1], 2);
     SetDpiStep(profile, 1, 5);
     SetDpiStep(profile, 4, 1);
     SetDpiStep(profile, -1, 1);
     EXPECT_EQ(profile.dpiSteps[1], 3);
-    EXPECT_EQ(profile.dpiSliders[1], 53);
+    EXPECT_EQ(profile.dpiSliders[1], 52);
 }
 
 TEST_F(ProfileTest, AssignButtonFunctionKeepsAPrimaryClick)

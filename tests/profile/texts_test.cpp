@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -88,6 +89,30 @@ TEST_F(Translated, SaveFailureIsOneSentenceInTheTranslation)
     // translation does not start with is no save failure.
     EXPECT_TRUE(IsSaveFailureText(SaveFailureText("/p", ENOSPC)));
     EXPECT_FALSE(IsSaveFailureText("no permission"));
+}
+
+// A thread's own lookup wins over the program's on that thread alone while
+// it lives, and gives the program's back when it goes; nullptr keeps the
+// source texts.
+TEST_F(Translated, AThreadsOwnLookupHoldsForThatThreadWhileItLives)
+{
+    auto upper = [](const char*, const char* source) -> std::string { return std::string("T:") + source; };
+    const std::string program = KVO_TR("SaveReport", "没有写入权限");
+    ASSERT_EQ(program, "no permission");
+    {
+        const ThreadTextLookup own(+upper);
+        EXPECT_EQ(KVO_TR("SaveReport", "没有写入权限"), "T:没有写入权限");
+        std::string elsewhere;
+        std::thread([&] { elsewhere = KVO_TR("SaveReport", "没有写入权限"); }).join();
+        EXPECT_EQ(elsewhere, program);
+        {
+            const ThreadTextLookup source(nullptr);
+            EXPECT_EQ(KVO_TR("SaveReport", "没有写入权限"), "没有写入权限");
+            EXPECT_TRUE(IsSaveFailureText(SaveFailureText("/p", ENOSPC)));
+        }
+        EXPECT_EQ(KVO_TR("SaveReport", "没有写入权限"), "T:没有写入权限");
+    }
+    EXPECT_EQ(KVO_TR("SaveReport", "没有写入权限"), program);
 }
 
 TEST(Untranslated, TextsStayAsWritten)

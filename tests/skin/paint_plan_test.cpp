@@ -108,6 +108,7 @@ TEST_F(PaintPlanTest, MainPageLayerInOrder)
     std::vector<CopyOp> expected = {
         Same(PaintImage::Down, skin.mainRects[30]),  // the hovered entry, pressed
         Same(PaintImage::Down, skin.mainRects[66]),  // current level indicator
+        Same(PaintImage::Down, skin.mainRects[42]),  // and its radio, filled
         {PaintImage::Slider, 0, 0, skin.mainRects[46].x, skin.mainRects[46].y, 50, 20},
         Same(PaintImage::Down, skin.mainRects[27]),
         {PaintImage::Slider, 0, 0, skin.mainRects[52].x, skin.mainRects[52].y, 50, 20},
@@ -257,12 +258,16 @@ TEST_F(PaintPlanTest, LongMacroNamesAreElidedInsideTheirFunctionBox)
     EXPECT_EQ(ElideText("abc", 3, &Measure), "…");
 }
 
-TEST_F(PaintPlanTest, HoveredFunctionLabelTurnsRedButStripLabelsNever)
+// The hover and pressed looks are teal (the record button red): the texts
+// on them stay white, which reads on both.
+TEST_F(PaintPlanTest, HoveredAndPressedLabelsStayWhite)
 {
     state.page = 0;
     state.hoverMain = 18;
-    EXPECT_EQ(Field(Plan(), 18)->rgb, kTextRed);
-    EXPECT_EQ(Field(Plan(), 17)->rgb, kTextWhite);
+    EXPECT_EQ(Field(Plan(), 18)->rgb, kTextWhite);
+    state.pressed = true;
+    EXPECT_EQ(Field(Plan(), 18)->rgb, kTextWhite);
+    state.pressed = false;
 
     state.hoverMain = 4;
     EXPECT_EQ(Field(Plan(), 4)->rgb, kTextWhite);
@@ -306,6 +311,23 @@ TEST_F(PaintPlanTest, ColourPageTextsAndCount)
     EXPECT_EQ(Field(plan, 16)->text, "M16");
 }
 
+// Each level's switch names the way it stands, and only the current level's
+// radio is filled.
+TEST_F(PaintPlanTest, LevelSwitchesSayTheirStateAndTheCurrentRadioFills)
+{
+    state.page = 0;
+    state.dpiEnabled = {1, 0, 1, 0};
+    for (int level = 0; level < 4; ++level) {
+        state.dpiLevel = level;
+        const PaintPlan plan = Plan();
+        for (int l = 0; l < 4; ++l) {
+            EXPECT_EQ(Field(plan, 27 + l)->text, state.dpiEnabled[static_cast<size_t>(l)] ? "开启" : "关闭");
+            EXPECT_EQ(Has(plan, Same(PaintImage::Down, skin.mainRects[41 + l])), l == level)
+                << "radio " << l << " with level " << level << " current";
+        }
+    }
+}
+
 TEST_F(PaintPlanTest, RecordingLook)
 {
     state.page = 1;
@@ -341,7 +363,7 @@ TEST_F(PaintPlanTest, AdvancedPageLayer)
         Same(PaintImage::Down, skin.mainRects[10]),
     };
     EXPECT_EQ(plan.copies, expected);
-    EXPECT_EQ(Field(plan, 17 + 2)->rgb, kTextRed);
+    EXPECT_EQ(Field(plan, 17 + 2)->rgb, kTextWhite);
     EXPECT_EQ(plan.texts.size(), 37u);
 }
 

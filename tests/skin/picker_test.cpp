@@ -202,7 +202,7 @@ TEST_F(PickerTest, PaintPlanHighlightsTheHoveredRow)
     EXPECT_EQ(plan.texts[0].rgb, kTextWhite);
     EXPECT_EQ(plan.texts[1].x, (150 - 14) / 2);
     EXPECT_EQ(plan.texts[1].y, 30 + (30 - 13) / 2);
-    EXPECT_EQ(plan.texts[1].rgb, kTextRed);
+    EXPECT_EQ(plan.texts[1].rgb, kTextWhite);  // the row's teal look marks it
     EXPECT_EQ(plan.texts[2].rgb, kTextWhite);
 
     plan = BuildPickerPaintPlan(s, labels, 3, true, measure);
@@ -251,8 +251,9 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
     ASSERT_EQ(plan.copies.size(), 1u);
     EXPECT_EQ(plan.copies[0], (CopyOp{PaintImage::Over, 70, 40, 70, 40, 40, 20}));
     ASSERT_EQ(plan.texts.size(), 3u);
-    for (const TextOp& t : plan.texts)
-        EXPECT_EQ(t.rgb, kTextRed);
+    EXPECT_EQ(plan.texts[0].rgb, kTextWarningAnswer);
+    EXPECT_EQ(plan.texts[1].rgb, kTextWarningAnswer);
+    EXPECT_EQ(plan.texts[2].rgb, kTextWarningMessage);
     EXPECT_EQ(plan.texts[1].x, 70 + (40 - 24) / 2);
     EXPECT_EQ(plan.texts[1].y, 40 + (20 - 12) / 2);
     EXPECT_TRUE(BuildWarningPaintPlan(skin, 255, measure).copies.empty());

@@ -12,6 +12,7 @@
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/skin/paint_plan.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST_F(PointerTest, MainPageSettings)
 
     Click(MainSpot(52));
     EXPECT_EQ(profile.dpiSliders[1], 52) << "level 1's knob moves to the clicked entry";
-    EXPECT_EQ(profile.dpiSteps[1], 2);
+    EXPECT_EQ(profile.dpiSteps[1], 3) << "the middle of the slider is 2000 DPI";
 
     Click(MainSpot(29));
     EXPECT_EQ(profile.dpiEnabled[2], 0);
@@ -295,6 +296,29 @@ TEST_F(PointerTest, MainPageSettings)
     EXPECT_EQ(profile.wheel, 0);
 
     EXPECT_FALSE(fs::exists(paths.configPath)) << "settings change memory only";
+}
+
+// Each level's slider reads 1200 to 3200 left to right, while the steps keep
+// the mouse's order (0 = 3200): a click on a place stores its step, and a
+// stored step puts the knob back on that place.
+TEST_F(PointerTest, SliderPlacesAreInDpiOrderAndStepsKeepTheirNumbers)
+{
+    const int dpiAtPlace[kDpiSliderSteps] = {1200, 1600, 2000, 2400, 3200};
+    for (int level = 0; level < DPI_LEVEL_COUNT; ++level) {
+        for (int place = 0; place < kDpiSliderSteps; ++place) {
+            const int entry = kMainDpiSliderFirst + kDpiSliderSteps * level + place;
+            SCOPED_TRACE("level " + std::to_string(level) + " place " + std::to_string(place));
+            Click(MainSpot(entry));
+            const int step = profile.dpiSteps[static_cast<size_t>(level)];
+            EXPECT_EQ(DpiOfStep(step), dpiAtPlace[place]);
+            EXPECT_EQ(profile.dpiSliders[static_cast<size_t>(level)], entry);
+            EXPECT_EQ(DpiStepOfSliderEntry(entry), step);
+            EXPECT_EQ(DpiSliderEntry(level, step), entry);
+        }
+    }
+    // Entries beside the sliders stand for no step.
+    EXPECT_EQ(DpiStepOfSliderEntry(kMainDpiSliderFirst - 1), -1);
+    EXPECT_EQ(DpiStepOfSliderEntry(kMainDpiSliderLast + 1), -1);
 }
 
 TEST_F(PointerTest, SaveWritesTheCurrentProfile)

@@ -85,8 +85,7 @@ void Mouse(QPainter& p, const QRect& r, const std::vector<Item>& main, const QSt
         p.drawRoundedRect(side, 4, 4);
     }
     // Brand mark on the palm.
-    PaintedText(
-        p, QRect(int(x), int(y + h * 0.68), int(w), 20), mark, QColor(0, 160, 200, 200), 10, Qt::AlignCenter, true);
+    PaintedText(p, QRect(int(x), int(y + h * 0.68), int(w), 20), mark, QColor(0, 190, 235), 10, Qt::AlignCenter, true);
 }
 
 void Leader(QPainter& p, const QRect& label, const QRect& led)

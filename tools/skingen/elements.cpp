@@ -1,11 +1,14 @@
 // Paints the drawing elements an entry is made of, each in the look it is asked for.
 #include "skingen/elements.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 
 namespace skingen {
 
@@ -60,7 +63,8 @@ void Button(QPainter& p, const QRect& r, Look look, bool primary)
         Body(p, body, 6, QColor(52, 78, 90), QColor(38, 56, 66), kTealBright);
         break;
     case Look::Down:
-        Body(p, body, 6, QColor(0, 138, 176), QColor(0, 92, 118), QColor(0, 186, 228));
+        // Deep enough at its top for white text at 4.5:1.
+        Body(p, body, 6, QColor(0, 116, 148), QColor(0, 84, 108), QColor(0, 186, 228));
         p.setPen(QPen(QColor(0, 0, 0, 60), 1));
         p.drawLine(body.topLeft() + QPointF(6, 1.5), body.topRight() + QPointF(-6, 1.5));
         break;
@@ -166,6 +170,15 @@ namespace {
 std::vector<PaintedRecord>* g_paintedSink = nullptr;
 }  // namespace
 
+double RelativeLuminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
 void RecordPaintedTexts(std::vector<PaintedRecord>* sink)
 {
     g_paintedSink = sink;
@@ -175,7 +188,24 @@ void PaintedText(
     QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points, int flags, bool bold)
 {
     if (g_paintedSink) {
-        const PaintedRecord record{r, points, bold, flags, text};
+        PaintedRecord record{r, points, bold, flags, text, colour.rgb(), 0};
+        if (const auto* image = dynamic_cast<const QImage*>(p.device())) {
+            // The text's own extent in its box, as it will be drawn.
+            const QRect used
+                = QFontMetrics(UiFont(points, bold)).boundingRect(r, flags, text).intersected(image->rect());
+            std::vector<double> behind;
+            for (int y = used.top(); y <= used.bottom(); ++y) {
+                for (int x = used.left(); x <= used.right(); ++x) {
+                    behind.push_back(RelativeLuminance(image->pixel(x, y)));
+                }
+            }
+            if (!behind.empty()) {
+                std::sort(behind.begin(), behind.end());
+                const size_t tenth = behind.size() / 10;
+                const bool light = RelativeLuminance(colour.rgb()) > behind[behind.size() / 2];
+                record.ground = light ? behind[behind.size() - 1 - tenth] : behind[tenth];
+            }
+        }
         if (std::find(g_paintedSink->begin(), g_paintedSink->end(), record) == g_paintedSink->end()) {
             g_paintedSink->push_back(record);
         }
@@ -234,7 +264,8 @@ void Hint(QPainter& p, const QRect& r, Look look)
     p.drawRoundedRect(body, 6, 6);
     const QPointF c(body.left() + 14, body.center().y());
     p.setPen(Qt::NoPen);
-    p.setBrush(look == Look::Normal ? kTeal : kTealBright);
+    // The same teal in both looks: the white "i" does not read on the bright one.
+    p.setBrush(kTeal);
     p.drawEllipse(c, 6.5, 6.5);
     PaintedText(p, QRect(int(c.x()) - 7, int(c.y()) - 8, 14, 16), "i", Qt::white, 8, Qt::AlignCenter, true);
 }

@@ -24,15 +24,23 @@ void SliderPos(QPainter& p, const QRect& r, Look look);
 void SliderKnob(QPainter& p, const QRect& r);
 void PaintedText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, double points,
     int flags = Qt::AlignCenter, bool bold = false);
-// A text painted into an image, with the box it must fit in.
+// A text painted into an image, with the box it must fit in, its colour
+// and the luminance of what lies behind it.
 struct PaintedRecord {
     QRect box;
     double points;
     bool bold;
     int flags;
     QString text;
+    QRgb rgb = 0;
+    // WCAG relative luminance of the image in the box before the text went
+    // on: its brightest tenth behind a light text, its darkest behind a dark
+    // one.
+    double ground = 0;
     bool operator==(const PaintedRecord&) const = default;
 };
+// WCAG's relative luminance of an sRGB colour.
+double RelativeLuminance(QRgb c);
 // Every PaintedText call from now on is noted in *sink once (nullptr stops).
 void RecordPaintedTexts(std::vector<PaintedRecord>* sink);
 void Radio(QPainter& p, const QRect& r, const QString& text, Look look);

@@ -1,11 +1,16 @@
 // Reads a language's label file and writes its texts into that language's copies of the skin's INI files.
 #include "skingen/labels.h"
 
+#include "core/macros/macro.h"
+#include "core/ports.h"
 #include "core/profile/ini_file.h"
+#include "core/profile/text_encoding.h"
 #include "core/skin/skin_files.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace skingen {
@@ -20,6 +25,10 @@ constexpr qsizetype kValueChars = 259;
 constexpr int kKeysPerSection = 256;
 
 const char* const kPaintedSection = "painted";
+
+// The factory macros beside a skin: each macro's name, keyed by its line.
+const char* const kMacroFile = "/defMacro.dat";
+const char* const kMacroSection = "defMacro.dat:Macros";
 
 struct TextField {
     const char* section;
@@ -158,6 +167,31 @@ bool ApplyLabels(FileSystem& files, const std::string& skinDir, const LabelFile&
         }
     }
 
+    // The factory macros a first start or a reset gives in this language.
+    MacroTable macros;
+    const std::string macroPath = skinDir + kMacroFile;
+    const bool haveMacros = files.StateOf(macroPath) == PathState::Present;
+    if (haveMacros) {
+        macros.Load(Ports{.files = &files}, macroPath);
+        for (int m = 0; m < macros.Count(); ++m) {
+            const QString source = QString::fromStdString(macros.NameUtf8(m));
+            const auto text = lookUp(kMacroSection, std::to_string(m), source, HasLetter(source), false);
+            if (!text) {
+                continue;
+            }
+            const std::u16string name = Utf8ToUtf16(text->toStdString());
+            if (FitMacroName(name) != name) {
+                errors.push_back(labels.path + ": [" + kMacroSection + "] " + std::to_string(m) + ": longer than "
+                    + std::to_string(MACRO_NAME_MAX_CHARS) + " characters");
+                continue;
+            }
+            MacroRecord record = macros.Copy(m);
+            std::fill(std::begin(record.szName), std::end(record.szName), u'\0');
+            std::copy(name.begin(), name.end(), record.szName);
+            macros.Store(m, record);
+        }
+    }
+
     for (const auto& [key, text] : labels.entries) {
         if (!used.count(key)) {
             errors.push_back(labels.path + ": [" + key.first + "] " + key.second + " matches no text of the skin");
@@ -170,6 +204,9 @@ bool ApplyLabels(FileSystem& files, const std::string& skinDir, const LabelFile&
         if (!ini.Save()) {
             errors.push_back(ini.Path() + ": cannot be written");
         }
+    }
+    if (haveMacros && !macros.Save(Ports{.files = &files}, macroPath)) {
+        errors.push_back(macroPath + ": cannot be written");
     }
     return errors.size() == before;
 }

@@ -7,6 +7,7 @@
 //   [skin_main.ini:PANELS]         field 5 (a painted decoration text)
 //   [skin_main.ini:FUN_STRING]     field 0 (a function's name)
 //   [painted]                      skingen's own texts (PaintedTexts below)
+//   [defMacro.dat:Macros]          the factory macros' names, by line
 //
 // Every text that holds a letter needs an entry (a skin half in one language
 // is worse than none); texts without letters ("3200", "×") keep their own
@@ -43,10 +44,11 @@ struct LabelFile {
 bool ReadLabelFile(const std::string& path, LabelFile& labels, std::vector<std::string>& errors);
 
 // Puts the label file's texts into the four INI files of skinDir (copies of
-// the source language's) and into texts. Every text with a letter that lacks
-// an entry, an entry that no text has, and a text that would break its line
-// (a comma, or longer than the program reads) is an error naming it; the
-// files are then left as they were.
+// the source language's), into the names of the factory macros of
+// skinDir/defMacro.dat when it is there, and into texts. Every text with a
+// letter that lacks an entry, an entry that no text has, and a text that
+// would break its line (a comma, longer than the program reads or a macro
+// name holds) is an error naming it; the files are then left as they were.
 bool ApplyLabels(FileSystem& files, const std::string& skinDir, const LabelFile& labels, PaintedTexts& texts,
     std::vector<std::string>& errors);
 

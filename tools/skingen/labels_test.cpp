@@ -5,6 +5,8 @@
 #include "skingen/labels.h"
 
 #include "core/files.h"
+#include "core/macros/macro.h"
+#include "core/profile/text_encoding.h"
 #include "core/skin/skin_files.h"
 #include "support/temp_dir.h"
 #include "support/test_ports.h"
@@ -133,6 +135,56 @@ TEST_F(Labels, AnEmptyEntryIsUnfinishedOnlyForATextWithALetter)
     errors.clear();
     EXPECT_TRUE(Apply(std::string(kComplete) + "[skin_advance.ini:BUTTONPOS]\n0=\n", errors)) << errors;
     EXPECT_EQ(Read(dir.PathOf("skin_advance.ini")), kAdvance);
+}
+
+// The factory macros beside the skin are renamed by their line; their keys,
+// delays and repeat settings stay, and a name that is missing or too long
+// for a macro's record stops the skin.
+TEST_F(Labels, FactoryMacrosGetTheLanguagesNames)
+{
+    auto path = [&] { return dir.PathOf("defMacro.dat"); };
+    auto writeFactorySet = [&] {
+        MacroTable macros;
+        ASSERT_TRUE(macros.Add(u"左键连点"));
+        ASSERT_TRUE(macros.InsertEvent(0, 0, MACRO_KEY_LBUTTON, MACRO_ACTION_PRESS));
+        macros.SetRepeatCount(0, 10);
+        ASSERT_TRUE(macros.Add(u"Ctrl+C"));  // no Chinese, but letters: needs its entry too
+        ASSERT_TRUE(macros.Save(TestPorts(), path()));
+    };
+    writeFactorySet();
+    const std::string factory = Read(path());
+    std::string errors;
+    ASSERT_TRUE(Apply(std::string(kComplete) + "[defMacro.dat:Macros]\n0=Rapid left click\n1=Copy\n", errors))
+        << errors;
+    MacroTable renamed;
+    renamed.Load(TestPorts(), path());
+    ASSERT_EQ(renamed.Count(), 2);
+    EXPECT_EQ(renamed.NameUtf8(0), "Rapid left click");
+    EXPECT_EQ(renamed.NameUtf8(1), "Copy");
+    EXPECT_EQ(renamed.Record(0).byEventCount, 1);
+    EXPECT_EQ(renamed.Record(0).aEvent[0].byKey, MACRO_KEY_LBUTTON);
+    EXPECT_EQ(GetMacroRepeatCount(renamed.Record(0)), 10);
+
+    const struct {
+        const char* what;
+        std::string entries;
+        const char* message;
+    } refused[] = {
+        {"missing", "[defMacro.dat:Macros]\n0=Rapid left click\n", "[defMacro.dat:Macros] 1 (Ctrl+C) is missing"},
+        {"too long", "[defMacro.dat:Macros]\n0=Rapid left button clicks\n1=Copy\n",
+            "[defMacro.dat:Macros] 0: longer than 19 characters"},
+        {"no such macro", "[defMacro.dat:Macros]\n0=A\n1=B\n2=C\n",
+            "[defMacro.dat:Macros] 2 matches no text of the skin"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        writeFactorySet();
+        errors.clear();
+        EXPECT_FALSE(Apply(std::string(kComplete) + c.entries, errors));
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_EQ(Read(path()), factory);
+    }
 }
 
 }  // namespace

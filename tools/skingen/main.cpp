@@ -4,14 +4,18 @@
 // beside them. The INI files are the one description of the skin: every hot
 // spot is painted where they place it, so images and tables cannot drift.
 //
-//   skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--texts TEXTS_FILE] [--preview PREVIEW_DIR]
+//   skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--macros MACRO_FILE] [--texts TEXTS_FILE]
+//           [--preview PREVIEW_DIR]
 //
 // --labels paints the skin in another language: the INI files are copied
 // with the label file's texts in place of the source language's, and the
 // images are painted from those copies.
+// --macros copies the factory macro file beside the skin as defMacro.dat,
+// its macros named in the label file's language.
 // --texts lists every text painted into an image with its box and font size
-// (one per line: x, y, width, height, points, bold, flags, text, tab
-// separated), so a test can check that each fits.
+// (one per line: x, y, width, height, points, bold, flags, colour as
+// RRGGBB, the luminance behind it, text, tab separated), so a test can check
+// that each fits and reads.
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
 #include "adapters/linux/file_io.h"
@@ -86,7 +90,7 @@ bool WriteTexts(const QString& path, const std::vector<PaintedRecord>& records)
 {
     QString text;
     for (const PaintedRecord& r : records) {
-        text += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+        text += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
                     .arg(r.box.x())
                     .arg(r.box.y())
                     .arg(r.box.width())
@@ -94,7 +98,9 @@ bool WriteTexts(const QString& path, const std::vector<PaintedRecord>& records)
                     .arg(r.points)
                     .arg(r.bold ? 1 : 0)
                     .arg(r.flags)
-                    .arg(r.text);
+                    .arg(r.rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+                    .arg(r.ground, 0, 'f', 5)
+            + r.text + "\n";
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
@@ -113,7 +119,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    std::map<QString, QString> options = {{"--labels", {}}, {"--texts", {}}, {"--preview", {}}};
+    std::map<QString, QString> options = {{"--labels", {}}, {"--macros", {}}, {"--texts", {}}, {"--preview", {}}};
     bool usage = args.size() < 3 || args.size() % 2 == 0;
     for (qsizetype i = 3; !usage && i + 1 < args.size(); i += 2) {
         usage = !options.count(args[i]);
@@ -123,8 +129,8 @@ int main(int argc, char** argv)
     }
     if (usage) {
         std::fprintf(stderr,
-            "usage: skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--texts TEXTS_FILE] [--preview "
-            "PREVIEW_DIR]\n");
+            "usage: skingen SOURCE_DIR OUTPUT_DIR [--labels LABEL_FILE] [--macros MACRO_FILE] [--texts TEXTS_FILE] "
+            "[--preview PREVIEW_DIR]\n");
         return 2;
     }
     const QString source = args[1];
@@ -138,6 +144,9 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const char* ini : kIniFiles) {
         ok &= CopyFile(source + ini, out + ini);
+    }
+    if (!options["--macros"].isEmpty()) {
+        ok &= CopyFile(options["--macros"], out + "/defMacro.dat");
     }
     if (!ok) {
         return 1;
@@ -159,6 +168,7 @@ int main(int argc, char** argv)
             for (const char* ini : kIniFiles) {
                 QFile::remove(out + ini);
             }
+            QFile::remove(out + "/defMacro.dat");
             return 1;
         }
     }

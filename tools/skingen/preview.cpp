@@ -1,6 +1,8 @@
 // Puts together the painted images and the labels the program would draw on them, for looking at the skin.
 #include "skingen/preview.h"
 
+#include "core/profile/profile.h"
+
 #include "skingen/palette.h"
 #include "skingen/picker.h"
 #include "skingen/warning.h"
@@ -49,7 +51,7 @@ QImage Preview(
         const int steps[4] = {1, 2, 4, 0};
         QPainter p(&canvas);
         for (int i = 0; i < 4; ++i) {
-            const QRect knob = s.main[45 + 5 * i + steps[i]].rect;
+            const QRect knob = s.main[DpiSliderEntry(i, steps[i])].rect;
             p.drawImage(knob.topLeft(), slider, QRect(0, 0, knob.width(), knob.height()));
         }
         p.end();

@@ -1,8 +1,13 @@
 // The skins the build paints into the program folder, one per language: every
 // file the program opens exists with the right size, every role has a usable
 // spot inside the outline, spots do not overlap, labels fit at the 10-point
-// font and the texts painted into the images fit their boxes, a translated
-// skin keeps no source-language text, and the mask gives one clean outline.
+// font and the texts painted into the images fit their boxes, every label the
+// program draws reads against the image behind it, a translated skin keeps no
+// source-language text, and the mask gives one clean outline.
+#include "core/engine/animation.h"
+#include "core/macros/macro.h"
+#include "core/skin/paint_plan.h"
+#include "core/skin/picker.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "support/fakes.h"
@@ -16,9 +21,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <queue>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -75,14 +85,32 @@ struct CodeTexts {
     const char* ready;
     const char* running;
     const char* stop;
+    const char* levelOn;
+    const char* levelOff;
 };
 CodeTexts CodeTextsOf(const std::string& lang)
 {
     if (lang == kSourceLanguage) {
-        return {"配置完成，请点击鼠标第[6]键运行驱动", "驱动运行中...", "停止"};
+        return {"配置完成，请点击鼠标第[6]键运行驱动", "驱动运行中...", "停止", "开启", "关闭"};
     }
-    return {"Ready: press mouse button [6] to run the driver", "Driver running...", "Stop"};
+    return {"Ready: press mouse button [6] to run the driver", "Driver running...", "Stop", "On", "Off"};
 }
+
+// WCAG's relative luminance of an sRGB colour, and the contrast of two.
+double Luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+// WCAG AA for normal text.
+constexpr double kLeastContrast = 4.5;
 
 bool HasHan(const QString& text)
 {
@@ -387,6 +415,10 @@ TEST_P(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
         fits(skin.advancedLabels[k], skin.advancedRects[k], 0, "advanced " + std::to_string(k));
     }
     fits(own.stop, skin.advancedRects[4], 0, "record");
+    for (int e = kMainDpiEnableFirst; e <= kMainDpiEnableLast; ++e) {
+        fits(own.levelOn, skin.mainRects[e], 0, "level switch");
+        fits(own.levelOff, skin.mainRects[e], 0, "level switch");
+    }
     fits("↓9999", skin.advancedRects[14], 0, "key downs");
     fits("↑9999", skin.advancedRects[15], 0, "key ups");
     for (int k = 0; k < kWarnEntryCount; ++k) {
@@ -403,8 +435,9 @@ TEST_P(ShippedSkin, LabelsFitTheirSpotsAtTenPoints)
 }
 
 // The texts skingen painted into this language's images (its --texts list)
-// fit their boxes in the font and size they were painted with: a text that
-// does not fit is cut off in the image.
+// fit their boxes in the font and size they were painted with (a text that
+// does not fit is cut off in the image), and read at 4.5:1 against what
+// skingen found behind them.
 TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
 {
     QFile list(QString::fromStdString(std::string(KVO_PAINTED_TEXTS_DIR) + "/" + GetParam() + ".txt"));
@@ -412,25 +445,177 @@ TEST_P(ShippedSkin, PaintedTextsFitTheirBoxes)
     int count = 0;
     for (const QString& line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split('\t');
-        ASSERT_EQ(f.size(), 8) << line.toStdString();
+        ASSERT_EQ(f.size(), 10) << line.toStdString();
         const QRect box(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
         const QFontMetrics fm(PaintedFont(f[4].toDouble(), f[5] == "1"));
-        const QRect used = fm.boundingRect(box, f[6].toInt(), f[7]);
-        EXPECT_LE(used.width(), box.width()) << f[7].toStdString();
-        EXPECT_LE(used.height(), box.height()) << f[7].toStdString();
-        for (const QChar c : f[7]) {
-            EXPECT_TRUE(fm.inFont(c)) << "no glyph in " << f[7].toStdString();
+        const QString& text = f[9];
+        const QRect used = fm.boundingRect(box, f[6].toInt(), text);
+        EXPECT_LE(used.width(), box.width()) << text.toStdString();
+        EXPECT_LE(used.height(), box.height()) << text.toStdString();
+        for (const QChar c : text) {
+            EXPECT_TRUE(fm.inFont(c)) << "no glyph in " << text.toStdString();
         }
         if (GetParam() != kSourceLanguage) {
-            EXPECT_FALSE(HasHan(f[7])) << "painted: " << f[7].toStdString();
+            EXPECT_FALSE(HasHan(text)) << "painted: " << text.toStdString();
         }
+        const double contrast = Contrast(Luminance(0xFF000000u | f[7].toUInt(nullptr, 16)), f[8].toDouble());
+        EXPECT_GE(contrast, kLeastContrast) << "painted \"" << text.toStdString() << "\" in #" << f[7].toStdString();
         ++count;
     }
     EXPECT_GT(count, 20);  // the decoration texts, row names and radio labels of every page
 }
 
+// Every text the program draws reads at WCAG AA contrast against what lies
+// behind it: the page as the plan composes it (hover and pressed looks,
+// current choices, the recording look), the picker's rows and the warning,
+// in every state a pointer can bring. The background of a text is its box
+// on the composed image before the text goes on; the brightest (for a
+// light text) tenth of those pixels is what it must stand out from, so that
+// a gradient is judged at its worst end and a one-pixel border does not
+// count.
+TEST_P(ShippedSkin, DrawnLabelsReadAgainstTheirBackground)
+{
+    const QFont font = LabelFont();
+    const QFontMetrics fm(font);
+    const TextMeasure measure = [&](const std::string& text) {
+        return TextSize{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
+    };
+    std::map<std::string, QImage> images;
+    auto image = [&](const std::string& name) -> const QImage& {
+        auto [it, fresh] = images.try_emplace(name);
+        if (fresh) {
+            it->second = Load(name).convertToFormat(QImage::Format_RGB32);
+        }
+        return it->second;
+    };
+    std::set<std::string> reported;
+    // Checks each text of a plan on its composed canvas; what names the state.
+    // group: where, so that a text failing in many states is named once.
+    auto check = [&](const QImage& canvas, const std::vector<TextOp>& texts, const std::string& what,
+                     const std::string& group) {
+        for (const TextOp& t : texts) {
+            if (t.text.empty()) {
+                continue;
+            }
+            const QRect box = QRect(t.x, t.y, measure(t.text).width, fm.height()).intersected(canvas.rect());
+            ASSERT_FALSE(box.isEmpty()) << what << ": " << t.text;
+            std::vector<double> behind;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    behind.push_back(Luminance(canvas.pixel(x, y)));
+                }
+            }
+            std::sort(behind.begin(), behind.end());
+            const double text = Luminance(0xFF000000u | t.rgb);
+            const double median = behind[behind.size() / 2];
+            const size_t tenth = behind.size() / 10;
+            const double worst = text > median ? behind[behind.size() - 1 - tenth] : behind[tenth];
+            const double contrast = Contrast(text, worst);
+            const std::string key = group + " " + std::to_string(t.field) + " " + std::to_string(t.rgb);
+            if (contrast < kLeastContrast && reported.insert(key).second) {
+                ADD_FAILURE() << what << ": \"" << t.text << "\" in #" << std::hex << t.rgb << std::dec << " reads at "
+                              << contrast << ":1";
+            }
+        }
+    };
+
+    // The three pages.
+    PaintState base;
+    base.buttonFunc = {1, 2, 3, 5, 4, 6};
+    base.dpiEnabled = {1, 0, 1, 1};
+    base.dpiValue = {1, 2, 4, 0};
+    for (int m = 0; m < 12; ++m) {
+        base.macroNames[static_cast<size_t>(m)] = skin.functionNames[static_cast<size_t>(40 + m)];
+    }
+    struct PageCase {
+        int page;
+        int hoverLast;
+    } pages[] = {{kPageMain, kMainDpiSliderLast}, {kPageAdvanced, kAdvancedHoverLast}, {kPageColour, kColourHoverLast}};
+    for (const PageCase& pc : pages) {
+        const QImage& ground = image(PageImages(pc.page).canvas + 1);
+        ASSERT_FALSE(ground.isNull());
+        for (int variant = 0; variant < 3; ++variant) {
+            PaintState s = base;
+            s.page = pc.page;
+            s.driverRunning = variant != 1;
+            s.runButton = 6;
+            s.blinkOn = true;
+            s.recording = variant == 2;
+            s.dpiSpeed = kAdvancedDpiSpeedFirst + variant;
+            s.ledStatus = variant;
+            s.dpiLevel = variant;
+            s.macroMode2 = variant == 1;
+            for (int hover = -1; hover <= pc.hoverLast; ++hover) {
+                for (bool pressed : {false, true}) {
+                    const int h = hover < 0 ? kNoHit : hover;
+                    s.hoverMain = pc.page == kPageMain || hover <= kMainStripLast ? h : kNoHit;
+                    s.hoverAdvanced = pc.page == kPageAdvanced ? h : kNoHit;
+                    s.hoverColor = pc.page == kPageColour ? h : kNoHit;
+                    s.pressed = pressed && hover >= 0;
+                    const PaintPlan plan = BuildPaintPlan(skin, s, measure);
+                    QImage canvas = ground.copy();
+                    QPainter p(&canvas);
+                    for (const CopyOp& op : plan.copies) {
+                        p.drawImage(QPoint(op.dx, op.dy), image(PaintImageFile(pc.page, op.source) + 1),
+                            QRect(op.sx, op.sy, op.width, op.height));
+                    }
+                    p.end();
+                    check(canvas, plan.texts,
+                        "page " + std::to_string(pc.page) + " hover " + std::to_string(hover)
+                            + (s.pressed ? " pressed" : "") + (s.recording ? " recording" : ""),
+                        "page " + std::to_string(pc.page));
+                }
+            }
+        }
+    }
+
+    // The picker's two levels and the warning, each hover, pressed or not.
+    struct DialogCase {
+        std::string prefix;
+        PickerSize size;
+        std::vector<std::string> labels;
+    };
+    const QImage& menuMask = image("menu_mask.jpg");
+    const QImage& subMask = image("advanced menu_mask.jpg");
+    std::vector<std::string> first(skin.functionNames.begin(), skin.functionNames.begin() + 10);
+    std::vector<std::string> macros(skin.functionNames.begin() + 40, skin.functionNames.begin() + 52);
+    const DialogCase dialogs[] = {
+        {"menu_", MenuSize(menuMask.width(), menuMask.height()), first},
+        {"advanced menu_", SubMenuSize(subMask.width(), subMask.height(), 12), macros},
+    };
+    for (const DialogCase& d : dialogs) {
+        const QImage& normal = image(d.prefix + "normal.jpg");
+        for (int hover = 0; hover <= static_cast<int>(d.labels.size()); ++hover) {
+            for (bool pressed : {false, true}) {
+                const PickerPaintPlan plan = BuildPickerPaintPlan(d.size, d.labels, hover, pressed, measure, 1);
+                QImage canvas = normal.copy();
+                QPainter p(&canvas);
+                for (const CopyOp& op : plan.copies) {
+                    p.drawImage(QPoint(op.dx, op.dy),
+                        image(d.prefix + (op.source == PaintImage::Down ? "down.jpg" : "over.jpg")),
+                        QRect(op.sx, op.sy, op.width, op.height));
+                }
+                p.end();
+                check(canvas, plan.texts, d.prefix + "row " + std::to_string(hover) + (pressed ? " pressed" : ""),
+                    d.prefix + std::to_string(hover) + std::to_string(pressed));
+            }
+        }
+    }
+    for (int hover : {0, 1, 2}) {
+        const PickerPaintPlan plan = BuildWarningPaintPlan(skin, hover, measure);
+        QImage canvas = image("warning_normal.jpg").copy();
+        QPainter p(&canvas);
+        for (const CopyOp& op : plan.copies) {
+            p.drawImage(QPoint(op.dx, op.dy), image("warning_over.jpg"), QRect(op.sx, op.sy, op.width, op.height));
+        }
+        p.end();
+        check(canvas, plan.texts, "warning hover " + std::to_string(hover), "warning");
+    }
+}
+
 // A translated skin holds no text of the source language: its labels,
-// function names and warning come from its own label file.
+// function names, warning and factory macros' names come from its own label
+// file.
 TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
 {
     if (GetParam() == kSourceLanguage) {
@@ -438,6 +623,12 @@ TEST_P(ShippedSkin, TranslatedSkinKeepsNoSourceText)
     }
     for (const std::string& text : TableTexts()) {
         EXPECT_FALSE(HasHan(QString::fromStdString(text))) << text;
+    }
+    MacroTable macros;
+    macros.Load(m_ports, SkinDir() + "/defMacro.dat");
+    EXPECT_GT(macros.Count(), 0) << "no factory macros beside the skin";
+    for (int m = 0; m < macros.Count(); ++m) {
+        EXPECT_FALSE(HasHan(QString::fromStdString(macros.NameUtf8(m)))) << macros.NameUtf8(m);
     }
 }
 

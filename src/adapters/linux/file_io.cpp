@@ -1,5 +1,7 @@
 #include "adapters/linux/file_io.h"
 
+#include "core/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +78,10 @@ bool ResolveLinks(const std::string& path, std::string& target, int* error)
 // The whole file, or nullopt with errno telling why.
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO would wait in open() for a writer. What was
+    // opened is looked at through the descriptor, so the file read is the
+    // file checked.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
     struct stat st { };
@@ -84,9 +89,9 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes)
         CloseKeepingErrno(fd);
         return std::nullopt;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EISDIR;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
         return std::nullopt;
     }
     std::string out;
@@ -145,6 +150,8 @@ bool LinuxFileSystem::ReplaceFileAtomically(const std::string& path, std::string
     if (exists) {
         if (S_ISDIR(st.st_mode))
             return Fail(error, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return Fail(error, kNotARegularFile);
         // The folder's permission would let the rename replace a file the
         // user has made read-only; root passes access(), so its own
         // read-only files are checked by their mode.

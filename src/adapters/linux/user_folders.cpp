@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -67,17 +68,23 @@ LocationFacts GatherLocationFacts(const std::string& executableFolder)
 
 std::string PrepareUserFolder(const FileLocations& where)
 {
-    if (where.portable)
-        return {};
-    if (const int error = MakeFolders(where.userFolder))
-        return "cannot create " + where.userFolder + ": " + std::strerror(error);
+    if (!where.portable) {
+        if (const int error = MakeFolders(where.userFolder))
+            return "cannot create " + where.userFolder + ": " + std::strerror(error);
+    }
     LinuxFileSystem files;
-    for (const char* name : {"/config.ini", "/Macro.dat"}) {
+    // The factory macros of the interface's language lie beside its skin; a
+    // skin without them (one of the user's own) leaves the shipped set.
+    const std::string languageMacros = where.skinDir + "/defMacro.dat";
+    const std::string factoryMacros
+        = files.StateOf(languageMacros) == PathState::Present ? languageMacros : where.shippedFolder + "/Macro.dat";
+    const std::pair<const char*, std::string> firstFiles[]
+        = {{"/config.ini", where.shippedFolder + "/config.ini"}, {"/Macro.dat", factoryMacros}};
+    for (const auto& [name, source] : firstFiles) {
         const std::string target = where.userFolder + name;
-        if (files.StateOf(target) != PathState::Missing)
+        if (target == source || files.StateOf(target) != PathState::Missing)
             continue;
         int error = 0;
-        const std::string source = where.shippedFolder + name;
         const auto bytes = files.ReadWholeFile(source, 16u << 20, &error);
         if (!bytes)
             return "cannot read " + source + ": " + std::strerror(error);

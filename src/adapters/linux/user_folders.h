@@ -11,11 +11,14 @@
 // folder. HOME falls back to the password database's home folder.
 LocationFacts GatherLocationFacts(const std::string& executableFolder);
 
-// In the installed layout: creates the user folder (mode 0700 for folders it
-// makes) and copies config.ini and Macro.dat from the shipped folder where
-// the user has none yet; a file the user has is never touched. Empty on
+// The first start: in the installed layout creates the user folder (mode
+// 0700 for folders it makes) and copies the shipped config.ini where the
+// user has none yet; in either layout a missing Macro.dat is made from the
+// factory macros of the interface's language (defMacro.dat beside the skin
+// in use, else the shipped Macro.dat). A file the user has is never
+// touched, so the names of the user's macros stay as they are. Empty on
 // success, else what failed (the program then reports it and goes on with
-// what it finds). Nothing to do in the portable layout.
+// what it finds).
 std::string PrepareUserFolder(const FileLocations& where);
 
 // The autostart entry at path: whether it is there, and writing (atomically,

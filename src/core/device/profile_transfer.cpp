@@ -10,7 +10,7 @@
 #include "core/texts.h"
 
 namespace {
-const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "All Files(*.ini) (*.ini)");
+const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "配置文件 (*.ini)");
 
 // The name of a file without its folder.
 std::string FileNameOf(const std::string& path)
@@ -79,7 +79,7 @@ ApplyResult ResetToDefaults(const ApplyParts& parts)
         profile.readoutSteps[l] = static_cast<uint8_t>(step);
         profile.dpiEnabled[l] = true;
         profile.dpiSteps[l] = static_cast<uint8_t>(step);
-        profile.dpiSliders[l] = DPI_SLIDER_BASE + 5 * level + step;
+        profile.dpiSliders[l] = DpiSliderEntry(level, step);
     }
     profile.lighting = 0;
     SaveProfile(profile, parts.ports, paths.configPath, 1);

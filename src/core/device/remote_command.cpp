@@ -4,13 +4,13 @@
 #include "core/device/device.h"
 #include "core/device/profile_transfer.h"
 #include "core/device/reaction_times.h"
+#include "core/files.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/save_report.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -93,6 +93,48 @@ public:
 
 private:
     Ui* m_window;
+};
+
+// The file system with one file's bytes read already: reads of that path
+// get them, everything else goes to the real one.
+class OneFileRead : public FileSystem {
+public:
+    OneFileRead(FileSystem& files, std::string path, std::string bytes)
+        : m_files(files), m_path(std::move(path)), m_bytes(std::move(bytes))
+    { }
+
+    std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) override
+    {
+        if (path != m_path)
+            return m_files.ReadWholeFile(path, maxBytes, error);
+        if (m_bytes.size() > maxBytes) {
+            if (error)
+                *error = EFBIG;
+            return std::nullopt;
+        }
+        if (error)
+            *error = 0;
+        return m_bytes;
+    }
+    bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) override
+    {
+        return m_files.ReplaceFileAtomically(path, bytes, error);
+    }
+    void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) override
+    {
+        m_files.RemoveTemporaryFilesOf(folder, base);
+    }
+    PathState StateOf(const std::string& path) override
+    {
+        return path == m_path ? PathState::Present : m_files.StateOf(path);
+    }
+    std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override { return m_files.Gb18030ToUtf8(bytes); }
+    std::optional<std::string> Utf8ToGb18030(std::string_view text) override { return m_files.Utf8ToGb18030(text); }
+
+private:
+    FileSystem& m_files;
+    std::string m_path;
+    std::string m_bytes;
 };
 
 // The messages as one text, a failed save making the whole command fail.
@@ -309,12 +351,18 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             break;
         }
         case RemoteVerb::Import: {
+            // Read once: what is checked is what is imported, however the
+            // file changes meanwhile.
             int error = 0;
-            if (!ports.files->ReadWholeFile(request.path, kExchangeFileLimit, &error)) {
-                outcome.answer = Refused("cannot read " + request.path + ": " + std::strerror(error));
+            const auto bytes = ports.files->ReadWholeFile(request.path, kExchangeFileLimit, &error);
+            if (!bytes) {
+                outcome.answer = Refused("cannot read " + request.path + ": " + FileErrorText(error));
                 break;
             }
-            if (!HoldsExportedProfile(ports, request.path)) {
+            OneFileRead once(*ports.files, request.path, *bytes);
+            Ports importPorts = ports;
+            importPorts.files = &once;
+            if (!HoldsExportedProfile(importPorts, request.path)) {
                 outcome.answer = Refused(request.path + " holds no exported profile (no section Config"
                     + std::to_string(EXCHANGE_PROFILE_NUMBER) + ")");
                 break;
@@ -325,7 +373,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             }
             // The imported values replace the current profile's, which is
             // then saved and applied as the apply button does.
-            ImportProfileFrom(parts.profile, ports, request.path);
+            ImportProfileFrom(parts.profile, importPorts, request.path);
             outcome.startBlink = ApplyProfile(commandParts).startBlink;
             outcome.answer = {true, {}};
             break;

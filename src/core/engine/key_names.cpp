@@ -1,5 +1,7 @@
 #include "core/engine/key_names.h"
 
+#include "core/texts.h"
+
 #include <array>
 
 namespace {
@@ -9,78 +11,77 @@ struct NamedKey {
     const char* name;
 };
 
-// Codes named one by one; letters, digits, the number pad and F1..F24 follow
-// rules in GetKeyName.
+// The names printed on the keys, as a user knows them; the ones a
+// language says in words of its own are marked for translation. Letters,
+// digits, the number pad and F1..F24 follow rules in GetKeyName.
 constexpr NamedKey kNamedKeys[] = {
-    {0x08, "BACK"},
-    {0x09, "TAB"},
-    {0x0C, "CLEAR"},
-    {0x0D, "RETURN"},
-    {0x10, "SHIFT"},
-    {0x11, "CONTROL"},
-    {0x12, "MENU"},
-    {0x13, "PAUSE"},
-    {0x14, "CAPITAL"},
-    {0x15, "KANA"},
-    {0x17, "JUNJA"},
-    {0x18, "FINAL"},
-    {0x19, "HANJA"},
-    {0x1B, "ESCAPE"},
-    {0x1C, "CONVERT"},
-    {0x1D, "NONCONVERT"},
-    {0x1E, "ACCEPT"},
-    {0x1F, "MODECHANGE"},
-    {0x20, "SPACE"},
-    {0x21, "PRIOR"},
-    {0x22, "NEXT"},
-    {0x23, "END"},
-    {0x24, "HOME"},
-    {0x25, "LEFT"},
-    {0x26, "UP"},
-    {0x27, "RIGHT"},
-    {0x28, "DOWN"},
-    {0x29, "SELECT"},
-    {0x2A, "PRINT"},
-    {0x2B, "EXECUTE"},
-    {0x2C, "SNAPSHOT"},
-    {0x2D, "INSERT"},
-    {0x2E, "DELETE"},
-    {0x2F, "HELP"},
-    {0x5B, "LWIN"},
-    {0x5C, "RWIN"},
-    {0x5D, "APPS"},
-    {0x5F, "SLEEP"},
-    {0x6A, "MULTIPLY"},
-    {0x6B, "ADD"},
-    {0x6C, "SEPARATOR"},
-    {0x6D, "SUBTRACT"},
-    {0x6E, "DECIMAL"},
-    {0x6F, "DIVIDE"},
-    {0x90, "NUMLOCK"},
-    {0x91, "SCROLL"},
-    {0xA0, "LSHIFT"},
-    {0xA1, "RSHIFT"},
-    {0xA2, "LCONTROL"},
-    {0xA3, "RCONTROL"},
-    {0xA4, "LMENU"},
-    {0xA5, "RMENU"},
-    {0xBA, ";:"},
-    {0xBB, "+"},
+    {0x08, "Backspace"},
+    {0x09, "Tab"},
+    {0x0C, "Clear"},
+    {0x0D, "Enter"},
+    {0x10, "Shift"},
+    {0x11, "Ctrl"},
+    {0x12, "Alt"},
+    {0x13, "Pause"},
+    {0x14, "Caps Lock"},
+    {0x15, "Kana"},
+    {0x17, "Junja"},
+    {0x18, "Final"},
+    {0x19, "Hanja"},
+    {0x1B, "Esc"},
+    {0x1C, "Convert"},
+    {0x1D, "Nonconvert"},
+    {0x1E, "Accept"},
+    {0x1F, "Mode Change"},
+    {0x20, KVO_TR_NOOP("KeyNames", "空格")},
+    {0x21, "Page Up"},
+    {0x22, "Page Down"},
+    {0x23, "End"},
+    {0x24, "Home"},
+    {0x25, KVO_TR_NOOP("KeyNames", "左方向键")},
+    {0x26, KVO_TR_NOOP("KeyNames", "上方向键")},
+    {0x27, KVO_TR_NOOP("KeyNames", "右方向键")},
+    {0x28, KVO_TR_NOOP("KeyNames", "下方向键")},
+    {0x29, "Select"},
+    {0x2A, "Print"},
+    {0x2B, "Execute"},
+    {0x2C, "Print Screen"},
+    {0x2D, "Insert"},
+    {0x2E, "Delete"},
+    {0x2F, "Help"},
+    {0x5B, KVO_TR_NOOP("KeyNames", "左Win")},
+    {0x5C, KVO_TR_NOOP("KeyNames", "右Win")},
+    {0x5D, KVO_TR_NOOP("KeyNames", "菜单键")},
+    {0x5F, KVO_TR_NOOP("KeyNames", "睡眠")},
+    {0x6A, KVO_TR_NOOP("KeyNames", "小键盘 *")},
+    {0x6B, KVO_TR_NOOP("KeyNames", "小键盘 +")},
+    {0x6C, KVO_TR_NOOP("KeyNames", "小键盘分隔键")},
+    {0x6D, KVO_TR_NOOP("KeyNames", "小键盘 -")},
+    {0x6E, KVO_TR_NOOP("KeyNames", "小键盘 .")},
+    {0x6F, KVO_TR_NOOP("KeyNames", "小键盘 /")},
+    {0x90, "Num Lock"},
+    {0x91, "Scroll Lock"},
+    {0xA0, KVO_TR_NOOP("KeyNames", "左Shift")},
+    {0xA1, KVO_TR_NOOP("KeyNames", "右Shift")},
+    {0xA2, KVO_TR_NOOP("KeyNames", "左Ctrl")},
+    {0xA3, KVO_TR_NOOP("KeyNames", "右Ctrl")},
+    {0xA4, KVO_TR_NOOP("KeyNames", "左Alt")},
+    {0xA5, KVO_TR_NOOP("KeyNames", "右Alt")},
+    {0xBA, ";"},
+    {0xBB, "="},
     {0xBC, ","},
     {0xBD, "-"},
     {0xBE, "."},
-    {0xBF, "/?"},
-    {0xC0, "`~"},
-    {0xDB, "[{"},
-    {0xDC, "\\|"},
-    {0xDD, "]}"},
-    {0xDE, " ' "},
-    {0xF0, "Left_Key"},
-    {0xF1, "Right_Key"},
-    {0xF2, "Middle_Key"},
+    {0xBF, "/"},
+    {0xC0, "`"},
+    {0xDB, "["},
+    {0xDC, "\\"},
+    {0xDD, "]"},
+    {0xDE, "'"},
+    {0xF0, KVO_TR_NOOP("KeyNames", "鼠标左键")},
+    {0xF1, KVO_TR_NOOP("KeyNames", "鼠标右键")},
+    {0xF2, KVO_TR_NOOP("KeyNames", "鼠标中键")},
 };
-
-constexpr const char* kNotRecordable = "不可录制";  // not translated: a name of the key-name table
 
 constexpr std::array<const char*, 256> BuildTable()
 {
@@ -102,11 +103,12 @@ std::string GetKeyName(uint8_t code)
         return std::string(1, static_cast<char>(code));
     if (code >= 0x30 && code <= 0x39)
         return std::to_string(code - 0x30);
+    // The lookup gives a name that is not marked for translation back as it is.
     if (kTable[code])
-        return kTable[code];
+        return TranslatedText("KeyNames", kTable[code]);
     if (code >= 0x60 && code <= 0x69)
-        return "NUMPAD" + std::to_string(code - 0x60);
+        return FillText(KVO_TR("KeyNames", "小键盘 %1"), {std::to_string(code - 0x60)});
     if (code >= 0x70 && code <= 0x87)
         return "F" + std::to_string(code - 0x70 + 1);
-    return kNotRecordable;
+    return KVO_TR("KeyNames", "不可录制");
 }

@@ -1,10 +1,11 @@
 // Display names of the key codes a macro event can hold, as the event list
-// shows them.
+// shows them: the names printed on the keys, in the interface's language.
+// The macro file keeps the codes, so the names never reach it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 // UTF-8 name of a key code: virtual keys, the three mouse-button codes
-// 0xF0..0xF2, and "不可录制" for every code without a name.
+// 0xF0..0xF2, and "不可录制" (not recordable) for every code without a name.
 std::string GetKeyName(uint8_t code);

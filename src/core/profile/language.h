@@ -12,6 +12,10 @@
 
 inline constexpr std::string_view kSourceLanguage = "zh_CN";
 
+// The commands for scripts answer in English whatever the window speaks, so
+// that a script reads the same words on every machine.
+inline constexpr std::string_view kScriptLanguage = "en";
+
 // The tags of the languages the program ships, the source first.
 const std::vector<std::string>& ShippedLanguages();
 

@@ -92,7 +92,7 @@ void LoadProfile(Profile& profile, const Ports& ports, const std::string& path, 
         const uint8_t step = Low8(read("DPI_SET" + Num(j), 10));
         profile.dpiSteps[j - 1] = step;
         profile.readoutSteps[j - 1] = step;
-        profile.dpiSliders[j - 1] = step + DPI_SLIDER_BASE + 5 * (j - 1);
+        profile.dpiSliders[j - 1] = DpiSliderEntry(j - 1, step);
         profile.dpiEnabled[j - 1] = read("DPI_SET_EN" + Num(j), 10) != 0;
     }
     profile.lighting = Low8(read("LED_STATUS", 5));
@@ -180,7 +180,31 @@ void SetDpiStep(Profile& profile, int level, int step)
     if (!IsLevel(level) || step < 0 || step >= DPI_STEP_COUNT)
         return;
     profile.dpiSteps[level] = static_cast<uint8_t>(step);
-    profile.dpiSliders[level] = DPI_SLIDER_BASE + 5 * level + step;
+    profile.dpiSliders[level] = DpiSliderEntry(level, step);
+}
+
+namespace {
+
+// The step at each slider position, left to right: DPI 1200, 1600, 2000, 2400, 3200.
+constexpr std::array<int, DPI_STEP_COUNT> kStepAtPosition = {1, 2, 3, 4, 0};
+
+}  // namespace
+
+int DpiSliderEntry(int level, int step)
+{
+    const int row = DPI_SLIDER_BASE + DPI_STEP_COUNT * level;
+    for (int position = 0; position < DPI_STEP_COUNT; ++position)
+        if (kStepAtPosition[static_cast<size_t>(position)] == step)
+            return row + position;
+    return row + step;
+}
+
+int DpiStepOfSliderEntry(int entry)
+{
+    const int offset = entry - DPI_SLIDER_BASE;
+    if (offset < 0 || offset >= DPI_STEP_COUNT * DPI_LEVEL_COUNT)
+        return -1;
+    return kStepAtPosition[static_cast<size_t>(offset % DPI_STEP_COUNT)];
 }
 
 void AssignButtonFunction(Profile& profile, int button, int code)

@@ -15,10 +15,19 @@ struct Ports;
 constexpr int BUTTON_COUNT = 6;
 constexpr int DPI_LEVEL_COUNT = 4;
 constexpr int DPI_STEP_COUNT = 5;
-// Main-page table index of the slider position of level 0, step 0.
+// Main-page table index of the leftmost slider position of level 0.
 constexpr int DPI_SLIDER_BASE = 45;
 // The user's profiles are numbered 1 to PROFILE_COUNT.
 constexpr int PROFILE_COUNT = 5;
+// The slider of each level reads left to right by DPI, 1200 to 3200, while
+// the steps keep the mouse's order (0 = 3200, 1 = 1200, ..., 4 = 2400), as
+// config.ini and the reports hold them: these two map one onto the other.
+// The table index of the knob of level for step; a step outside 0 to 4 (a
+// hand-edited file) keeps the place it always had, the row's start + step.
+int DpiSliderEntry(int level, int step);
+// The step a slider position of the main table stands for (its level is
+// (entry - DPI_SLIDER_BASE) / 5); -1 for an entry that is no slider position.
+int DpiStepOfSliderEntry(int entry);
 // Section "Config6": the profile as last written into the mouse.
 constexpr int PROFILE_APPLIED = 6;
 // Section "Config7": the section of exchange files.

@@ -1,5 +1,6 @@
 #include "core/profile/save_report.h"
 
+#include "core/files.h"
 #include "core/ports.h"
 #include "core/texts.h"
 
@@ -24,7 +25,9 @@ constexpr const char* kSaveFailurePattern = KVO_TR_NOOP("SaveReport", "无法保
 thread_local Pending t_pending;
 
 std::mutex g_showingMutex;
-std::set<std::string> g_showing;  // messages open right now
+// Messages open right now, with the Ui each shows on: another Ui (a
+// command's, which hands the failure to its caller) is told all the same.
+std::set<std::pair<const Ui*, std::string>> g_showing;
 
 // The cause in words; empty for a cause without words of its own.
 std::string ReasonInWords(int error)
@@ -50,6 +53,8 @@ std::string ReasonInWords(int error)
         return KVO_TR("SaveReport", "文件太大");
     case EIO:
         return KVO_TR("SaveReport", "读写错误");
+    case kNotARegularFile:
+        return KVO_TR("SaveReport", "不是普通文件");
     default:
         return {};
     }
@@ -59,14 +64,15 @@ void Show(Ui* ui, const std::string& text)
 {
     if (!ui)
         return;
+    const std::pair<const Ui*, std::string> shown(ui, text);
     {
         std::lock_guard<std::mutex> lock(g_showingMutex);
-        if (!g_showing.insert(text).second)
+        if (!g_showing.insert(shown).second)
             return;
     }
     ui->MessageBox(text);
     std::lock_guard<std::mutex> lock(g_showingMutex);
-    g_showing.erase(text);
+    g_showing.erase(shown);
 }
 
 }  // namespace
@@ -74,10 +80,10 @@ void Show(Ui* ui, const std::string& text)
 std::string SaveFailureText(const std::string& path, int error)
 {
     std::string reason = ReasonInWords(error);
-    if (!reason.empty())
-        reason += std::string(" (") + std::strerror(error) + ")";
-    else
+    if (reason.empty())
         reason = error != 0 ? std::string(std::strerror(error)) : KVO_TR("SaveReport", "未知错误");
+    else if (error != kNotARegularFile)  // whose system text names a missing device
+        reason += std::string(" (") + std::strerror(error) + ")";
     return FillText(KVO_TR("SaveReport", kSaveFailurePattern), {path, reason});
 }
 

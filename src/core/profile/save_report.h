@@ -17,8 +17,10 @@ bool IsSaveFailureText(const std::string& text);
 // Tells the user through ui (none: nobody is told) that path could not be written. Inside a
 // SaveReportScope on the same thread the message waits for the outermost
 // scope to end, and each file is named once however often it failed. The
-// same message is not shown again while it is still open (a burst of DPI
-// presses against a read-only file gives one box, not a queue of them).
+// same message is not shown again on the same ui while it is still open (a
+// burst of DPI presses against a read-only file gives one box, not a queue of
+// them); another ui, such as the one that hands a command's failures to its
+// caller, still gets it.
 void ReportSaveFailure(Ui* ui, const std::string& path, int error);
 
 // One user action that writes several times (apply, reset): its failures are

@@ -77,6 +77,8 @@ private:
     void MainPage()
     {
         CopyMain(PaintImage::Down, kMainDpiIndicatorFirst + m_s.dpiLevel);
+        // The current level's radio is filled, as its indicator is lit.
+        CopyMain(PaintImage::Down, kMainDpiLevelFirst + m_s.dpiLevel);
         for (int i = 0; i < 4; ++i) {
             // The knob is the slider image's top-left block, as big as the entry.
             if (const SkinRect* e = EntryOf(m_skin.mainRects, m_s.dpiSlider[i]); e && !e->Empty())
@@ -185,7 +187,12 @@ private:
                 const std::string text = box
                     ? ElideText(FunctionText(code), box->width - 5 - kFunctionArrowRoom, m_measure)
                     : std::string();
-                Text(f, text, box, true, f == m_s.hoverMain ? kTextRed : base);
+                Text(f, text, box, true, base);
+            } else if (m_s.page == kPageMain && f >= kMainDpiEnableFirst && f <= kMainDpiEnableLast) {
+                // The switch says which way it stands, not what a click does.
+                const bool on = m_s.dpiEnabled[static_cast<size_t>(f - kMainDpiEnableFirst)] == 1;
+                Text(f, on ? KVO_TR("PaintPlan", "开启") : KVO_TR("PaintPlan", "关闭"), EntryOf(m_skin.mainRects, f),
+                    false, base);
             } else if (m_s.page == kPageMain || f <= kMainStripLast) {
                 const std::string& label = f == kMainStatus ? status : m_skin.mainLabels[static_cast<size_t>(f)];
                 Text(f, label, EntryOf(m_skin.mainRects, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
@@ -203,7 +210,7 @@ private:
                     text = "↓" + std::to_string(m_s.keyDownCount);
                 else if (k == kAdvancedKeyUpCount)
                     text = "↑" + std::to_string(m_s.keyUpCount);
-                Text(f, text, EntryOf(m_skin.advancedRects, k), false, k == m_s.hoverAdvanced ? kTextRed : base);
+                Text(f, text, EntryOf(m_skin.advancedRects, k), false, base);
             }
         }
     }

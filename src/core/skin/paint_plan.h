@@ -44,7 +44,10 @@ struct CopyOp {
 
 constexpr uint32_t kTextWhite = 0xFFFFFF;
 constexpr uint32_t kTextYellow = 0xFFFF00;
-constexpr uint32_t kTextRed = 0xFF0000;
+// The warning's reds: dark on its light answer buttons, light on its dark
+// message field, so that each reads at 4.5:1.
+constexpr uint32_t kTextWarningAnswer = 0xA00000;
+constexpr uint32_t kTextWarningMessage = 0xFF8080;
 constexpr uint32_t kTextAccent = 0x00C8FF;  // the skin's cyan: marks the current choice
 
 struct TextOp {

@@ -208,11 +208,10 @@ PickerPaintPlan BuildPickerPaintPlan(const PickerSize& size, const std::vector<s
         const SkinRect band{0, Clamp32(int64_t{r - 1} * size.rowHeight), size.width, size.rowHeight};
         // A long macro name stays inside its row, with a few pixels either side.
         const std::string label = ElideText(labels[static_cast<size_t>(r - 1)], size.width - 8, measure);
-        plan.texts.push_back(CentredText(r, label, band,
-            r == hoverRow         ? kTextRed
-                : r == currentRow ? kTextAccent
-                                  : kTextWhite,
-            measure));
+        // The hovered row's own look marks it; its text stays white to read
+        // on the teal.
+        plan.texts.push_back(
+            CentredText(r, label, band, r != hoverRow && r == currentRow ? kTextAccent : kTextWhite, measure));
     }
     return plan;
 }
@@ -244,7 +243,8 @@ PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const T
     }
     for (int k = 0; k < kWarnEntryCount; ++k) {
         const size_t entry = static_cast<size_t>(k);
-        plan.texts.push_back(CentredText(k, skin.warningLabels[entry], skin.warningRects[entry], kTextRed, measure));
+        plan.texts.push_back(CentredText(k, skin.warningLabels[entry], skin.warningRects[entry],
+            k == kWarnOk || k == kWarnCancel ? kTextWarningAnswer : kTextWarningMessage, measure));
     }
     return plan;
 }

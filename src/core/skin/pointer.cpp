@@ -16,8 +16,8 @@
 
 namespace {
 
-// Qt's form of the macro files' filter "All Files(*.dat)|*.dat||".
-constexpr const char* kMacroFileFilter = KVO_TR_NOOP("FileDialog", "All Files(*.dat) (*.dat)");
+// The macro files' filter, in Qt's form.
+constexpr const char* kMacroFileFilter = KVO_TR_NOOP("FileDialog", "宏文件 (*.dat)");
 
 using Kind = WindowCommand::Kind;
 
@@ -76,8 +76,7 @@ void MainPageDown(
     } else if (e >= 41 && e <= 44) {
         SelectDpiLevel(profile, e - 41);
     } else if (e >= 45 && e <= 64) {
-        const int level = (e - 45) / 5;
-        SetDpiStep(profile, level, (e - 45) - 5 * level);
+        SetDpiStep(profile, (e - 45) / 5, DpiStepOfSliderEntry(e));
     } else if (e == kNoHit) {
         out.push_back(Drag(x, y));
     }

@@ -121,8 +121,10 @@ void CAdvancedPage::AttachControls(
     m_bDelayEditOpen = false;
     if (listMacros) {
         // A user's change of the selection only; the page's own selections
-        // below block the list's signals.
-        connect(listMacros, &QListWidget::currentRowChanged, this, [this] { OnMacroSelChange(); });
+        // below block the list's signals. Once the selection has moved: a
+        // click moves the current row first, while the old row is still the
+        // selected one.
+        connect(listMacros, &QListWidget::itemSelectionChanged, this, [this] { OnMacroSelChange(); });
     }
     if (listEvents) {
         // The right-click row rule counts whole lines from the top line.

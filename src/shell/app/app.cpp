@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -97,24 +98,37 @@ std::string InterfaceLanguage(const AppOptions& options)
     return ChooseLanguage(uiLanguages);
 }
 
+FileLocations FindFileLocations(const std::string& language, bool* skinMissing)
+{
+    LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
+    facts.language = language;
+    FileLocations locations = ChooseFileLocations(facts);
+    // A language whose skin was not installed still gets a window: the
+    // source language's skin.
+    const bool missing = locations.skinDir != locations.fallbackSkinDir
+        && !QFileInfo::exists(QString::fromStdString(locations.skinDir + "/skin_main.ini"));
+    if (skinMissing)
+        *skinMissing = missing;
+    if (missing)
+        locations.skinDir = locations.fallbackSkinDir;
+    return locations;
+}
+
 CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 {
     m_language = InterfaceLanguage(m_options);
-    LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
-    facts.language = m_language;
-    m_locations = ChooseFileLocations(facts);
-    // A language whose skin was not installed still gets a window: the
-    // source language's skin.
-    if (m_locations.skinDir != m_locations.fallbackSkinDir
-        && !QFileInfo::exists(QString::fromStdString(m_locations.skinDir + "/skin_main.ini"))) {
-        std::fprintf(stderr, "kvo-tarvo: no skin for language %s in %s; using %s\n", m_language.c_str(),
-            m_locations.skinDir.c_str(), m_locations.fallbackSkinDir.c_str());
-        m_locations.skinDir = m_locations.fallbackSkinDir;
+    bool skinMissing = false;
+    m_locations = FindFileLocations(m_language, &skinMissing);
+    if (skinMissing) {
+        std::fprintf(
+            stderr, "kvo-tarvo: no skin for language %s; using %s\n", m_language.c_str(), m_locations.skinDir.c_str());
     }
-    m_autostartPath = AutostartEntryPath(facts);
-    // A first start of an installed program copies the shipped profiles and
-    // macros into the user's folder. When that fails the start-up goes on and
-    // reports the missing file as a missing program folder file would be.
+    m_scriptSkinDir = FindFileLocations(std::string(kScriptLanguage)).skinDir;
+    m_autostartPath = AutostartEntryPath(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
+    // A first start copies the shipped profiles (into the user's folder of an
+    // installed program) and the factory macros of the interface's language.
+    // When that fails the start-up goes on and reports the missing file as a
+    // missing program folder file would be.
     const std::string problem = PrepareUserFolder(m_locations);
     if (!problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
@@ -123,11 +137,17 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 int CKVO_TarvoApp::InitInstance()
 {
     SingleInstance guard("CKVO_TarvoApp");
-    if (!guard.Claim()) {
+    switch (guard.Claim()) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::Answered:
         // The first copy shows its window; say so, or a start from a terminal
         // would seem to do nothing.
         std::fprintf(stderr, "kvo-tarvo: already running; its window was brought to the front\n");
         return 0;
+    case SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(guard.Problem()));
+        return 1;
     }
 
     // Every text the window, its messages and Qt's dialogs show from here on
@@ -196,9 +216,12 @@ int CKVO_TarvoApp::InitInstance()
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
         // Scripts' commands are carried out here, so the window and the
         // driver see what they changed.
-        guard.SetRequestHandler([&program, &dialog](const std::string& line) {
+        std::optional<ScriptNames> scriptNames;  // read at the first request
+        guard.SetRequestHandler([this, &program, &dialog, &scriptNames](const std::string& line) {
             dialog.FinishStartUp();
-            const std::string answer = AnswerScriptRequest(program, line);
+            if (!scriptNames)
+                scriptNames = LoadScriptNames(*program.ports.files, m_scriptSkinDir);
+            const std::string answer = AnswerScriptRequest(program, *scriptNames, line);
             dialog.UpdateTrayToolTip();
             return answer;
         });

@@ -41,6 +41,11 @@ private:
 // locale's languages, else English.
 std::string InterfaceLanguage(const AppOptions& options);
 
+// Where the files are for a program of the given language, from the
+// executable's folder and the environment. A language whose skin is not
+// installed gets the source language's (skinMissing, when given, says so).
+FileLocations FindFileLocations(const std::string& language, bool* skinMissing = nullptr);
+
 class CKVO_TarvoApp {
 public:
     // Finds where the files are from the executable's folder.
@@ -57,4 +62,6 @@ private:
     FileLocations m_locations;
     // The XDG autostart entry that starts the program at login.
     std::string m_autostartPath;
+    // The skin whose function names the commands for scripts answer with.
+    std::string m_scriptSkinDir;
 };

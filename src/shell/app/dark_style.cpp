@@ -1,5 +1,14 @@
 #include "shell/app/dark_style.h"
 
+#include "shell/painting/skin_painter.h"
+
+#include <QAbstractFileIconProvider>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+
 namespace {
 
 // Scroll bars in the skin's colours: a dark groove, a teal handle, no
@@ -46,7 +55,53 @@ QMenu::item:disabled { color: rgb(120,120,120); }
 QMenu::separator { height: 1px; background: rgb(0,120,153); margin: 4px 8px; }
 QMenu::right-arrow { image: url(:/kvo/scroll_right.png); width: 9px; height: 9px; margin-right: 8px; }
 QToolTip { background-color: rgb(24,24,24); color: white; border: 1px solid rgb(0,120,153); }
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
+QCheckBox { spacing: 6px; background: transparent; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid rgb(0,172,214); background-color: black; }
+QCheckBox::indicator:checked { background-color: rgb(0,120,153); image: url(:/kvo/check.png); }
+QCheckBox::indicator:disabled { border-color: rgb(130,130,130); }
+QCheckBox:disabled, QLabel:disabled { color: rgb(150,150,150); }
+QComboBox QAbstractItemView::item:selected { background-color: rgb(0,120,153); color: white; }
+QFileDialog QToolButton#backButton { qproperty-icon: url(:/kvo/scroll_left.png); }
+QFileDialog QToolButton#forwardButton { qproperty-icon: url(:/kvo/scroll_right.png); }
+QFileDialog QToolButton#toParentButton { qproperty-icon: url(:/kvo/scroll_up.png); }
+QFileDialog QToolButton#newFolderButton { qproperty-icon: url(:/kvo/new_folder.png); }
+QFileDialog QToolButton#listModeButton { qproperty-icon: url(:/kvo/list_mode.png); }
+QFileDialog QToolButton#detailModeButton { qproperty-icon: url(:/kvo/detail_mode.png); }
+QFileDialog QToolButton:checked { border-color: rgb(0,120,153); background-color: rgb(0,60,77); }
 )";
+
+// Folders, files and the computer in the skin's colours.
+class SkinFileIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+        case Drive:
+        case Network:
+            return m_computer;
+        case Folder:
+        case Desktop:
+        case Trashcan:
+            return m_folder;
+        case File:
+            break;
+        }
+        return m_file;
+    }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return m_computer;
+        return info.isDir() ? m_folder : m_file;
+    }
+
+private:
+    QIcon m_folder{":/kvo/folder.png"};
+    QIcon m_file{":/kvo/file.png"};
+    QIcon m_computer{":/kvo/computer.png"};
+};
 
 }  // namespace
 
@@ -59,4 +114,33 @@ QString DarkListStyleSheet()
 {
     return QStringLiteral("* { color: white; background-color: black; selection-background-color: rgb(0,120,153); }")
         + QString::fromLatin1(kScrollBars);
+}
+
+QString ProgramName()
+{
+    return QCoreApplication::translate("DarkStyle", "岚枢");
+}
+
+void StyleWindow(QWidget& window, const QString& title)
+{
+    window.setStyleSheet(DarkStyleSheet());
+    window.setFont(SkinFont());
+    window.setWindowIcon(QIcon(":/kvo/icon.png"));
+    if (!title.isEmpty())
+        window.setWindowTitle(title);
+}
+
+void StyleMessageBox(QMessageBox& box, const QString& title)
+{
+    StyleWindow(box, title);
+    box.setIconPixmap(QIcon(":/kvo/icon.png").pixmap(48, 48));
+}
+
+void StyleFileDialog(QFileDialog& dialog)
+{
+    StyleWindow(dialog, QString());
+    // One for the program's life, never destroyed: a dialog's model may
+    // still ask it while it goes, and icons must not outlive the application.
+    static SkinFileIcons* const icons = new SkinFileIcons;
+    dialog.setIconProvider(icons);
 }

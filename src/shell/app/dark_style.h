@@ -1,12 +1,19 @@
 // One dark look for the stock Qt windows the program opens (the About box,
-// the window menu, message and question boxes, the file dialogs) and for the
-// scroll bars of the advanced page's lists, so that nothing light stands out
-// from the skin: white on near-black, with the teal of the program's menus as
-// the accent.
+// the window menu, message and question boxes, the file dialogs, the rules
+// dialog) and for the scroll bars of the advanced page's lists, so that
+// nothing light stands out from the skin: white on near-black, with the teal
+// of the program's menus as the accent, in the skin's font.
+//
+// A new dialog or question box gets the look with StyleWindow or
+// StyleMessageBox; nothing else is needed.
 #pragma once
 
 #include <QColor>
 #include <QString>
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
 
 inline const QColor KVO_ACCENT{0, 120, 153};
 inline const QColor KVO_DARK_BACKGROUND{24, 24, 24};
@@ -15,3 +22,22 @@ inline const QColor KVO_DARK_BACKGROUND{24, 24, 24};
 QString DarkStyleSheet();
 // For the two lists of the advanced page (black like the skin's controls).
 QString DarkListStyleSheet();
+
+// The program's name in the interface's language: the title of its message
+// boxes.
+QString ProgramName();
+
+// Gives a top-level window the program's look: the dark style sheet, the
+// skin's font, the program's icon and title (in the interface's language;
+// an empty title keeps the window's own, as the file dialogs' "Open").
+void StyleWindow(QWidget& window, const QString& title);
+
+// A message or question box in the program's look: StyleWindow, and the
+// program's icon in place of Qt's stock question or warning sign. The caller
+// sets the text and adds the buttons.
+void StyleMessageBox(QMessageBox& box, const QString& title = ProgramName());
+
+// A file dialog in the program's look: StyleWindow (keeping Qt's "Open" or
+// "Save" title, in the interface's language) and the skin's own icons for
+// folders, files and the computer in place of the desktop theme's.
+void StyleFileDialog(QFileDialog& dialog);

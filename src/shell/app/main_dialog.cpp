@@ -336,10 +336,6 @@ void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
 
 void CKVO_TarvoDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
-        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
-        return;
-    }
     // Esc and Enter never close the window; everything else is ignored too.
     event->accept();
 }

@@ -44,15 +44,17 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
         PointerParts parts = Parts();
         Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
         Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
-    } else if (event->button() == Qt::RightButton && m_program.animations.page.load() != kPageAdvanced) {
+    } else if (event->button() == Qt::RightButton) {
         // The frameless window has no system menu of its own; a right click
-        // on an empty spot opens ours. On the advanced page the right button
-        // belongs to the event list's menu.
+        // on an empty spot opens ours. The advanced page's lists and edits
+        // are widgets of their own: their clicks never come here (the event
+        // list has its own menu).
         const int page = m_program.animations.page.load();
         const SkinLayout& skin = m_program.skin;
         const bool empty
             = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit
-            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit);
+            && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit)
+            && (page != kPageAdvanced || HitTest(p.x(), p.y(), skin.advancedRects, kAdvancedHoverLast) == kNoHit);
         if (empty)
             ShowSystemMenu(event->globalPosition().toPoint());
     }
@@ -234,8 +236,7 @@ UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
         return unsavedEditsQuestion();
     m_askingAboutEdits = true;
     // Return saves: nothing is lost by the key pressed without looking.
-    const int answer = AskQuestion(this, QMessageBox::Question,
-        tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number),
+    const int answer = AskQuestion(this, tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number),
         {{tr("保存(&S)"), QMessageBox::AcceptRole}, {tr("不保存(&D)"), QMessageBox::DestructiveRole},
             {CancelAnswerLabel(), QMessageBox::RejectRole}},
         0, 2);
@@ -263,6 +264,6 @@ bool CKVO_TarvoDlg::ConfirmReset()
     if (resetQuestion)
         return resetQuestion();
     // Cancel is the default: Return and Esc keep the user's profiles.
-    return AskToProceed(
-        this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"), tr("继续(&C)"));
+    return AskToProceed(this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
+        tr("继续(&C)"), tr("恢复默认"));
 }

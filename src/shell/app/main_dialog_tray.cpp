@@ -328,7 +328,7 @@ void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
     // item with its key, the end last.
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
-    menu.addAction(tr("&About KVO_Tarvo..."), this, &CKVO_TarvoDlg::ShowAbout);
+    menu.addAction(tr("关于 KVO_Tarvo(&A)..."), this, &CKVO_TarvoDlg::ShowAbout);
     menu.addSeparator();
     AddSettingsItems(menu);
     menu.addSeparator();

@@ -209,9 +209,12 @@ std::string AppHelpText(const std::string& programName)
           "                           button does (section Config7)\n"
           "  --import=FILE            read an exported profile from FILE into the current\n"
           "                           profile, save it and apply it\n"
-          "  A command that worked exits with 0. No mouse, unsaved edits in the window\n"
-          "  or a file that cannot be read or written: one line on standard error and\n"
-          "  exit code 1; a bad number or option: exit code 2.\n"
+          "  A command exits with 0 when it did what it says: --status and\n"
+          "  --reaction-times report with a mouse or without one (\"connected\":false).\n"
+          "  When it could not (no mouse for --profile or --import, unsaved edits in the\n"
+          "  window, a file that cannot be read or written or is no regular file, a\n"
+          "  running copy that does not answer): one line on standard error and exit\n"
+          "  code 1; a bad number or option: exit code 2.\n"
           "\n"
           "A program folder that holds config.ini and may be written keeps config.ini,\n"
           "Macro.dat and the skins beside the program; an installed program keeps\n"
@@ -222,5 +225,10 @@ std::string AppHelpText(const std::string& programName)
 
 std::string AppVersionText(const std::string& programName)
 {
-    return programName + " " KVO_VERSION "\n";
+    return programName + " " + ProgramVersion() + "\n";
+}
+
+std::string ProgramVersion()
+{
+    return KVO_VERSION;
 }

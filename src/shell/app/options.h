@@ -43,3 +43,5 @@ AppOptions ParseAppOptions(const std::vector<std::string>& args);
 std::string AppHelpText(const std::string& programName);
 // "kvo-tarvo 1.0" and a line on what it is.
 std::string AppVersionText(const std::string& programName);
+// The program's version, as the build names it ("1.0").
+std::string ProgramVersion();

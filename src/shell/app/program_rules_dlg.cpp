@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QComboBox* ProfileBox(QWidget* parent, bool withLeave)
@@ -43,10 +45,8 @@ CProgramRulesDlg::CProgramRulesDlg(
     const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running, QWidget* parent)
     : QDialog(parent), m_programs(std::move(running))
 {
-    setWindowTitle(tr("按程序切换配置"));
     setObjectName("ProgramRulesDlg");
-    setStyleSheet(DarkStyleSheet());
-    setWindowIcon(QIcon(":/kvo/icon.png"));
+    StyleWindow(*this, tr("按程序切换配置"));
     auto* layout = new QVBoxLayout(this);
 
     m_enabled = new QCheckBox(tr("前台程序切换时自动切换配置(&E)"), this);
@@ -80,6 +80,9 @@ CProgramRulesDlg::CProgramRulesDlg(
         const QString title = QString::fromStdString(program.title);
         m_running->addItem(title.isEmpty() ? name : QString("%1 — %2").arg(title, name), name);
     }
+    // A long window title must not push the buttons beside it out of the dialog.
+    m_running->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_running->setMinimumContentsLength(16);
     m_running->setEnabled(m_running->count() > 0);
     auto* addRunning = new QPushButton(tr("添加运行中的程序(&R)"), this);
     addRunning->setEnabled(m_running->count() > 0);
@@ -138,7 +141,7 @@ CProgramRulesDlg::CProgramRulesDlg(
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(460, 420);
+    resize(std::max(460, sizeHint().width()), 420);
 }
 
 QTreeWidgetItem* CProgramRulesDlg::AddRule(const QString& program, int profile)

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -20,12 +19,6 @@ QtUi::QtUi(QObject* parent) : QObject(parent)
 void QtUi::SetWindow(QWidget* window)
 {
     m_window = window;
-}
-
-QString QtUi::Caption()
-{
-    const QString path = QCoreApplication::applicationFilePath();
-    return path.isEmpty() ? QStringLiteral("kvo-tarvo") : QFileInfo(path).completeBaseName();
 }
 
 void QtUi::RunOnGuiThread(const std::function<void()>& work)
@@ -79,8 +72,8 @@ void QtUi::MessageBox(const std::string& text)
             messageHook(message);
             return;
         }
-        QMessageBox box(QMessageBox::NoIcon, Caption(), message, QMessageBox::Ok, m_window.data());
-        box.setStyleSheet(DarkStyleSheet());
+        QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, m_window.data());
+        StyleMessageBox(box);
         box.exec();
     });
 }
@@ -101,7 +94,7 @@ std::optional<std::string> QtUi::FileDialog(
         QFileDialog dialog(m_window.data(), QString(), folder, qfilter);
         // Qt's own dialog, so that the program's dark style reaches it.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setStyleSheet(DarkStyleSheet());
+        StyleFileDialog(dialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!defaultExt.empty())

@@ -45,9 +45,6 @@ public:
     std::function<void(const QString& text)> messageHook;
     std::function<std::optional<std::string>(bool save, const QString& filter)> fileDialogHook;
 
-    // The caption of the program's message boxes: the program file's base name.
-    static QString Caption();
-
 private:
     std::optional<std::string> FileDialog(
         bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName = {});

@@ -8,11 +8,11 @@
 
 #include <vector>
 
-int AskQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-    std::initializer_list<QuestionAnswer> answers, int defaultAnswer, int escapeAnswer)
+int AskQuestion(QWidget* parent, const QString& text, std::initializer_list<QuestionAnswer> answers, int defaultAnswer,
+    int escapeAnswer, const QString& title)
 {
-    QMessageBox box(icon, QtUi::Caption(), text, QMessageBox::NoButton, parent);
-    box.setStyleSheet(DarkStyleSheet());
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, parent);
+    StyleMessageBox(box, title.isEmpty() ? ProgramName() : title);
     std::vector<QPushButton*> buttons;
     for (const QuestionAnswer& answer : answers)
         buttons.push_back(box.addButton(answer.label, answer.role));
@@ -30,9 +30,9 @@ QString CancelAnswerLabel()
     return QCoreApplication::translate("QuestionBox", "取消");
 }
 
-bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel)
+bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel, const QString& title)
 {
-    return AskQuestion(parent, QMessageBox::Warning, text,
-               {{proceedLabel, QMessageBox::AcceptRole}, {CancelAnswerLabel(), QMessageBox::RejectRole}}, 1, 1)
+    return AskQuestion(parent, text,
+               {{proceedLabel, QMessageBox::AcceptRole}, {CancelAnswerLabel(), QMessageBox::RejectRole}}, 1, 1, title)
         == 0;
 }

@@ -17,15 +17,16 @@ struct QuestionAnswer {
 };
 
 // Asks text with answers, in order: the one at defaultAnswer takes Return,
-// the one at escapeAnswer Esc (and the window's close). The index of the
-// answer chosen.
-int AskQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-    std::initializer_list<QuestionAnswer> answers, int defaultAnswer, int escapeAnswer);
+// the one at escapeAnswer Esc (and the window's close). An empty title gives
+// the program's name. The index of the answer chosen.
+int AskQuestion(QWidget* parent, const QString& text, std::initializer_list<QuestionAnswer> answers, int defaultAnswer,
+    int escapeAnswer, const QString& title = {});
 
 // The label of a question's cancel answer.
 QString CancelAnswerLabel();
 
 // Asks text with two answers: proceed (its label with a mnemonic) and
 // cancel, which is the default, so Return and Esc keep things as they are.
-// True when the user chose to proceed.
-bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel);
+// An empty title gives the program's name. True when the user chose to
+// proceed.
+bool AskToProceed(QWidget* parent, const QString& text, const QString& proceedLabel, const QString& title = {});

@@ -6,11 +6,14 @@
 #include "adapters/sim/virtual_mouse.h"
 #include "core/device/remote_command.h"
 #include "core/profile/file_locations.h"
+#include "core/profile/language.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
 #include "core/skin/skin_files.h"
+#include "shell/app/app.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/translations.h"
 
 #include <QCoreApplication>
 
@@ -24,17 +27,17 @@ namespace {
 // wait on a copy that hangs.
 constexpr int kAnswerTimeoutMs = 30000;
 
-// A function code as the window shows it: a macro code by the macro's name.
-FunctionNamer NamerOf(const Program& program)
+// A function code by its name in names: a macro code by the macro's name.
+FunctionNamer NamerOf(const Program& program, const ScriptNames& names)
 {
-    return [&program](int code) -> std::string {
+    return [&program, &names](int code) -> std::string {
         if (code < 1 || code > kFunNameCount)
             return {};
         if (code >= FUNC_MACRO_FIRST) {
             const int m = code - FUNC_MACRO_FIRST;
             return m < program.macros.Count() ? program.macros.NameUtf8(m) : std::string();
         }
-        return program.skin.functionNames[static_cast<size_t>(code - 1)];
+        return names[static_cast<size_t>(code - 1)];
     };
 }
 
@@ -56,16 +59,14 @@ int Report(const RemoteAnswer& answer, bool status)
 // what it was given; the pointer speed is left to the program that runs.
 RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& request)
 {
-    const LocationFacts facts = GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString());
-    const FileLocations locations = ChooseFileLocations(facts);
+    // A first start from a script makes the files the window would make.
+    const FileLocations locations = FindFileLocations(InterfaceLanguage(options));
     if (const std::string problem = PrepareUserFolder(locations); !problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 
     std::unique_ptr<HidTransport> transport;
-    VirtualMouse* virtualMouse = nullptr;
     if (options.virtualMouse) {
         auto mouse = std::make_unique<VirtualMouse>();
-        virtualMouse = mouse.get();
         if (options.virtualMouseUnplugged)
             mouse->Model().Unplug();
         transport = std::move(mouse);
@@ -79,8 +80,7 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
         Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log});
         program.paths = DeriveProgramPaths(locations.userFolder);
         program.paths.skinDir = locations.skinDir;
-        // The names of the status; without the skin the codes still tell.
-        LoadSkinLayout(program.skin, program.ports, program.paths.skinDir);
+        const ScriptNames names = LoadScriptNames(files, FindFileLocations(std::string(kScriptLanguage)).skinDir);
         program.macros.Load(program.ports, program.paths.macroFile);
         LoadStartProfile(program.profile, program.ports, program.paths);
         program.device.Open();
@@ -91,12 +91,10 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
                 "the mouse at " + state->deniedPath + " may not be opened: " + std::strerror(state->deniedError)
                     + " (install the udev rule 60-kvo-tarvo.rules)"};
         } else {
-            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program), {}}).answer;
+            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program, names), {}}).answer;
         }
         program.device.Close();
     }
-    if (virtualMouse)
-        std::fprintf(stderr, "kvo-tarvo: the virtual mouse at exit: %s\n", virtualMouse->Model().StateJson().c_str());
     return answer;
 }
 
@@ -110,20 +108,41 @@ int RunScriptCommand(const AppOptions& options)
         std::fprintf(stderr, "kvo-tarvo: %s\n", why.c_str());
         return 2;
     }
+    // Its messages (a failed save) in the scripts' language, as a running copy gives them.
+    const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const bool status = request->verb == RemoteVerb::Status || request->verb == RemoteVerb::ReactionTimes;
-    if (const auto answer = SingleInstance::Ask(SingleInstance::DefaultSocketPath(), options.command, kAnswerTimeoutMs))
-        return Report(ParseAnswerLine(*answer), status);
+    // While the command holds the lock no copy can start and drive the mouse beside it.
+    SingleInstance channel(QStringLiteral("CKVO_TarvoApp"));
+    switch (channel.Take(options.command, kAnswerTimeoutMs)) {
+    case SingleInstance::Outcome::Answered:
+        return Report(ParseAnswerLine(channel.Answer()), status);
+    case SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(channel.Problem()));
+        return 1;
+    case SingleInstance::Outcome::First:
+        break;
+    }
     return Report(CarryOutAlone(options, *request), status);
 }
 
-std::string AnswerScriptRequest(Program& program, const std::string& line)
+ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir)
+{
+    // No message boxes: a missing skin leaves the names empty.
+    SkinLayout skin;
+    LoadSkinLayout(skin, Ports{.files = &files}, skinDir);
+    return skin.functionNames;
+}
+
+std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line)
 {
     std::string why;
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
+    // The messages the command collects in the scripts' language, whatever the window speaks.
+    const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const RemoteOutcome outcome = CarryOutRequest(
-        *request, ApplyPartsOf(program), {NamerOf(program), program.followNotice, &program.reactionTimes});
+        *request, ApplyPartsOf(program), {NamerOf(program, names), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)
         program.animations.StartBlinkThread(program.handover);
     return AnswerLine(outcome.answer);

@@ -3,11 +3,21 @@
 // the command opens the mouse itself and exits, without a window.
 #pragma once
 
+#include "core/skin/skin_files.h"
 #include "shell/app/options.h"
 
+#include <array>
 #include <string>
 
+class FileSystem;
 struct Program;
+
+// The function names of the commands' answers, entry k - 1 for code k: the
+// skin's of the scripts' language (English, whatever the window speaks), so
+// that a script reads the same names with and without a running copy.
+// Empty names where that skin cannot be read: the codes still tell.
+using ScriptNames = std::array<std::string, kFunNameCount>;
+ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir);
 
 // Carries out options.command and prints its outcome: a status on standard
 // output, a failure as one line on standard error. The process's exit code:
@@ -17,4 +27,4 @@ int RunScriptCommand(const AppOptions& options);
 // The running copy's answer line to one request line, carried out on the
 // window thread on the program's state (the window repaints through the Ui
 // port, the run prompt blinks when the apply armed it).
-std::string AnswerScriptRequest(Program& program, const std::string& line);
+std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line);

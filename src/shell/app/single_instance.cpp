@@ -1,178 +1,494 @@
 #include "shell/app/single_instance.h"
 
 #include <QDir>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
 constexpr int kConnectTimeoutMs = 500;
-const char kShowCommand[] = "show\n";
+constexpr int kShowAnswerTimeoutMs = 5000;
+// A copy that holds the lock makes its socket at once; this only ends the
+// wait on one that hangs.
+constexpr auto kHolderWait = std::chrono::seconds(10);
+constexpr auto kRetryStep = std::chrono::milliseconds(20);
 // No request is longer (a path is at most PATH_MAX); more is no request.
 constexpr qsizetype kMaxRequestBytes = 8192;
-constexpr char kBufferProperty[] = "kvoRequestBuffer";
+// What one copy serves at once: a few scripts and starts. Beyond it the
+// connection idle the longest makes way for a new one.
+constexpr size_t kMaxConnections = 32;
+// Requests of one connection waiting for their answer; a client that sends
+// more before it reads is closed.
+constexpr int kMaxQueuedPerConnection = 8;
+// Answers a client has not read yet, beyond the one being written.
+constexpr qint64 kMaxUnreadAnswerBytes = 256 * 1024;
+// A connection with nothing to do is closed after this.
+constexpr int kIdleMs = 5000;
+// After accept() ran out of file descriptors or memory, the next try.
+constexpr int kAcceptPauseMs = 200;
+constexpr int kBacklog = 64;
 
-// True when the process at the other end of the socket runs as this user.
-// The socket file is already the user's only (UserAccessOption); this check
-// holds also where the runtime folder is missing and the socket sits in a
-// shared /tmp.
-bool PeerIsThisUser(const QLocalSocket* client)
+QString FromErrno(int error)
 {
-    const qintptr fd = client->socketDescriptor();
-    if (fd < 0)
-        return false;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Empty when path is a folder of this user's that nobody else may enter
+// (checked without following a link); else what it is instead.
+QString WhyNotPrivate(const QByteArray& path)
+{
+    struct stat st { };
+    if (::lstat(path.constData(), &st) != 0)
+        return FromErrno(errno);
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to user id %1").arg(st.st_uid);
+    if ((st.st_mode & 077) != 0)
+        return QStringLiteral("other users may enter it (mode %1)").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    return {};
+}
+
+// The user id of the process at the other end of a connected socket.
+std::optional<uid_t> PeerUser(int fd)
+{
     ucred cred{};
     socklen_t length = sizeof cred;
-    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
-        return false;
-    return cred.uid == geteuid();
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return std::nullopt;
+    return cred.uid;
 }
+
+bool IsShow(const std::string& line)
+{
+    return line == "show" || line == "show\r";
+}
+
+enum class Reply {
+    NoListener,
+    OtherUser,
+    Answered
+};
+
+// Connects to path, checks who listens there, sends line and waits for one
+// answer line. text: the answer, or why there is none.
+Reply Exchange(const QString& path, const std::string& line, int timeoutMs, std::string& text)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return Reply::NoListener;
+    // Before anything is sent: only this user's own copy may get a request
+    // (a path to import) or give an answer (a status).
+    const auto peer = PeerUser(static_cast<int>(socket.socketDescriptor()));
+    if (!peer || *peer != ::geteuid()) {
+        text = "error: the process listening on " + path.toStdString()
+            + (peer ? " runs as user id " + std::to_string(*peer) + ", not as this user" : " cannot be identified")
+            + "; nothing was sent to it";
+        return Reply::OtherUser;
+    }
+    socket.write(QByteArray::fromStdString(line + "\n"));
+    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) {
+        text = "error: the running copy of the program did not take the command";
+        return Reply::Answered;
+    }
+    // Bounded by the whole timeout, however the answer arrives in pieces.
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            text = "error: the running copy of the program gave no answer in time";
+            return Reply::Answered;
+        }
+        if (!socket.waitForReadyRead(static_cast<int>(left))) {
+            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) {
+                text = "error: the running copy of the program closed the connection without an answer";
+                return Reply::Answered;
+            }
+            continue;
+        }
+        answer += socket.readAll();
+    }
+    text = answer.left(answer.indexOf('\n')).toStdString();
+    return Reply::Answered;
+}
+
 }  // namespace
+
+QString PrivateRuntimeFolder(QString* problem)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && WhyNotPrivate(runtime).isEmpty())
+        return QString::fromLocal8Bit(runtime);
+    // No runtime folder of the user's own: a folder of the program's in the
+    // temporary folder, never the shared folder itself.
+    const QString folder = QDir::tempPath() + QStringLiteral("/kvo-tarvo-%1").arg(::geteuid());
+    const QByteArray path = QFile::encodeName(folder);
+    QString why;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        why = FromErrno(errno);
+    else
+        why = WhyNotPrivate(path);
+    if (why.isEmpty())
+        return folder;
+    if (problem)
+        *problem = QStringLiteral("no private folder for the program's socket: %1: %2 (remove it, or set "
+                                  "XDG_RUNTIME_DIR to a folder of your own)")
+                       .arg(folder, why);
+    return {};
+}
+
+struct SingleInstance::Connection {
+    quint64 id = 0;
+    QLocalSocket* socket = nullptr;  // deleted later, since it may be in one of its signals
+    QTimer* idle = nullptr;          // a child of the socket
+    QByteArray buffer;               // a request line not complete yet
+    int queued = 0;                  // its requests waiting for an answer
+    Clock::time_point lastActive;
+};
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent)
 {
     if (QDir::isAbsolutePath(name)) {
         m_path = name;
     } else {
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (dir.isEmpty())
-            dir = QDir::tempPath();
-        m_path = dir + "/" + name;
+        const QString folder = PrivateRuntimeFolder(&m_problem);
+        if (!folder.isEmpty())
+            m_path = folder + "/" + name;
     }
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
-}
-
-QString SingleInstance::DefaultSocketPath()
-{
-    return SingleInstance("CKVO_TarvoApp").SocketPath();
+    while (!m_connections.empty())
+        Close(m_connections.front().get());
+    if (m_listenFd >= 0) {
+        // Only the copy holding the lock listens, so the socket is its own.
+        ::unlink(QFile::encodeName(m_path).constData());
+        ::close(m_listenFd);
+    }
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);  // lets go of the lock
 }
 
 std::optional<std::string> SingleInstance::Ask(const QString& path, const std::string& line, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    std::string text;
+    if (Exchange(path, line, timeoutMs, text) == Reply::NoListener)
         return std::nullopt;
-    socket.write(QByteArray::fromStdString(line + "\n"));
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs))
-        return "error: the running copy of the program did not take the command";
-    // Bounded by the whole timeout, however the answer arrives in pieces.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return "error: the running copy of the program gave no answer in time";
-        if (!socket.waitForReadyRead(static_cast<int>(left))) {
-            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
-                return "error: the running copy of the program closed the connection without an answer";
-            continue;
-        }
-        answer += socket.readAll();
-    }
-    return answer.left(answer.indexOf('\n')).toStdString();
+    return text;
 }
 
 void SingleInstance::SetRequestHandler(std::function<std::string(const std::string&)> handler)
 {
     m_handler = std::move(handler);
+    ScheduleAnswer();
 }
 
-bool SingleInstance::Claim()
+bool SingleInstance::TakeLock()
 {
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(kConnectTimeoutMs)) {
-            probe.write(kShowCommand);
-            probe.waitForBytesWritten(kConnectTimeoutMs);
-            probe.disconnectFromServer();
+    if (m_lockFd < 0) {
+        const QByteArray lockPath = QFile::encodeName(m_path + ".lock");
+        m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (m_lockFd < 0) {
+            m_problem = QStringLiteral("cannot open the lock file %1: %2").arg(m_path + ".lock", FromErrno(errno));
             return false;
         }
     }
-    // Nobody answered: a socket file left by a crashed run must not block us.
-    QLocalServer::removeServer(m_path);
-    m_server = new QLocalServer(this);
-    // Only this user may connect: the socket file gets the user's access
-    // only, so another user's process cannot drive the mouse or read the
-    // status; each connection's peer is checked as well (PeerIsThisUser).
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path)) {
-        // Without the socket we still run; a second copy could then start too,
-        // which is better than refusing to drive the mouse at all.
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
         return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        m_problem = QStringLiteral("cannot lock %1: %2").arg(m_path + ".lock", FromErrno(errno));
+    return false;
+}
+
+SingleInstance::Outcome SingleInstance::Take(const std::string& line, int answerTimeoutMs)
+{
+    if (m_path.isEmpty())
+        return Outcome::Failed;
+    const auto end = Clock::now() + kHolderWait;
+    for (;;) {
+        if (TakeLock())
+            return Outcome::First;
+        if (!m_problem.isEmpty())
+            return Outcome::Failed;
+        // The lock is held: by a copy that listens, or soon will, or by a
+        // command carried out alone, which lets go of it when done.
+        switch (Exchange(m_path, line, answerTimeoutMs, m_answer)) {
+        case Reply::Answered:
+            return Outcome::Answered;
+        case Reply::OtherUser:
+            m_problem = QString::fromStdString(m_answer.substr(7));
+            return Outcome::Failed;
+        case Reply::NoListener:
+            break;
+        }
+        if (Clock::now() >= end) {
+            m_problem = QStringLiteral("another copy of the program holds %1 but does not answer on %2")
+                            .arg(m_path + ".lock", m_path);
+            return Outcome::Failed;
+        }
+        std::this_thread::sleep_for(kRetryStep);
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::Accept);
+}
+
+SingleInstance::Outcome SingleInstance::Claim()
+{
+    const Outcome outcome = Take("show", kShowAnswerTimeoutMs);
+    if (outcome != Outcome::First || Listen())
+        return outcome;
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    return Outcome::Failed;
+}
+
+bool SingleInstance::Listen()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof address.sun_path) {
+        m_problem = QStringLiteral("the socket path %1 is too long").arg(m_path);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    // This process holds the lock, so no copy listens: a socket of this
+    // user's left there by a crashed run is replaced; anything else is not
+    // the program's to remove.
+    struct stat st { };
+    if (::lstat(path.constData(), &st) == 0) {
+        QString what;
+        if (S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) {
+            if (::unlink(path.constData()) != 0)
+                what = QStringLiteral("a socket that cannot be removed (%1)").arg(FromErrno(errno));
+        } else if (S_ISSOCK(st.st_mode)) {
+            what = QStringLiteral("a socket of user id %1").arg(st.st_uid);
+        } else if (S_ISDIR(st.st_mode)) {
+            what = QStringLiteral("a folder");
+        } else if (S_ISREG(st.st_mode)) {
+            what = QStringLiteral("a regular file");
+        } else if (S_ISLNK(st.st_mode)) {
+            what = QStringLiteral("a symbolic link");
+        } else {
+            what = QStringLiteral("a special file");
+        }
+        if (!what.isEmpty()) {
+            m_problem = QStringLiteral("%1 is %2, not the program's socket; remove it to start the program")
+                            .arg(m_path, what);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        m_problem = QStringLiteral("cannot look at %1: %2").arg(m_path, FromErrno(errno));
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
+        m_problem = QStringLiteral("cannot listen on %1: %2").arg(m_path, FromErrno(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::Accept);
     return true;
 }
 
 void SingleInstance::Accept()
 {
-    while (QLocalSocket* client = m_server->nextPendingConnection()) {
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        if (!PeerIsThisUser(client)) {
-            client->abort();
-            client->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            Admit(fd);
             continue;
         }
-        connect(client, &QLocalSocket::readyRead, this, [this, client] { ReadFrom(client); });
-        // What came with the connection is read at once.
-        if (client->bytesAvailable() > 0)
-            ReadFrom(client);
-    }
-}
-
-void SingleInstance::ReadFrom(QLocalSocket* client)
-{
-    QByteArray buffer = client->property(kBufferProperty).toByteArray() + client->readAll();
-    qsizetype end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        const std::string line = buffer.left(end).toStdString();
-        buffer.remove(0, end + 1);
-        if (end > kMaxRequestBytes) {
-            client->write("error: the request is too long\n");
-        } else if (line == "show" || line == "show\r") {
-            client->write("ok\n");
-            emit showRequested();
-        } else {
-            m_queue.emplace_back(client, line);
-        }
-    }
-    if (buffer.size() > kMaxRequestBytes) {
-        client->write("error: the request is too long\n");
-        client->disconnectFromServer();
-        buffer.clear();
-    }
-    client->setProperty(kBufferProperty, buffer);
-    AnswerQueued();
-}
-
-void SingleInstance::AnswerQueued()
-{
-    if (m_answering)
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of file descriptors or memory: the caller waits in the backlog
+        // and the socket stays; the next try comes after a pause, not in a
+        // loop on a notifier that keeps firing.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(kAcceptPauseMs, m_notifier, [notifier = m_notifier] { notifier->setEnabled(true); });
         return;
-    m_answering = true;
-    while (!m_queue.empty()) {
-        auto [client, line] = std::move(m_queue.front());
-        m_queue.pop_front();
-        const std::string answer
-            = m_handler ? m_handler(line) : std::string("error: the program is still starting, try again");
-        // The caller may have given up meanwhile.
-        if (client && client->state() == QLocalSocket::ConnectedState) {
-            client->write(QByteArray::fromStdString(answer + "\n"));
-            client->flush();
+    }
+}
+
+void SingleInstance::Admit(int fd)
+{
+    // The socket file is the user's only, in a folder nobody else enters;
+    // each caller is checked all the same.
+    const auto peer = PeerUser(fd);
+    if (!peer || *peer != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    if (m_connections.size() >= kMaxConnections) {
+        Connection* oldest = nullptr;
+        for (const auto& c : m_connections)
+            if (c->queued == 0 && (!oldest || c->lastActive < oldest->lastActive))
+                oldest = c.get();
+        if (!oldest) {
+            static const char kBusy[] = "error: the program is busy with other commands; try again\n";
+            [[maybe_unused]] const ssize_t sent = ::send(fd, kBusy, sizeof kBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            ::close(fd);
+            return;
+        }
+        Close(oldest);
+    }
+    auto connection = std::make_unique<Connection>();
+    Connection* c = connection.get();
+    c->id = m_nextId++;
+    c->lastActive = Clock::now();
+    c->socket = new QLocalSocket(this);
+    if (!c->socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete c->socket;
+        return;
+    }
+    // Qt reads no more than this ahead of what ReadFrom took.
+    c->socket->setReadBufferSize(4 * kMaxRequestBytes);
+    c->idle = new QTimer(c->socket);
+    c->idle->setSingleShot(true);
+    c->idle->setInterval(kIdleMs);
+    const quint64 id = c->id;
+    connect(c->idle, &QTimer::timeout, this, [this, id] {
+        if (Connection* idle = Find(id)) {
+            if (idle->queued == 0)
+                Close(idle);
+            else
+                idle->idle->start();
+        }
+    });
+    connect(c->socket, &QLocalSocket::readyRead, this, [this, id] { ReadFrom(id); });
+    connect(c->socket, &QLocalSocket::disconnected, this, [this, id] {
+        if (Connection* gone = Find(id))
+            Close(gone);
+    });
+    c->idle->start();
+    m_connections.push_back(std::move(connection));
+    // What came with the connection is read at once.
+    if (c->socket->bytesAvailable() > 0)
+        ReadFrom(id);
+}
+
+SingleInstance::Connection* SingleInstance::Find(quint64 id)
+{
+    for (const auto& c : m_connections)
+        if (c->id == id)
+            return c.get();
+    return nullptr;
+}
+
+void SingleInstance::Close(Connection* connection)
+{
+    const quint64 id = connection->id;
+    std::erase_if(m_queue, [id](const auto& request) { return request.first == id; });
+    QLocalSocket* socket = connection->socket;
+    connection->idle->stop();
+    socket->disconnect(this);
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+    m_connections.remove_if([connection](const auto& c) { return c.get() == connection; });
+}
+
+void SingleInstance::ReadFrom(quint64 id)
+{
+    Connection* c = Find(id);
+    if (!c)
+        return;
+    c->buffer += c->socket->readAll();
+    c->lastActive = Clock::now();
+    c->idle->start();
+    auto refuse = [this, c](const char* why) {
+        c->socket->write(why);
+        Close(c);
+    };
+    qsizetype end;
+    while ((end = c->buffer.indexOf('\n')) >= 0) {
+        if (end > kMaxRequestBytes)
+            return refuse("error: the request is too long\n");
+        if (c->queued >= kMaxQueuedPerConnection)
+            return refuse("error: too many requests at once; send the next after the answer\n");
+        m_queue.emplace_back(id, c->buffer.left(end).toStdString());
+        ++c->queued;
+        c->buffer.remove(0, end + 1);
+    }
+    if (c->buffer.size() > kMaxRequestBytes)
+        return refuse("error: the request is too long\n");
+    ScheduleAnswer();
+}
+
+void SingleInstance::ScheduleAnswer()
+{
+    if (m_answering || m_answerScheduled || m_queue.empty() || (!m_handler && !IsShow(m_queue.front().second)))
+        return;
+    // One request per turn of the event loop, so that the window paints and
+    // takes input between the answers of a flood.
+    m_answerScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_answerScheduled = false;
+            AnswerNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void SingleInstance::AnswerNext()
+{
+    if (m_answering || m_queue.empty())
+        return;
+    // A command that came while the program starts waits for it (within
+    // its caller's time), as does what came after it.
+    if (!m_handler && !IsShow(m_queue.front().second))
+        return;
+    auto [id, line] = std::move(m_queue.front());
+    m_queue.pop_front();
+    std::string answer;
+    if (IsShow(line)) {
+        answer = "ok";
+        emit showRequested();
+    } else {
+        m_answering = true;
+        answer = m_handler(line);
+        m_answering = false;
+    }
+    // The caller may have given up meanwhile.
+    if (Connection* c = Find(id)) {
+        --c->queued;
+        const QByteArray bytes = QByteArray::fromStdString(answer + "\n");
+        if (c->socket->bytesToWrite() > 0 && c->socket->bytesToWrite() + bytes.size() > kMaxUnreadAnswerBytes) {
+            Close(c);  // it does not read what it asked for
+        } else {
+            c->socket->write(bytes);
+            c->socket->flush();
+            c->lastActive = Clock::now();
+            c->idle->start();
         }
     }
-    m_answering = false;
+    ScheduleAnswer();
 }

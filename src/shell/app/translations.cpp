@@ -14,7 +14,32 @@ std::string LookUpText(const char* context, const char* source)
     return QCoreApplication::translate(context, source).toStdString();
 }
 
+// The scripts' language's catalogue, apart from the installed ones.
+const QTranslator& ScriptCatalogue()
+{
+    static QTranslator catalogue;
+    [[maybe_unused]] static const bool loaded = [] {
+        const QString file = CataloguesOf(std::string(kScriptLanguage)).program;
+        if (file.isEmpty() || catalogue.load(file))
+            return true;
+        qWarning("kvo-tarvo: no catalogue %s; the commands' messages stay in Chinese", qPrintable(file));
+        return false;
+    }();
+    return catalogue;
+}
+
+std::string LookUpScriptText(const char* context, const char* source)
+{
+    return ScriptCatalogue().translate(context, source).toStdString();
+}
+
 }  // namespace
+
+TextLookup ScriptTextLookup()
+{
+    ScriptCatalogue();
+    return &LookUpScriptText;
+}
 
 CatalogueFiles CataloguesOf(const std::string& language)
 {

@@ -3,6 +3,8 @@
 // and Qt's own catalogue of its dialogs and buttons.
 #pragma once
 
+#include "core/texts.h"
+
 #include <QString>
 #include <QTranslator>
 
@@ -36,3 +38,8 @@ private:
     bool m_qtInstalled = false;
     QString m_problem;
 };
+
+// The lookup of the commands' answers: the program's catalogue of the
+// scripts' language (English), loaded at the first call, for a
+// ThreadTextLookup around a command.
+TextLookup ScriptTextLookup();

@@ -69,6 +69,17 @@ bool IsShortcut(Key key)
     return key >= Key::Profile1;
 }
 
+// The keys of the window menu: Alt+Space, which most window managers keep
+// for their own, and the keys of a context menu, Shift+F10 and the Menu key.
+bool OpensWindowMenu(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (event->key() == Qt::Key_Space && mods == Qt::AltModifier)
+        || (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)
+        || (event->key() == Qt::Key_Menu && mods == Qt::NoModifier);
+}
+
 }  // namespace
 
 WindowKeys::WindowKeys(CKVO_TarvoDlg& window) : QObject(&window), m_window(window)
@@ -140,7 +151,15 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
     // Keys of other windows (the picker, message boxes) are theirs.
     if (!widget || widget->window() != &m_window)
         return false;
-    return HandleKey(static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The two edit boxes keep Shift+F10 and the Menu key for their own menu.
+    const int control = FocusedControl();
+    const bool editing = control == 0 || control == 1 || control == -2;
+    if (OpensWindowMenu(key) && (!editing || key->key() == Qt::Key_Space)) {
+        m_window.ShowSystemMenu(m_window.mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    return HandleKey(key);
 }
 
 bool WindowKeys::HandleKey(QKeyEvent* event)
