@@ -84,6 +84,35 @@ TEST_F(ProgramRulesFileTest, SectionRoundTripsAndDropsWhatIsDamaged)
     EXPECT_EQ(back.rules[0].program, "b");
 }
 
+TEST_F(ProgramRulesFileTest, NameReadsTheSameAfterEverySave)
+{
+    // Quotes and the blanks the INI read rules trim, at either end of a name.
+    const std::string names[]
+        = {"'steam'", "\"steam\"", "steam\v", "steam\f", "\vsteam", "\"a'", "'", "it's", "\"'x'\"", "''"};
+    const std::string path = PathOf("config.ini");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        ProgramRules rules;
+        rules.rules = {{name, 2}};
+        for (int save = 0; save < 3; ++save) {
+            ASSERT_TRUE(SaveProgramRules(RealFileSystem(), path, rules, nullptr));
+            rules = LoadProgramRules(RealFileSystem(), path);
+            ASSERT_EQ(rules.rules.size(), 1u);
+            EXPECT_EQ(rules.rules[0].program, name) << "after save " << save + 1;
+        }
+    }
+
+    // A name a hand edit put in quotes keeps what the first load read.
+    WriteBytes(path, "[KvoProgramProfiles]\r\nCount=1\r\nProgram1=''steam''\r\nProfile1=3\r\n");
+    ProgramRules rules = LoadProgramRules(RealFileSystem(), path);
+    ASSERT_EQ(rules.rules.size(), 1u);
+    EXPECT_EQ(rules.rules[0].program, "'steam'");
+    ASSERT_TRUE(SaveProgramRules(RealFileSystem(), path, rules, nullptr));
+    rules = LoadProgramRules(RealFileSystem(), path);
+    ASSERT_EQ(rules.rules.size(), 1u);
+    EXPECT_EQ(rules.rules[0].program, "'steam'");
+}
+
 TEST_F(ProgramRulesFileTest, EveryProfileLoadsAsBeforeWithTheSection)
 {
     // A file as the Windows program writes it (UTF-16 with a BOM), and one as

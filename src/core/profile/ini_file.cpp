@@ -81,6 +81,21 @@ std::string_view Unquote(std::string_view v)
     return v;
 }
 
+}  // namespace
+
+std::string QuotedIniValue(std::string_view text)
+{
+    const bool trimmed = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+    if (!trimmed && Unquote(text).size() == text.size())
+        return std::string(text);
+    // The other quote than the one text starts with: a read takes away only
+    // the outer pair either way, but this keeps the value easy to read.
+    const char quote = !text.empty() && text.front() == '"' ? '\'' : '"';
+    return quote + std::string(text) + quote;
+}
+
+namespace {
+
 // A value or name must stay on its own line: a line break inside it would
 // start new keys in the file, and a NUL ends it as it does for the C calls.
 std::string OneLine(std::string_view s)

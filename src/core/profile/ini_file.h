@@ -17,6 +17,12 @@ class FileSystem;
 // range instead of overflowing.
 int WtoI(std::string_view text);
 
+// The text to write as a value so that a read gives back exactly text: text
+// itself, or text in a pair of quotes where the read rules would take blanks
+// at either end or a pair of quotes away. Every INI reader that follows those
+// rules (the Windows functions too) reads it back the same.
+std::string QuotedIniValue(std::string_view text);
+
 // One file held in memory. Edits touch only their own line; Save() replaces
 // the file atomically and only when something changed.
 class IniFile {

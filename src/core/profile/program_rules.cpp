@@ -78,7 +78,9 @@ bool SaveProgramRules(FileSystem& files, const std::string& configPath, const Pr
             const size_t count = std::min(rules.rules.size(), static_cast<size_t>(kMaxProgramRules));
             file.Set(kProgramRulesSection, "Count", std::to_string(count));
             for (size_t i = 0; i < count; ++i) {
-                file.Set(kProgramRulesSection, Key("Program", i), rules.rules[i].program);
+                // Quoted where the read rules would take blanks or quotes
+                // away, so that a name reads the same after every save.
+                file.Set(kProgramRulesSection, Key("Program", i), QuotedIniValue(rules.rules[i].program));
                 file.Set(kProgramRulesSection, Key("Profile", i), std::to_string(rules.rules[i].profile));
             }
         },
