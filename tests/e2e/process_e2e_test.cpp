@@ -159,6 +159,26 @@ TEST_F(ProcessE2E, TerminationSignalsRunTheShutdownAndLetGoOfAHeldKey)
         std::printf("[  NOTE    ] goodbye not checked: %s\n", noEmulator.c_str());
 }
 
+TEST_F(ProcessE2E, TerminationSignalsEndAStartUpThatShowsAMessage)
+{
+    // Without Macro.dat the start-up says so in a message box and waits for
+    // its answer; a logout or Ctrl+C must still end the program.
+    fs::remove(dir / "Macro.dat");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path err = dir / "stderr.txt";
+        program = Spawn(ProgramArgs(), ProgramEnv(), {}, err.string());
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 10s))
+            << "no message about the missing macro file";
+        kill(program, signal);
+        EXPECT_EQ(WaitForProgramEnd(), 0) << "the signal did not end the program";
+        std::ifstream in(err);
+        const std::string error(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(error.find("\"goodbye\":true"), std::string::npos) << "no orderly shutdown: " << error;
+    }
+}
+
 TEST_F(ProcessE2E, ControlSocketPathReplacesOnlyAStaleSocket)
 {
     // A socket another program listens on.

@@ -122,6 +122,20 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
 
 int CKVO_TarvoApp::InitInstance()
 {
+    // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) are watched before
+    // anything can wait for the user: a message box of the start-up (a
+    // missing file) would otherwise keep the program from ending. Until the
+    // window runs its loop, a signal ends every loop there is (the box's
+    // among them, and any later one at once) and the start-up closes the
+    // program when it is through.
+    QuitSignalWatcher quitSignals;
+    int startUpQuitSignal = 0;
+    QMetaObject::Connection startUpQuit
+        = QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, [&startUpQuitSignal](int signal) {
+              startUpQuitSignal = signal;
+              QCoreApplication::exit(1);
+          });
+
     SingleInstance guard("CKVO_TarvoApp");
     if (!guard.Claim()) {
         // The first copy shows its window; say so, or a start from a terminal
@@ -210,18 +224,24 @@ int CKVO_TarvoApp::InitInstance()
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
         QObject::connect(&dialog, &CKVO_TarvoDlg::startUpFinished, &power, &PowerWatcher::Start);
-        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
-        // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) close the program as
-        // its close command does.
-        QuitSignalWatcher quitSignals;
-        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
-
+        int finishedCode = 1;
+        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [&finishedCode](int code) {
+            finishedCode = code;
+            QCoreApplication::exit(code);
+        });
         // The start at login names the program by the path it runs from now.
         dialog.SetLoginStart(m_autostartPath,
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
-        if (dialog.OnInitDialog(m_options.background)) {
+        const bool started = dialog.OnInitDialog(m_options.background);
+        // From here on the signals close the program as its close command does.
+        QObject::disconnect(startUpQuit);
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
+        if (started && startUpQuitSignal != 0) {
+            dialog.ShutDown();
+            exitCode = finishedCode;
+        } else if (started) {
             follower.Start();
             // Waiting in the background for the mouse: no start-up apply follows.
             if (dialog.StartUpFinished())
