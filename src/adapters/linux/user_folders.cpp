@@ -65,14 +65,26 @@ LocationFacts GatherLocationFacts(const std::string& executableFolder)
     return facts;
 }
 
-std::string PrepareUserFolder(const FileLocations& where)
+std::string PrepareUserFolder(const FileLocations& where, std::vector<UncopiedFile>* uncopied)
 {
     if (where.portable)
         return {};
-    if (const int error = MakeFolders(where.userFolder))
-        return "cannot create " + where.userFolder + ": " + std::strerror(error);
+    std::string problems;
+    auto fail = [&](const std::string& file, int error, const std::string& text) {
+        if (uncopied)
+            uncopied->push_back({file, error});
+        problems += (problems.empty() ? "" : "; ") + text + ": " + std::strerror(error);
+    };
+    const char* const names[] = {"/config.ini", "/Macro.dat"};
+    if (const int error = MakeFolders(where.userFolder)) {
+        for (const char* name : names)
+            fail(where.userFolder + name, error, "cannot create " + where.userFolder);
+        return problems;
+    }
     LinuxFileSystem files;
-    for (const char* name : {"/config.ini", "/Macro.dat"}) {
+    // Each file on its own: one that cannot be copied does not keep the
+    // other from its place.
+    for (const char* name : names) {
         const std::string target = where.userFolder + name;
         if (files.StateOf(target) != PathState::Missing)
             continue;
@@ -80,11 +92,11 @@ std::string PrepareUserFolder(const FileLocations& where)
         const std::string source = where.shippedFolder + name;
         const auto bytes = files.ReadWholeFile(source, 16u << 20, &error);
         if (!bytes)
-            return "cannot read " + source + ": " + std::strerror(error);
-        if (!files.ReplaceFileAtomically(target, *bytes, &error))
-            return "cannot write " + target + ": " + std::strerror(error);
+            fail(target, error, "cannot read " + source);
+        else if (!files.ReplaceFileAtomically(target, *bytes, &error))
+            fail(target, error, "cannot write " + target);
     }
-    return {};
+    return problems;
 }
 
 bool AutostartEntryPresent(const std::string& path)

@@ -11,6 +11,7 @@
 #include "core/profile/language.h"
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
+#include "core/profile/save_report.h"
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
@@ -115,7 +116,7 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
     // A first start of an installed program copies the shipped profiles and
     // macros into the user's folder. When that fails the start-up goes on and
     // reports the missing file as a missing program folder file would be.
-    const std::string problem = PrepareUserFolder(m_locations);
+    const std::string problem = PrepareUserFolder(m_locations, &m_uncopied);
     if (!problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 }
@@ -193,6 +194,12 @@ int CKVO_TarvoApp::InitInstance()
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
     program.inputProblem = input.problem;
+    // A file the first start could not copy (a full disk) is named with the
+    // reason, instead of only being missing later.
+    for (const UncopiedFile& file : m_uncopied) {
+        ui.MessageBox(SaveFailureText(file.path, file.error));
+        program.uncopiedFiles.push_back(file.path);
+    }
 
     int exitCode = 0;
     {

@@ -155,7 +155,11 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
         ShutDown();
         return false;
     }
-    m_program.macros.Load(m_program.ports, m_program.paths.macroFile);
+    // A macro file the first start could not copy was named with the reason.
+    Ports macroPorts = m_program.ports;
+    if (std::count(m_program.uncopiedFiles.begin(), m_program.uncopiedFiles.end(), m_program.paths.macroFile))
+        macroPorts.ui = nullptr;
+    m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
