@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class FileSystem;
 
@@ -36,6 +38,10 @@ public:
     std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue = "",
         size_t bufferChars = 4096) const;
     bool HasSection(std::string_view section) const;
+    // Every key as (section, key) in file order, spelt as the file has them,
+    // duplicates included (the lists the Windows functions give for a null
+    // section or key name).
+    std::vector<std::pair<std::string, std::string>> Names() const;
 
     // A nullopt value deletes the first matching key. Line breaks in a name
     // or value become blanks (and a NUL ends it), so a write stays one line.
