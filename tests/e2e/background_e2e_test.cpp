@@ -119,7 +119,6 @@ TEST_F(BackgroundE2E, StartAtLoginItemsWriteAndRemoveTheAutostartEntry)
     Screenshot("background_tray.png");
 }
 
-
 TEST_F(BackgroundE2E, EntryOfAProgramAtAPathWithAPercentSignStartsThroughGlib)
 {
     // GNOME's autostart starts the entry through GLib's Gio.DesktopAppInfo.
@@ -150,8 +149,8 @@ TEST_F(BackgroundE2E, EntryOfAProgramAtAPathWithAPercentSignStartsThroughGlib)
     const std::string probe = std::string(source ? source : ".") + "/tests/profile/desktop_entry_launch.py";
     EXPECT_EQ(Tool({python, probe, entry.string(), argv.string()}), "started\n") << Entry();
     std::ifstream in(argv, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-        executable.string() + std::string("\0--background\0", 14))
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(in), {}), executable.string() + std::string("\0--background\0", 14))
         << Entry();
 }
 

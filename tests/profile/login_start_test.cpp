@@ -59,7 +59,6 @@ TEST(LoginStart, ExecRunsTheProgramInTheBackgroundWhateverItsPath)
     EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos);
 }
 
-
 class LoginStartLoaderTest : public TempFolderTest { };
 
 TEST_F(LoginStartLoaderTest, GlibsLoaderStartsTheProgramAtEveryPath)
