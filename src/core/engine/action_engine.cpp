@@ -77,13 +77,25 @@ void RunDpiAction(const ApplyParts& parts, int button)
     // next press before the report goes out.
     parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     SendDpiLevel(parts.device, parts.applied, level);
-    // The window's profile follows on the window thread, which owns it.
+    // The window's profile follows on the window thread, which owns it; the
+    // file gets the level once the window thread has taken every press that
+    // was waiting for it.
+    parts.handover.dpiLevelsQueued.fetch_add(1);
     RunOnWindowThread(parts.ports, [parts, level] {
         Profile& profile = parts.profile;
         profile.dpiLevel = level;
         InvalidateWindow(parts.ports);
-        SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
+        if (parts.handover.dpiLevelsQueued.fetch_sub(1) == 1)
+            SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
     });
+}
+
+void SaveQueuedDpiLevel(const ApplyParts& parts)
+{
+    if (parts.handover.dpiLevelsQueued.load() <= 0)
+        return;
+    parts.profile.dpiLevel = parts.applied.Get()->dpiLevel;
+    SaveDpiLevel(parts.profile, parts.ports, parts.paths.configPath, parts.profile.number);
 }
 
 void RunNextProfile(const ApplyParts& parts, Animations& animations)

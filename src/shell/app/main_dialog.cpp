@@ -6,6 +6,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
 #include "core/device/reports.h"
+#include "core/engine/action_engine.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
 #include "core/engine/system_actions.h"
@@ -456,6 +457,7 @@ void CKVO_TarvoDlg::StopWorkers()
 void CKVO_TarvoDlg::EndWindow(int exitCode)
 {
     StopWorkers();
+    SaveQueuedDpiLevel(ApplyPartsOf(m_program));
     DestroyChildControls();
     if (m_tray) {
         delete m_tray;
