@@ -235,7 +235,15 @@ bool CKVO_TarvoDlg::event(QEvent* event)
 bool CKVO_TarvoDlg::LoadWindowShape()
 {
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
-    QImage mask = ReadImageFile(QString::fromStdString(path));
+    // No image larger than the skin needs is decoded: the mask by what the
+    // skin's hot spots span, the others by the window the mask gives.
+    const ImageSizeLimit limit = SkinMaskLimit(m_program.skin);
+    QString refused;
+    QImage mask = ReadImageFile(QString::fromStdString(path), QSize(limit.width, limit.height), &refused);
+    if (!refused.isEmpty()) {
+        m_ui.MessageBox(refused.toStdString());
+        return false;
+    }
     if (!mask.isNull())
         mask = mask.convertToFormat(QImage::Format_RGB32);
     MaskView view;
@@ -250,6 +258,7 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
+    m_painter->Cache().SetLimit(QSize(shape.width, shape.height));
     return true;
 }
 
