@@ -112,11 +112,9 @@ TEST(LargeImage, AnImageOverTheLimitIsRefusedBeforeItIsDecoded)
         QSize limit;
         bool decoded;
     } cases[] = {
-        {huge, {1600, 1200}, false},
-        {huge, {12000, 11999}, false},  // one side over is enough
-        {fits, {800, 600}, true},       // exactly the limit
-        {fits, {799, 4096}, false},
-        {fits, {}, true},  // no limit
+        {huge, {1600, 1200}, false}, {huge, {12000, 11999}, false},  // one side over is enough
+        {fits, {800, 600}, true},                                    // exactly the limit
+        {fits, {799, 4096}, false}, {fits, {}, true},                // no limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.path));
