@@ -63,7 +63,8 @@ QImage ReadImageFile(const QString& path, QSize limit, QString* refused)
     if (limit.isValid()) {
         if (size.isValid() && (size.width() > limit.width() || size.height() > limit.height())) {
             if (refused)
-                *refused = QCoreApplication::translate("SkinImages", "图片太大，没有加载：%1\n%2×%3 像素，此皮肤最多 %4×%5 像素")
+                *refused = QCoreApplication::translate(
+                    "SkinImages", "图片太大，没有加载：%1\n%2×%3 像素，此皮肤最多 %4×%5 像素")
                                .arg(path)
                                .arg(size.width())
                                .arg(size.height())
