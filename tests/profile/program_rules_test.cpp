@@ -86,31 +86,35 @@ TEST_F(ProgramRulesFileTest, SectionRoundTripsAndDropsWhatIsDamaged)
 
 TEST_F(ProgramRulesFileTest, NameReadsTheSameAfterEverySave)
 {
-    // Quotes and the blanks the INI read rules trim, at either end of a name.
-    const std::string names[]
-        = {"'steam'", "\"steam\"", "steam\v", "steam\f", "\vsteam", "\"a'", "'", "it's", "\"'x'\"", "''"};
+    // Names as a hand edit leaves them (quotes of their own, the blanks the
+    // INI read rules trim, kept in quotes) and as the first load reads them.
+    struct Case {
+        const char* value;
+        const char* loaded;
+    } cases[] = {
+        {"''steam''", "'steam'"},
+        {"'\"steam\"'", "\"steam\""},
+        {"\"steam\v\"", "steam"},
+        {"\"\fsteam\f\"", "steam"},
+        {"\"a'", "\"a'"},
+        {"'", "'"},
+        {"it's", "it's"},
+        {"\"'x'\"", "'x'"},
+        {"''''", "''"},
+        {"\" a b \"", "a b"},
+    };
     const std::string path = PathOf("config.ini");
-    for (const std::string& name : names) {
-        SCOPED_TRACE(testing::PrintToString(name));
-        ProgramRules rules;
-        rules.rules = {{name, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteBytes(path, "[KvoProgramProfiles]\r\nCount=1\r\nProgram1=" + std::string(c.value) + "\r\nProfile1=3\r\n");
+        ProgramRules rules = LoadProgramRules(RealFileSystem(), path);
         for (int save = 0; save < 3; ++save) {
+            ASSERT_EQ(rules.rules.size(), 1u);
+            EXPECT_EQ(rules.rules[0].program, c.loaded) << "after save " << save;
             ASSERT_TRUE(SaveProgramRules(RealFileSystem(), path, rules, nullptr));
             rules = LoadProgramRules(RealFileSystem(), path);
-            ASSERT_EQ(rules.rules.size(), 1u);
-            EXPECT_EQ(rules.rules[0].program, name) << "after save " << save + 1;
         }
     }
-
-    // A name a hand edit put in quotes keeps what the first load read.
-    WriteBytes(path, "[KvoProgramProfiles]\r\nCount=1\r\nProgram1=''steam''\r\nProfile1=3\r\n");
-    ProgramRules rules = LoadProgramRules(RealFileSystem(), path);
-    ASSERT_EQ(rules.rules.size(), 1u);
-    EXPECT_EQ(rules.rules[0].program, "'steam'");
-    ASSERT_TRUE(SaveProgramRules(RealFileSystem(), path, rules, nullptr));
-    rules = LoadProgramRules(RealFileSystem(), path);
-    ASSERT_EQ(rules.rules.size(), 1u);
-    EXPECT_EQ(rules.rules[0].program, "'steam'");
 }
 
 TEST_F(ProgramRulesFileTest, EveryProfileLoadsAsBeforeWithTheSection)

@@ -35,11 +35,18 @@ std::string_view FileNameOf(std::string_view path)
     return name;
 }
 
+// The blanks the INI read rules trim (space, tab, VT, FF), so that a name
+// reads the same whether or not the file had it in quotes.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
