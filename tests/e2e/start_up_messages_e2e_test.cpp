@@ -22,9 +22,10 @@ class StartUpMessagesE2E : public AtSpiTest {
 protected:
     void TearDown() override
     {
-        AtSpiTest::TearDown();
+        // Before the test's folder goes, so that the mount point goes with it.
         if (!mounted.empty())
             umount2(mounted.c_str(), MNT_DETACH);
+        AtSpiTest::TearDown();
     }
     std::string mounted;
 };
