@@ -115,7 +115,7 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
     m_autostartPath = AutostartEntryPath(facts);
     // A first start of an installed program copies the shipped profiles and
     // macros into the user's folder. When that fails the start-up goes on and
-    // reports the missing file as a missing program folder file would be.
+    // names each file it could not copy, with the reason.
     const std::string problem = PrepareUserFolder(m_locations, &m_uncopied);
     if (!problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
