@@ -23,6 +23,13 @@ void UnmapPixels(void* info)
     delete[] length;
 }
 
+QString TooLargeText(const QString& path, QSize size, QSize limit)
+{
+    const QString text
+        = QCoreApplication::translate("SkinImages", "图片太大，没有加载：%1\n%2×%3 像素，此皮肤最多 %4×%5 像素");
+    return text.arg(path).arg(size.width()).arg(size.height()).arg(limit.width()).arg(limit.height());
+}
+
 }  // namespace
 
 QImage NewLargeImage(QSize size, QImage::Format format)
@@ -63,13 +70,7 @@ QImage ReadImageFile(const QString& path, QSize limit, QString* refused)
     if (limit.isValid()) {
         if (size.isValid() && (size.width() > limit.width() || size.height() > limit.height())) {
             if (refused)
-                *refused = QCoreApplication::translate(
-                    "SkinImages", "图片太大，没有加载：%1\n%2×%3 像素，此皮肤最多 %4×%5 像素")
-                               .arg(path)
-                               .arg(size.width())
-                               .arg(size.height())
-                               .arg(limit.width())
-                               .arg(limit.height());
+                *refused = TooLargeText(path, size, limit);
             return QImage();
         }
         // A header that gives no size cannot make the decoder take more than
