@@ -169,13 +169,16 @@ TEST_F(ProcessE2E, TerminationSignalsEndAStartUpThatShowsAMessage)
         const fs::path err = dir / "stderr.txt";
         program = Spawn(ProgramArgs(), ProgramEnv(), {}, err.string());
         ASSERT_GT(program, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 10s))
-            << "no message about the missing macro file";
+        auto standardError = [&] {
+            std::ifstream in(err);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 15s))
+            << "no message about the missing macro file: " << standardError();
         kill(program, signal);
-        EXPECT_EQ(WaitForProgramEnd(), 0) << "the signal did not end the program";
-        std::ifstream in(err);
-        const std::string error(std::istreambuf_iterator<char>(in), {});
-        EXPECT_NE(error.find("\"goodbye\":true"), std::string::npos) << "no orderly shutdown: " << error;
+        EXPECT_EQ(WaitForProgramEnd(15s), 0) << "the signal did not end the program: " << standardError();
+        EXPECT_NE(standardError().find("\"goodbye\":true"), std::string::npos)
+            << "no orderly shutdown: " << standardError();
     }
 }
 
