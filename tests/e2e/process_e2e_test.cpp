@@ -166,6 +166,8 @@ TEST_F(ProcessE2E, TerminationSignalsEndAStartUpThatShowsAMessage)
     fs::remove(dir / "Macro.dat");
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
+        // The last run's message is gone before the next run's is looked for.
+        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^kvo-tarvo$").empty(); }, 10s));
         const fs::path err = dir / "stderr.txt";
         program = Spawn(ProgramArgs(), ProgramEnv(), {}, err.string());
         ASSERT_GT(program, 0);
