@@ -80,6 +80,8 @@ echo "=== bench_real_channel"
 "$build/bench/bench_real_channel" --flood-seconds="$((idle < 10 ? idle : 10))" | tee -a "$results"
 echo "=== bench_real_window"
 "$build/bench/bench_real_window" --idle-seconds="$idle" --runs="$runs" | tee -a "$results"
+echo "=== bench_real_dpi_flood"
+"$build/bench/bench_real_dpi_flood" | tee -a "$results"
 
 echo
 echo "=== Figures (baseline measured in the same run; ratio = measured / baseline)"

@@ -586,6 +586,15 @@ Install the udev rule, then plug the mouse in again:
     </message>
 </context>
 <context>
+    <name>SkinImages</name>
+    <message>
+        <source>图片太大，没有加载：%1
+%2×%3 像素，此皮肤最多 %4×%5 像素</source>
+        <translation>Image too large, not loaded: %1
+%2×%3 pixels; this skin takes at most %4×%5 pixels</translation>
+    </message>
+</context>
+<context>
     <name>WindowShape</name>
     <message>
         <source>无法加载皮肤图片：%1</source>

@@ -22,6 +22,7 @@
 #include "core/skin/window_shape.h"
 
 #include <string>
+#include <vector>
 
 // The same world with another input sink.
 inline Ports WithInput(Ports world, InputSink* input)
@@ -57,6 +58,9 @@ struct Program {
     // Why synthesised keys and clicks cannot reach the session's programs
     // (no access to uinput); the status line shows it once the driver runs.
     std::string inputProblem;
+    // Files the first start could not copy into the user's folder: the
+    // start-up said why, so it does not report them as missing as well.
+    std::vector<std::string> uncopiedFiles;
     // Window thread: why the program in front did not get its profile
     // (unsaved edits, a macro playing); the status line shows it.
     std::string followNotice;

@@ -1,9 +1,11 @@
 // Window-sized images: their own memory, and files read into it as Qt's own
 // reader reads them.
 #include "shell/painting/large_image.h"
+#include "support/image_files.h"
 #include "support/qt_app.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -89,6 +91,43 @@ TEST(LargeImage, OwnMemoryBehavesAsAnImage)
     image = QImage();
     EXPECT_EQ(copy.pixel(799, 599), qRgb(0, 0, 255));
     EXPECT_EQ(copy.pixel(10, 10), qRgb(255, 0, 0));
+}
+
+TEST(LargeImage, AnImageOverTheLimitIsRefusedBeforeItIsDecoded)
+{
+    EnsureQtApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString huge = dir.filePath("main_mask.jpg");
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(JpegClaiming(12000, 12000));
+    file.close();
+    ASSERT_EQ(QImageReader(huge).size(), QSize(12000, 12000));
+    const QString fits = dir.filePath("page.jpg");
+    ASSERT_TRUE(Pattern({800, 600}, QImage::Format_RGB32).save(fits));
+
+    struct Case {
+        QString path;
+        QSize limit;
+        bool decoded;
+    } cases[] = {
+        {huge, {1600, 1200}, false}, {huge, {12000, 11999}, false},  // one side over is enough
+        {fits, {800, 600}, true},                                    // exactly the limit
+        {fits, {799, 4096}, false}, {fits, {}, true},                // no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        QString refused;
+        const QImage image = ReadImageFile(c.path, c.limit, &refused);
+        EXPECT_EQ(!image.isNull(), c.decoded);
+        EXPECT_EQ(refused.isEmpty(), c.decoded) << qPrintable(refused);
+        if (!c.decoded) {
+            EXPECT_TRUE(refused.contains(c.path)) << qPrintable(refused);
+            const QSize size = QImageReader(c.path).size();
+            EXPECT_TRUE(refused.contains(QString("%1×%2").arg(size.width()).arg(size.height()))) << qPrintable(refused);
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "dialog_fixture.h"
+#include "support/image_files.h"
 
 #include <QFile>
 
@@ -311,6 +312,29 @@ TEST_F(PickerDialogTest, MissingImagesLeaveAPlainWorkingList)
     EXPECT_EQ(sub->Rows(), 10);
     const QImage img = menu->Render();
     EXPECT_NE(img.pixelColor(2, 2), img.pixelColor(2, menu->Size().rowHeight * 9 + 2)) << "the hovered row still shows";
+    Click(sub, QPoint(10, sub->Size().rowHeight / 2));
+    EXPECT_EQ(profile.buttonFunctions[2], 31);
+}
+
+TEST_F(PickerDialogTest, ImagesLargerThanASkinWindowCountAsMissing)
+{
+    // Headers that claim 12000 pixels a side: not decoded, and no window of
+    // that size.
+    const QByteArray huge = JpegClaiming(12000, 12000);
+    ASSERT_FALSE(huge.isEmpty());
+    for (const char* f : {kMenuImages.mask, kMenuImages.normal, kSubMenuImages.mask, kSubMenuImages.normal}) {
+        QFile file(skinDir + f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(huge);
+    }
+    CMenuDlg* menu = OpenPicker(18);
+    EXPECT_LE(menu->Size().width, kMaxSkinImageSide);
+    EXPECT_LE(menu->Size().height, kMaxSkinImageSide);
+    EXPECT_LE(menu->width(), kMaxSkinImageSide);
+    Move(menu, QPoint(10, menu->Size().rowHeight * 9 + 2));  // row 10
+    CSubMenuDlg* sub = menu->SubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_LE(sub->Size().height, kMaxSkinImageSide);
     Click(sub, QPoint(10, sub->Size().rowHeight / 2));
     EXPECT_EQ(profile.buttonFunctions[2], 31);
 }

@@ -119,4 +119,39 @@ TEST_F(BackgroundE2E, StartAtLoginItemsWriteAndRemoveTheAutostartEntry)
     Screenshot("background_tray.png");
 }
 
+TEST_F(BackgroundE2E, EntryOfAProgramAtAPathWithAPercentSignStartsThroughGlib)
+{
+    // GNOME's autostart starts the entry through GLib's Gio.DesktopAppInfo.
+    const char* python = "/usr/bin/python3";
+    if (Tool({python, "-c", "import gi; print('yes')"}) != "yes\n")
+        GTEST_SKIP() << "python3-gi is missing (bash scripts/setup.sh installs it)";
+    const fs::path folder = dir / "100% \"mine\"";
+    fs::create_directories(folder);
+    for (const char* name : {"kvo-tarvo", "config.ini", "Macro.dat", "skins"})
+        fs::rename(dir / name, folder / name);
+    const fs::path executable = folder / "kvo-tarvo";
+    program = Spawn({executable.string(), "--virtual-mouse=" + socketPath}, env);
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
+    ASSERT_TRUE(WaitUntil([&] { return MainWindowVisible(); }, 10s)) << "the main window never showed";
+    window = MainWindows().front();
+    WindowMenuLoginStart();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(entry); })) << "the window menu wrote no entry";
+    CloseThroughWindowMenu();
+    ASSERT_EQ(WaitForProgramEnd(), 0);
+
+    // In the program's place, one that records how it was started.
+    const fs::path argv = dir / "argv";
+    fs::remove(executable);
+    std::ofstream(executable) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" << argv.string() << "'\n";
+    fs::permissions(executable, fs::perms::owner_all);
+    const char* source = std::getenv("KVO_SOURCE_DIR");
+    const std::string probe = std::string(source ? source : ".") + "/tests/profile/desktop_entry_launch.py";
+    EXPECT_EQ(Tool({python, probe, entry.string(), argv.string()}), "started\n") << Entry();
+    std::ifstream in(argv, std::ios::binary);
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(in), {}), executable.string() + std::string("\0--background\0", 14))
+        << Entry();
+}
+
 }  // namespace

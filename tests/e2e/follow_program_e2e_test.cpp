@@ -80,6 +80,41 @@ TEST_F(FollowProgramTest, TheMouseFollowsTheRulesButNotOverUnsavedEdits)
     Screenshot("follow-program.png");
 }
 
+TEST_F(FollowProgramTest, RuleNamesReadTheSameAfterTheDialogSavesThem)
+{
+    // Names a hand edit gave quotes of their own and a trailing blank the
+    // INI read rules would trim.
+    ASSERT_TRUE(UpdateIniFile(RealFileSystem(), config, [](IniFile& file) {
+        file.Set(kProgramRulesSection, "Count", "2");
+        file.Set(kProgramRulesSection, "Program1", "''steam''");
+        file.Set(kProgramRulesSection, "Profile1", "3");
+        file.Set(kProgramRulesSection, "Program2", "\"game\f\"");
+        file.Set(kProgramRulesSection, "Profile2", "2");
+    }));
+    const ProgramRules before = LoadProgramRules(RealFileSystem(), config);
+    ASSERT_EQ(before.rules.size(), 2u);
+    StartProgram();
+
+    // The window menu's rules dialog, accepted as it stands, saves the rules.
+    const auto loaded = fs::last_write_time(config);
+    Tool({"xdotool", "windowfocus", "--sync", window});
+    Tool({"xdotool", "key", "--window", window, "alt+space"});
+    std::this_thread::sleep_for(300ms);
+    Tool({"xdotool", "key", "p"});
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^按程序切换配置$").empty(); }, 10s))
+        << "the rules dialog did not open";
+    const std::string dialog = VisibleWindows("--name", "^按程序切换配置$").front();
+    Tool({"xdotool", "windowfocus", "--sync", dialog});
+    Tool({"xdotool", "key", "--window", dialog, "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(config) != loaded; }, 10s)) << "nothing was saved";
+    const ProgramRules after = LoadProgramRules(RealFileSystem(), config);
+    ASSERT_EQ(after.rules.size(), 2u);
+    EXPECT_EQ(after.rules[0].program, before.rules[0].program);
+    EXPECT_EQ(after.rules[1].program, before.rules[1].program);
+    CloseThroughWindowMenu();
+    EXPECT_EQ(WaitForProgramEnd(), 0);
+}
+
 }  // namespace
 
 namespace {

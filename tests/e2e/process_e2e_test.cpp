@@ -159,6 +159,81 @@ TEST_F(ProcessE2E, TerminationSignalsRunTheShutdownAndLetGoOfAHeldKey)
         std::printf("[  NOTE    ] goodbye not checked: %s\n", noEmulator.c_str());
 }
 
+TEST_F(ProcessE2E, TerminationSignalsEndAStartUpThatShowsAMessage)
+{
+    // With a config.ini it may not write, the start-up's save says so in a
+    // message box and waits for its answer; a logout or Ctrl+C must still end
+    // the program.
+    ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The last run's message is gone before the next run's is looked for.
+        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^岚枢$").empty(); }, 10s));
+        const fs::path err = dir / "stderr.txt";
+        program = Spawn(ProgramArgs(), ProgramEnv(), {}, err.string());
+        ASSERT_GT(program, 0);
+        auto standardError = [&] {
+            std::ifstream in(err);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^岚枢$").empty(); }, 15s))
+            << "no message about the failed save: " << standardError();
+        kill(program, signal);
+        EXPECT_EQ(WaitForProgramEnd(15s), 0) << "the signal did not end the program: " << standardError();
+        EXPECT_NE(standardError().find("\"goodbye\":true"), std::string::npos)
+            << "no orderly shutdown: " << standardError();
+    }
+}
+
+TEST_F(ProcessE2E, AFloodOfDpiPressesLeavesTheMousesLevelInTheFile)
+{
+    // Button 4 of profile 1 cycles through the four levels, so each press
+    // changes the level.
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), config, "Init", "CurConfig", "1"));
+    ASSERT_TRUE(UpdateIniFile(RealFileSystem(), config, [](IniFile& file) {
+        file.Set("Config1", "K4", "6");
+        for (int level = 1; level <= 4; ++level)
+            file.Set("Config1", "DPI_SET_EN" + std::to_string(level), "1");
+    }));
+    auto levelIn = [](const std::string& state) {
+        const size_t at = state.find("\"level\":");
+        return at == std::string::npos ? std::string("?") : state.substr(at + 8, 1);
+    };
+    // Once the presses stop the file holds the mouse's level; and also when
+    // a termination signal comes right after them.
+    for (const bool signalAtOnce : {false, true}) {
+        SCOPED_TRACE(signalAtOnce ? "signal at once" : "presses stopped");
+        const fs::path err = dir / "stderr.txt";
+        program = Spawn(ProgramArgs(), ProgramEnv(), {}, err.string());
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
+        // The run click starts the driver.
+        ASSERT_EQ(Mouse("press 4"), "ok");
+        ASSERT_EQ(Mouse("release 4"), "ok");
+        std::this_thread::sleep_for(200ms);
+
+        constexpr size_t kPresses = 20000;
+        std::string lines;
+        for (size_t i = 0; i < kPresses; ++i)
+            lines += "press 4\nrelease 4\n";
+        ASSERT_EQ(child_process::SocketFlood(socketPath, lines, 2 * kPresses), 2 * kPresses);
+        if (!signalAtOnce) {
+            const std::string level = levelIn(Mouse("state"));
+            EXPECT_TRUE(WaitUntil(
+                [&] { return ReadIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "", 16) == level; }, 30s))
+                << "the file never got the mouse's level " << level;
+        }
+        kill(program, SIGTERM);
+        ASSERT_EQ(WaitForProgramEnd(30s), 0);
+        std::ifstream in(err);
+        const std::string error(std::istreambuf_iterator<char>(in), {});
+        const size_t exit = error.find("the virtual mouse at exit: ");
+        ASSERT_NE(exit, std::string::npos) << error;
+        EXPECT_EQ(ReadIniString(RealFileSystem(), config, "Config1", "DPI_LEVEL", "", 16), levelIn(error.substr(exit)))
+            << error.substr(exit);
+    }
+}
+
 TEST_F(ProcessE2E, ControlSocketPathReplacesOnlyAStaleSocket)
 {
     // A socket another program listens on.

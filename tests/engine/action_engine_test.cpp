@@ -278,6 +278,59 @@ TEST_F(ActionEngineTest, TheActionThreadActsOnTheAppliedProfileOnly)
     EXPECT_EQ(m_shell.Actions(), std::vector<std::string>{"computer"});
 }
 
+// Forwards to the real file system and counts the replaces.
+class CountingFileSystem : public FileSystem {
+public:
+    int replaces = 0;
+    std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) override
+    {
+        return RealFileSystem().ReadWholeFile(path, maxBytes, error);
+    }
+    bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) override
+    {
+        ++replaces;
+        return RealFileSystem().ReplaceFileAtomically(path, bytes, error);
+    }
+    void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) override
+    {
+        RealFileSystem().RemoveTemporaryFilesOf(folder, base);
+    }
+    PathState StateOf(const std::string& path) override { return RealFileSystem().StateOf(path); }
+    std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override
+    {
+        return RealFileSystem().Gb18030ToUtf8(bytes);
+    }
+    std::optional<std::string> Utf8ToGb18030(std::string_view text) override
+    {
+        return RealFileSystem().Utf8ToGb18030(text);
+    }
+};
+
+TEST_F(ActionEngineTest, PressesWaitingForTheWindowThreadSaveTheLevelOnce)
+{
+    CountingFileSystem files;
+    m_ports.files = &files;
+    profile.number = 2;
+    profile.dpiEnabled = {true, true, true, true};
+    SetButtons({FUNC_DPI_UP, FUNC_DPI_DOWN, 3, 4, 5, 6});
+    m_ui.queueWindowWork = true;  // the test plays the window thread
+    for (const int code : {0xF1, 0xF1, 0xF1, 0xF2})
+        RunActionPass(parts, m_animations, static_cast<uint8_t>(code));
+    EXPECT_EQ(Reports().size(), 4u) << "each press reaches the mouse at once";
+    EXPECT_EQ(m_ui.RunWindowWork(), 4);
+    EXPECT_EQ(profile.dpiLevel, 2);
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), "2");
+    EXPECT_EQ(files.replaces, 1);
+
+    // Presses the window thread never took before the program ended.
+    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, m_animations, 0xF1);
+    SaveQueuedDpiLevel(parts);
+    EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), "3");
+    EXPECT_EQ(files.replaces, 2);
+    m_ports.files = &RealFileSystem();
+}
+
 TEST_F(ActionEngineTest, ADpiButtonTellsTheMouseAtOnceAndTheWindowOnItsOwnThread)
 {
     profile.number = 2;

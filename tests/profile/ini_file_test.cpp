@@ -4,8 +4,10 @@
 #include "core/files.h"
 #include "test_files.h"
 
+#include <array>
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -325,6 +327,51 @@ TEST_F(IniTest, EncodingAndLineEndsSurviveAWrite)
         }));
         EXPECT_EQ(ReadBytes(path), encode(c.enc, Replace(after, "\n", c.eol)));
     }
+}
+
+TEST_F(IniTest, EveryWriteKeepsTheEncodingItWasReadIn)
+{
+    // 茅猫 in GB18030 is C3 A9 C3 A8, which is also UTF-8 (éè); the file
+    // reads as GB18030 only while some line is not valid UTF-8. Bytes like a
+    // byte-order mark may stand at the start of a line that is not first.
+    const std::string gbValue = "\xC3\xA9\xC3\xA8";
+    const std::string gbInvalid = "\x81\x30";  // a cut four-byte GB18030 character
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(IniFile&)> edit;
+        std::vector<std::array<std::string, 3>> reads;  // section, key, value
+    } cases[] = {
+        {"deleting the last line that is not UTF-8", "[A]\r\nname=" + gbValue + "\r\nold=" + gbInvalid + "\r\n",
+            [](IniFile& f) { f.Set("A", "old", std::nullopt); }, {{"A", "name", "茅猫"}, {"A", "old", "-"}}},
+        {"writing over the last line that is not UTF-8", "[A]\r\nname=" + gbValue + "\r\nold=" + gbInvalid + "\r\n",
+            [](IniFile& f) { f.Set("A", "old", "1"); }, {{"A", "name", "茅猫"}, {"A", "old", "1"}}},
+        {"bytes like a UTF-16 mark reaching the start", "top=1\r\n\xFF\xFEkey=1\r\n[B]\r\nname=" + gbValue + "\r\n",
+            [](IniFile& f) { f.Set("", "top", std::nullopt); },
+            {{"", "\xEF\xBF\xBD\xEF\xBF\xBDkey", "1"}, {"B", "name", "茅猫"}}},
+        {"a UTF-8 mark of a UTF-8 line reaching the start", "top=1\r\n\xEF\xBB\xBFkey=v\r\n[B]\r\nk=\xC3\xA9\r\n",
+            [](IniFile& f) { f.Set("", "top", std::nullopt); }, {{"", "\xEF\xBB\xBFkey", "v"}, {"B", "k", "é"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("enc.ini");
+        WriteBytes(path, c.bytes);
+        ASSERT_TRUE(UpdateIniFile(RealFileSystem(), path, c.edit));
+        for (int round = 0; round < 2; ++round) {
+            const IniFile file = IniFile::Load(RealFileSystem(), path);
+            for (const auto& [section, key, value] : c.reads)
+                EXPECT_EQ(file.Get(section, key, "-"), value) << section << "/" << key << " round " << round;
+            // A later write of Chinese goes in the same encoding.
+            ASSERT_TRUE(WriteIniString(RealFileSystem(), path, "New", "v", "岚枢"));
+            EXPECT_EQ(ReadIniString(RealFileSystem(), path, "New", "v"), "岚枢");
+        }
+    }
+    // The GB18030 file written in GB18030 still, as the Windows program reads it.
+    const std::string path = PathOf("enc.ini");
+    WriteBytes(path, "[A]\r\nname=" + gbValue + "\r\nold=" + gbInvalid + "\r\n");
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), path, "A", "old", std::nullopt));
+    ASSERT_TRUE(WriteIniString(RealFileSystem(), path, "A", "more", "岚枢"));
+    EXPECT_NE(ReadBytes(path).find("more=" + *Utf8ToGb18030(RealFileSystem(), "岚枢") + "\r\n"), std::string::npos);
 }
 
 TEST_F(IniTest, Utf16FileWrittenByAnotherProgramReads)

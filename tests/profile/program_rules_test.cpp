@@ -84,6 +84,39 @@ TEST_F(ProgramRulesFileTest, SectionRoundTripsAndDropsWhatIsDamaged)
     EXPECT_EQ(back.rules[0].program, "b");
 }
 
+TEST_F(ProgramRulesFileTest, NameReadsTheSameAfterEverySave)
+{
+    // Names as a hand edit leaves them (quotes of their own, the blanks the
+    // INI read rules trim, kept in quotes) and as the first load reads them.
+    struct Case {
+        const char* value;
+        const char* loaded;
+    } cases[] = {
+        {"''steam''", "'steam'"},
+        {"'\"steam\"'", "\"steam\""},
+        {"\"steam\v\"", "steam"},
+        {"\"\fsteam\f\"", "steam"},
+        {"\"a'", "\"a'"},
+        {"'", "'"},
+        {"it's", "it's"},
+        {"\"'x'\"", "'x'"},
+        {"''''", "''"},
+        {"\" a b \"", "a b"},
+    };
+    const std::string path = PathOf("config.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteBytes(path, "[KvoProgramProfiles]\r\nCount=1\r\nProgram1=" + std::string(c.value) + "\r\nProfile1=3\r\n");
+        ProgramRules rules = LoadProgramRules(RealFileSystem(), path);
+        for (int save = 0; save < 3; ++save) {
+            ASSERT_EQ(rules.rules.size(), 1u);
+            EXPECT_EQ(rules.rules[0].program, c.loaded) << "after save " << save;
+            ASSERT_TRUE(SaveProgramRules(RealFileSystem(), path, rules, nullptr));
+            rules = LoadProgramRules(RealFileSystem(), path);
+        }
+    }
+}
+
 TEST_F(ProgramRulesFileTest, EveryProfileLoadsAsBeforeWithTheSection)
 {
     // A file as the Windows program writes it (UTF-16 with a BOM), and one as

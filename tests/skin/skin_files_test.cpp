@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -203,6 +205,29 @@ TEST_F(SkinLayoutTest, TablesBelongToTheLayoutTheyWereLoadedInto)
     EXPECT_EQ(fresh.mainRects[0], SkinRect{});
     EXPECT_EQ(fresh.functionNames[0], "");
     EXPECT_TRUE(WindowShape{}.paint.Empty());
+}
+
+TEST(SkinImageLimit, TwiceWhatTheHotSpotsSpanWithinBounds)
+{
+    struct Case {
+        const char* what;
+        SkinRect rect;
+        int32_t width, height;
+    } cases[] = {
+        {"no hot spot", {}, kMinSkinImageSide, kMinSkinImageSide},
+        {"the shipped skin's size", {10, 20, 790, 580}, 1600, 1200},
+        {"a corner far out", {0, 0, 100000, 3000}, kMaxSkinImageSide, kMaxSkinImageSide},
+        {"hand-edited extremes", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, kMaxSkinImageSide, kMaxSkinImageSide},
+        {"an empty rectangle counts for nothing", {0, 0, 5000, 0}, kMinSkinImageSide, kMinSkinImageSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinLayout skin;
+        skin.advancedRects[3] = c.rect;
+        const ImageSizeLimit limit = SkinMaskLimit(skin);
+        EXPECT_EQ(limit.width, c.width);
+        EXPECT_EQ(limit.height, c.height);
+    }
 }
 
 }  // namespace

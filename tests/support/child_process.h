@@ -123,4 +123,42 @@ inline std::string SocketCommand(const std::string& socketPath, const std::strin
     return answer;
 }
 
+// Sends lines to a control socket on one connection as fast as it takes
+// them, reading the answers on a thread of its own (so neither side waits
+// for the other); how many answers came, up to count.
+inline size_t SocketFlood(const std::string& socketPath, const std::string& lines, size_t count)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return 0;
+    }
+    size_t answered = 0;
+    std::thread reader([&] {
+        char buffer[4096];
+        pollfd p{fd, POLLIN, 0};
+        while (answered < count && poll(&p, 1, 10000) > 0) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t i = 0; i < n; ++i)
+                answered += buffer[i] == '\n';
+        }
+    });
+    for (size_t sent = 0; sent < lines.size();) {
+        const ssize_t n = send(fd, lines.data() + sent, lines.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    reader.join();
+    close(fd);
+    return answered;
+}
+
 }  // namespace child_process

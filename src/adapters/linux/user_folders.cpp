@@ -66,12 +66,14 @@ LocationFacts GatherLocationFacts(const std::string& executableFolder)
     return facts;
 }
 
-std::string PrepareUserFolder(const FileLocations& where)
+std::string PrepareUserFolder(const FileLocations& where, std::vector<UncopiedFile>* uncopied)
 {
-    if (!where.portable) {
-        if (const int error = MakeFolders(where.userFolder))
-            return "cannot create " + where.userFolder + ": " + std::strerror(error);
-    }
+    std::string problems;
+    auto fail = [&](const std::string& file, int error, const std::string& text) {
+        if (uncopied)
+            uncopied->push_back({file, error});
+        problems += (problems.empty() ? "" : "; ") + text + ": " + std::strerror(error);
+    };
     LinuxFileSystem files;
     // The factory macros of the interface's language lie beside its skin; a
     // skin without them (one of the user's own) leaves the shipped set.
@@ -80,6 +82,15 @@ std::string PrepareUserFolder(const FileLocations& where)
         = files.StateOf(languageMacros) == PathState::Present ? languageMacros : where.shippedFolder + "/Macro.dat";
     const std::pair<const char*, std::string> firstFiles[]
         = {{"/config.ini", where.shippedFolder + "/config.ini"}, {"/Macro.dat", factoryMacros}};
+    if (!where.portable) {
+        if (const int error = MakeFolders(where.userFolder)) {
+            for (const auto& [name, source] : firstFiles)
+                fail(where.userFolder + name, error, "cannot create " + where.userFolder);
+            return problems;
+        }
+    }
+    // Each file on its own: one that cannot be copied does not keep the
+    // other from its place.
     for (const auto& [name, source] : firstFiles) {
         const std::string target = where.userFolder + name;
         if (target == source || files.StateOf(target) != PathState::Missing)
@@ -87,11 +98,11 @@ std::string PrepareUserFolder(const FileLocations& where)
         int error = 0;
         const auto bytes = files.ReadWholeFile(source, 16u << 20, &error);
         if (!bytes)
-            return "cannot read " + source + ": " + std::strerror(error);
-        if (!files.ReplaceFileAtomically(target, *bytes, &error))
-            return "cannot write " + target + ": " + std::strerror(error);
+            fail(target, error, "cannot read " + source);
+        else if (!files.ReplaceFileAtomically(target, *bytes, &error))
+            fail(target, error, "cannot write " + target);
     }
-    return {};
+    return problems;
 }
 
 bool AutostartEntryPresent(const std::string& path)

@@ -31,6 +31,10 @@ struct DriverHandover {
     // True while the action thread plays a macro; the window thread then
     // holds back a profile switch for the program in front.
     std::atomic<bool> macroPlaying{false};
+    // DPI presses whose new level the window thread has not taken yet: the
+    // last of them it takes saves the level, so a flood of presses writes
+    // config.ini once per batch instead of once per press.
+    std::atomic<int> dpiLevelsQueued{0};
 
     // Called by the listener after it stored code and flag: wakes a thread
     // blocked in WaitForButtonEvent. Also used to make such a thread look at

@@ -66,6 +66,31 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
     return c;
 }
 
+namespace {
+
+// Keeps the applied profile's level on the window thread, which owns the
+// profile: the window shows it only while it shows that profile, and another
+// profile chosen there since keeps its own level in the file too. save: the
+// file gets it as well.
+void KeepAppliedDpiLevel(const ApplyParts& parts, int number, int level, bool save)
+{
+    Profile& profile = parts.profile;
+    if (number < 1 || number > PROFILE_COUNT || number == profile.number) {
+        profile.dpiLevel = level;
+        InvalidateWindow(parts.ports);
+        if (save)
+            SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
+        return;
+    }
+    if (!save)
+        return;
+    Profile other;
+    other.dpiLevel = level;
+    SaveDpiLevel(other, parts.ports, parts.paths.configPath, number);
+}
+
+}  // namespace
+
 void RunDpiAction(const ApplyParts& parts, int button)
 {
     const auto applied = parts.applied.Get();
@@ -77,22 +102,22 @@ void RunDpiAction(const ApplyParts& parts, int button)
     // next press before the report goes out.
     parts.applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     SendDpiLevel(parts.device, parts.applied, level);
-    // The level is the applied profile's: the window shows it (on its own
-    // thread, which owns the profile) only while it shows that profile, and
-    // another profile chosen there keeps its own level in the file too.
+    // The file gets the level once the window thread has taken every press
+    // that was waiting for it.
     const int number = applied->number;
+    parts.handover.dpiLevelsQueued.fetch_add(1);
     RunOnWindowThread(parts.ports, [parts, level, number] {
-        Profile& profile = parts.profile;
-        if (number < 1 || number > PROFILE_COUNT || number == profile.number) {
-            profile.dpiLevel = level;
-            InvalidateWindow(parts.ports);
-            SaveDpiLevel(profile, parts.ports, parts.paths.configPath, profile.number);
-            return;
-        }
-        Profile other;
-        other.dpiLevel = level;
-        SaveDpiLevel(other, parts.ports, parts.paths.configPath, number);
+        const bool lastWaiting = parts.handover.dpiLevelsQueued.fetch_sub(1) == 1;
+        KeepAppliedDpiLevel(parts, number, level, lastWaiting);
     });
+}
+
+void SaveQueuedDpiLevel(const ApplyParts& parts)
+{
+    if (parts.handover.dpiLevelsQueued.load() <= 0)
+        return;
+    const auto applied = parts.applied.Get();
+    KeepAppliedDpiLevel(parts, applied->number, applied->dpiLevel, true);
 }
 
 void RunNextProfile(const ApplyParts& parts, Animations& animations)

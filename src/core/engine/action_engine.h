@@ -21,8 +21,13 @@ int NextDpiLevel(int action, int current, const std::array<uint8_t, 4>& enabled)
 
 // The DPI action of button i (1..6) of the applied profile: new level and
 // report to the mouse at once; then, on the window thread, the edited
-// profile takes the level, the window redraws and "DPI_LEVEL" is saved.
+// profile takes the level, the window redraws and "DPI_LEVEL" is saved by
+// the last of the presses waiting there (one save for a flood of them).
 void RunDpiAction(const ApplyParts& parts, int button);
+// At exit, on the window thread once the action thread has stopped: a level
+// of presses the window thread never took is saved now (the level the mouse
+// was told, into the profile on screen).
+void SaveQueuedDpiLevel(const ApplyParts& parts);
 
 // Next profile, on the window thread: 1 after 5 (and after any number
 // outside 1 to 4), load it, apply it (starting the blink of a run prompt it

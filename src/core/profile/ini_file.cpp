@@ -81,6 +81,21 @@ std::string_view Unquote(std::string_view v)
     return v;
 }
 
+}  // namespace
+
+std::string QuotedIniValue(std::string_view text)
+{
+    const bool trimmed = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+    if (!trimmed && Unquote(text).size() == text.size())
+        return std::string(text);
+    // The other quote than the one text starts with: a read takes away only
+    // the outer pair either way, but this keeps the value easy to read.
+    const char quote = !text.empty() && text.front() == '"' ? '\'' : '"';
+    return quote + std::string(text) + quote;
+}
+
+namespace {
+
 // A value or name must stay on its own line: a line break inside it would
 // start new keys in the file, and a NUL ends it as it does for the C calls.
 std::string OneLine(std::string_view s)
@@ -205,6 +220,7 @@ struct IniFile::Impl {
     void SetText(Line& line, std::string text) const;
     Line MakeLine(std::string text) const;
     void EnsureEol(size_t index);
+    void KeepEncodingVisible();
 };
 
 void IniFile::Impl::Decode(const std::string& bytes)
@@ -363,6 +379,44 @@ void IniFile::Impl::EnsureEol(size_t index)
         lines[index].eol = EncodeText(*files, eolText, encoding);
 }
 
+namespace {
+
+bool StartsLikeAMark(std::string_view bytes)
+{
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+}
+
+}  // namespace
+
+// The encoding is found again from the bytes at every load, so the bytes a
+// write leaves must still show the one the file was read in: a GB18030 file
+// whose last line that is not valid UTF-8 went would read as UTF-8 (its
+// Chinese as other letters), and a line starting with bytes like a
+// byte-order mark that came to the start would read as a mark.
+void IniFile::Impl::KeepEncodingVisible()
+{
+    if (!bom.empty())
+        return;
+    std::string body;
+    for (const Line& line : lines)
+        body += line.raw + line.eol;
+    if (encoding == Encoding::Gb18030 && IsValidUtf8(body)) {
+        // A comment naming the encoding, "编码" in GB18030 bytes: never
+        // valid UTF-8, and read as a comment by every INI reader.
+        Line mark;
+        mark.raw = "; \xB1\xE0\xC2\xEB: GB18030";
+        mark.text = DecodeGbLine(*files, mark.raw);
+        mark.eol = EncodeText(*files, eolText, encoding);
+        Classify(mark);
+        lines.insert(lines.begin(), std::move(mark));
+    } else if (StartsLikeAMark(body)) {
+        // An empty first line keeps those bytes where they were.
+        Line blank;
+        blank.eol = EncodeText(*files, eolText, encoding);
+        lines.insert(lines.begin(), std::move(blank));
+    }
+}
+
 IniFile::IniFile(FileSystem& files) : m_impl(std::make_unique<Impl>(files))
 { }
 IniFile::IniFile(IniFile&&) noexcept = default;
@@ -417,6 +471,19 @@ bool IniFile::HasSection(std::string_view section) const
         if (m_impl->lines[i].kind == LineKind::Key)
             return true;
     return false;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::Names() const
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    std::string_view section;
+    for (const Line& line : m_impl->lines) {
+        if (line.kind == LineKind::Section)
+            section = line.Name();
+        else if (line.kind == LineKind::Key)
+            names.emplace_back(section, line.Name());
+    }
+    return names;
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::optional<std::string_view> value)
@@ -494,6 +561,7 @@ bool IniFile::Save(int* error)
             *error = d.readError;
         return false;
     }
+    d.KeepEncodingVisible();
     std::string bytes = d.bom;
     for (const Line& line : d.lines) {
         bytes += line.raw;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class FileSystem;
 
@@ -16,6 +18,12 @@ class FileSystem;
 // up to the first other character; no digits give 0; saturates at the int
 // range instead of overflowing.
 int WtoI(std::string_view text);
+
+// The text to write as a value so that a read gives back exactly text: text
+// itself, or text in a pair of quotes where the read rules would take blanks
+// at either end or a pair of quotes away. Every INI reader that follows those
+// rules (the Windows functions too) reads it back the same.
+std::string QuotedIniValue(std::string_view text);
 
 // One file held in memory. Edits touch only their own line; Save() replaces
 // the file atomically and only when something changed.
@@ -30,6 +38,10 @@ public:
     std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue = "",
         size_t bufferChars = 4096) const;
     bool HasSection(std::string_view section) const;
+    // Every key as (section, key) in file order, spelt as the file has them,
+    // duplicates included (the lists the Windows functions give for a null
+    // section or key name).
+    std::vector<std::pair<std::string, std::string>> Names() const;
 
     // A nullopt value deletes the first matching key. Line breaks in a name
     // or value become blanks (and a NUL ends it), so a write stays one line.

@@ -87,6 +87,24 @@ std::string AutostartEntryPath(const LocationFacts& facts)
     return ConfigHomeOf(facts) + "/autostart/kvo-tarvo.desktop";
 }
 
+namespace {
+
+// The Exec command. GLib's loader (the one GNOME's autostart uses) looks the
+// program up by the command's first word before it turns %% back into %, so
+// a program path holding % would never be found there: such a path goes
+// behind nice -n 0, which every loader finds and which runs the program
+// itself with the same arguments and priority (env would take a path with
+// '=' for a variable).
+std::string ExecCommand(const std::string& executablePath)
+{
+    const std::string program = ExecArgument(executablePath) + " --background";
+    if (executablePath.find('%') == std::string::npos)
+        return program;
+    return "nice -n 0 -- " + program;
+}
+
+}  // namespace
+
 std::string AutostartEntryText(const std::string& executablePath)
 {
     return "[Desktop Entry]\n"
@@ -96,7 +114,7 @@ std::string AutostartEntryText(const std::string& executablePath)
            "Comment=Runs the KVO Tarvo mouse driver in the tray\n"
            "Comment[zh_CN]=在托盘中运行岚枢鼠标驱动\n"  // not translated: as above
            "Exec="
-        + DesktopValue(ExecArgument(executablePath) + " --background")
+        + DesktopValue(ExecCommand(executablePath))
         + "\n"
           "Icon=kvo-tarvo\n"
           "Terminal=false\n"

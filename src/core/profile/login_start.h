@@ -12,5 +12,6 @@ std::string AutostartEntryPath(const LocationFacts& facts);
 
 // The entry's text: a desktop file whose Exec starts executablePath (an
 // absolute path) with --background, quoted and escaped as desktop files
-// require, so that any path the program can be installed at starts it.
+// require, so that any path the program can be installed at starts it
+// (a path holding % through nice -n 0, for GLib's loader).
 std::string AutostartEntryText(const std::string& executablePath);

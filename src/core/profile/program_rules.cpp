@@ -35,11 +35,18 @@ std::string_view FileNameOf(std::string_view path)
     return name;
 }
 
+// The blanks the INI read rules trim (space, tab, VT, FF), so that a name
+// reads the same whether or not the file had it in quotes.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -78,7 +85,9 @@ bool SaveProgramRules(FileSystem& files, const std::string& configPath, const Pr
             const size_t count = std::min(rules.rules.size(), static_cast<size_t>(kMaxProgramRules));
             file.Set(kProgramRulesSection, "Count", std::to_string(count));
             for (size_t i = 0; i < count; ++i) {
-                file.Set(kProgramRulesSection, Key("Program", i), rules.rules[i].program);
+                // Quoted where the read rules would take blanks or quotes
+                // away, so that a name reads the same after every save.
+                file.Set(kProgramRulesSection, Key("Program", i), QuotedIniValue(rules.rules[i].program));
                 file.Set(kProgramRulesSection, Key("Profile", i), std::to_string(rules.rules[i].profile));
             }
         },

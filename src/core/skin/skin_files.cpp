@@ -196,3 +196,26 @@ bool LoadWarningLayout(SkinLayout& skin, const Ports& ports, const std::string& 
     warningFile.Finish();
     return read;
 }
+
+ImageSizeLimit SkinMaskLimit(const SkinLayout& skin)
+{
+    int64_t right = 0, bottom = 0;
+    auto span = [&](const SkinRect& r) {
+        if (r.Empty())
+            return;
+        right = std::max(right, int64_t{r.x} + r.width);
+        bottom = std::max(bottom, int64_t{r.y} + r.height);
+    };
+    for (const SkinRect& r : skin.mainRects)
+        span(r);
+    for (const SkinRect& r : skin.colorRects)
+        span(r);
+    for (const SkinRect& r : skin.advancedRects)
+        span(r);
+    for (const SkinRect& r : {skin.repeatEditPlace, skin.macroNameEditPlace, skin.macroListPlace, skin.eventListPlace})
+        span(r);
+    auto side = [](int64_t extent) {
+        return static_cast<int32_t>(std::clamp<int64_t>(2 * extent, kMinSkinImageSide, kMaxSkinImageSide));
+    };
+    return {side(right), side(bottom)};
+}

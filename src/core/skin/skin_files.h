@@ -152,6 +152,21 @@ struct SkinLayout {
     std::array<std::string, kWarnEntryCount> warningLabels;
 };
 
+// ---------------------------------------------------------------- image sizes
+
+// The largest skin images the program decodes, in pixels: the window's
+// outline (the mask, which gives the window its size) at most twice what the
+// skin's hot spots and controls span, and at least kMinSkinImageSide and at
+// most kMaxSkinImageSide a side; every other skin image at most the window's
+// size. A larger file is refused before it is decoded.
+constexpr int32_t kMinSkinImageSide = 1024;
+constexpr int32_t kMaxSkinImageSide = 4096;
+struct ImageSizeLimit {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+ImageSizeLimit SkinMaskLimit(const SkinLayout& skin);
+
 // ---------------------------------------------------------------- reading
 
 // The seven comma-separated fields of one value.

@@ -11,6 +11,7 @@
 #include "core/profile/language.h"
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
+#include "core/profile/save_report.h"
 #include "core/program.h"
 #include "shell/app/main_dialog.h"
 #include "shell/app/power_watcher.h"
@@ -127,15 +128,29 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
     m_autostartPath = AutostartEntryPath(GatherLocationFacts(QCoreApplication::applicationDirPath().toStdString()));
     // A first start copies the shipped profiles (into the user's folder of an
     // installed program) and the factory macros of the interface's language.
-    // When that fails the start-up goes on and reports the missing file as a
-    // missing program folder file would be.
-    const std::string problem = PrepareUserFolder(m_locations);
+    // When that fails the start-up goes on and names each file it could not
+    // copy, with the reason.
+    const std::string problem = PrepareUserFolder(m_locations, &m_uncopied);
     if (!problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 }
 
 int CKVO_TarvoApp::InitInstance()
 {
+    // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) are watched before
+    // anything can wait for the user: a message box of the start-up (a
+    // missing file) would otherwise keep the program from ending. Until the
+    // window runs its loop, a signal ends every loop there is (the box's
+    // among them, and any later one at once) and the start-up closes the
+    // program when it is through.
+    QuitSignalWatcher quitSignals;
+    int startUpQuitSignal = 0;
+    QMetaObject::Connection startUpQuit
+        = QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, [&startUpQuitSignal](int signal) {
+              startUpQuitSignal = signal;
+              QCoreApplication::exit(1);
+          });
+
     SingleInstance guard("CKVO_TarvoApp");
     switch (guard.Claim()) {
     case SingleInstance::Outcome::First:
@@ -199,6 +214,12 @@ int CKVO_TarvoApp::InitInstance()
     program.paths = DeriveProgramPaths(m_locations.userFolder);
     program.paths.skinDir = m_locations.skinDir;
     program.inputProblem = input.problem;
+    // A file the first start could not copy (a full disk) is named with the
+    // reason, instead of only being missing later.
+    for (const UncopiedFile& file : m_uncopied) {
+        ui.MessageBox(SaveFailureText(file.path, file.error));
+        program.uncopiedFiles.push_back(file.path);
+    }
 
     int exitCode = 0;
     {
@@ -233,18 +254,24 @@ int CKVO_TarvoApp::InitInstance()
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
         QObject::connect(&dialog, &CKVO_TarvoDlg::startUpFinished, &power, &PowerWatcher::Start);
-        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [](int code) { QCoreApplication::exit(code); });
-        // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) close the program as
-        // its close command does.
-        QuitSignalWatcher quitSignals;
-        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
-
+        int finishedCode = 1;
+        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [&finishedCode](int code) {
+            finishedCode = code;
+            QCoreApplication::exit(code);
+        });
         // The start at login names the program by the path it runs from now.
         dialog.SetLoginStart(m_autostartPath,
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
-        if (dialog.OnInitDialog(m_options.background)) {
+        const bool started = dialog.OnInitDialog(m_options.background);
+        // From here on the signals close the program as its close command does.
+        QObject::disconnect(startUpQuit);
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
+        if (started && startUpQuitSignal != 0) {
+            dialog.ShutDown();
+            exitCode = finishedCode;
+        } else if (started) {
             follower.Start();
             // Waiting in the background for the mouse: no start-up apply follows.
             if (dialog.StartUpFinished())

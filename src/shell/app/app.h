@@ -2,11 +2,13 @@
 // virtual mouse), the main window and its event loop.
 #pragma once
 
+#include "adapters/linux/user_folders.h"
 #include "core/profile/file_locations.h"
 #include "shell/app/options.h"
 
 #include <string>
 #include <thread>
+#include <vector>
 
 // Settings of the display connection, made before the QApplication exists:
 // the window's repaints go to the X server as plain image requests. With
@@ -64,4 +66,6 @@ private:
     std::string m_autostartPath;
     // The skin whose function names the commands for scripts answer with.
     std::string m_scriptSkinDir;
+    // What the first start could not copy into the user's folder.
+    std::vector<UncopiedFile> m_uncopied;
 };

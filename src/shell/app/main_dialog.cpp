@@ -6,6 +6,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
 #include "core/device/reports.h"
+#include "core/engine/action_engine.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
 #include "core/engine/system_actions.h"
@@ -155,7 +156,11 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
         ShutDown();
         return false;
     }
-    m_program.macros.Load(m_program.ports, m_program.paths.macroFile);
+    // A macro file the first start could not copy was named with the reason.
+    Ports macroPorts = m_program.ports;
+    if (std::count(m_program.uncopiedFiles.begin(), m_program.uncopiedFiles.end(), m_program.paths.macroFile))
+        macroPorts.ui = nullptr;
+    m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<CKvoMenu>();
@@ -237,7 +242,15 @@ bool CKVO_TarvoDlg::event(QEvent* event)
 bool CKVO_TarvoDlg::LoadWindowShape()
 {
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
-    QImage mask = ReadImageFile(QString::fromStdString(path));
+    // No image larger than the skin needs is decoded: the mask by what the
+    // skin's hot spots span, the others by the window the mask gives.
+    const ImageSizeLimit limit = SkinMaskLimit(m_program.skin);
+    QString refused;
+    QImage mask = ReadImageFile(QString::fromStdString(path), QSize(limit.width, limit.height), &refused);
+    if (!refused.isEmpty()) {
+        m_ui.MessageBox(refused.toStdString());
+        return false;
+    }
     if (!mask.isNull())
         mask = mask.convertToFormat(QImage::Format_RGB32);
     MaskView view;
@@ -252,6 +265,7 @@ bool CKVO_TarvoDlg::LoadWindowShape()
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
+    m_painter->Cache().SetLimit(QSize(shape.width, shape.height));
     return true;
 }
 
@@ -461,6 +475,7 @@ void CKVO_TarvoDlg::StopWorkers()
 void CKVO_TarvoDlg::EndWindow(int exitCode)
 {
     StopWorkers();
+    SaveQueuedDpiLevel(ApplyPartsOf(m_program));
     DestroyChildControls();
     if (m_tray) {
         delete m_tray;

@@ -1,5 +1,7 @@
 #include "shell/painting/dialog_paint.h"
 
+#include "core/skin/skin_files.h"
+#include "shell/painting/large_image.h"
 #include "shell/painting/skin_painter.h"
 
 #include <QFileInfo>
@@ -7,9 +9,21 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstdio>
+
+namespace {
+
+// No dialog of the skin is larger than a skin's window may be.
+const QSize kDialogImageLimit(kMaxSkinImageSide, kMaxSkinImageSide);
+
+}  // namespace
+
 QImage LoadSkinImage(const QString& path)
 {
-    QImage image(path);
+    QString refused;
+    const QImage image = ReadImageFile(path, kDialogImageLimit, &refused);
+    if (!refused.isEmpty())
+        std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(refused));
     return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -18,7 +32,8 @@ QSize MaskSizeOr(const QString& maskPath, const QImage& face, QSize fallback)
     // Only the size of the mask is used, so the header is enough.
     QImageReader reader(maskPath);
     const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty())
+    if (size.isValid() && !size.isEmpty() && size.width() <= kDialogImageLimit.width()
+        && size.height() <= kDialogImageLimit.height())
         return size;
     const QImage mask = LoadSkinImage(maskPath);
     if (!mask.isNull())

@@ -24,10 +24,12 @@ inline const QColor kPlainFace(30, 33, 37);
 inline const QColor kPlainOver(30, 72, 88);
 inline const QColor kPlainDown(0, 110, 140);
 
-// The decoded image, or a null image when the file is missing or unreadable.
+// The decoded image, or a null image when the file is missing or unreadable,
+// or over kMaxSkinImageSide a side (then not decoded, said on standard error).
 QImage LoadSkinImage(const QString& path);
 
-// The pixel size of the mask file; failing that, of face; failing that, fallback.
+// The pixel size of the mask file (when within kMaxSkinImageSide a side);
+// failing that, of face; failing that, fallback.
 QSize MaskSizeOr(const QString& maskPath, const QImage& face, QSize fallback);
 
 // Draws a plan onto canvas: copies from over or down (a missing one fills the

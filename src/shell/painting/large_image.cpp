@@ -1,5 +1,6 @@
 #include "shell/painting/large_image.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 
 #include <sys/mman.h>
@@ -20,6 +21,13 @@ void UnmapPixels(void* info)
     auto* length = static_cast<std::size_t*>(info);
     munmap(reinterpret_cast<void*>(length[1]), length[0]);
     delete[] length;
+}
+
+QString TooLargeText(const QString& path, QSize size, QSize limit)
+{
+    const QString text
+        = QCoreApplication::translate("SkinImages", "图片太大，没有加载：%1\n%2×%3 像素，此皮肤最多 %4×%5 像素");
+    return text.arg(path).arg(size.width()).arg(size.height()).arg(limit.width()).arg(limit.height());
 }
 
 }  // namespace
@@ -55,10 +63,20 @@ QImage NewLargeImage(QSize size, QImage::Format format)
     return image;
 }
 
-QImage ReadImageFile(const QString& path)
+QImage ReadImageFile(const QString& path, QSize limit, QString* refused)
 {
     QImageReader reader(path);
     const QSize size = reader.size();
+    if (limit.isValid()) {
+        if (size.isValid() && (size.width() > limit.width() || size.height() > limit.height())) {
+            if (refused)
+                *refused = TooLargeText(path, size, limit);
+            return QImage();
+        }
+        // A header that gives no size cannot make the decoder take more than
+        // an image of the limit would (in MB, 32 bits a pixel, rounded up).
+        reader.setAllocationLimit(int((qint64(limit.width()) * limit.height() * 4 >> 20) + 1));
+    }
     const QImage::Format format = reader.imageFormat();
     // A reader that keeps the size and format it announced decodes into the
     // image it is given; one that changes its mind makes its own.

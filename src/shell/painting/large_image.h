@@ -15,5 +15,8 @@ QImage NewLargeImage(QSize size, QImage::Format format);
 
 // Reads an image file as QImage(path) does, the same pixels in the same
 // format, decoding large ones straight into NewLargeImage memory. Null when
-// the file is missing or cannot be decoded.
-QImage ReadImageFile(const QString& path);
+// the file is missing or cannot be decoded. With a valid limit, an image
+// wider or higher than it is not decoded at all (its header tells its size
+// first): null, and *refused (when given) says so, naming the file, its size
+// and the limit.
+QImage ReadImageFile(const QString& path, QSize limit = QSize(), QString* refused = nullptr);

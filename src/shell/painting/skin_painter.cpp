@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -40,7 +41,10 @@ const QImage* ImageCache::Get(const QString& path)
         ++m_decodes;
         if (seen)
             ++m_generation;
-        QImage image = ReadImageFile(path);
+        QString refused;
+        QImage image = ReadImageFile(path, m_limit, &refused);
+        if (!refused.isEmpty())
+            std::fprintf(stderr, "kvo-tarvo: %s\n", qPrintable(refused));
         entry.size = size;
         entry.modified = modified;
         entry.ok = !image.isNull();

@@ -23,8 +23,10 @@ struct Program;
 // while an unchanged one is never decoded twice.
 class ImageCache {
 public:
-    // Null when the file is missing or cannot be decoded.
+    // Null when the file is missing or cannot be decoded, or is larger than
+    // the limit (said once on standard error, naming the file).
     const QImage* Get(const QString& path);
+    void SetLimit(QSize limit) { m_limit = limit; }
     int Decodes() const { return m_decodes; }
     // Grows whenever an image a lookup returns differs from the one an
     // earlier lookup returned (decoded anew, gone, or there at last).
@@ -44,6 +46,7 @@ private:
         bool seen = false;
     };
     QHash<QString, Entry> m_images;
+    QSize m_limit;
     int m_decodes = 0;
     quint64 m_generation = 0;
 };
