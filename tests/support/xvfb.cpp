@@ -18,10 +18,10 @@ extern char** environ;
 
 namespace {
 
-// Display numbers chosen at random from a wide range. Servers that pick the
-// lowest free number themselves contend for the same few numbers on a machine
-// that runs many at once, and a test's server was seen to report a display
-// its client then could not reach; ours keep out of that range.
+// Display numbers chosen at random from a wide range. A server that picks the
+// lowest free number itself (-displayfd alone) takes no lock file and tries
+// every taken number in turn, binding where other servers listen; on a
+// machine that runs many at once ours keep out of that range.
 constexpr int kFirstDisplay = 1000;
 constexpr int kDisplays = 60000;
 constexpr int kAttempts = 8;
@@ -77,8 +77,11 @@ bool XvfbServer::Start(const std::string& wanted, const std::string& screen)
     // the server holding the test runner's output pipe open.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[]
-        = {"Xvfb", wanted.c_str(), "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr};
+    // -noreset: by default the server resets whenever its last client
+    // leaves, and a client that connects during the reset is turned away
+    // (between two tools a test runs, or the program starting after one).
+    const char* argv[] = {"Xvfb", wanted.c_str(), "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
+        screen.c_str(), nullptr};
     const int err = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
