@@ -173,19 +173,29 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
     ASSERT_TRUE(TreeShows("frame|" + std::string(kWindowTitle) + "|")) << "the window never showed\n"
                                                                        << Probe({"tree"});
     ASSERT_TRUE(TreeShows("page tab|按键设置|selected"));
-    Screenshot("wayland_main.png");
+
+    // Where the face shows in a new screenshot. Weston fades its whole output
+    // in after it starts (and a busy machine stretches the fade), and the
+    // first frames may come late: each check takes screenshots until the
+    // logo patch, which nothing the program animates covers, is there.
+    const QImage face = QImage(QString::fromStdString((dir / "skins/main_normal.jpg").string()))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(face.isNull());
+    QImage shot;
+    auto faceIn = [&](const char* name) {
+        Screenshot(name);
+        shot = QImage(QString::fromStdString((artefacts / name).string())).convertToFormat(QImage::Format_RGB32);
+        return FindFace(shot, face);
+    };
+    auto faceShows = [&](const char* name) { return faceIn(name).has_value(); };
 
     // The compositor takes the mask only as the input area: the window's
     // corners outside its outline must show the desktop, not the face's
     // square corners.
     {
-        const QImage shot = QImage(QString::fromStdString((artefacts / "wayland_main.png").string()))
-                                .convertToFormat(QImage::Format_RGB32);
-        const QImage face = QImage(QString::fromStdString((dir / "skins/main_normal.jpg").string()))
-                                .convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(shot.isNull() || face.isNull());
-        const std::optional<QPoint> at = FindFace(shot, face);
-        ASSERT_TRUE(at) << "the window's face is not in the screenshot";
+        std::optional<QPoint> at;
+        ASSERT_TRUE(WaitUntil([&] { return (at = faceIn("wayland_main.png")).has_value(); }, 15s, 200ms))
+            << "the window's face is not in the screenshot";
         EXPECT_FALSE(Near(shot.pixel(*at + QPoint(1, 1)), face.pixel(1, 1)))
             << "the corner outside the outline is painted";
     }
@@ -244,14 +254,6 @@ TEST_F(WaylandE2E, WindowPickerRecordingAndApplyUnderACompositor)
 
     // Without a tray the close entry minimises the window; a second start
     // brings it back, which a Wayland client can do only by mapping it anew.
-    const QImage face = QImage(QString::fromStdString((dir / "skins/main_normal.jpg").string()))
-                            .convertToFormat(QImage::Format_RGB32);
-    auto faceShows = [&](const char* name) {
-        Screenshot(name);
-        const QImage shot
-            = QImage(QString::fromStdString((artefacts / name).string())).convertToFormat(QImage::Format_RGB32);
-        return FindFace(shot, face).has_value();
-    };
     ASSERT_EQ(Do("push button", "×"), "done\n");
     EXPECT_TRUE(WaitUntil([&] { return !faceShows("wayland_minimised.png"); }, 10s)) << "the window stayed on screen";
     const pid_t second = Spawn(ProgramArgs(), env, {}, (dir / "second-stderr.txt").string());

@@ -1,6 +1,7 @@
 // A private X server for the tests that need a real one: started on a free
-// display (the server picks it and tells us through -displayfd), stopped
-// when the object ends. display is empty, with reason set, when it did not
+// display of a wide range (the server tells us through -displayfd when it is
+// ready, and another number is tried when one is in use), stopped when the
+// object ends. display is empty, with reason set, when it did not
 // start; tests then skip with the reason.
 #pragma once
 
@@ -19,6 +20,9 @@ public:
     std::string reason;
 
 private:
+    bool Start(const std::string& wanted, const std::string& screen);
+    void Stop();
+
     pid_t m_pid = 0;
 };
 
