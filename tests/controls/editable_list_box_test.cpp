@@ -25,16 +25,16 @@ protected:
     {
         window = std::make_unique<QDialog>();
         window->resize(300, 300);
-        list = new CEditableListBox(window.get(), notifyChanges, sorted);
+        list = new EditableListBox(window.get(), notifyChanges, sorted);
         list->setGeometry(10, 10, 200, 100);
         other = new QLineEdit(window.get());
         other->setGeometry(10, 150, 100, 24);
         for (const QString& line : lines)
             list->AddString(line);
-        QObject::connect(list, &CEditableListBox::rowEditChanged, [this](int index, const QString& old) {
+        QObject::connect(list, &EditableListBox::rowEditChanged, [this](int index, const QString& old) {
             log.push_back("changed " + std::to_string(index) + " " + old.toStdString());
         });
-        QObject::connect(list, &CEditableListBox::rowEditDone, [this] { log.push_back("done"); });
+        QObject::connect(list, &EditableListBox::rowEditDone, [this] { log.push_back("done"); });
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -52,7 +52,7 @@ protected:
     QString Line(int i) const { return list->item(i)->text(); }
 
     std::unique_ptr<QDialog> window;
-    CEditableListBox* list = nullptr;
+    EditableListBox* list = nullptr;
     QLineEdit* other = nullptr;
     std::vector<std::string> log;
 };
@@ -64,7 +64,7 @@ TEST_F(EditableListTest, CtrlAOpensTheEditorOverTheSelectedLine)
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
 
     ASSERT_TRUE(list->IsEditing());
-    CEditHelper* edit = list->Editor();
+    RowEditor* edit = list->Editor();
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(list->EditItem(), 3);
     EXPECT_EQ(edit->geometry(), list->visualItemRect(list->item(3)).adjusted(0, -2, 0, 2));
@@ -96,7 +96,7 @@ TEST_F(EditableListTest, OtherCharactersAndClicksOpenNoEditor)
 struct EndCase {
     const char* name;
     const char* typed;  // null: type nothing
-    std::function<void(EditableListTest&, CEditableListBox*, QLineEdit*)> end;
+    std::function<void(EditableListTest&, EditableListBox*, QLineEdit*)> end;
     const char* line3;
     std::vector<std::string> expectedSignals;
 };
@@ -145,19 +145,19 @@ INSTANTIATE_TEST_SUITE_P(Ends, EditEndTest,
             [](auto&, auto*, QLineEdit* other) { QTest::mouseClick(other, Qt::LeftButton); }, "250",
             {"changed 3 line 3", "done"}},
         EndCase{"ScrollBarKeeps", "250",
-            [](auto&, CEditableListBox* list, auto*) {
+            [](auto&, EditableListBox* list, auto*) {
                 list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             },
             "250", kChangedTwice},
         EndCase{"WheelKeeps", "250",
-            [](auto&, CEditableListBox* list, auto*) {
+            [](auto&, EditableListBox* list, auto*) {
                 const QPointF at(20, 20);
                 QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(list->viewport(), &wheel);
             },
             "250", kChangedTwice},
-        EndCase{"ResizeKeeps", "250", [](auto&, CEditableListBox* list, auto*) { list->resize(220, 120); }, "250",
+        EndCase{"ResizeKeeps", "250", [](auto&, EditableListBox* list, auto*) { list->resize(220, 120); }, "250",
             kChangedTwice}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

@@ -32,10 +32,10 @@ protected:
     }
 
     // Runs the warning modally while act works it from inside the modal loop.
-    int RunWith(std::function<void(WarningDlg*)> act)
+    int RunWith(std::function<void(WarningDialog*)> act)
     {
         QTimer::singleShot(0, [act] {
-            auto* dlg = qobject_cast<WarningDlg*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             act(dlg);
             // A test that left the dialog open ends it, so the loop returns.
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
 {
-    WarningDlg dlg(skinDir, skin, warning, kAt);
+    WarningDialog dlg(skinDir, skin, warning, kAt);
     EXPECT_EQ(dlg.pos(), QPoint(300, 250));
     EXPECT_EQ(dlg.size(), QSize(160, 100));
     EXPECT_EQ(warning.width, 160);
@@ -73,26 +73,26 @@ TEST_F(WarningDialogTest, ReleasesDecide)
     };
     for (const Case& c : cases) {
         bool stayed = false;
-        const int result = RunWith([&](WarningDlg* dlg) {
+        const int result = RunWith([&](WarningDialog* dlg) {
             Click(dlg, c.at);
             stayed = dlg->isVisible();
         });
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(stayed, c.result == 99) << c.what;
     }
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Key(dlg, Qt::Key_Escape); }), IDCANCEL) << "Escape cancels";
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Key(dlg, Qt::Key_Escape); }), IDCANCEL) << "Escape cancels";
 }
 
 TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 {
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
     EXPECT_EQ(warning.hover, 1) << "the hover stays after the dialog closed";
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
 }
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
 {
-    WarningDlg dlg(skinDir, skin, warning, kAt);
+    WarningDialog dlg(skinDir, skin, warning, kAt);
     dlg.show();
     const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
     EXPECT_TRUE(Near(at(dlg.Render(), skin.warningRects[0]), kFace));
@@ -123,11 +123,11 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 {
     for (const char* f : {kWarnMaskImage, kWarnNormalImage, kWarnOverImage})
         QFile::remove(skinDir + f);
-    WarningDlg probe(skinDir, skin, warning, kAt);
+    WarningDialog probe(skinDir, skin, warning, kAt);
     EXPECT_GE(warning.width, 140);
     EXPECT_GE(warning.height, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
 }
 
 // The main window's side: OpenFunctionPicker asks first when the button
@@ -237,7 +237,7 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
         {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, IDCANCEL},
     };
     for (const Case& c : cases) {
-        const int result = RunWith([&](WarningDlg* dlg) {
+        const int result = RunWith([&](WarningDialog* dlg) {
             for (int key : c.keys)
                 if (dlg->isVisible())
                     Key(dlg, key);
@@ -246,7 +246,7 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
     }
     // The keys' highlight shows in the over look, and a click still acts
     // only where the pointer is.
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) {
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) {
         Key(dlg, Qt::Key_Tab);
         const QImage face = dlg->Render();
         EXPECT_TRUE(Near(face.pixelColor(25, 65), kOver));

@@ -124,12 +124,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     auto* editRepeat = new QLineEdit(&window);
     auto* editName = new QLineEdit(&window);
     auto* listMacros = new QListWidget(&window);
-    auto* listEvents = new CEditableListBox(&window);
+    auto* listEvents = new EditableListBox(&window);
     editRepeat->setGeometry(10, 10, 60, 24);
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(program, &window);
+    AdvancedPage page(program, &window);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

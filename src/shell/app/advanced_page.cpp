@@ -11,8 +11,8 @@
 #include "shell/app/key_recorder.h"
 #include "shell/app/question_box.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
+#include "shell/controls/popup_menu.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -86,33 +86,33 @@ int LineHeight(const QListWidget* list)
 QString DeleteMacroQuestion(const QString& macroName, const std::vector<ProfileButton>& buttons)
 {
     //: Between the buttons of one profile.
-    const QString separator = CAdvancedPage::tr("、");
+    const QString separator = AdvancedPage::tr("、");
     QStringList lines;
     for (size_t i = 0; i < buttons.size();) {
         const int profile = buttons[i].profile;
         QStringList names;
         for (; i < buttons.size() && buttons[i].profile == profile; ++i)
-            names << CAdvancedPage::tr("按键 %1").arg(buttons[i].button);
-        lines << CAdvancedPage::tr("配置 %1：%2").arg(profile).arg(names.join(separator));
+            names << AdvancedPage::tr("按键 %1").arg(buttons[i].button);
+        lines << AdvancedPage::tr("配置 %1：%2").arg(profile).arg(names.join(separator));
     }
-    return CAdvancedPage::tr("宏“%1”由这些按键播放：\n%2\n删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？")
+    return AdvancedPage::tr("宏“%1”由这些按键播放：\n%2\n删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？")
         .arg(macroName, lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace
 
-CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(program, window))
+AdvancedPage::AdvancedPage(Program& program, QWidget* window, QObject* parent)
+    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<KeyRecorder>(program, window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
 
-CAdvancedPage::~CAdvancedPage() = default;
+AdvancedPage::~AdvancedPage() = default;
 
-void CAdvancedPage::AttachControls(
-    QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents)
+void AdvancedPage::AttachControls(
+    QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, EditableListBox* listEvents)
 {
     m_editRepeat = editRepeat;
     m_editMacroName = editMacroName;
@@ -129,26 +129,26 @@ void CAdvancedPage::AttachControls(
     if (listEvents) {
         // The right-click row rule counts whole lines from the top line.
         listEvents->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        connect(listEvents, &CEditableListBox::rowEditDone, this, [this] { OnEventEditDone(); });
+        connect(listEvents, &EditableListBox::rowEditDone, this, [this] { OnEventEditDone(); });
     }
 }
 
-void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
+void AdvancedPage::SetMacroMenu(PopupMenu* menu)
 {
     m_menu = menu;
 }
 
-bool CAdvancedPage::PageShows() const
+bool AdvancedPage::PageShows() const
 {
     return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
 }
 
-int CAdvancedPage::MacroListSelection() const
+int AdvancedPage::MacroListSelection() const
 {
     return CurSel(m_listMacros);
 }
 
-void CAdvancedPage::SaveMacros()
+void AdvancedPage::SaveMacros()
 {
     // The macro being recorded has lost its old events and does not hold
     // its new ones yet; the file keeps it as it was until the stop.
@@ -157,7 +157,7 @@ void CAdvancedPage::SaveMacros()
     m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
 }
 
-void CAdvancedPage::FaceChanged()
+void AdvancedPage::FaceChanged()
 {
     if (faceChanged)
         faceChanged();
@@ -167,7 +167,7 @@ void CAdvancedPage::FaceChanged()
 
 // ---------------------------------------------------------------- lists
 
-void CAdvancedPage::RefillMacroList()
+void AdvancedPage::RefillMacroList()
 {
     if (!m_listMacros)
         return;
@@ -199,7 +199,7 @@ void CAdvancedPage::RefillMacroList()
     OnMacroSelChange();
 }
 
-void CAdvancedPage::OnMacroSelChange()
+void AdvancedPage::OnMacroSelChange()
 {
     const int m = MacroListSelection();
     // A list without a selection names no macro.
@@ -211,7 +211,7 @@ void CAdvancedPage::OnMacroSelChange()
     ShowMacroEvents(m);
 }
 
-void CAdvancedPage::ShowMacroEvents(int m)
+void AdvancedPage::ShowMacroEvents(int m)
 {
     m_program.macroEdit.keyUpCount = 0;
     m_program.macroEdit.keyDownCount = 0;
@@ -254,7 +254,7 @@ void CAdvancedPage::ShowMacroEvents(int m)
     }
 }
 
-void CAdvancedPage::AddEventLine(int m, int j)
+void AdvancedPage::AddEventLine(int m, int j)
 {
     if (m < 0 || m >= MAX_MACROS)
         return;
@@ -276,7 +276,7 @@ void CAdvancedPage::AddEventLine(int m, int j)
 
 // ---------------------------------------------------------------- page buttons
 
-void CAdvancedPage::OnAddMacro()
+void AdvancedPage::OnAddMacro()
 {
     if (!m_listMacros || !m_editMacroName)
         return;
@@ -314,7 +314,7 @@ void CAdvancedPage::OnAddMacro()
     SaveMacros();
 }
 
-void CAdvancedPage::OnDeleteMacro()
+void AdvancedPage::OnDeleteMacro()
 {
     if (m_program.recorder.recording || !m_listMacros)
         return;
@@ -353,7 +353,7 @@ void CAdvancedPage::OnDeleteMacro()
     ShowMacroEvents(i);
 }
 
-void CAdvancedPage::ToggleRecording()
+void AdvancedPage::ToggleRecording()
 {
     if (m_listEvents)
         m_listEvents->setFocus(Qt::OtherFocusReason);
@@ -376,13 +376,13 @@ void CAdvancedPage::ToggleRecording()
         FaceChanged();  // the record button reads "停止" or "录制" again
 }
 
-void CAdvancedPage::StopRecording()
+void AdvancedPage::StopRecording()
 {
     if (m_program.recorder.recording)
         ToggleRecording();
 }
 
-void CAdvancedPage::OnApplyRepeatCount()
+void AdvancedPage::OnApplyRepeatCount()
 {
     const QString text = m_editRepeat ? m_editRepeat->text() : QString();
     const RepeatInput input = ParseRepeatCount(text.toStdString());
@@ -392,7 +392,7 @@ void CAdvancedPage::OnApplyRepeatCount()
     SaveMacros();
 }
 
-void CAdvancedPage::OnToggleRepeatMode()
+void AdvancedPage::OnToggleRepeatMode()
 {
     const int m = m_program.macros.Current();
     m_program.macros.ToggleRepeatMode(m);
@@ -407,7 +407,7 @@ void CAdvancedPage::OnToggleRepeatMode()
 
 // ---------------------------------------------------------------- context menu
 
-void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
+void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
 {
     if (!m_listEvents)
         return;
@@ -424,7 +424,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
             command = trackMenuHook(globalPos);
         } else {
             if (!m_menu) {
-                m_ownMenu = std::make_unique<CKvoMenu>();
+                m_ownMenu = std::make_unique<PopupMenu>();
                 m_ownMenu->LoadMenu(IDR_MENU_MACRO);
                 m_ownMenu->SetStyleSheet(DarkStyleSheet());
                 m_menu = m_ownMenu.get();
@@ -438,7 +438,7 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
         OnMenuCommand(command);
 }
 
-void CAdvancedPage::OnMenuCommand(int commandId)
+void AdvancedPage::OnMenuCommand(int commandId)
 {
     if (const std::optional<InsertCommand> insert = InsertCommandOf(commandId))
         OnInsertEvent(*insert);
@@ -448,7 +448,7 @@ void CAdvancedPage::OnMenuCommand(int commandId)
         OnModifyDelay();
 }
 
-void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
+void AdvancedPage::OnInsertEvent(const InsertCommand& command)
 {
     const int lines = m_listEvents ? m_listEvents->count() : 0;
     MacroEditState& edit = m_program.macroEdit;
@@ -467,7 +467,7 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
     }
 }
 
-void CAdvancedPage::OnDeleteEvent()
+void AdvancedPage::OnDeleteEvent()
 {
     MacroEditState& edit = m_program.macroEdit;
     if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0)
@@ -477,7 +477,7 @@ void CAdvancedPage::OnDeleteEvent()
     }
 }
 
-void CAdvancedPage::OnModifyDelay()
+void AdvancedPage::OnModifyDelay()
 {
     if (!m_listEvents || !CanModifyDelay(m_program.macroEdit, m_program.recorder.recording))
         return;
@@ -485,7 +485,7 @@ void CAdvancedPage::OnModifyDelay()
     m_listEvents->OnChar(1);
 }
 
-int CAdvancedPage::OnEventEditDone()
+int AdvancedPage::OnEventEditDone()
 {
     if (!m_bDelayEditOpen) {
         // An edit the user opened with Ctrl+A is not applied; the list shows
@@ -507,7 +507,7 @@ int CAdvancedPage::OnEventEditDone()
     return 0;
 }
 
-bool CAdvancedPage::eventFilter(QObject* watched, QEvent* event)
+bool AdvancedPage::eventFilter(QObject* watched, QEvent* event)
 {
     // The main window's filter of every right-button release, whichever of
     // its widgets it is for: taken at the window, so each release counts once.

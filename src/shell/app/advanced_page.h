@@ -20,32 +20,32 @@
 #include <functional>
 #include <memory>
 
-class CEditableListBox;
-class CKeyRecorder;
-class CKvoMenu;
+class EditableListBox;
+class KeyRecorder;
+class PopupMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
 struct Program;
 
-class CAdvancedPage : public QObject {
+class AdvancedPage : public QObject {
     Q_OBJECT
 public:
     // program holds the macro table, the recorder and the editor state the
     // page works on. window is the main window: it owns the context menu, its
     // key events are the recorder's and its right-button releases open the menu.
-    CAdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
-    ~CAdvancedPage() override;
+    AdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
+    ~AdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
     void AttachControls(
-        QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents);
+        QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, EditableListBox* listEvents);
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
     void PageLeft() { m_bDelayEditOpen = false; }
     // The context menu (menu 154). Without one the page loads
     // its own on first use.
-    void SetMacroMenu(CKvoMenu* menu);
+    void SetMacroMenu(PopupMenu* menu);
 
     // Page entered, macro file loaded, factory reset.
     void RefillMacroList();
@@ -76,7 +76,7 @@ public:
     // The event list's in-place edit ended (kept or cancelled).
     int OnEventEditDone();
 
-    CKeyRecorder& Recorder() { return *m_recorder; }
+    KeyRecorder& Recorder() { return *m_recorder; }
 
     // The window's face may show something else now (the key counters, the
     // record and repeat-mode buttons). The main window repaints only what
@@ -106,10 +106,10 @@ private:
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
-    QPointer<CEditableListBox> m_listEvents;
-    QPointer<CKvoMenu> m_menu;
-    std::unique_ptr<CKvoMenu> m_ownMenu;
-    std::unique_ptr<CKeyRecorder> m_recorder;
+    QPointer<EditableListBox> m_listEvents;
+    QPointer<PopupMenu> m_menu;
+    std::unique_ptr<PopupMenu> m_ownMenu;
+    std::unique_ptr<KeyRecorder> m_recorder;
     // An edit of a delay line opened by the modify-delay command is open;
     // edits opened otherwise (Ctrl+A typed into the list) are not applied.
     bool m_bDelayEditOpen = false;

@@ -65,21 +65,21 @@ KeyMessage KeyMessageOf(const QKeyEvent& event)
     return {message, vk};
 }
 
-CKeyRecorder::CKeyRecorder(Program& program, QWidget* window, QObject* parent)
+KeyRecorder::KeyRecorder(Program& program, QWidget* window, QObject* parent)
     : QObject(parent), m_program(program), m_window(window)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
-        connect(app, &QCoreApplication::aboutToQuit, this, &CKeyRecorder::ReleaseGrab);
+        connect(app, &QCoreApplication::aboutToQuit, this, &KeyRecorder::ReleaseGrab);
     }
 }
 
-CKeyRecorder::~CKeyRecorder()
+KeyRecorder::~KeyRecorder()
 {
     ReleaseGrab();
 }
 
-RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
+RecordingChange KeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
 {
     const RecordingChange change
         = ToggleRecording(m_program.recorder, m_program.macros, m_program.macroEdit, macroListCount, selection, name);
@@ -91,7 +91,7 @@ RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16
     return change;
 }
 
-void CKeyRecorder::Grab()
+void KeyRecorder::Grab()
 {
     if (m_bGrabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
         return;
@@ -101,12 +101,12 @@ void CKeyRecorder::Grab()
     m_bGrabbed = window && window->setKeyboardGrabEnabled(true);
 }
 
-void CKeyRecorder::NoteGrab()
+void KeyRecorder::NoteGrab()
 {
     m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_bGrabbed;
 }
 
-void CKeyRecorder::ReleaseGrab()
+void KeyRecorder::ReleaseGrab()
 {
     if (!m_bGrabbed)
         return;
@@ -121,7 +121,7 @@ void CKeyRecorder::ReleaseGrab()
         XFlush(display);
 }
 
-bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
+bool KeyRecorder::HandleKeyEvent(QKeyEvent* event)
 {
     // Under the grab every key belongs to the recorder, as under a hook that
     // passes nothing on; without it the fixed key rules decide.
@@ -134,7 +134,7 @@ bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
     return swallowAll || verdict == KeyVerdict::Swallow;
 }
 
-bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
+bool KeyRecorder::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -35,14 +35,14 @@ uint8_t VirtualKeyOfKeyEvent(const QKeyEvent& event);
 // Alt is held.
 KeyMessage KeyMessageOf(const QKeyEvent& event);
 
-class CKeyRecorder : public QObject {
+class KeyRecorder : public QObject {
     Q_OBJECT
 public:
     // program holds the recorder, the macro table it records into and the
     // editor's counters; window is the main window: its keyboard is grabbed
     // while recording.
-    CKeyRecorder(Program& program, QWidget* window, QObject* parent = nullptr);
-    ~CKeyRecorder() override;  // releases the grab
+    KeyRecorder(Program& program, QWidget* window, QObject* parent = nullptr);
+    ~KeyRecorder() override;  // releases the grab
 
     // The recorder's toggle plus the capture: the grab is taken when a
     // recording starts and released when it stops.

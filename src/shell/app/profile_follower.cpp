@@ -4,14 +4,14 @@
 #include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
-#include "shell/app/main_dialog.h"
-#include "shell/app/program_rules_dlg.h"
+#include "shell/app/main_window.h"
+#include "shell/app/program_rules_dialog.h"
 #include "shell/app/qt_ui.h"
 
 #include <QDialog>
 #include <QMetaObject>
 
-ProfileFollower::ProfileFollower(Program& program, CKVO_TarvoDlg& window, bool wayland, QObject* parent)
+ProfileFollower::ProfileFollower(Program& program, MainWindow& window, bool wayland, QObject* parent)
     : QObject(parent), m_program(program), m_window(window), m_wayland(wayland)
 { }
 
@@ -94,7 +94,7 @@ void ProfileFollower::EditRules(QWidget* parent)
     std::vector<ActiveProgram> running;
     if (!m_wayland)
         running = ActiveWindowWatcher::RunningPrograms({});
-    CProgramRulesDlg dialog(m_rules, unavailable, std::move(running), parent);
+    ProgramRulesDialog dialog(m_rules, unavailable, std::move(running), parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ProgramRules rules = dialog.Rules();

@@ -3,8 +3,8 @@
 #include "core/engine/animation.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
-#include "shell/app/main_dialog.h"
-#include "shell/dialogs/menu_dlg.h"
+#include "shell/app/main_window.h"
+#include "shell/dialogs/picker_levels.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -82,7 +82,7 @@ bool OpensWindowMenu(const QKeyEvent* event)
 
 }  // namespace
 
-WindowKeys::WindowKeys(CKVO_TarvoDlg& window) : QObject(&window), m_window(window)
+WindowKeys::WindowKeys(MainWindow& window) : QObject(&window), m_window(window)
 {
     qApp->installEventFilter(this);
 }

@@ -11,14 +11,14 @@
 
 #include <QObject>
 
-class CKVO_TarvoDlg;
+class MainWindow;
 class QKeyEvent;
 class QWidget;
 
 class WindowKeys : public QObject {
     Q_OBJECT
 public:
-    explicit WindowKeys(CKVO_TarvoDlg& window);
+    explicit WindowKeys(MainWindow& window);
     ~WindowKeys() override;
 
     const KeyboardState& State() const { return m_state; }
@@ -39,6 +39,6 @@ private:
     QWidget* Control(int index) const;
     void Repaint();
 
-    CKVO_TarvoDlg& m_window;
+    MainWindow& m_window;
     KeyboardState m_state;
 };

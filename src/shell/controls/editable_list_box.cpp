@@ -29,12 +29,12 @@ bool IsReturn(int key)
 
 }  // namespace
 
-// ---------------------------------------------------------------- CEditHelper
+// ---------------------------------------------------------------- RowEditor
 
-CEditHelper::CEditHelper(QWidget* parent) : QLineEdit(parent)
+RowEditor::RowEditor(QWidget* parent) : QLineEdit(parent)
 { }
 
-void CEditHelper::keyPressEvent(QKeyEvent* event)
+void RowEditor::keyPressEvent(QKeyEvent* event)
 {
     // Return and Escape act on release; their presses must not travel on to
     // the window, where they would close a dialog.
@@ -45,7 +45,7 @@ void CEditHelper::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void CEditHelper::keyReleaseEvent(QKeyEvent* event)
+void RowEditor::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) {
         if (IsReturn(event->key()))
@@ -56,7 +56,7 @@ void CEditHelper::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
 }
 
-void CEditHelper::focusOutEvent(QFocusEvent* event)
+void RowEditor::focusOutEvent(QFocusEvent* event)
 {
     // An opening pop-up menu takes no focus from the editor on other systems
     // either; every other focus loss keeps the typed text.
@@ -65,9 +65,9 @@ void CEditHelper::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
-// ---------------------------------------------------------------- CEditableListBox
+// ---------------------------------------------------------------- EditableListBox
 
-CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
+EditableListBox::EditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
     : QListWidget(parent), m_bNotify(notifyChanges), m_bSort(sorted)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,9 +75,9 @@ CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sor
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
 
-    m_edit = new CEditHelper(viewport());
+    m_edit = new RowEditor(viewport());
     m_edit->hide();
-    connect(m_edit, &CEditHelper::rowEditEnd, this, &CEditableListBox::EndEdit);
+    connect(m_edit, &RowEditor::rowEditEnd, this, &EditableListBox::EndEdit);
 
     // Scrolling by the user (scroll bar, wheel) keeps the typed text; the
     // list's own scrolling to a selected line does not count.
@@ -85,13 +85,13 @@ CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sor
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { EndEdit(true); });
 }
 
-CEditableListBox::~CEditableListBox()
+EditableListBox::~EditableListBox()
 {
     // No signals from the editor while the list is half destroyed.
     m_edit->disconnect(this);
 }
 
-void CEditableListBox::keyPressEvent(QKeyEvent* event)
+void EditableListBox::keyPressEvent(QKeyEvent* event)
 {
     const int code = CharCodeOf(event);
     if (code >= 0)
@@ -99,13 +99,13 @@ void CEditableListBox::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
-void CEditableListBox::OnChar(int character)
+void EditableListBox::OnChar(int character)
 {
     m_nPendingChar = character;
     BeginEdit();
 }
 
-void CEditableListBox::BeginEdit()
+void EditableListBox::BeginEdit()
 {
     if (m_nPendingChar != 1)
         return;
@@ -132,7 +132,7 @@ void CEditableListBox::BeginEdit()
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CEditableListBox::EndEdit(bool keepText)
+void EditableListBox::EndEdit(bool keepText)
 {
     if (!m_bEditOpen)
         return;
@@ -157,7 +157,7 @@ void CEditableListBox::EndEdit(bool keepText)
     emit rowEditDone();
 }
 
-void CEditableListBox::CloseEditor()
+void EditableListBox::CloseEditor()
 {
     if (!m_bEditOpen)
         return;
@@ -170,13 +170,13 @@ void CEditableListBox::CloseEditor()
     m_edit->hide();
 }
 
-void CEditableListBox::resizeEvent(QResizeEvent* event)
+void EditableListBox::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     EndEdit(true);
 }
 
-int CEditableListBox::AddString(const QString& text)
+int EditableListBox::AddString(const QString& text)
 {
     int at = count();
     if (m_bSort) {
@@ -190,7 +190,7 @@ int CEditableListBox::AddString(const QString& text)
     return at;
 }
 
-int CEditableListBox::GetCurSel() const
+int EditableListBox::GetCurSel() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());

@@ -1,15 +1,15 @@
-// CKvoMenu: one of the program's pop-up menus, built from an item tree
+// PopupMenu: one of the program's pop-up menus, built from an item tree
 // (menus.h) as ordinary QMenus, so that Qt measures every text in the font it
 // is drawn in, draws mnemonics and separators, and can hand the menu to the
 // desktop. The window gives it the program's menu look (SetStyleSheet).
 //
 // Use:
-//     CKvoMenu menu;
+//     PopupMenu menu;
 //     menu.LoadMenu(IDR_MENU_MACRO);
 //     menu.SetStyleSheet(DarkStyleSheet());
 //     int id = menu.TrackPopupMenu(0, QCursor::pos());   // modal, like TrackPopupMenu
 // or, for a menu shown by someone else:
-//     connect(&menu, &CKvoMenu::commandTriggered, ...);  menu.GetSubMenu(0)->popup(pos);
+//     connect(&menu, &PopupMenu::commandTriggered, ...);  menu.GetSubMenu(0)->popup(pos);
 #pragma once
 
 #include "shell/controls/menus.h"
@@ -24,13 +24,13 @@
 class QAction;
 class QMenu;
 
-class CKvoMenu : public QObject {
+class PopupMenu : public QObject {
     Q_OBJECT
 public:
-    explicit CKvoMenu(QObject* parent = nullptr);
-    ~CKvoMenu() override;
-    CKvoMenu(const CKvoMenu&) = delete;
-    CKvoMenu& operator=(const CKvoMenu&) = delete;
+    explicit PopupMenu(QObject* parent = nullptr);
+    ~PopupMenu() override;
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
 
     // Builds the menus of a resource (IDR_MENU_MACRO) or of an item tree,
     // replacing what was loaded before. False for an unknown or empty

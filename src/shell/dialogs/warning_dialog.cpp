@@ -1,4 +1,4 @@
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/dialogs/warning_dialog.h"
 
 #include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
@@ -29,7 +29,7 @@ QSize EntriesSize(const SkinLayout& skin)
 
 }  // namespace
 
-WarningDlg::WarningDlg(
+WarningDialog::WarningDialog(
     const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent)
     : QDialog(parent), m_skinDir(skinDir), m_skin(skin), m_state(state)
 {
@@ -41,7 +41,7 @@ WarningDlg::WarningDlg(
     move(at.x, at.y);
 }
 
-void WarningDlg::OnInitDialog()
+void WarningDialog::OnInitDialog()
 {
     // A new warning starts without a highlight: a release before the pointer
     // moved must not act on the entry hovered the last time.
@@ -70,7 +70,7 @@ void WarningDlg::OnInitDialog()
     setFixedSize(std::max(m_state.width, 1), std::max(m_state.height, 1));
 }
 
-QImage WarningDlg::Render() const
+QImage WarningDialog::Render() const
 {
     QImage canvas = FaceCanvas(m_images.normal, QSize(m_state.width, m_state.height));
     const int shown = m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice;
@@ -78,14 +78,14 @@ QImage WarningDlg::Render() const
     return canvas;
 }
 
-void WarningDlg::paintEvent(QPaintEvent*)
+void WarningDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     ClipToOutline(p, *this, rect());
     p.drawImage(0, 0, Render());
 }
 
-void WarningDlg::mouseMoveEvent(QMouseEvent* event)
+void WarningDialog::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     m_state.hover = WarnHoverAt(m_skin, pos.x(), pos.y());
@@ -95,7 +95,7 @@ void WarningDlg::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void WarningDlg::mouseReleaseEvent(QMouseEvent* event)
+void WarningDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -104,7 +104,7 @@ void WarningDlg::mouseReleaseEvent(QMouseEvent* event)
         done(result);
 }
 
-void WarningDlg::keyPressEvent(QKeyEvent* event)
+void WarningDialog::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -127,13 +127,13 @@ void WarningDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Escape cancels
 }
 
-bool WarningDlg::focusNextPrevChild(bool)
+bool WarningDialog::focusNextPrevChild(bool)
 {
     // No child takes the keyboard: Tab goes to keyPressEvent.
     return false;
 }
 
-void WarningDlg::reject()
+void WarningDialog::reject()
 {
     done(IDCANCEL);
 }
@@ -141,6 +141,6 @@ void WarningDlg::reject()
 int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
-    WarningDlg dlg(skinDir, skin, state, at, nullptr);
+    WarningDialog dlg(skinDir, skin, state, at, nullptr);
     return dlg.exec();
 }

@@ -13,13 +13,13 @@
 #include <QRegion>
 #include <QString>
 
-class WarningDlg : public QDialog {
+class WarningDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens at the screen point at with the size and outline of the warning
     // mask, its entries placed and labelled by skin; state holds its size and
     // hover (both outlive the dialog).
-    WarningDlg(
+    WarningDialog(
         const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent = nullptr);
 
     // The window's outline (what setMask was given).

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-class CMenuDlg;
-class CSubMenuDlg;
+class PickerLevel;
+class PickerSubLevel;
 class MacroTable;
 
 // The open picker of one owner window (null when none) and its second level.
 struct PickerWindows {
-    QPointer<CMenuDlg> menu;
-    QPointer<CSubMenuDlg> subMenu;
+    QPointer<PickerLevel> menu;
+    QPointer<PickerSubLevel> subMenu;
 };
 
 // What a picker works on: the skin's function names, the picker state, the
@@ -37,18 +37,18 @@ struct PickerContext {
     const MacroTable& macros;
 };
 
-class CMenuDlg : public QWidget {
+class PickerLevel : public QWidget {
     Q_OBJECT
 public:
     // A frameless window owned by owner (the main window), painted from the
     // images in skinDir, choosing the function of main entry editEntry (17 to
     // 22). It frees itself when closed.
-    CMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry);
-    ~CMenuDlg() override;
+    PickerLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry);
+    ~PickerLevel() override;
 
     const PickerSize& Size() const { return m_size; }
     // The second level that is shown now, or null.
-    CSubMenuDlg* SubMenu() const;
+    PickerSubLevel* SubMenu() const;
     // What the window shows now.
     QImage Render() const;
     // Opened by a key: the row of the button's current function (or the
@@ -98,12 +98,12 @@ private:
     int m_editEntry;
 };
 
-class CSubMenuDlg : public QWidget {
+class PickerSubLevel : public QWidget {
     Q_OBJECT
 public:
     // The second level of first-level row group (7 to 10), owned by the first
     // level, choosing the function of main entry editEntry.
-    CSubMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry);
+    PickerSubLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }

@@ -11,7 +11,7 @@
 
 #include "shell/app/qt_ui.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/picker_levels.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -28,8 +28,8 @@
 #include <optional>
 #include <string>
 
-class CAdvancedPage;
-class CKvoMenu;
+class AdvancedPage;
+class PopupMenu;
 class QAction;
 class QMenu;
 class QtUi;
@@ -39,13 +39,13 @@ struct Program;
 // The program's icon, for the window and the tray.
 QIcon ProgramIcon();
 
-class CKVO_TarvoDlg : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // program is the state the window works on; ui is the Ui port the
     // program uses (its owner window is set here).
-    CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent = nullptr);
-    ~CKVO_TarvoDlg() override;
+    MainWindow(Program& program, QtUi& ui, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence. False when it ended in ShutDown (skin file or
     // mouse missing); the program then exits with code 1. With waitForMouse
@@ -126,7 +126,7 @@ public:
     QLineEdit* EditRepeat() const { return m_controlsShown ? m_editRepeat : nullptr; }
     QLineEdit* EditMacroName() const { return m_controlsShown ? m_editMacroName : nullptr; }
     QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
-    CEditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
+    EditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
 
     // Opens the dialog of the profiles that follow the program in front
     // (the tray menu's and the window menu's item); none: no item works.
@@ -137,7 +137,7 @@ public:
     std::function<bool()> resetQuestion;
     std::function<UnsavedAnswer()> unsavedEditsQuestion;
     // The advanced page's macro editing.
-    CAdvancedPage& AdvancedPage() { return *m_advanced; }
+    AdvancedPage& Advanced() { return *m_advanced; }
 
     // The pointer, page and picker state the pointer rules work on.
     PointerState& Pointer() { return m_pointer; }
@@ -231,13 +231,13 @@ private:
     QAction* m_trayLoginStart = nullptr;
     QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
     uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
-    std::unique_ptr<CKvoMenu> m_menuMacro;
-    CAdvancedPage* m_advanced = nullptr;
+    std::unique_ptr<PopupMenu> m_menuMacro;
+    AdvancedPage* m_advanced = nullptr;
 
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
-    QPointer<CEditableListBox> m_listEvents;
+    QPointer<EditableListBox> m_listEvents;
     bool m_controlsShown = false;
     QPointer<QWidget> m_controlFocus;  // the page's control that had the focus when it was left
     bool m_layoutControls = false;     // shown since the last command list: lay them out before its paint

@@ -1,6 +1,6 @@
 // The main window's pointer: mouse events and keyboard clicks turned into
 // the window rules' commands, and those commands carried out.
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 
 #include "core/program.h"
 #include "core/skin/skin_files.h"
@@ -8,9 +8,9 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/question_box.h"
 #include "shell/app/window_keys.h"
-#include "shell/controls/kvo_menu.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/controls/popup_menu.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QCursor>
@@ -22,7 +22,7 @@
 
 // ---------------------------------------------------------------- pointer
 
-void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_dragOffset);
@@ -33,7 +33,7 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
     Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
 }
 
-void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
+void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
@@ -60,7 +60,7 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -73,7 +73,7 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
     Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
 }
 
-void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
+void MainWindow::ClickByKey(int32_t x, int32_t y)
 {
     PointerParts parts = Parts();
     Execute(OnMouseMove(parts, m_pointer, x, y));
@@ -91,7 +91,7 @@ void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
         m_pickerWindows.menu->StartWithKeys();
 }
 
-void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
+void MainWindow::BeginWindowDrag(int32_t x, int32_t y)
 {
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
@@ -107,7 +107,7 @@ void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
 
 // ---------------------------------------------------------------- pointer commands
 
-void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
+void MainWindow::Execute(const WindowCommands& commands)
 {
     // A page that shows or hides the child controls changes the whole
     // window: with updates held until the end, the controls' own show,
@@ -143,7 +143,7 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
     }
 }
 
-void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
+void MainWindow::ExecuteOne(const WindowCommand& c)
 {
     using Kind = WindowCommand::Kind;
     switch (c.kind) {
@@ -211,24 +211,24 @@ void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
     }
 }
 
-PopupPoint CKVO_TarvoDlg::WindowOrigin()
+PopupPoint MainWindow::WindowOrigin()
 {
     const QPoint p = mapToGlobal(QPoint(0, 0));
     return {p.x(), p.y()};
 }
 
-PointerParts CKVO_TarvoDlg::Parts()
+PointerParts MainWindow::Parts()
 {
     return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
         m_program.paths, m_program.applied, m_program.handover, m_program.macros};
 }
 
-PickerContext CKVO_TarvoDlg::Picker()
+PickerContext MainWindow::Picker()
 {
     return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
 }
 
-UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
+UnsavedAnswer MainWindow::AskAboutUnsavedEdits()
 {
     if (m_askingAboutEdits)
         return UnsavedAnswer::Cancel;
@@ -245,7 +245,7 @@ UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
     return answers[answer];
 }
 
-bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
+bool MainWindow::SettleUnsavedEditsAskingFirst()
 {
     if (m_askingAboutEdits)
         return false;
@@ -253,13 +253,13 @@ bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
     return !HasUnsavedEdits(parts) || SettleUnsavedEdits(parts, AskAboutUnsavedEdits());
 }
 
-void CKVO_TarvoDlg::CloseAfterAsking()
+void MainWindow::CloseAfterAsking()
 {
     if (!m_shutDown && SettleUnsavedEditsAskingFirst())
         ShutDown();
 }
 
-bool CKVO_TarvoDlg::ConfirmReset()
+bool MainWindow::ConfirmReset()
 {
     if (resetQuestion)
         return resetQuestion();

@@ -1,20 +1,20 @@
-#include "shell/controls/kvo_menu.h"
+#include "shell/controls/popup_menu.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 
-CKvoMenu::CKvoMenu(QObject* parent) : QObject(parent)
+PopupMenu::PopupMenu(QObject* parent) : QObject(parent)
 { }
 
-CKvoMenu::~CKvoMenu() = default;
+PopupMenu::~PopupMenu() = default;
 
-bool CKvoMenu::LoadMenu(int resourceId)
+bool PopupMenu::LoadMenu(int resourceId)
 {
     return LoadMenu(GetMenuResource(resourceId));
 }
 
-bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
+bool PopupMenu::LoadMenu(const std::vector<MenuItemDef>& items)
 {
     m_root.reset();
     if (items.empty())
@@ -24,7 +24,7 @@ bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
     return true;
 }
 
-void CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
+void PopupMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
 {
     for (const MenuItemDef& def : items) {
         // The menus' texts are the source texts; the user reads them in the
@@ -50,13 +50,13 @@ void CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
     }
 }
 
-void CKvoMenu::SetStyleSheet(const QString& styleSheet)
+void PopupMenu::SetStyleSheet(const QString& styleSheet)
 {
     if (m_root)
         m_root->setStyleSheet(styleSheet);
 }
 
-QMenu* CKvoMenu::GetSubMenu(int position) const
+QMenu* PopupMenu::GetSubMenu(int position) const
 {
     if (!m_root)
         return nullptr;
@@ -66,7 +66,7 @@ QMenu* CKvoMenu::GetSubMenu(int position) const
     return actions[position]->menu();
 }
 
-int CKvoMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
+int PopupMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
 {
     QMenu* menu = GetSubMenu(position);
     if (!menu)
@@ -79,7 +79,7 @@ int CKvoMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
     return chosen->data().toInt();
 }
 
-QAction* CKvoMenu::FindCommand(int commandId) const
+QAction* PopupMenu::FindCommand(int commandId) const
 {
     if (!m_root || commandId <= 0)
         return nullptr;

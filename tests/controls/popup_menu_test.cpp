@@ -1,4 +1,4 @@
-#include "shell/controls/kvo_menu.h"
+#include "shell/controls/popup_menu.h"
 #include "support/qt_app.h"
 
 #include <QAction>
@@ -58,7 +58,7 @@ TEST(MenuResources, TheEventListMenuComesWithItsTextsAndIds)
         {"修改延迟", 32780},
         {"删除此项", 32781},
     };
-    CKvoMenu menu;
+    PopupMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_MENU_MACRO));
     ASSERT_NE(menu.GetSubMenu(0), nullptr);
     EXPECT_EQ(menu.GetSubMenu(1), nullptr);
@@ -74,7 +74,7 @@ TEST(MenuResources, TheEventListMenuComesWithItsTextsAndIds)
 TEST(MenuResources, UnknownResourceLoadsNothing)
 {
     EnsureQtApp();
-    CKvoMenu menu;
+    PopupMenu menu;
     EXPECT_TRUE(GetMenuResource(157).empty());
     EXPECT_FALSE(menu.LoadMenu(157));
     EXPECT_EQ(menu.GetSubMenu(0), nullptr);
@@ -86,7 +86,7 @@ TEST(MenuResources, UnknownResourceLoadsNothing)
 TEST(KvoMenuLook, TheStyleSheetReachesEverySubMenu)
 {
     EnsureQtApp();
-    CKvoMenu menu;
+    PopupMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_MENU_MACRO));
     menu.SetStyleSheet("QMenu { background-color: rgb(1,2,3); }");
     QMenu* left = menu.GetSubMenu(0)->actions().at(0)->menu()->actions().at(0)->menu();
@@ -120,9 +120,9 @@ std::function<void(QWidget*)> Key(Qt::Key key)
 TEST(KvoMenu, TrackPopupMenuReturnsTheChosenCommandThroughSubMenus)
 {
     EnsureQtApp();
-    CKvoMenu macro;
+    PopupMenu macro;
     ASSERT_TRUE(macro.LoadMenu(IDR_MENU_MACRO));
-    QSignalSpy spy(&macro, &CKvoMenu::commandTriggered);
+    QSignalSpy spy(&macro, &PopupMenu::commandTriggered);
 
     // "选项后添加 " > "中键" > "释放"
     WhileMenuOpen({Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Right), Key(Qt::Key_Down), Key(Qt::Key_Down),
@@ -140,12 +140,12 @@ TEST(KvoMenu, TrackPopupMenuReturnsTheChosenCommandThroughSubMenus)
 TEST(KvoMenu, MenuShownElsewhereReportsItsCommand)
 {
     EnsureQtApp();
-    CKvoMenu macro;
+    PopupMenu macro;
     ASSERT_TRUE(macro.LoadMenu(IDR_MENU_MACRO));
     QMenu* shown = macro.GetSubMenu(0);
     shown->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-    QSignalSpy spy(&macro, &CKvoMenu::commandTriggered);
+    QSignalSpy spy(&macro, &PopupMenu::commandTriggered);
     QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(3)).center());
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), ID_DELETE_EVENT);
