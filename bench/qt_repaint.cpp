@@ -253,7 +253,7 @@ void BM_FullRepaint(benchmark::State& state)
     world.program.paths = DeriveProgramPaths(ProgramDir());
     DamageWatch watch(g_xvfb->display);
     MainWindow dialog(world.program, world.ui);
-    if (!watch.Usable() || !dialog.OnInitDialog()) {
+    if (!watch.Usable() || !dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
     }
@@ -308,7 +308,7 @@ void BM_ComposePage(benchmark::State& state)
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
     MainWindow dialog(world.program, world.ui);
-    if (!dialog.OnInitDialog()) {
+    if (!dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built?");
         return;
     }

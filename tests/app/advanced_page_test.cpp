@@ -494,7 +494,7 @@ TEST_F(AdvancedPageTest, AnEditOpenedWithCtrlAIsNotApplied)
     page->RefillMacroList();
     QApplication::setActiveWindow(window.get());
     listEvents->setCurrentRow(1);
-    listEvents->OnChar(1);
+    listEvents->TypeCharacter(1);
     ASSERT_TRUE(listEvents->IsEditing());
     listEvents->Editor()->setText("777");
     QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
@@ -509,7 +509,7 @@ TEST_F(AdvancedPageTest, EditingCommandsDoNothingWhileRecording)
     program.recorder.recording = true;
     for (int id : {ID_BEFORE_LBUTTON_DOWN, ID_AFTER_MBUTTON_UP, ID_DELETE_EVENT, ID_MODIFY_DELAY}) {
         SCOPED_TRACE(id);
-        page->OnMenuCommand(id);
+        page->RunMenuCommand(id);
         EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
         EXPECT_FALSE(listEvents->IsEditing());
     }

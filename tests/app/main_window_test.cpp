@@ -106,7 +106,7 @@ protected:
     MainWindow& Start(bool waitForApply = true)
     {
         dialog = std::make_unique<MainWindow>(program, ui);
-        started = dialog->OnInitDialog();
+        started = dialog->Start();
         if (started)
             dialog->show();
         for (int i = 0; started && waitForApply && i < 1000 && !dialog->StartUpFinished(); ++i)
@@ -1025,7 +1025,7 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &MainWindow::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.OnDeviceChange(path, arrived); });
+    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.DeviceNodeChanged(path, arrived); });
     const int appliedWheel = program.profile.wheel;
     SetWheelStatus(program.profile, 1 - appliedWheel);  // an edit not yet applied
 

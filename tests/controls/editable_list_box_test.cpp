@@ -82,7 +82,7 @@ TEST_F(EditableListTest, OtherCharactersAndClicksOpenNoEditor)
     QTest::keyClick(list, Qt::Key_C);
     EXPECT_EQ(list->currentRow(), 2);  // selects by first letter as a plain list does
     QTest::keyClick(list, Qt::Key_B, Qt::ControlModifier);
-    list->OnChar(2);
+    list->TypeCharacter(2);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_FALSE(list->IsEditing());
     EXPECT_FALSE(list->Editor()->isVisible());
@@ -113,7 +113,7 @@ TEST_P(EditEndTest, EndsAsExpected)
     const EndCase& c = GetParam();
     Make(Numbered(20));
     list->setCurrentRow(3);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     ASSERT_TRUE(list->IsEditing());
     if (c.typed)
         QTest::keyClicks(list->Editor(), c.typed);
@@ -165,7 +165,7 @@ TEST_F(EditableListTest, ScrollingMovesTheListAfterTheEditEnds)
 {
     Make(Numbered(20));
     list->setCurrentRow(3);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "x");
     const int before = list->verticalScrollBar()->value();
     list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -179,7 +179,7 @@ TEST_F(EditableListTest, SortedListPlacesTheEditedLineWhereItSorts)
     ASSERT_EQ(list->item(0)->text(), "apple");
     ASSERT_EQ(list->item(1)->text(), "Banana");
     list->setCurrentRow(1);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "zebra");
     QTest::keyClick(list->Editor(), Qt::Key_Return);
 
@@ -194,7 +194,7 @@ TEST_F(EditableListTest, WithoutNotifyStyleOnlyDoneIsSent)
 {
     Make(Numbered(5), false, false);
     list->setCurrentRow(1);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "new");
     QTest::keyClick(list->Editor(), Qt::Key_Return);
     EXPECT_EQ(Line(1), "new");
@@ -206,7 +206,7 @@ TEST_F(EditableListTest, NoSelectionOpensAnEmptyEditorThatChangesNothing)
     Make(Numbered(5));
     list->setCurrentRow(-1);
     ASSERT_EQ(list->GetCurSel(), -1);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     ASSERT_TRUE(list->IsEditing());
     EXPECT_EQ(list->EditItem(), -1);
     EXPECT_EQ(list->Editor()->width(), 0);
@@ -230,7 +230,7 @@ TEST_F(EditableListTest, LinesRemovedDuringTheEditAreNotTouched)
 {
     Make(Numbered(5));
     list->setCurrentRow(4);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "x");
     delete list->takeItem(4);
     delete list->takeItem(3);

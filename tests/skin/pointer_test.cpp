@@ -139,12 +139,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(parts, state, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(parts, state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, MoveTo(parts, state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, ReleaseAt(parts, state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(parts, state, at.first, at.second, kOrigin));
+        shell.Run(state, PressAt(parts, state, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {

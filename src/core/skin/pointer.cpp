@@ -174,7 +174,7 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
+WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
 {
     const SkinLayout& skin = parts.skin;
     const int page = parts.animations.page.load();
@@ -197,7 +197,7 @@ WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (!state.notice.empty()) {
@@ -224,7 +224,7 @@ WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x
     return out;
 }
 
-WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, int32_t)
+WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};

@@ -123,9 +123,9 @@ struct PointerParts {
 // The window's pointer handlers (client coordinates = skin coordinates), hit
 // testing the entries of the skin. windowOrigin is the top-left corner of the
 // window on the screen, from which the picker's place is reckoned.
-WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
-WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
+WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x, int32_t y);
+WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
 WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);

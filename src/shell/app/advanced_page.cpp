@@ -118,13 +118,13 @@ void AdvancedPage::AttachControls(
     m_editMacroName = editMacroName;
     m_listMacros = listMacros;
     m_listEvents = listEvents;
-    m_bDelayEditOpen = false;
+    m_delayEditOpen = false;
     if (listMacros) {
         // A user's change of the selection only; the page's own selections
         // below block the list's signals. Once the selection has moved: a
         // click moves the current row first, while the old row is still the
         // selected one.
-        connect(listMacros, &QListWidget::itemSelectionChanged, this, [this] { OnMacroSelChange(); });
+        connect(listMacros, &QListWidget::itemSelectionChanged, this, [this] { ShowSelectedMacro(); });
     }
     if (listEvents) {
         // The right-click row rule counts whole lines from the top line.
@@ -196,10 +196,10 @@ void AdvancedPage::RefillMacroList()
     }
     if (QListWidgetItem* current = m_listMacros->currentItem())
         m_listMacros->scrollToItem(current);
-    OnMacroSelChange();
+    ShowSelectedMacro();
 }
 
-void AdvancedPage::OnMacroSelChange()
+void AdvancedPage::ShowSelectedMacro()
 {
     const int m = MacroListSelection();
     // A list without a selection names no macro.
@@ -292,7 +292,7 @@ void AdvancedPage::OnAddMacro()
             const QSignalBlocker quiet(m_listMacros);
             SetCurSel(m_listMacros, added->index);
         }
-        OnMacroSelChange();
+        ShowSelectedMacro();
         if (Ui* ui = m_program.ports.ui)
             ui->MessageBox(tr("已有名为“%1”的宏，没有添加新宏；列表中已选中它。")
                                .arg(ToQString(m_program.macros.NameUtf8(added->index)))
@@ -435,10 +435,10 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     // The page may have been left while the menu was open.
     EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
     if (command != 0)
-        OnMenuCommand(command);
+        RunMenuCommand(command);
 }
 
-void AdvancedPage::OnMenuCommand(int commandId)
+void AdvancedPage::RunMenuCommand(int commandId)
 {
     if (const std::optional<InsertCommand> insert = InsertCommandOf(commandId))
         OnInsertEvent(*insert);
@@ -481,13 +481,13 @@ void AdvancedPage::OnModifyDelay()
 {
     if (!m_listEvents || !CanModifyDelay(m_program.macroEdit, m_program.recorder.recording))
         return;
-    m_bDelayEditOpen = true;
-    m_listEvents->OnChar(1);
+    m_delayEditOpen = true;
+    m_listEvents->TypeCharacter(1);
 }
 
 int AdvancedPage::OnEventEditDone()
 {
-    if (!m_bDelayEditOpen) {
+    if (!m_delayEditOpen) {
         // An edit the user opened with Ctrl+A is not applied; the list shows
         // the macro as it is again (not while recording, whose counters a
         // refill would reset).
@@ -497,7 +497,7 @@ int AdvancedPage::OnEventEditDone()
     }
     // The list reports the end of one edit twice (Return, then the focus
     // leaving the editor); the first applies it.
-    m_bDelayEditOpen = false;
+    m_delayEditOpen = false;
     const MacroEditState& edit = m_program.macroEdit;
     if (!m_listEvents || edit.eventRow < 0 || edit.eventRow >= m_listEvents->count())
         return 0;

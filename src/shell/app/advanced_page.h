@@ -42,7 +42,7 @@ public:
         QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, EditableListBox* listEvents);
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
-    void PageLeft() { m_bDelayEditOpen = false; }
+    void PageLeft() { m_delayEditOpen = false; }
     // The context menu (menu 154). Without one the page loads
     // its own on first use.
     void SetMacroMenu(PopupMenu* menu);
@@ -50,7 +50,7 @@ public:
     // Page entered, macro file loaded, factory reset.
     void RefillMacroList();
     // The macro list's selection changed.
-    void OnMacroSelChange();
+    void ShowSelectedMacro();
     // The event list shows macro m.
     void ShowMacroEvents(int m);
     // Appends the lines of event j of macro m to the event list.
@@ -69,7 +69,7 @@ public:
     // shows and no recording runs (globalPos: the pointer on the screen).
     void OpenEventContextMenu(const QPoint& globalPos);
     // A command of the context menu.
-    void OnMenuCommand(int commandId);
+    void RunMenuCommand(int commandId);
     void OnInsertEvent(const InsertCommand& command);
     void OnDeleteEvent();
     void OnModifyDelay();
@@ -112,5 +112,5 @@ private:
     std::unique_ptr<KeyRecorder> m_recorder;
     // An edit of a delay line opened by the modify-delay command is open;
     // edits opened otherwise (Ctrl+A typed into the list) are not applied.
-    bool m_bDelayEditOpen = false;
+    bool m_delayEditOpen = false;
 };

@@ -232,7 +232,7 @@ int Application::InitInstance()
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
             QMetaObject::invokeMethod(
-                &dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); }, Qt::QueuedConnection);
+                &dialog, [&dialog, path, arrived] { dialog.DeviceNodeChanged(path, arrived); }, Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
         // Scripts' commands are carried out here, so the window and the
@@ -264,7 +264,7 @@ int Application::InitInstance()
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
-        const bool started = dialog.OnInitDialog(m_options.background);
+        const bool started = dialog.Start(m_options.background);
         // From here on the signals close the program as its close command does.
         QObject::disconnect(startUpQuit);
         QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &MainWindow::ShutDown);

@@ -93,24 +93,24 @@ RecordingChange KeyRecorder::Toggle(int macroListCount, int selection, std::u16s
 
 void KeyRecorder::Grab()
 {
-    if (m_bGrabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
+    if (m_grabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
         return;
     QWindow* window = m_window->windowHandle();
     // False on platforms without grabs and when another client holds the
     // keyboard; the recording then runs on the keys that reach us.
-    m_bGrabbed = window && window->setKeyboardGrabEnabled(true);
+    m_grabbed = window && window->setKeyboardGrabEnabled(true);
 }
 
 void KeyRecorder::NoteGrab()
 {
-    m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_bGrabbed;
+    m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_grabbed;
 }
 
 void KeyRecorder::ReleaseGrab()
 {
-    if (!m_bGrabbed)
+    if (!m_grabbed)
         return;
-    m_bGrabbed = false;
+    m_grabbed = false;
     if (m_window) {
         if (QWindow* window = m_window->windowHandle())
             window->setKeyboardGrabEnabled(false);
@@ -125,7 +125,7 @@ bool KeyRecorder::HandleKeyEvent(QKeyEvent* event)
 {
     // Under the grab every key belongs to the recorder, as under a hook that
     // passes nothing on; without it the fixed key rules decide.
-    const bool swallowAll = m_bGrabbed;
+    const bool swallowAll = m_grabbed;
     const KeyMessage key = KeyMessageOf(*event);
     if (key.message == 0 || key.vk == 0)
         return swallowAll;
@@ -146,7 +146,7 @@ bool KeyRecorder::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ShortcutOverride:
         // No shortcut of the window may act on a key that is being recorded.
-        if (m_program.recorder.recording && m_bGrabbed) {
+        if (m_program.recorder.recording && m_grabbed) {
             event->accept();
             return true;
         }
@@ -163,7 +163,7 @@ bool KeyRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Shown again during a recording: X grants a grab only to a window
         // that is on the screen.
-        if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle()
+        if (m_program.recorder.recording && !m_grabbed && m_window && watched == m_window->windowHandle()
             && m_window->windowHandle()->isExposed()) {
             Grab();
             // The status line says whether only this window's keys count.

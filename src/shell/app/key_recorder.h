@@ -49,7 +49,7 @@ public:
     RecordingChange Toggle(int macroListCount, int selection, std::u16string_view name);
 
     // True while this program holds the keyboard grab.
-    bool HasGrab() const { return m_bGrabbed; }
+    bool HasGrab() const { return m_grabbed; }
 
     // One key event that reached one of the program's windows while a
     // recording runs; true when it goes no further.
@@ -69,5 +69,5 @@ private:
 
     Program& m_program;
     QPointer<QWidget> m_window;
-    bool m_bGrabbed = false;
+    bool m_grabbed = false;
 };

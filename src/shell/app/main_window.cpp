@@ -133,7 +133,7 @@ MainWindow::~MainWindow()
     delete m_pickerWindows.menu.data();
 }
 
-bool MainWindow::OnInitDialog(bool waitForMouse)
+bool MainWindow::Start(bool waitForMouse)
 {
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
@@ -403,10 +403,10 @@ void MainWindow::ShutDown()
     EndWindow(started ? 0 : 1);
 }
 
-void MainWindow::OnDeviceChange(const std::string& path, bool arrived)
+void MainWindow::DeviceNodeChanged(const std::string& path, bool arrived)
 {
     FinishStartUp();
-    switch (m_program.device.OnDeviceChange(path, arrived)) {
+    switch (m_program.device.DeviceNodeChanged(path, arrived)) {
     case DeviceChange::None:
         break;
     case DeviceChange::Removed:

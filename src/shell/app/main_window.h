@@ -51,7 +51,7 @@ public:
     // mouse missing); the program then exits with code 1. With waitForMouse
     // a missing mouse is awaited instead: the first arrival gets the profile
     // as this start-up would have sent it.
-    bool OnInitDialog(bool waitForMouse = false);
+    bool Start(bool waitForMouse = false);
     // The profile the start-up sends the mouse. It waits for the window's
     // first frame, so that the window shows as soon as it can, and runs at
     // the latest before the first input, command or device change is
@@ -100,7 +100,7 @@ public:
     void ShowAndRestore();
     // A device node came or went (on the window thread): the mouse
     // connection follows it and the window shows what it meant.
-    void OnDeviceChange(const std::string& path, bool arrived);
+    void DeviceNodeChanged(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
     void OnPowerResume();
     void ShowAbout();

@@ -30,7 +30,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
     }
     const QPoint p = event->position().toPoint();
     PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+    Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)
@@ -42,8 +42,8 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
         PointerParts parts = Parts();
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
+        Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
+        Execute(PressAt(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. The advanced page's lists and edits
@@ -70,21 +70,21 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint p = event->position().toPoint();
     PointerParts parts = Parts();
-    Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
+    Execute(ReleaseAt(parts, m_pointer, p.x(), p.y()));
 }
 
 void MainWindow::ClickByKey(int32_t x, int32_t y)
 {
     PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, x, y));
-    Execute(OnLButtonDown(parts, m_pointer, x, y, WindowOrigin()));
+    Execute(MoveTo(parts, m_pointer, x, y));
+    Execute(PressAt(parts, m_pointer, x, y, WindowOrigin()));
     if (m_shutDown)
         return;
-    Execute(OnLButtonUp(parts, m_pointer, x, y));
+    Execute(ReleaseAt(parts, m_pointer, x, y));
     // The hover goes back to what the real pointer is over.
     if (isVisible() && !isMinimized()) {
         const QPoint p = mapFromGlobal(QCursor::pos());
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+        Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
     }
     // A picker the key opened is walked with the keys.
     if (m_pickerWindows.menu && m_pickerWindows.menu->isVisible())

@@ -68,7 +68,7 @@ void RowEditor::focusOutEvent(QFocusEvent* event)
 // ---------------------------------------------------------------- EditableListBox
 
 EditableListBox::EditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
-    : QListWidget(parent), m_bNotify(notifyChanges), m_bSort(sorted)
+    : QListWidget(parent), m_notify(notifyChanges), m_sort(sorted)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Only our own editor edits lines.
@@ -95,21 +95,21 @@ void EditableListBox::keyPressEvent(QKeyEvent* event)
 {
     const int code = CharCodeOf(event);
     if (code >= 0)
-        OnChar(code);
+        TypeCharacter(code);
     QListWidget::keyPressEvent(event);
 }
 
-void EditableListBox::OnChar(int character)
+void EditableListBox::TypeCharacter(int character)
 {
-    m_nPendingChar = character;
+    m_pendingChar = character;
     BeginEdit();
 }
 
 void EditableListBox::BeginEdit()
 {
-    if (m_nPendingChar != 1)
+    if (m_pendingChar != 1)
         return;
-    m_nPendingChar = 0;
+    m_pendingChar = 0;
     // A second request while editing ends the open edit first (kept), so
     // that one editor stands over one line.
     EndEdit(true);
@@ -125,8 +125,8 @@ void EditableListBox::BeginEdit()
     m_edit->setFont(font());
     m_edit->setText(i >= 0 ? item(i)->text() : QString());
     m_edit->selectAll();
-    m_bEditOpen = true;
-    m_nEditItem = i;
+    m_editOpen = true;
+    m_editItem = i;
     m_edit->show();
     m_edit->raise();
     m_edit->setFocus(Qt::OtherFocusReason);
@@ -134,39 +134,39 @@ void EditableListBox::BeginEdit()
 
 void EditableListBox::EndEdit(bool keepText)
 {
-    if (!m_bEditOpen)
+    if (!m_editOpen)
         return;
     // The owner may have removed lines while the editor was open.
-    if (keepText && m_nEditItem >= 0 && m_nEditItem < count()) {
-        const QString oldText = item(m_nEditItem)->text();
+    if (keepText && m_editItem >= 0 && m_editItem < count()) {
+        const QString oldText = item(m_editItem)->text();
         const QString newText = m_edit->text();
         if (oldText != newText) {
-            delete takeItem(m_nEditItem);
-            if (m_bSort) {
-                m_nEditItem = AddString(newText);
+            delete takeItem(m_editItem);
+            if (m_sort) {
+                m_editItem = AddString(newText);
             } else {
-                insertItem(m_nEditItem, newText);
+                insertItem(m_editItem, newText);
             }
-            setCurrentRow(m_nEditItem);
-            if (m_bNotify)
-                emit rowEditChanged(m_nEditItem, oldText);
+            setCurrentRow(m_editItem);
+            if (m_notify)
+                emit rowEditChanged(m_editItem, oldText);
         }
     }
-    m_nEditItem = -1;
+    m_editItem = -1;
     CloseEditor();
     emit rowEditDone();
 }
 
 void EditableListBox::CloseEditor()
 {
-    if (!m_bEditOpen)
+    if (!m_editOpen)
         return;
     // Closing a focused editor takes the focus from it first; the editor
     // then asks for an end of its own, which finds no line to change but
     // still reports the end (the second rowEditDone()).
     if (m_edit->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    m_bEditOpen = false;
+    m_editOpen = false;
     m_edit->hide();
 }
 
@@ -179,7 +179,7 @@ void EditableListBox::resizeEvent(QResizeEvent* event)
 int EditableListBox::AddString(const QString& text)
 {
     int at = count();
-    if (m_bSort) {
+    if (m_sort) {
         // A sorted list compares without regard to case; a line goes after
         // the lines equal to it.
         at = 0;

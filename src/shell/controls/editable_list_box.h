@@ -1,5 +1,5 @@
 // EditableListBox: a list whose lines can be edited in place. On the
-// character code 1 (Ctrl+A, or OnChar(1) from the program) a small editor
+// character code 1 (Ctrl+A, or TypeCharacter(1) from the program) a small editor
 // opens over the selected line; Return keeps the typed text, Escape cancels,
 // and losing the focus, scrolling or resizing the list keep it. The list is
 // generic: it knows nothing about what its lines mean.
@@ -46,7 +46,7 @@ public:
 
     // A character typed into the list (a key press carrying text arrives
     // here too). Code 1 opens the editor over the selected line.
-    void OnChar(int character);
+    void TypeCharacter(int character);
 
     // Opens the editor over the selected line when the last character was 1.
     void BeginEdit();
@@ -60,11 +60,11 @@ public:
     // The selected line, or -1.
     int GetCurSel() const;
 
-    bool IsEditing() const { return m_bEditOpen; }
-    int EditItem() const { return m_nEditItem; }
+    bool IsEditing() const { return m_editOpen; }
+    int EditItem() const { return m_editItem; }
     RowEditor* Editor() const { return m_edit; }
-    bool HasSortStyle() const { return m_bSort; }
-    bool HasNotifyStyle() const { return m_bNotify; }
+    bool HasSortStyle() const { return m_sort; }
+    bool HasNotifyStyle() const { return m_notify; }
 
 signals:
     void rowEditChanged(int row, const QString& oldText);
@@ -78,9 +78,9 @@ private:
     void CloseEditor();
 
     RowEditor* m_edit = nullptr;  // child of the viewport, owned by Qt
-    int m_nEditItem = -1;
-    int m_nPendingChar = 0;
-    bool m_bEditOpen = false;
-    bool m_bNotify = true;
-    bool m_bSort = false;
+    int m_editItem = -1;
+    int m_pendingChar = 0;
+    bool m_editOpen = false;
+    bool m_notify = true;
+    bool m_sort = false;
 };

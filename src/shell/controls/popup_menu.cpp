@@ -43,7 +43,7 @@ void PopupMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
             action->setEnabled(!def.grayed);
             const int id = def.commandId;
             connect(action, &QAction::triggered, this, [this, id] {
-                if (!m_bTracking)
+                if (!m_tracking)
                     emit commandTriggered(id);
             });
         }
@@ -71,9 +71,9 @@ int PopupMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
     QMenu* menu = GetSubMenu(position);
     if (!menu)
         return 0;
-    m_bTracking = true;
+    m_tracking = true;
     QAction* chosen = menu->exec(screenPoint);
-    m_bTracking = false;
+    m_tracking = false;
     if (!chosen || chosen->menu() || chosen->isSeparator())
         return 0;
     return chosen->data().toInt();

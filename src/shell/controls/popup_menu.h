@@ -61,5 +61,5 @@ private:
     void BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu);
 
     std::unique_ptr<QMenu> m_root;  // the top level of the resource, never shown
-    bool m_bTracking = false;
+    bool m_tracking = false;
 };

@@ -122,7 +122,7 @@ PickerLevel::PickerLevel(QWidget* owner, const QString& skinDir, PickerContext p
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
-    OnInitDialog();
+    LoadSkin();
 }
 
 PickerLevel::~PickerLevel()
@@ -134,7 +134,7 @@ PickerLevel::~PickerLevel()
         m_picker.state.subMenuOpen = false;
 }
 
-void PickerLevel::OnInitDialog()
+void PickerLevel::LoadSkin()
 {
     m_images = LoadLevelImages(m_skinDir, kMenuImages);
     const QSize mask = MaskSizeOr(m_skinDir + kMenuImages.mask, m_images.normal, kDefaultMenuMask);
@@ -389,10 +389,10 @@ PickerSubLevel::PickerSubLevel(QWidget* owner, const QString& skinDir, PickerCon
     : QWidget(owner), m_picker(picker), m_group(group), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
-    OnInitDialog(skinDir);
+    LoadSkin(skinDir);
 }
 
-void PickerSubLevel::OnInitDialog(const QString& skinDir)
+void PickerSubLevel::LoadSkin(const QString& skinDir)
 {
     m_images = LoadLevelImages(skinDir, kSubMenuImages);
     const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
@@ -402,11 +402,11 @@ void PickerSubLevel::OnInitDialog(const QString& skinDir)
     m_rows = std::max(rows, 0);
     m_size = SubMenuSize(mask.width(), mask.height(), m_rows);
     ShapeWindow(this, m_size);
-    m_nHoverRow = kPickerNoRow;
+    m_hoverRow = kPickerNoRow;
     // As for the first level: the first row entered always shows its highlight.
     m_picker.state.subMenuLastHover = kPickerNoRow;
     m_picker.state.closeRequested = false;
-    m_bPressed = false;
+    m_pressed = false;
 }
 
 QImage PickerSubLevel::Render() const
@@ -414,7 +414,7 @@ QImage PickerSubLevel::Render() const
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
-    return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
+    return RenderLevel(m_images, m_size, labels, m_hoverRow, m_pressed,
         SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
 }
 
@@ -431,10 +431,10 @@ void PickerSubLevel::mouseMoveEvent(QMouseEvent* event)
     // pointer is then another window's business.
     if (!rect().contains(pos))
         return;
-    m_nHoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
-    if (m_nHoverRow != m_picker.state.subMenuLastHover) {
+    m_hoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
+    if (m_hoverRow != m_picker.state.subMenuLastHover) {
         update();
-        m_picker.state.subMenuLastHover = m_nHoverRow;
+        m_picker.state.subMenuLastHover = m_hoverRow;
     }
 }
 
@@ -442,7 +442,7 @@ void PickerSubLevel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_bPressed = true;
+    m_pressed = true;
     update();
 }
 
@@ -450,7 +450,7 @@ void PickerSubLevel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_bPressed = false;
+    m_pressed = false;
     update();
     // A release outside this level, or before the pointer reached a row,
     // chooses nothing.
@@ -471,14 +471,14 @@ int PickerSubLevel::CurrentRow() const
 
 void PickerSubLevel::SetHoverRow(int row)
 {
-    m_nHoverRow = row;
+    m_hoverRow = row;
     m_picker.state.subMenuLastHover = row;
     update();
 }
 
 bool PickerSubLevel::ChooseHovered()
 {
-    if (!ChooseSubMenuRow(m_picker.state, m_picker.profile, m_editEntry, m_group, m_nHoverRow, m_rows))
+    if (!ChooseSubMenuRow(m_picker.state, m_picker.profile, m_editEntry, m_group, m_hoverRow, m_rows))
         return false;
     hide();
     emit chosen();

@@ -76,7 +76,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void OnInitDialog();
+    void LoadSkin();
     // Shows the second level of the hovered group beside this level, or none.
     void UpdateSubMenu();
     void CloseSubMenu();
@@ -108,7 +108,7 @@ public:
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
     int Rows() const { return m_rows; }
-    int HoverRow() const { return m_nHoverRow; }
+    int HoverRow() const { return m_hoverRow; }
     QImage Render() const;
     // The keys' highlight, as a pointer move onto row would set it.
     void SetHoverRow(int row);
@@ -129,7 +129,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnInitDialog(const QString& skinDir);
+    void LoadSkin(const QString& skinDir);
 
     PickerContext m_picker;
     int m_group;
@@ -137,8 +137,8 @@ private:
     int m_rows = 0;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
-    int m_nHoverRow = kPickerNoRow;
-    bool m_bPressed = false;
+    int m_hoverRow = kPickerNoRow;
+    bool m_pressed = false;
 };
 
 // Opens the first level for main entry editEntry at the screen point at,

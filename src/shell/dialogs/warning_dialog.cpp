@@ -37,11 +37,11 @@ WarningDialog::WarningDialog(
     setAttribute(Qt::WA_OpaquePaintEvent);
     PrepareShapedWindow(*this);
     setMouseTracking(true);
-    OnInitDialog();
+    LoadSkin();
     move(at.x, at.y);
 }
 
-void WarningDialog::OnInitDialog()
+void WarningDialog::LoadSkin()
 {
     // A new warning starts without a highlight: a release before the pointer
     // moved must not act on the entry hovered the last time.

@@ -48,7 +48,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void OnInitDialog();
+    void LoadSkin();
 
     QString m_skinDir;
     const SkinLayout& m_skin;
