@@ -132,7 +132,7 @@ protected:
     QListWidget* listMacros = nullptr;
     EditableListBox* listEvents = nullptr;
     std::unique_ptr<AdvancedPage> page;
-    int menuChoice = 0;
+    MenuCommand menuChoice = MenuCommand::None;
     std::vector<QPoint> menuShownAt;
 };
 

@@ -235,19 +235,19 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
             }},
         {"event inserted",
             [&] {
-                menuChoice = ID_AFTER_LBUTTON_DOWN;
+                menuChoice = MenuCommand::LeftPressAfter;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 3);
             }},
         {"event deleted",
             [&] {
-                menuChoice = ID_DELETE_EVENT;
+                menuChoice = MenuCommand::DeleteEvent;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 2);
             }},
         {"delay edited",
             [&] {
-                menuChoice = ID_MODIFY_DELAY;
+                menuChoice = MenuCommand::ModifyDelay;
                 page->OpenEventContextMenu(EventLinePoint(1));
                 ASSERT_TRUE(listEvents->IsEditing());
                 listEvents->Editor()->setText("321");
@@ -362,7 +362,7 @@ TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
     program.macros.SetCurrent(0);
     page->RefillMacroList();
 
-    menuChoice = ID_AFTER_LBUTTON_DOWN;
+    menuChoice = MenuCommand::LeftPressAfter;
     page->OpenEventContextMenu(EventLinePoint(3));
     ASSERT_EQ(menuShownAt.size(), 1u);
     EXPECT_EQ(program.macroEdit.contextEvent, 1);
@@ -381,7 +381,7 @@ TEST_F(AdvancedPageTest, DeleteTheOnlyEvent)
 {
     MakeMacros({{u"m", {kPressA}}});
     page->RefillMacroList();
-    menuChoice = ID_DELETE_EVENT;
+    menuChoice = MenuCommand::DeleteEvent;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, 0);
     EXPECT_EQ(listEvents->count(), 0);
@@ -393,7 +393,7 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     MakeMacros({{u"empty", {}}});
     page->RefillMacroList();
     ASSERT_EQ(listEvents->count(), 0);
-    menuChoice = ID_BEFORE_RBUTTON_UP;
+    menuChoice = MenuCommand::RightReleaseBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
     ASSERT_EQ(menuShownAt.size(), 1u);
     const MacroRecord r = program.macros.Copy(0);
@@ -408,7 +408,7 @@ TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)
 {
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
-    menuChoice = ID_DELETE_EVENT;
+    menuChoice = MenuCommand::DeleteEvent;
 
     page->OpenEventContextMenu(EventLinePoint(5));
     EXPECT_TRUE(menuShownAt.empty());
@@ -434,7 +434,7 @@ TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
     listEvents->verticalScrollBar()->setValue(10);
     ASSERT_EQ(listEvents->verticalScrollBar()->value(), 10);
 
-    menuChoice = 0;
+    menuChoice = MenuCommand::None;
     page->OpenEventContextMenu(EventLinePoint(2));  // third visible line
     EXPECT_EQ(program.macroEdit.eventScrollPos, 10);
     EXPECT_EQ(program.macroEdit.eventRow, 12);
@@ -449,7 +449,7 @@ TEST_F(AdvancedPageTest, AFullMacroSaysOverflow)
         ASSERT_TRUE(program.macros.InsertEvent(0, k, 0x41, MACRO_ACTION_PRESS));
     page->RefillMacroList();
     const int row = program.macroEdit.eventRow;
-    menuChoice = ID_BEFORE_MBUTTON_DOWN;
+    menuChoice = MenuCommand::MiddlePressBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Overflow!!!"}));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, MACRO_INSERT_LIMIT);
@@ -463,7 +463,7 @@ TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
     page->RefillMacroList();
     QApplication::setActiveWindow(window.get());
 
-    menuChoice = ID_MODIFY_DELAY;
+    menuChoice = MenuCommand::ModifyDelay;
     page->OpenEventContextMenu(EventLinePoint(2));
     EXPECT_FALSE(listEvents->IsEditing());
 
@@ -507,8 +507,9 @@ TEST_F(AdvancedPageTest, EditingCommandsDoNothingWhileRecording)
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
     program.recorder.recording = true;
-    for (int id : {ID_BEFORE_LBUTTON_DOWN, ID_AFTER_MBUTTON_UP, ID_DELETE_EVENT, ID_MODIFY_DELAY}) {
-        SCOPED_TRACE(id);
+    for (MenuCommand id : {MenuCommand::LeftPressBefore, MenuCommand::MiddleReleaseAfter, MenuCommand::DeleteEvent,
+             MenuCommand::ModifyDelay}) {
+        SCOPED_TRACE(static_cast<int>(id));
         page->RunMenuCommand(id);
         EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
         EXPECT_FALSE(listEvents->IsEditing());

@@ -559,10 +559,10 @@ TEST(AppTranslations, MenusSpeakTheInterfacesLanguage)
         SCOPED_TRACE(language);
         const AppTranslations translations(language);
         PopupMenu menu;
-        ASSERT_TRUE(menu.LoadMenu(IDR_MENU_MACRO));
-        ASSERT_NE(menu.GetSubMenu(0), nullptr);
+        ASSERT_TRUE(menu.Load(EventListMenu()));
+        ASSERT_NE(menu.SubMenu(0), nullptr);
         QStringList texts;
-        MenuTexts(*menu.GetSubMenu(0), texts);
+        MenuTexts(*menu.SubMenu(0), texts);
         ASSERT_FALSE(texts.isEmpty());
         for (const QString& text : texts) {
             const bool chinese = std::any_of(text.begin(), text.end(),

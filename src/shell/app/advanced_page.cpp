@@ -418,33 +418,33 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     const bool show = BeginEventContextMenu(m_program.macroEdit, LineHeight(m_listEvents), scrollPos, globalPos.y(),
         rect.top(), rect.contains(globalPos), count);
     SetCurSel(m_listEvents, m_program.macroEdit.eventRow);
-    int command = 0;
+    MenuCommand command = MenuCommand::None;
     if (show) {
         if (trackMenuHook) {
             command = trackMenuHook(globalPos);
         } else {
             if (!m_menu) {
                 m_ownMenu = std::make_unique<PopupMenu>();
-                m_ownMenu->LoadMenu(IDR_MENU_MACRO);
+                m_ownMenu->Load(EventListMenu());
                 m_ownMenu->SetStyleSheet(DarkStyleSheet());
                 m_menu = m_ownMenu.get();
             }
-            command = m_menu->TrackPopupMenu(0, globalPos);
+            command = m_menu->Choose(0, globalPos);
         }
     }
     // The page may have been left while the menu was open.
     EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
-    if (command != 0)
+    if (command != MenuCommand::None)
         RunMenuCommand(command);
 }
 
-void AdvancedPage::RunMenuCommand(int commandId)
+void AdvancedPage::RunMenuCommand(MenuCommand command)
 {
-    if (const std::optional<InsertCommand> insert = InsertCommandOf(commandId))
+    if (const std::optional<InsertCommand> insert = InsertCommandOf(command))
         OnInsertEvent(*insert);
-    else if (commandId == ID_DELETE_EVENT)
+    else if (command == MenuCommand::DeleteEvent)
         OnDeleteEvent();
-    else if (commandId == ID_MODIFY_DELAY)
+    else if (command == MenuCommand::ModifyDelay)
         OnModifyDelay();
 }
 

@@ -69,7 +69,7 @@ public:
     // shows and no recording runs (globalPos: the pointer on the screen).
     void OpenEventContextMenu(const QPoint& globalPos);
     // A command of the context menu.
-    void RunMenuCommand(int commandId);
+    void RunMenuCommand(MenuCommand command);
     void OnInsertEvent(const InsertCommand& command);
     void OnDeleteEvent();
     void OnModifyDelay();
@@ -87,8 +87,8 @@ public:
     // here instead of the modal box (true: delete).
     std::function<bool(const QString& question)> deleteQuestion;
 
-    // Tests choose the menu command here instead of the modal menu (0: none).
-    std::function<int(const QPoint& globalPos)> trackMenuHook;
+    // Tests choose the menu command here instead of the modal menu (None: none).
+    std::function<MenuCommand(const QPoint& globalPos)> trackMenuHook;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -164,7 +164,7 @@ bool MainWindow::Start(bool waitForMouse)
     m_pointer.pickerOpen = false;
 
     m_menuMacro = std::make_unique<PopupMenu>();
-    m_menuMacro->LoadMenu(IDR_MENU_MACRO);
+    m_menuMacro->Load(EventListMenu());
     m_menuMacro->SetStyleSheet(DarkStyleSheet());
     m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());

@@ -9,12 +9,7 @@ PopupMenu::PopupMenu(QObject* parent) : QObject(parent)
 
 PopupMenu::~PopupMenu() = default;
 
-bool PopupMenu::LoadMenu(int resourceId)
-{
-    return LoadMenu(GetMenuResource(resourceId));
-}
-
-bool PopupMenu::LoadMenu(const std::vector<MenuItemDef>& items)
+bool PopupMenu::Load(const std::vector<MenuItemDef>& items)
 {
     m_root.reset();
     if (items.empty())
@@ -30,21 +25,21 @@ void PopupMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
         // The menus' texts are the source texts; the user reads them in the
         // interface's language.
         const QString text = QCoreApplication::translate("Menus", def.text.c_str());
-        if (def.commandId == MENU_ID_POPUP) {
+        if (def.kind == MenuItemKind::Popup) {
             // A child of its parent menu, so that the parent's look reaches it.
             QMenu* sub = menu->addMenu(text);
             sub->menuAction()->setEnabled(!def.grayed);
             BuildMenu(def.children, sub);
-        } else if (def.commandId == MENU_ID_SEPARATOR) {
+        } else if (def.kind == MenuItemKind::Separator) {
             menu->addSeparator();
         } else {
             QAction* action = menu->addAction(text);
-            action->setData(def.commandId);
+            action->setData(static_cast<int>(def.command));
             action->setEnabled(!def.grayed);
-            const int id = def.commandId;
-            connect(action, &QAction::triggered, this, [this, id] {
+            const MenuCommand command = def.command;
+            connect(action, &QAction::triggered, this, [this, command] {
                 if (!m_tracking)
-                    emit commandTriggered(id);
+                    emit commandTriggered(command);
             });
         }
     }
@@ -56,7 +51,7 @@ void PopupMenu::SetStyleSheet(const QString& styleSheet)
         m_root->setStyleSheet(styleSheet);
 }
 
-QMenu* PopupMenu::GetSubMenu(int position) const
+QMenu* PopupMenu::SubMenu(int position) const
 {
     if (!m_root)
         return nullptr;
@@ -66,26 +61,26 @@ QMenu* PopupMenu::GetSubMenu(int position) const
     return actions[position]->menu();
 }
 
-int PopupMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
+MenuCommand PopupMenu::Choose(int position, const QPoint& screenPoint)
 {
-    QMenu* menu = GetSubMenu(position);
+    QMenu* menu = SubMenu(position);
     if (!menu)
-        return 0;
+        return MenuCommand::None;
     m_tracking = true;
     QAction* chosen = menu->exec(screenPoint);
     m_tracking = false;
     if (!chosen || chosen->menu() || chosen->isSeparator())
-        return 0;
-    return chosen->data().toInt();
+        return MenuCommand::None;
+    return static_cast<MenuCommand>(chosen->data().toInt());
 }
 
-QAction* PopupMenu::FindCommand(int commandId) const
+QAction* PopupMenu::FindCommand(MenuCommand command) const
 {
-    if (!m_root || commandId <= 0)
+    if (!m_root || command == MenuCommand::None)
         return nullptr;
     const QList<QAction*> actions = m_root->findChildren<QAction*>();
     for (QAction* action : actions) {
-        if (!action->menu() && !action->isSeparator() && action->data().toInt() == commandId)
+        if (!action->menu() && !action->isSeparator() && action->data().toInt() == static_cast<int>(command))
             return action;
     }
     return nullptr;

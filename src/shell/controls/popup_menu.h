@@ -5,11 +5,11 @@
 //
 // Use:
 //     PopupMenu menu;
-//     menu.LoadMenu(IDR_MENU_MACRO);
+//     menu.Load(EventListMenu());
 //     menu.SetStyleSheet(DarkStyleSheet());
-//     int id = menu.TrackPopupMenu(0, QCursor::pos());   // modal, like TrackPopupMenu
+//     MenuCommand chosen = menu.Choose(0, QCursor::pos());   // modal
 // or, for a menu shown by someone else:
-//     connect(&menu, &PopupMenu::commandTriggered, ...);  menu.GetSubMenu(0)->popup(pos);
+//     connect(&menu, &PopupMenu::commandTriggered, ...);  menu.SubMenu(0)->popup(pos);
 #pragma once
 
 #include "shell/controls/menus.h"
@@ -32,30 +32,28 @@ public:
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
 
-    // Builds the menus of a resource (IDR_MENU_MACRO) or of an item tree,
-    // replacing what was loaded before. False for an unknown or empty
-    // resource.
-    bool LoadMenu(int resourceId);
-    bool LoadMenu(const std::vector<MenuItemDef>& items);
+    // Builds the menus of an item tree, replacing what was loaded before.
+    // False for an empty tree.
+    bool Load(const std::vector<MenuItemDef>& items);
 
     // The look of every menu of the tree, sub-menus included.
     void SetStyleSheet(const QString& styleSheet);
 
     // The sub-menu of top-level item position, or null. Sub-menu 0 is the menu
     // the program shows.
-    QMenu* GetSubMenu(int position) const;
+    QMenu* SubMenu(int position) const;
 
     // Shows sub-menu position at a screen position and waits until it closes.
-    // Returns the chosen command id, or 0 when none was chosen. A command
+    // Returns the chosen command, or None when none was chosen. A command
     // chosen here is not also reported through commandTriggered.
-    int TrackPopupMenu(int position, const QPoint& screenPoint);
+    MenuCommand Choose(int position, const QPoint& screenPoint);
 
-    // The action of a command id, or null.
-    QAction* FindCommand(int commandId) const;
+    // The action of a command, or null.
+    QAction* FindCommand(MenuCommand command) const;
 
 signals:
-    // A command was chosen in a menu shown other than by TrackPopupMenu.
-    void commandTriggered(int commandId);
+    // A command was chosen in a menu shown other than by Choose.
+    void commandTriggered(MenuCommand command);
 
 private:
     void BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu);
