@@ -118,7 +118,7 @@ std::function<void(QWidget*)> Key(Qt::Key key)
     };
 }
 
-TEST(PopupMenu, TrackPopupMenuReturnsTheChosenCommandThroughSubMenus)
+TEST(PopupMenu, ChooseReturnsTheCommandChosenThroughSubMenus)
 {
     EnsureQtApp();
     PopupMenu macro;

@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseMenuDlg(windows);
+        ClosePickerWindows(windows);
         Settle();
         owner.reset();
         Settle();
@@ -140,7 +140,7 @@ protected:
     // Opens the picker for main entry (17 to 22) at (500, 400).
     PickerLevel* OpenPicker(int entry)
     {
-        OpenMenuDlg(owner.get(), skinDir, Picker(), entry, {500, 400});
+        OpenPickerAt(owner.get(), skinDir, Picker(), entry, {500, 400});
         return windows.menu.data();
     }
     PickerContext Picker() { return PickerContext{skin, picker, windows, profile, macros}; }

@@ -70,7 +70,7 @@ TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
     EXPECT_EQ(sub->geometry().top(), 400 + 6 * kRow);
     EXPECT_EQ(sub->geometry().top() + 3 * kRow, 400 + 9 * kRow) << "ends at the bottom of row 9";
 
-    CloseMenuDlg(windows);
+    ClosePickerWindows(windows);
     Settle();
     while (macros.Count() > 0)
         macros.Delete(0);
@@ -348,7 +348,7 @@ TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
     EXPECT_FALSE(picker.closeRequested);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(windows.menu.isNull());
-    CloseMenuDlg(windows);  // closing a closed picker is harmless
+    ClosePickerWindows(windows);  // closing a closed picker is harmless
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     }
 
     // Runs the warning modally while act works it from inside the modal loop.
-    int RunWith(std::function<void(WarningDialog*)> act)
+    WarningAnswer RunWith(std::function<void(WarningDialog*)> act)
     {
         QTimer::singleShot(0, [act] {
             auto* dlg = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
@@ -42,7 +42,7 @@ protected:
             if (dlg->isVisible())
                 dlg->done(99);
         });
-        return RunWarningDlg(skinDir, skin, warning, kAt);
+        return RunWarningDialog(skinDir, skin, warning, kAt);
     }
 };
 
@@ -64,30 +64,30 @@ TEST_F(WarningDialogTest, ReleasesDecide)
     struct Case {
         const char* what;
         QPoint at;
-        int result;
+        WarningAnswer result;
     } cases[] = {
-        {"continue", QPoint(30, 70), IDOK},
-        {"cancel", QPoint(100, 70), IDCANCEL},
-        {"the message", QPoint(40, 20), 99},
-        {"elsewhere", QPoint(80, 95), 99},
+        {"continue", QPoint(30, 70), WarningAnswer::Continue},
+        {"cancel", QPoint(100, 70), WarningAnswer::Cancel},
+        {"the message", QPoint(40, 20), WarningAnswer::None},
+        {"elsewhere", QPoint(80, 95), WarningAnswer::None},
     };
     for (const Case& c : cases) {
         bool stayed = false;
-        const int result = RunWith([&](WarningDialog* dlg) {
+        const WarningAnswer result = RunWith([&](WarningDialog* dlg) {
             Click(dlg, c.at);
             stayed = dlg->isVisible();
         });
         EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_EQ(stayed, c.result == 99) << c.what;
+        EXPECT_EQ(stayed, c.result == WarningAnswer::None) << c.what;
     }
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Key(dlg, Qt::Key_Escape); }), IDCANCEL) << "Escape cancels";
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Key(dlg, Qt::Key_Escape); }), WarningAnswer::Cancel) << "Escape cancels";
 }
 
 TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 {
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(30, 70)); }), WarningAnswer::Continue);
     EXPECT_EQ(warning.hover, 1) << "the hover stays after the dialog closed";
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Release(dlg, QPoint(80, 95)); }), WarningAnswer::None);
 }
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
@@ -127,7 +127,7 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
     EXPECT_GE(warning.width, 140);
     EXPECT_GE(warning.height, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
+    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(100, 70)); }), WarningAnswer::Cancel);
 }
 
 // The main window's side: OpenFunctionPicker asks first when the button
@@ -143,13 +143,13 @@ public:
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
             case WindowCommand::Kind::OpenPicker:
-                OpenMenuDlg(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
+                OpenPickerAt(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
                 break;
             case WindowCommand::Kind::ClosePicker:
-                CloseMenuDlg(m_picker.windows);
+                ClosePickerWindows(m_picker.windows);
                 break;
             case WindowCommand::Kind::AskWarning:
-                Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, m_picker.skin, m_warning, state.popup)));
+                Run(OnWarningAnswer(state, RunWarningDialog(m_skinDir, m_picker.skin, m_warning, state.popup)));
                 break;
             default:
                 break;
@@ -200,7 +200,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
         if (windows.menu) {
             EXPECT_EQ(windows.menu->pos(), labelCorner);
         }
-        CloseMenuDlg(windows);
+        ClosePickerWindows(windows);
         Settle();
     }
 
@@ -228,16 +228,17 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
     struct Case {
         const char* what;
         std::vector<int> keys;
-        int result;
+        WarningAnswer result;
     } cases[] = {
-        {"Enter before any key highlighted an answer leaves the question open", {Qt::Key_Return}, 99},
-        {"Tab to continue", {Qt::Key_Tab, Qt::Key_Return}, IDOK},
-        {"Tab twice to cancel", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, IDCANCEL},
-        {"Left from nothing to cancel, Right round to continue", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Enter}, IDOK},
-        {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, IDCANCEL},
+        {"Enter before any key highlighted an answer leaves the question open", {Qt::Key_Return}, WarningAnswer::None},
+        {"Tab to continue", {Qt::Key_Tab, Qt::Key_Return}, WarningAnswer::Continue},
+        {"Tab twice to cancel", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, WarningAnswer::Cancel},
+        {"Left from nothing to cancel, Right round to continue", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Enter},
+            WarningAnswer::Continue},
+        {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, WarningAnswer::Cancel},
     };
     for (const Case& c : cases) {
-        const int result = RunWith([&](WarningDialog* dlg) {
+        const WarningAnswer result = RunWith([&](WarningDialog* dlg) {
             for (int key : c.keys)
                 if (dlg->isVisible())
                     Key(dlg, key);
@@ -253,7 +254,7 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
         EXPECT_FALSE(Near(face.pixelColor(95, 65), kOver));
         Release(dlg, QPoint(80, 95));
     }),
-        99);
+        WarningAnswer::None);
 }
 
 }  // namespace

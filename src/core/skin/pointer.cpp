@@ -362,13 +362,13 @@ WindowCommands OpenFunctionPicker(
     return {Do(Kind::OpenPicker)};
 }
 
-WindowCommands OnWarningAnswer(PointerState& state, int answer)
+WindowCommands OnWarningAnswer(PointerState& state, WarningAnswer answer)
 {
     // The warning took the button's release and the pointer: the label is
     // neither pressed nor under the pointer any more.
     state.pressed = false;
     state.hoverMain = kNoHit;
-    if (answer == IDCANCEL)
+    if (answer == WarningAnswer::Cancel)
         return {Repaint()};
     state.pickerOpen = true;
     return {Repaint(), Do(Kind::OpenPicker)};

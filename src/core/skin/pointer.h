@@ -6,6 +6,7 @@
 // window carries out in order.
 #pragma once
 
+#include "core/skin/picker.h"
 #include "core/skin/skin_files.h"
 
 #include <algorithm>
@@ -51,10 +52,6 @@ struct PointerState {
     // The status line's word on the last import or export, until the next press.
     std::string notice;
 };
-
-// Results of the warning dialog.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 
 // One thing the window does for the pointer work.
 struct WindowCommand {
@@ -134,8 +131,8 @@ WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 // skin.
 WindowCommands OpenFunctionPicker(
     PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin);
-// The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
-WindowCommands OnWarningAnswer(PointerState& state, int answer);
+// The rest of OpenFunctionPicker once the warning answered (Continue, Cancel or None).
+WindowCommands OnWarningAnswer(PointerState& state, WarningAnswer answer);
 // The rest of the reset entry once the question answered: true resets.
 WindowCommands OnResetAnswer(PointerParts& parts, PointerState& state, bool proceed);
 

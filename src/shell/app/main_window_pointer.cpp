@@ -172,15 +172,15 @@ void MainWindow::ExecuteOne(const WindowCommand& c)
         m_advanced->RefillMacroList();
         break;
     case Kind::OpenPicker:
-        OpenMenuDlg(
+        OpenPickerAt(
             this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
         break;
     case Kind::ClosePicker:
-        CloseMenuDlg(m_pickerWindows);
+        ClosePickerWindows(m_pickerWindows);
         break;
     case Kind::AskWarning:
         Execute(OnWarningAnswer(m_pointer,
-            RunWarningDlg(
+            RunWarningDialog(
                 QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
         break;
     case Kind::AskReset: {

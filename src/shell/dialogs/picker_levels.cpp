@@ -78,7 +78,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            CloseMenuDlgIfAsked(m_picker.state, m_picker.windows);
+            ClosePickerIfAsked(m_picker.state, m_picker.windows);
         return QObject::eventFilter(watched, event);
     }
 
@@ -496,9 +496,9 @@ void PickerSubLevel::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
+void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
 {
-    CloseMenuDlg(picker.windows);
+    ClosePickerWindows(picker.windows);
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
         auto* filter = new PickerCloseFilter(owner, picker);
         filter->setObjectName(kCloseFilterName);
@@ -526,17 +526,17 @@ void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, i
     }
 }
 
-void CloseMenuDlg(PickerWindows& windows)
+void ClosePickerWindows(PickerWindows& windows)
 {
     if (windows.menu)
         windows.menu->close();
     windows.menu = nullptr;
 }
 
-void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows)
+void ClosePickerIfAsked(PickerState& state, PickerWindows& windows)
 {
     if (!state.closeRequested)
         return;
     state.closeRequested = false;
-    CloseMenuDlg(windows);
+    ClosePickerWindows(windows);
 }

@@ -143,9 +143,9 @@ private:
 
 // Opens the first level for main entry editEntry at the screen point at,
 // owned by owner, closing an open one of picker.windows first.
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
+void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
-void CloseMenuDlg(PickerWindows& windows);
+void ClosePickerWindows(PickerWindows& windows);
 // The main window's paint step: when a second-level choice asked for it,
 // clear the request and close the picker.
-void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows);
+void ClosePickerIfAsked(PickerState& state, PickerWindows& windows);

@@ -100,8 +100,7 @@ void WarningDialog::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     // Anything but the two hot spots leaves the question open.
-    if (const int result = WarnReleaseResult(m_state.hover))
-        done(result);
+    End(WarnReleaseResult(m_state.hover));
 }
 
 void WarningDialog::keyPressEvent(QKeyEvent* event)
@@ -120,8 +119,7 @@ void WarningDialog::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && mods == Qt::NoModifier) {
         // Nothing highlighted yet: the question stays open, as for a release elsewhere.
-        if (const int result = WarnReleaseResult(m_keyChoice))
-            done(result);
+        End(WarnReleaseResult(m_keyChoice));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels
@@ -135,12 +133,23 @@ bool WarningDialog::focusNextPrevChild(bool)
 
 void WarningDialog::reject()
 {
-    done(IDCANCEL);
+    End(WarningAnswer::Cancel);
 }
 
-int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
+void WarningDialog::End(WarningAnswer answer)
+{
+    if (answer != WarningAnswer::None)
+        done(static_cast<int>(answer));
+}
+
+WarningAnswer RunWarningDialog(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
     WarningDialog dlg(skinDir, skin, state, at, nullptr);
-    return dlg.exec();
+    const int result = dlg.exec();
+    if (result == static_cast<int>(WarningAnswer::Continue))
+        return WarningAnswer::Continue;
+    if (result == static_cast<int>(WarningAnswer::Cancel))
+        return WarningAnswer::Cancel;
+    return WarningAnswer::None;
 }
