@@ -89,15 +89,15 @@ TEST_F(AdvancedPageTest, DeletingMacros)
     program.macros.SetCurrent(0);
     page->RefillMacroList();
 
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
     EXPECT_EQ(Selected(listMacros), 0);
     EXPECT_EQ(program.macros.Current(), 0);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
 
-    page->OnDeleteMacro();
-    page->OnDeleteMacro();
+    page->DeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(listMacros->count(), 0);
     EXPECT_EQ(listEvents->count(), 0);
     EXPECT_EQ(editName->text(), "");
@@ -105,7 +105,7 @@ TEST_F(AdvancedPageTest, DeletingMacros)
     EXPECT_FALSE(editRepeat->isEnabled());
     EXPECT_EQ(program.macros.Count(), 0);
 
-    page->OnDeleteMacro();  // nothing left: nothing happens
+    page->DeleteMacro();  // nothing left: nothing happens
     EXPECT_EQ(program.macros.Count(), 0);
 }
 
@@ -114,7 +114,7 @@ TEST_F(AdvancedPageTest, DeletingWhileRecordingDoesNothing)
     MakeMacros(kThree);
     page->RefillMacroList();
     program.recorder.recording = true;
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(program.macros.Count(), 3);
     EXPECT_EQ(listMacros->count(), 3);
 }
@@ -124,7 +124,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     MakeMacros(kThree);
     page->RefillMacroList();
     editName->setText("four");
-    page->OnAddMacro();
+    page->AddMacro();
     EXPECT_EQ(Lines(listMacros).back(), "four");
     EXPECT_EQ(Selected(listMacros), 3);
     EXPECT_EQ(program.macros.Current(), 3);
@@ -133,7 +133,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
 
     // An existing name selects and shows that macro, and says why nothing was added.
     editName->setText("one");
-    page->OnAddMacro();
+    page->AddMacro();
     EXPECT_EQ(listMacros->count(), 4);
     EXPECT_EQ(program.macros.Count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
@@ -155,7 +155,7 @@ TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
         SCOPED_TRACE(name);
         editName->setText(name);
         editName->setFocus();
-        page->OnAddMacro();
+        page->AddMacro();
         EXPECT_EQ(Lines(listMacros), before);
         EXPECT_EQ(program.macros.Count(), MAX_MACROS);
         EXPECT_TRUE(listMacros->hasFocus());
@@ -177,7 +177,7 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
         SCOPED_TRACE(c.typed);
         std::remove(paths.macroFile.c_str());
         editRepeat->setText(c.typed);
-        page->OnApplyRepeatCount();
+        page->ApplyRepeatCount();
         EXPECT_EQ(editRepeat->text().toStdString(), c.shown);
         EXPECT_EQ(GetMacroRepeatCount(program.macros.Copy(1)), c.stored);
         // The whole table is in Macro.dat.
@@ -199,12 +199,12 @@ TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
 
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(program.macros.Copy(0).byRepeatMode, 1);
     EXPECT_EQ(editRepeat->text(), "5");
     EXPECT_TRUE(editRepeat->isEnabled());
 
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
 }
@@ -224,7 +224,7 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
         {"add",
             [&] {
                 editName->setText("four");
-                page->OnAddMacro();
+                page->AddMacro();
             }},
         {"recording stopped",
             [&] {
@@ -254,13 +254,13 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
                 QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
                 ASSERT_EQ(program.macros.Copy(3).awDelay[0], 321);
             }},
-        {"repeat mode", [&] { page->OnToggleRepeatMode(); }},
+        {"repeat mode", [&] { page->ToggleRepeatMode(); }},
         {"repeat count",
             [&] {
                 editRepeat->setText("9");
-                page->OnApplyRepeatCount();
+                page->ApplyRepeatCount();
             }},
-        {"macro deleted", [&] { page->OnDeleteMacro(); }},
+        {"macro deleted", [&] { page->DeleteMacro(); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -290,7 +290,7 @@ TEST_F(AdvancedPageTest, ChangesWhileRecordingAreSavedWhenItStops)
     page->ToggleRecording();
     Tap(Qt::Key_A, 0x61, 38, "a");  // keysym and X key code of a
     listMacros->setCurrentRow(0);
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), before);
 
     page->StopRecording();
@@ -323,7 +323,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
         return answer;
     };
 
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].toStdString(),
         "宏“one”由这些按键播放：\n配置 1：按键 2\n配置 3：按键 4、按键 5\n"
@@ -333,7 +333,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(paths.macroFile)));
 
     answer = true;
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
     const std::array<int32_t, BUTTON_COUNT + 1> kept = {0, 1, FUNC_NO_FUNCTION, 42, 5, 4, 6};
@@ -347,7 +347,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
     // A macro no button plays goes without a question; "three" moves down
     // again, and its buttons with it.
     listMacros->setCurrentRow(0);
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(program.profile.buttonFunctions[3], 41);
     EXPECT_EQ(program.applied.Get()->buttonFunctions[3], 41);

@@ -30,7 +30,7 @@ protected:
         other = new QLineEdit(window.get());
         other->setGeometry(10, 150, 100, 24);
         for (const QString& line : lines)
-            list->AddString(line);
+            list->AddLine(line);
         QObject::connect(list, &EditableListBox::rowEditChanged, [this](int index, const QString& old) {
             log.push_back("changed " + std::to_string(index) + " " + old.toStdString());
         });
@@ -125,7 +125,7 @@ TEST_P(EditEndTest, EndsAsExpected)
     EXPECT_FALSE(list->Editor()->isVisible());
     EXPECT_EQ(list->EditItem(), -1);
     EXPECT_EQ(list->count(), 20);
-    EXPECT_EQ(list->GetCurSel(), 3);
+    EXPECT_EQ(list->SelectedLine(), 3);
     EXPECT_TRUE(window->isVisible()) << "a key of the editor reached the dialog";
 }
 
@@ -186,7 +186,7 @@ TEST_F(EditableListTest, SortedListPlacesTheEditedLineWhereItSorts)
     const QStringList expected = {"apple", "cherry", "date", "zebra"};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Line(i), expected[i]);
-    EXPECT_EQ(list->GetCurSel(), 3);
+    EXPECT_EQ(list->SelectedLine(), 3);
     EXPECT_EQ(log, (std::vector<std::string>{"changed 3 Banana", "done", "done"}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(EditableListTest, NoSelectionOpensAnEmptyEditorThatChangesNothing)
 {
     Make(Numbered(5));
     list->setCurrentRow(-1);
-    ASSERT_EQ(list->GetCurSel(), -1);
+    ASSERT_EQ(list->SelectedLine(), -1);
     list->TypeCharacter(1);
     ASSERT_TRUE(list->IsEditing());
     EXPECT_EQ(list->EditItem(), -1);

@@ -149,7 +149,7 @@ public:
                 ClosePickerWindows(m_picker.windows);
                 break;
             case WindowCommand::Kind::AskWarning:
-                Run(OnWarningAnswer(state, RunWarningDialog(m_skinDir, m_picker.skin, m_warning, state.popup)));
+                Run(WarningAnswered(state, RunWarningDialog(m_skinDir, m_picker.skin, m_warning, state.popup)));
                 break;
             default:
                 break;

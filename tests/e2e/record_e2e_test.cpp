@@ -162,7 +162,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_GE(program.macros.Record(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
 
     // Save with the repeat button and load back.
-    page.OnApplyRepeatCount();
+    page.ApplyRepeatCount();
     MacroTable saved;
     saved.Load(program.ports, program.paths.macroFile);
     ASSERT_EQ(saved.Count(), 1);

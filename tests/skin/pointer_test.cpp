@@ -72,15 +72,15 @@ struct CommandLog {
                 break;
             case Kind::AskWarning:
                 calls.push_back("warning");
-                Run(state, OnWarningAnswer(state, warningAnswer));
+                Run(state, WarningAnswered(state, warningAnswer));
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, OnResetAnswer(parts, state, resetAnswer));
+                Run(state, ResetAnswered(parts, state, resetAnswer));
                 break;
             case Kind::AskUnsavedEdits:
                 calls.push_back("unsaved-question");
-                Run(state, OnUnsavedEditsAnswer(parts, state, unsavedAnswer));
+                Run(state, UnsavedEditsAnswered(parts, state, unsavedAnswer));
                 break;
             case Kind::AddMacro:
                 calls.push_back("add-macro");

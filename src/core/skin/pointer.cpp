@@ -253,7 +253,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
             out.push_back(Repaint());
             out.push_back(Do(Kind::AskUnsavedEdits));
         } else {
-            Append(out, OnUnsavedEditsAnswer(parts, state, UnsavedAnswer::Discard));
+            Append(out, UnsavedEditsAnswered(parts, state, UnsavedAnswer::Discard));
         }
     } else if (e == 12) {
         state.hoverMain = kNoHit;
@@ -270,7 +270,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerParts& parts, PointerState&, bool proceed)
+WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
@@ -302,7 +302,7 @@ bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer)
     return false;
 }
 
-WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer)
+WindowCommands UnsavedEditsAnswered(PointerParts& parts, PointerState& state, UnsavedAnswer answer)
 {
     const int number = std::exchange(state.pendingProfile, 0);
     if (number < 1 || number > PROFILE_COUNT || !SettleUnsavedEdits(parts, answer))
@@ -362,7 +362,7 @@ WindowCommands OpenFunctionPicker(
     return {Do(Kind::OpenPicker)};
 }
 
-WindowCommands OnWarningAnswer(PointerState& state, WarningAnswer answer)
+WindowCommands WarningAnswered(PointerState& state, WarningAnswer answer)
 {
     // The warning took the button's release and the pointer: the label is
     // neither pressed nor under the pointer any more.

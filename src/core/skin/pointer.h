@@ -75,13 +75,13 @@ struct WindowCommand {
         OpenPicker,
         ClosePicker,
         // The warning before the last primary-click button changes; the answer
-        // goes to OnWarningAnswer.
+        // goes to WarningAnswered.
         AskWarning,
         // The question before the factory reset overwrites every profile and
-        // the macro file; the answer goes to OnResetAnswer.
+        // the macro file; the answer goes to ResetAnswered.
         AskReset,
         // The question before another profile replaces edits nobody saved;
-        // the answer goes to OnUnsavedEditsAnswer.
+        // the answer goes to UnsavedEditsAnswered.
         AskUnsavedEdits,
         // The advanced page's editing commands, which read the child controls.
         AddMacro,
@@ -132,9 +132,9 @@ WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 WindowCommands OpenFunctionPicker(
     PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin);
 // The rest of OpenFunctionPicker once the warning answered (Continue, Cancel or None).
-WindowCommands OnWarningAnswer(PointerState& state, WarningAnswer answer);
+WindowCommands WarningAnswered(PointerState& state, WarningAnswer answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerParts& parts, PointerState& state, bool proceed);
+WindowCommands ResetAnswered(PointerParts& parts, PointerState& state, bool proceed);
 
 // The answers to the question about edits nobody saved.
 enum class UnsavedAnswer {
@@ -150,4 +150,4 @@ bool HasUnsavedEdits(const PointerParts& parts);
 bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer);
 // The rest of a profile choice once the question answered: the chosen
 // profile is loaded unless the edits had to stay.
-WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer);
+WindowCommands UnsavedEditsAnswered(PointerParts& parts, PointerState& state, UnsavedAnswer answer);

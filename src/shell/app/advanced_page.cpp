@@ -45,7 +45,7 @@ int CurSel(const QListWidget* list)
 }
 
 // Selects a line; a line the list does not have leaves nothing selected.
-void SetCurSel(QListWidget* list, int row)
+void SelectRow(QListWidget* list, int row)
 {
     if (!list)
         return;
@@ -129,7 +129,7 @@ void AdvancedPage::AttachControls(
     if (listEvents) {
         // The right-click row rule counts whole lines from the top line.
         listEvents->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        connect(listEvents, &EditableListBox::rowEditDone, this, [this] { OnEventEditDone(); });
+        connect(listEvents, &EditableListBox::rowEditDone, this, [this] { FinishEventEdit(); });
     }
 }
 
@@ -192,7 +192,7 @@ void AdvancedPage::RefillMacroList()
     macros.SetCurrent(cur);
     {
         const QSignalBlocker quiet(m_listMacros);
-        SetCurSel(m_listMacros, cur);
+        SelectRow(m_listMacros, cur);
     }
     if (QListWidgetItem* current = m_listMacros->currentItem())
         m_listMacros->scrollToItem(current);
@@ -239,7 +239,7 @@ void AdvancedPage::ShowMacroEvents(int m)
             m_listEvents->scrollToTop();
         }
         if (n > 0) {
-            SetCurSel(
+            SelectRow(
                 m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
             if (QListWidgetItem* current = m_listEvents->currentItem())
                 m_listEvents->scrollToItem(current);
@@ -271,12 +271,12 @@ void AdvancedPage::AddEventLine(int m, int j)
     if (lines.delayLine)
         m_listEvents->addItem(ToQString(*lines.delayLine));
     m_listEvents->addItem(ToQString(lines.eventLine));
-    SetCurSel(m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
+    SelectRow(m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
 }
 
 // ---------------------------------------------------------------- page buttons
 
-void AdvancedPage::OnAddMacro()
+void AdvancedPage::AddMacro()
 {
     if (!m_listMacros || !m_editMacroName)
         return;
@@ -290,7 +290,7 @@ void AdvancedPage::OnAddMacro()
         // why nothing was added.
         {
             const QSignalBlocker quiet(m_listMacros);
-            SetCurSel(m_listMacros, added->index);
+            SelectRow(m_listMacros, added->index);
         }
         ShowSelectedMacro();
         if (Ui* ui = m_program.ports.ui)
@@ -309,12 +309,12 @@ void AdvancedPage::OnAddMacro()
         const QSignalBlocker quiet(m_listMacros);
         // The line shows the name as the record holds it (at most 19 units).
         m_listMacros->addItem(ToQString(m_program.macros.NameUtf8(added->index)));
-        SetCurSel(m_listMacros, added->index);
+        SelectRow(m_listMacros, added->index);
     }
     SaveMacros();
 }
 
-void AdvancedPage::OnDeleteMacro()
+void AdvancedPage::DeleteMacro()
 {
     if (m_program.recorder.recording || !m_listMacros)
         return;
@@ -336,7 +336,7 @@ void AdvancedPage::OnDeleteMacro()
     {
         const QSignalBlocker quiet(m_listMacros);
         delete m_listMacros->takeItem(j);
-        SetCurSel(m_listMacros, i);
+        SelectRow(m_listMacros, i);
     }
     m_program.macros.SetCurrent(i);
     if (m_listMacros->count() > 0) {
@@ -382,7 +382,7 @@ void AdvancedPage::StopRecording()
         ToggleRecording();
 }
 
-void AdvancedPage::OnApplyRepeatCount()
+void AdvancedPage::ApplyRepeatCount()
 {
     const QString text = m_editRepeat ? m_editRepeat->text() : QString();
     const RepeatInput input = ParseRepeatCount(text.toStdString());
@@ -392,7 +392,7 @@ void AdvancedPage::OnApplyRepeatCount()
     SaveMacros();
 }
 
-void AdvancedPage::OnToggleRepeatMode()
+void AdvancedPage::ToggleRepeatMode()
 {
     const int m = m_program.macros.Current();
     m_program.macros.ToggleRepeatMode(m);
@@ -417,7 +417,7 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     const int count = m_listEvents->count();
     const bool show = BeginEventContextMenu(m_program.macroEdit, LineHeight(m_listEvents), scrollPos, globalPos.y(),
         rect.top(), rect.contains(globalPos), count);
-    SetCurSel(m_listEvents, m_program.macroEdit.eventRow);
+    SelectRow(m_listEvents, m_program.macroEdit.eventRow);
     MenuCommand command = MenuCommand::None;
     if (show) {
         if (trackMenuHook) {
@@ -433,7 +433,7 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
         }
     }
     // The page may have been left while the menu was open.
-    EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
+    EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->SelectedLine() : -1, MacroListSelection());
     if (command != MenuCommand::None)
         RunMenuCommand(command);
 }
@@ -441,14 +441,14 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
 void AdvancedPage::RunMenuCommand(MenuCommand command)
 {
     if (const std::optional<InsertCommand> insert = InsertCommandOf(command))
-        OnInsertEvent(*insert);
+        InsertEvent(*insert);
     else if (command == MenuCommand::DeleteEvent)
-        OnDeleteEvent();
+        DeleteEvent();
     else if (command == MenuCommand::ModifyDelay)
-        OnModifyDelay();
+        ModifyDelay();
 }
 
-void AdvancedPage::OnInsertEvent(const InsertCommand& command)
+void AdvancedPage::InsertEvent(const InsertCommand& command)
 {
     const int lines = m_listEvents ? m_listEvents->count() : 0;
     MacroEditState& edit = m_program.macroEdit;
@@ -467,7 +467,7 @@ void AdvancedPage::OnInsertEvent(const InsertCommand& command)
     }
 }
 
-void AdvancedPage::OnDeleteEvent()
+void AdvancedPage::DeleteEvent()
 {
     MacroEditState& edit = m_program.macroEdit;
     if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0)
@@ -477,7 +477,7 @@ void AdvancedPage::OnDeleteEvent()
     }
 }
 
-void AdvancedPage::OnModifyDelay()
+void AdvancedPage::ModifyDelay()
 {
     if (!m_listEvents || !CanModifyDelay(m_program.macroEdit, m_program.recorder.recording))
         return;
@@ -485,7 +485,7 @@ void AdvancedPage::OnModifyDelay()
     m_listEvents->TypeCharacter(1);
 }
 
-int AdvancedPage::OnEventEditDone()
+int AdvancedPage::FinishEventEdit()
 {
     if (!m_delayEditOpen) {
         // An edit the user opened with Ctrl+A is not applied; the list shows

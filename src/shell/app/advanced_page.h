@@ -57,24 +57,24 @@ public:
     void AddEventLine(int m, int j);
 
     // The page's buttons 2 to 6.
-    void OnAddMacro();
-    void OnDeleteMacro();
+    void AddMacro();
+    void DeleteMacro();
     void ToggleRecording();
     // Stops a recording that runs (the program ends), keeping what it recorded.
     void StopRecording();
-    void OnApplyRepeatCount();
-    void OnToggleRepeatMode();
+    void ApplyRepeatCount();
+    void ToggleRepeatMode();
 
     // A right-button release anywhere in the main window while the page
     // shows and no recording runs (globalPos: the pointer on the screen).
     void OpenEventContextMenu(const QPoint& globalPos);
     // A command of the context menu.
     void RunMenuCommand(MenuCommand command);
-    void OnInsertEvent(const InsertCommand& command);
-    void OnDeleteEvent();
-    void OnModifyDelay();
+    void InsertEvent(const InsertCommand& command);
+    void DeleteEvent();
+    void ModifyDelay();
     // The event list's in-place edit ended (kept or cancelled).
-    int OnEventEditDone();
+    int FinishEventEdit();
 
     KeyRecorder& Recorder() { return *m_recorder; }
 

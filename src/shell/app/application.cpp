@@ -135,7 +135,7 @@ Application::Application(AppOptions options) : m_options(std::move(options))
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 }
 
-int Application::InitInstance()
+int Application::Run()
 {
     // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) are watched before
     // anything can wait for the user: a message box of the start-up (a
@@ -250,7 +250,7 @@ int Application::InitInstance()
         ProfileFollower follower(program, dialog, wayland);
         dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
-        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::OnPowerResume);
+        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::ResumeAfterSleep);
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
         QObject::connect(&dialog, &MainWindow::startUpFinished, &power, &PowerWatcher::Start);

@@ -53,7 +53,7 @@ public:
     // Finds where the files are from the executable's folder.
     explicit Application(AppOptions options);
     // Runs the program; the process's exit code. Needs a QApplication.
-    int InitInstance();
+    int Run();
     // The interface's language: --lang, else the locale's (a shipped tag).
     const std::string& Language() const { return m_language; }
 

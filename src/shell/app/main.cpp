@@ -42,5 +42,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     Application program(options);
-    return program.InitInstance();
+    return program.Run();
 }

@@ -410,20 +410,20 @@ void MainWindow::DeviceNodeChanged(const std::string& path, bool arrived)
     case DeviceChange::None:
         break;
     case DeviceChange::Removed:
-        OnDeviceRemoved();
+        MouseRemoved();
         break;
     case DeviceChange::Back:
-        OnDeviceArrived();
+        MouseArrived();
         break;
     case DeviceChange::Arrived:
-        OnAwaitedDeviceArrived();
+        AwaitedMouseArrived();
         break;
     }
     // Profiles can be chosen from the tray while the mouse is there.
     UpdateTrayMenu();
 }
 
-void MainWindow::OnAwaitedDeviceArrived()
+void MainWindow::AwaitedMouseArrived()
 {
     // The mouse a background start waited for: it gets what the start-up
     // would have sent it, the profile on screen.
@@ -436,7 +436,7 @@ void MainWindow::OnAwaitedDeviceArrived()
     emit startUpFinished();
 }
 
-void MainWindow::OnDeviceRemoved()
+void MainWindow::MouseRemoved()
 {
     // The window and every unsaved edit stay; the status line says the mouse
     // is gone, the listener waits for the next discovery, and a macro being
@@ -447,7 +447,7 @@ void MainWindow::OnDeviceRemoved()
     RefreshFace();
 }
 
-void MainWindow::OnDeviceArrived()
+void MainWindow::MouseArrived()
 {
     // The mouse forgot its profile: it gets the one last applied, not the
     // edits made since; a driver that ran goes on running.

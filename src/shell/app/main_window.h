@@ -81,7 +81,7 @@ public:
     // Stops and joins every worker thread; the program calls it before the
     // ports go away, whatever way the window ended.
     void ShutDownWorkersForExit() { StopWorkers(); }
-    void OnTrayExit();
+    void ExitFromTray();
     // Before something that would throw away the edits on screen (another
     // profile, the end): when there are any, asks once whether to save them.
     // True when the caller may go on (no edits, saved, or discarded); false
@@ -92,7 +92,7 @@ public:
     void CloseAfterAsking();
     // The tray menu's profile item: profile number chosen and applied, as the
     // script command does; edits on screen nobody saved are asked about first.
-    void OnTrayProfile(int number);
+    void ApplyTrayProfile(int number);
     // A click or double click on the tray icon: hides a shown window, shows
     // a hidden or minimised one.
     void ToggleFromTray();
@@ -102,7 +102,7 @@ public:
     // connection follows it and the window shows what it meant.
     void DeviceNodeChanged(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
-    void OnPowerResume();
+    void ResumeAfterSleep();
     void ShowAbout();
     void ShowSystemMenu(const QPoint& globalPos);
 
@@ -175,9 +175,9 @@ private:
     bool LoadWindowShape();
     void StopWorkers();
     void EndWindow(int exitCode);
-    void OnDeviceRemoved();
-    void OnDeviceArrived();
-    void OnAwaitedDeviceArrived();
+    void MouseRemoved();
+    void MouseArrived();
+    void AwaitedMouseArrived();
     // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
     RunClick StartUpRunClick() const;
     void EnsureTrayIcon();
@@ -185,7 +185,7 @@ private:
     // The items the window menu and the tray menu share (start at login, the
     // profiles that follow the program in front); the start-at-login item.
     QAction* AddSettingsItems(QMenu& menu);
-    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void TrayActivated(QSystemTrayIcon::ActivationReason reason);
     // The tooltip and the marks follow every apply and DPI button.
     void FollowAppliedProfile();
     // CurConfig: the profile last applied.

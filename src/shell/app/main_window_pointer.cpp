@@ -37,7 +37,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        m_keys->OnPointerPress();
+        m_keys->PointerPressed();
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
@@ -179,31 +179,31 @@ void MainWindow::ExecuteOne(const WindowCommand& c)
         ClosePickerWindows(m_pickerWindows);
         break;
     case Kind::AskWarning:
-        Execute(OnWarningAnswer(m_pointer,
+        Execute(WarningAnswered(m_pointer,
             RunWarningDialog(
                 QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
         break;
     case Kind::AskReset: {
         PointerParts parts = Parts();
-        Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
+        Execute(ResetAnswered(parts, m_pointer, ConfirmReset()));
         break;
     }
     case Kind::AskUnsavedEdits: {
         PointerParts parts = Parts();
-        Execute(OnUnsavedEditsAnswer(parts, m_pointer, AskAboutUnsavedEdits()));
+        Execute(UnsavedEditsAnswered(parts, m_pointer, AskAboutUnsavedEdits()));
         break;
     }
     case Kind::AddMacro:
-        m_advanced->OnAddMacro();
+        m_advanced->AddMacro();
         break;
     case Kind::DeleteMacro:
-        m_advanced->OnDeleteMacro();
+        m_advanced->DeleteMacro();
         break;
     case Kind::ApplyRepeatCount:
-        m_advanced->OnApplyRepeatCount();
+        m_advanced->ApplyRepeatCount();
         break;
     case Kind::ToggleRepeatMode:
-        m_advanced->OnToggleRepeatMode();
+        m_advanced->ToggleRepeatMode();
         break;
     case Kind::ToggleRecording:
         m_advanced->ToggleRecording();

@@ -118,7 +118,7 @@ void MainWindow::EnsureTrayIcon()
     // Queued: the icon's own mouse handler (or D-Bus call) is still running
     // when it reports, and hiding or deleting the icon from there (exit)
     // frees what that handler works on.
-    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::OnTrayActivated, Qt::QueuedConnection);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::TrayActivated, Qt::QueuedConnection);
 }
 
 void MainWindow::BuildTrayMenu()
@@ -137,13 +137,13 @@ void MainWindow::BuildTrayMenu()
         profile->setCheckable(true);
         profile->setActionGroup(profiles);
         connect(
-            profile, &QAction::triggered, this, [this, number] { OnTrayProfile(number); }, Qt::QueuedConnection);
+            profile, &QAction::triggered, this, [this, number] { ApplyTrayProfile(number); }, Qt::QueuedConnection);
         m_trayProfiles[static_cast<size_t>(number - 1)] = profile;
     }
     m_trayMenu->addSeparator();
     m_trayLoginStart = AddSettingsItems(*m_trayMenu);
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &MainWindow::OnTrayExit, Qt::QueuedConnection);
+    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &MainWindow::ExitFromTray, Qt::QueuedConnection);
     // The marks say what is true when the menu opens: the start-at-login
     // entry may have been removed or written by hand since the last look.
     connect(m_trayMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateTrayMenu);
@@ -165,7 +165,7 @@ QAction* MainWindow::AddSettingsItems(QMenu& menu)
     return loginStart;
 }
 
-void MainWindow::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
@@ -250,7 +250,7 @@ void MainWindow::FollowAppliedProfile()
     UpdateTrayMenu();
 }
 
-void MainWindow::OnTrayProfile(int number)
+void MainWindow::ApplyTrayProfile(int number)
 {
     if (m_shutDown)
         return;
@@ -305,12 +305,12 @@ void MainWindow::ShowAndRestore()
     activateWindow();
 }
 
-void MainWindow::OnTrayExit()
+void MainWindow::ExitFromTray()
 {
     CloseAfterAsking();
 }
 
-void MainWindow::OnPowerResume()
+void MainWindow::ResumeAfterSleep()
 {
     if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);

@@ -62,7 +62,7 @@ void ProfileFollower::Watch()
     // before this object goes, and a queued call dies with its object.
     m_problem = m_watcher->Start({}, [this](const ActiveProgram& program) {
         QMetaObject::invokeMethod(
-            this, [this, program] { OnActiveProgram(program); }, Qt::QueuedConnection);
+            this, [this, program] { ActiveProgramChanged(program); }, Qt::QueuedConnection);
     });
     if (!m_problem.empty()) {
         m_watcher.reset();
@@ -71,7 +71,7 @@ void ProfileFollower::Watch()
     }
 }
 
-void ProfileFollower::OnActiveProgram(const ActiveProgram& program)
+void ProfileFollower::ActiveProgramChanged(const ActiveProgram& program)
 {
     if (m_window.IsShutDown() || !m_rules.enabled)
         return;

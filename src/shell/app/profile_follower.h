@@ -39,7 +39,7 @@ public:
     void EditRules(QWidget* parent);
 
     // The window thread's part: the rules' switch for a program in front.
-    void OnActiveProgram(const ActiveProgram& program);
+    void ActiveProgramChanged(const ActiveProgram& program);
 
 private:
     void Watch();

@@ -101,7 +101,7 @@ SkinRect WindowKeys::Ring() const
     return FocusRing(program.skin, program.profile, m_state, program.animations.page.load());
 }
 
-void WindowKeys::OnPointerPress()
+void WindowKeys::PointerPressed()
 {
     if (m_state.ring) {
         m_state.ring = false;
@@ -174,7 +174,7 @@ bool WindowKeys::HandleKey(QKeyEvent* event)
         return false;
     Program& program = m_window.State();
     const int page = program.animations.page.load();
-    const KeyOutcome out = OnKey(program.skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
+    const KeyOutcome out = KeyPressed(program.skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
     switch (out.kind) {
     case KeyOutcome::Kind::None:
         return false;

@@ -25,7 +25,7 @@ public:
     // The ring's place for the next repaint (empty when it does not show).
     SkinRect Ring() const;
     // A pointer press hides the ring until the next key that moves it.
-    void OnPointerPress();
+    void PointerPressed();
     // The child control (0 to 3) that has the keyboard, or -1 when the window
     // itself has it; -2 when some other widget of the window has it.
     int FocusedControl() const;

@@ -114,7 +114,7 @@ void EditableListBox::BeginEdit()
     // that one editor stands over one line.
     EndEdit(true);
 
-    const int i = GetCurSel();
+    const int i = SelectedLine();
     QRect r(0, 0, 0, 0);
     if (i >= 0)
         r = visualItemRect(item(i));
@@ -143,7 +143,7 @@ void EditableListBox::EndEdit(bool keepText)
         if (oldText != newText) {
             delete takeItem(m_editItem);
             if (m_sort) {
-                m_editItem = AddString(newText);
+                m_editItem = AddLine(newText);
             } else {
                 insertItem(m_editItem, newText);
             }
@@ -176,7 +176,7 @@ void EditableListBox::resizeEvent(QResizeEvent* event)
     EndEdit(true);
 }
 
-int EditableListBox::AddString(const QString& text)
+int EditableListBox::AddLine(const QString& text)
 {
     int at = count();
     if (m_sort) {
@@ -190,7 +190,7 @@ int EditableListBox::AddString(const QString& text)
     return at;
 }
 
-int EditableListBox::GetCurSel() const
+int EditableListBox::SelectedLine() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());

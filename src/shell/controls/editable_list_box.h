@@ -40,7 +40,7 @@ class EditableListBox : public QListWidget {
     Q_OBJECT
 public:
     // notifyChanges: report replaced lines through rowEditChanged. sorted: lines
-    // added with AddString, and edited lines, take their sorted place.
+    // added with AddLine, and edited lines, take their sorted place.
     explicit EditableListBox(QWidget* parent = nullptr, bool notifyChanges = true, bool sorted = false);
     ~EditableListBox() override;
 
@@ -56,9 +56,9 @@ public:
 
     // Adds a line at the end, or at its sorted place in a sorted list; returns
     // its index.
-    int AddString(const QString& text);
+    int AddLine(const QString& text);
     // The selected line, or -1.
-    int GetCurSel() const;
+    int SelectedLine() const;
 
     bool IsEditing() const { return m_editOpen; }
     int EditItem() const { return m_editItem; }

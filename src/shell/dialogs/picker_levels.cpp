@@ -367,7 +367,7 @@ void PickerLevel::UpdateSubMenu()
         return;
     const QRect frame = geometry();
     auto* sub = new PickerSubLevel(this, m_skinDir, m_picker, group, m_editEntry);
-    connect(sub, &PickerSubLevel::chosen, this, &PickerLevel::OnSubMenuChosen);
+    connect(sub, &PickerSubLevel::chosen, this, &PickerLevel::SubLevelChosen);
     m_picker.windows.subMenu = sub;
     m_picker.state.subMenuOpen = true;
     m_subMenuGroup = group;
@@ -375,7 +375,7 @@ void PickerLevel::UpdateSubMenu()
     sub->show();
 }
 
-void PickerLevel::OnSubMenuChosen()
+void PickerLevel::SubLevelChosen()
 {
     // The first level goes first; the owner's repaint then finds the close
     // request already served.

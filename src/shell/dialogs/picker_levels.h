@@ -80,7 +80,7 @@ private:
     // Shows the second level of the hovered group beside this level, or none.
     void UpdateSubMenu();
     void CloseSubMenu();
-    void OnSubMenuChosen();
+    void SubLevelChosen();
     // A move or release that Qt delivers here while the button is held but
     // that happened over the second level goes to it.
     void ForwardToSubMenu(QMouseEvent* event);
