@@ -35,12 +35,12 @@ protected:
     WarningAnswer RunWith(std::function<void(WarningDialog*)> act)
     {
         QTimer::singleShot(0, [act] {
-            auto* dlg = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            act(dlg);
+            auto* dialog = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
             // A test that left the dialog open ends it, so the loop returns.
-            if (dlg->isVisible())
-                dlg->done(99);
+            if (dialog->isVisible())
+                dialog->done(99);
         });
         return RunWarningDialog(skinDir, skin, warning, kAt);
     }
@@ -48,15 +48,15 @@ protected:
 
 TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
 {
-    WarningDialog dlg(skinDir, skin, warning, kAt);
-    EXPECT_EQ(dlg.pos(), QPoint(300, 250));
-    EXPECT_EQ(dlg.size(), QSize(160, 100));
+    WarningDialog dialog(skinDir, skin, warning, kAt);
+    EXPECT_EQ(dialog.pos(), QPoint(300, 250));
+    EXPECT_EQ(dialog.size(), QSize(160, 100));
     EXPECT_EQ(warning.width, 160);
     EXPECT_EQ(warning.height, 100);
-    EXPECT_FALSE(dlg.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
-    EXPECT_TRUE(dlg.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
-    EXPECT_TRUE(dlg.Outline().contains(QPoint(10, 5)));
-    EXPECT_EQ(dlg.mask(), dlg.Outline());
+    EXPECT_FALSE(dialog.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
+    EXPECT_TRUE(dialog.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
+    EXPECT_TRUE(dialog.Outline().contains(QPoint(10, 5)));
+    EXPECT_EQ(dialog.mask(), dialog.Outline());
 }
 
 TEST_F(WarningDialogTest, ReleasesDecide)
@@ -73,35 +73,36 @@ TEST_F(WarningDialogTest, ReleasesDecide)
     };
     for (const Case& c : cases) {
         bool stayed = false;
-        const WarningAnswer result = RunWith([&](WarningDialog* dlg) {
-            Click(dlg, c.at);
-            stayed = dlg->isVisible();
+        const WarningAnswer result = RunWith([&](WarningDialog* dialog) {
+            Click(dialog, c.at);
+            stayed = dialog->isVisible();
         });
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(stayed, c.result == WarningAnswer::None) << c.what;
     }
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Key(dlg, Qt::Key_Escape); }), WarningAnswer::Cancel) << "Escape cancels";
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Key(dialog, Qt::Key_Escape); }), WarningAnswer::Cancel)
+        << "Escape cancels";
 }
 
 TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 {
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(30, 70)); }), WarningAnswer::Continue);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Click(dialog, QPoint(30, 70)); }), WarningAnswer::Continue);
     EXPECT_EQ(warning.hover, 1) << "the hover stays after the dialog closed";
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Release(dlg, QPoint(80, 95)); }), WarningAnswer::None);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Release(dialog, QPoint(80, 95)); }), WarningAnswer::None);
 }
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
 {
-    WarningDialog dlg(skinDir, skin, warning, kAt);
-    dlg.show();
+    WarningDialog dialog(skinDir, skin, warning, kAt);
+    dialog.show();
     const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
-    EXPECT_TRUE(Near(at(dlg.Render(), skin.warningRects[0]), kFace));
-    Move(&dlg, QPoint(30, 70));
-    QImage img = dlg.Render();
+    EXPECT_TRUE(Near(at(dialog.Render(), skin.warningRects[0]), kFace));
+    Move(&dialog, QPoint(30, 70));
+    QImage img = dialog.Render();
     EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kOver));
     EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kFace));
-    Move(&dlg, QPoint(100, 70));
-    img = dlg.Render();
+    Move(&dialog, QPoint(100, 70));
+    img = dialog.Render();
     EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kFace));
     EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kOver));
     EXPECT_TRUE(Near(at(img, skin.warningRects[2]), kFace)) << "the message has no hover look";
@@ -127,7 +128,7 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
     EXPECT_GE(warning.width, 140);
     EXPECT_GE(warning.height, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) { Click(dlg, QPoint(100, 70)); }), WarningAnswer::Cancel);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Click(dialog, QPoint(100, 70)); }), WarningAnswer::Cancel);
 }
 
 // The main window's side: OpenFunctionPicker asks first when the button
@@ -189,10 +190,10 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     for (const Case& c : cases) {
         QPoint openedAt;
         QTimer::singleShot(0, [&] {
-            QWidget* dlg = QApplication::activeModalWidget();
-            ASSERT_NE(dlg, nullptr);
-            openedAt = dlg->pos();
-            Click(dlg, c.release);
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            openedAt = dialog->pos();
+            Click(dialog, c.release);
         });
         shell.Open(18);
         EXPECT_EQ(openedAt, labelCorner) << c.what << ": at the label's lower-left corner";
@@ -208,9 +209,9 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     profile.buttonFunctions[5] = 1;
     bool asked = false;
     QTimer::singleShot(0, [&] {
-        if (QWidget* dlg = QApplication::activeModalWidget()) {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
             asked = true;
-            Click(dlg, QPoint(100, 70));
+            Click(dialog, QPoint(100, 70));
         }
     });
     shell.Open(18);
@@ -238,21 +239,21 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
         {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, WarningAnswer::Cancel},
     };
     for (const Case& c : cases) {
-        const WarningAnswer result = RunWith([&](WarningDialog* dlg) {
+        const WarningAnswer result = RunWith([&](WarningDialog* dialog) {
             for (int key : c.keys)
-                if (dlg->isVisible())
-                    Key(dlg, key);
+                if (dialog->isVisible())
+                    Key(dialog, key);
         });
         EXPECT_EQ(result, c.result) << c.what;
     }
     // The keys' highlight shows in the over look, and a click still acts
     // only where the pointer is.
-    EXPECT_EQ(RunWith([](WarningDialog* dlg) {
-        Key(dlg, Qt::Key_Tab);
-        const QImage face = dlg->Render();
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) {
+        Key(dialog, Qt::Key_Tab);
+        const QImage face = dialog->Render();
         EXPECT_TRUE(Near(face.pixelColor(25, 65), kOver));
         EXPECT_FALSE(Near(face.pixelColor(95, 65), kOver));
-        Release(dlg, QPoint(80, 95));
+        Release(dialog, QPoint(80, 95));
     }),
         WarningAnswer::None);
 }

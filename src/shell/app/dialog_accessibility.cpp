@@ -185,7 +185,7 @@ QAccessibleInterface* PickerLevelAccessible::focusChild() const
 
 class WarningPartAccessible : public DialogPartAccessible<WarningDialog> {
 public:
-    WarningPartAccessible(WarningDialog* dlg, int entry) : DialogPartAccessible(dlg), m_entry(entry) { }
+    WarningPartAccessible(WarningDialog* dialog, int entry) : DialogPartAccessible(dialog), m_entry(entry) { }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && m_dialog ? Q(m_dialog->Skin().warningLabels[static_cast<size_t>(m_entry)])
@@ -225,13 +225,13 @@ public:
     {
         if (name != pressAction() || !m_dialog)
             return;
-        QPointer<WarningDialog> dlg = m_dialog;
+        QPointer<WarningDialog> dialog = m_dialog;
         const int hover = m_entry + 1;
         QMetaObject::invokeMethod(
             m_dialog.data(),
-            [dlg, hover] {
-                if (dlg)
-                    dlg->Answer(hover);
+            [dialog, hover] {
+                if (dialog)
+                    dialog->Answer(hover);
             },
             Qt::QueuedConnection);
     }
@@ -242,10 +242,11 @@ private:
 
 class WarningAccessible : public QAccessibleWidget {
 public:
-    explicit WarningAccessible(WarningDialog* dlg) : QAccessibleWidget(dlg, QAccessible::AlertMessage), m_dlg(dlg)
+    explicit WarningAccessible(WarningDialog* dialog)
+        : QAccessibleWidget(dialog, QAccessible::AlertMessage), m_dlg(dialog)
     {
         for (int e = 0; e < kWarnEntryCount; ++e)
-            m_parts.push_back(QAccessible::registerAccessibleInterface(new WarningPartAccessible(dlg, e)));
+            m_parts.push_back(QAccessible::registerAccessibleInterface(new WarningPartAccessible(dialog, e)));
     }
     ~WarningAccessible() override
     {

@@ -504,25 +504,25 @@ void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, 
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new PickerLevel(owner, skinDir, picker, editEntry);
-    picker.windows.menu = dlg;
+    auto* level = new PickerLevel(owner, skinDir, picker, editEntry);
+    picker.windows.menu = level;
     if (owner) {
         // The owner shows the new function name at once.
-        QObject::connect(dlg, &PickerLevel::chosen, owner, [owner] { owner->repaint(); });
+        QObject::connect(level, &PickerLevel::chosen, owner, [owner] { owner->repaint(); });
         // The keyboard goes back to the owner, as from any pop-up; without a
         // window manager nobody else would give it back.
-        QObject::connect(dlg, &QObject::destroyed, owner, [owner] {
+        QObject::connect(level, &QObject::destroyed, owner, [owner] {
             if (owner->isVisible() && QApplication::activeWindow() == nullptr)
                 owner->activateWindow();
         });
     }
-    dlg->move(at.x, at.y);
-    dlg->show();
+    level->move(at.x, at.y);
+    level->show();
     if (PickerIsPopup()) {
         if (owner)
-            qApp->installEventFilter(new PickerKeyForwarder(dlg, owner->window()));
+            qApp->installEventFilter(new PickerKeyForwarder(level, owner->window()));
     } else {
-        dlg->activateWindow();
+        level->activateWindow();
     }
 }
 

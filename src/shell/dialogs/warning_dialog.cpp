@@ -145,8 +145,8 @@ void WarningDialog::End(WarningAnswer answer)
 WarningAnswer RunWarningDialog(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
-    WarningDialog dlg(skinDir, skin, state, at, nullptr);
-    const int result = dlg.exec();
+    WarningDialog dialog(skinDir, skin, state, at, nullptr);
+    const int result = dialog.exec();
     if (result == static_cast<int>(WarningAnswer::Continue))
         return WarningAnswer::Continue;
     if (result == static_cast<int>(WarningAnswer::Cancel))
