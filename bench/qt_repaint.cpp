@@ -19,8 +19,8 @@
 #include "core/program.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
-#include "shell/app/app.h"
-#include "shell/app/main_dialog.h"
+#include "shell/app/application.h"
+#include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
 
 #include "support/xvfb.h"
@@ -252,8 +252,8 @@ void BM_FullRepaint(benchmark::State& state)
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
     DamageWatch watch(g_xvfb->display);
-    CKVO_TarvoDlg dialog(world.program, world.ui);
-    if (!watch.Usable() || !dialog.OnInitDialog()) {
+    MainWindow dialog(world.program, world.ui);
+    if (!watch.Usable() || !dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
     }
@@ -307,8 +307,8 @@ void BM_ComposePage(benchmark::State& state)
 {
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
-    CKVO_TarvoDlg dialog(world.program, world.ui);
-    if (!dialog.OnInitDialog()) {
+    MainWindow dialog(world.program, world.ui);
+    if (!dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built?");
         return;
     }

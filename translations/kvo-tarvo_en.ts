@@ -9,7 +9,7 @@
     </message>
 </context>
 <context>
-    <name>CAboutDlg</name>
+    <name>AboutWindow</name>
     <message>
         <source>关于 %1</source>
         <translation>About %1</translation>
@@ -56,7 +56,7 @@
     </message>
 </context>
 <context>
-    <name>CAdvancedPage</name>
+    <name>AdvancedPage</name>
     <message>
         <source>已有名为“%1”的宏，没有添加新宏；列表中已选中它。</source>
         <translation>A macro named “%1” already exists, so no macro was added; it is now selected in the list.</translation>
@@ -90,7 +90,7 @@ Delete it?</translation>
     </message>
 </context>
 <context>
-    <name>CKVO_TarvoDlg</name>
+    <name>MainWindow</name>
     <message>
         <source>请插入【岚枢】USB鼠标</source>
         <translation>Please plug in the KVO Tarvo USB mouse</translation>
@@ -169,7 +169,7 @@ Save them?</translation>
     </message>
 </context>
 <context>
-    <name>CProgramRulesDlg</name>
+    <name>ProgramRulesDialog</name>
     <message>
         <source>保持不变</source>
         <translation>Leave unchanged</translation>

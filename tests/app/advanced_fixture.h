@@ -50,9 +50,9 @@ protected:
         editName->setGeometry(100, 10, 160, 24);
         listMacros = new QListWidget(window.get());
         listMacros->setGeometry(10, 50, 200, 200);
-        listEvents = new CEditableListBox(window.get());
+        listEvents = new EditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<CAdvancedPage>(program, window.get());
+        page = std::make_unique<AdvancedPage>(program, window.get());
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
         page->trackMenuHook = [this](const QPoint& p) {
             menuShownAt.push_back(p);
@@ -130,9 +130,9 @@ protected:
     QLineEdit* editRepeat = nullptr;
     QLineEdit* editName = nullptr;
     QListWidget* listMacros = nullptr;
-    CEditableListBox* listEvents = nullptr;
-    std::unique_ptr<CAdvancedPage> page;
-    int menuChoice = 0;
+    EditableListBox* listEvents = nullptr;
+    std::unique_ptr<AdvancedPage> page;
+    MenuCommand menuChoice = MenuCommand::None;
     std::vector<QPoint> menuShownAt;
 };
 

@@ -89,15 +89,15 @@ TEST_F(AdvancedPageTest, DeletingMacros)
     program.macros.SetCurrent(0);
     page->RefillMacroList();
 
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
     EXPECT_EQ(Selected(listMacros), 0);
     EXPECT_EQ(program.macros.Current(), 0);
     EXPECT_EQ(editName->text(), "two");
     EXPECT_EQ(Lines(listEvents), (std::vector<std::string>{"[↓]B"}));
 
-    page->OnDeleteMacro();
-    page->OnDeleteMacro();
+    page->DeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(listMacros->count(), 0);
     EXPECT_EQ(listEvents->count(), 0);
     EXPECT_EQ(editName->text(), "");
@@ -105,7 +105,7 @@ TEST_F(AdvancedPageTest, DeletingMacros)
     EXPECT_FALSE(editRepeat->isEnabled());
     EXPECT_EQ(program.macros.Count(), 0);
 
-    page->OnDeleteMacro();  // nothing left: nothing happens
+    page->DeleteMacro();  // nothing left: nothing happens
     EXPECT_EQ(program.macros.Count(), 0);
 }
 
@@ -114,7 +114,7 @@ TEST_F(AdvancedPageTest, DeletingWhileRecordingDoesNothing)
     MakeMacros(kThree);
     page->RefillMacroList();
     program.recorder.recording = true;
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(program.macros.Count(), 3);
     EXPECT_EQ(listMacros->count(), 3);
 }
@@ -124,7 +124,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     MakeMacros(kThree);
     page->RefillMacroList();
     editName->setText("four");
-    page->OnAddMacro();
+    page->AddMacro();
     EXPECT_EQ(Lines(listMacros).back(), "four");
     EXPECT_EQ(Selected(listMacros), 3);
     EXPECT_EQ(program.macros.Current(), 3);
@@ -133,7 +133,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
 
     // An existing name selects and shows that macro, and says why nothing was added.
     editName->setText("one");
-    page->OnAddMacro();
+    page->AddMacro();
     EXPECT_EQ(listMacros->count(), 4);
     EXPECT_EQ(program.macros.Count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
@@ -155,7 +155,7 @@ TEST_F(AdvancedPageTest, AThirteenthMacroOrAnEmptyNameOnlyMovesTheFocus)
         SCOPED_TRACE(name);
         editName->setText(name);
         editName->setFocus();
-        page->OnAddMacro();
+        page->AddMacro();
         EXPECT_EQ(Lines(listMacros), before);
         EXPECT_EQ(program.macros.Count(), MAX_MACROS);
         EXPECT_TRUE(listMacros->hasFocus());
@@ -177,7 +177,7 @@ TEST_F(AdvancedPageTest, RepeatCountIsCorrectedAndTheTableSaved)
         SCOPED_TRACE(c.typed);
         std::remove(paths.macroFile.c_str());
         editRepeat->setText(c.typed);
-        page->OnApplyRepeatCount();
+        page->ApplyRepeatCount();
         EXPECT_EQ(editRepeat->text().toStdString(), c.shown);
         EXPECT_EQ(GetMacroRepeatCount(program.macros.Copy(1)), c.stored);
         // The whole table is in Macro.dat.
@@ -199,12 +199,12 @@ TEST_F(AdvancedPageTest, RepeatModeSwitchesTheBox)
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
 
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(program.macros.Copy(0).byRepeatMode, 1);
     EXPECT_EQ(editRepeat->text(), "5");
     EXPECT_TRUE(editRepeat->isEnabled());
 
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(editRepeat->text(), "1");
     EXPECT_FALSE(editRepeat->isEnabled());
 }
@@ -224,7 +224,7 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
         {"add",
             [&] {
                 editName->setText("four");
-                page->OnAddMacro();
+                page->AddMacro();
             }},
         {"recording stopped",
             [&] {
@@ -235,32 +235,32 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
             }},
         {"event inserted",
             [&] {
-                menuChoice = ID_AFTER_LBUTTON_DOWN;
+                menuChoice = MenuCommand::LeftPressAfter;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 3);
             }},
         {"event deleted",
             [&] {
-                menuChoice = ID_DELETE_EVENT;
+                menuChoice = MenuCommand::DeleteEvent;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 2);
             }},
         {"delay edited",
             [&] {
-                menuChoice = ID_MODIFY_DELAY;
+                menuChoice = MenuCommand::ModifyDelay;
                 page->OpenEventContextMenu(EventLinePoint(1));
                 ASSERT_TRUE(listEvents->IsEditing());
                 listEvents->Editor()->setText("321");
                 QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
                 ASSERT_EQ(program.macros.Copy(3).awDelay[0], 321);
             }},
-        {"repeat mode", [&] { page->OnToggleRepeatMode(); }},
+        {"repeat mode", [&] { page->ToggleRepeatMode(); }},
         {"repeat count",
             [&] {
                 editRepeat->setText("9");
-                page->OnApplyRepeatCount();
+                page->ApplyRepeatCount();
             }},
-        {"macro deleted", [&] { page->OnDeleteMacro(); }},
+        {"macro deleted", [&] { page->DeleteMacro(); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -290,7 +290,7 @@ TEST_F(AdvancedPageTest, ChangesWhileRecordingAreSavedWhenItStops)
     page->ToggleRecording();
     Tap(Qt::Key_A, 0x61, 38, "a");  // keysym and X key code of a
     listMacros->setCurrentRow(0);
-    page->OnToggleRepeatMode();
+    page->ToggleRepeatMode();
     EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.macroFile), before);
 
     page->StopRecording();
@@ -323,7 +323,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
         return answer;
     };
 
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].toStdString(),
         "宏“one”由这些按键播放：\n配置 1：按键 2\n配置 3：按键 4、按键 5\n"
@@ -333,7 +333,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(paths.macroFile)));
 
     answer = true;
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"two", "three"}));
     const std::array<int32_t, BUTTON_COUNT + 1> kept = {0, 1, FUNC_NO_FUNCTION, 42, 5, 4, 6};
@@ -347,7 +347,7 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
     // A macro no button plays goes without a question; "three" moves down
     // again, and its buttons with it.
     listMacros->setCurrentRow(0);
-    page->OnDeleteMacro();
+    page->DeleteMacro();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(program.profile.buttonFunctions[3], 41);
     EXPECT_EQ(program.applied.Get()->buttonFunctions[3], 41);
@@ -362,7 +362,7 @@ TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
     program.macros.SetCurrent(0);
     page->RefillMacroList();
 
-    menuChoice = ID_AFTER_LBUTTON_DOWN;
+    menuChoice = MenuCommand::LeftPressAfter;
     page->OpenEventContextMenu(EventLinePoint(3));
     ASSERT_EQ(menuShownAt.size(), 1u);
     EXPECT_EQ(program.macroEdit.contextEvent, 1);
@@ -381,7 +381,7 @@ TEST_F(AdvancedPageTest, DeleteTheOnlyEvent)
 {
     MakeMacros({{u"m", {kPressA}}});
     page->RefillMacroList();
-    menuChoice = ID_DELETE_EVENT;
+    menuChoice = MenuCommand::DeleteEvent;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, 0);
     EXPECT_EQ(listEvents->count(), 0);
@@ -393,7 +393,7 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     MakeMacros({{u"empty", {}}});
     page->RefillMacroList();
     ASSERT_EQ(listEvents->count(), 0);
-    menuChoice = ID_BEFORE_RBUTTON_UP;
+    menuChoice = MenuCommand::RightReleaseBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
     ASSERT_EQ(menuShownAt.size(), 1u);
     const MacroRecord r = program.macros.Copy(0);
@@ -408,7 +408,7 @@ TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)
 {
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
-    menuChoice = ID_DELETE_EVENT;
+    menuChoice = MenuCommand::DeleteEvent;
 
     page->OpenEventContextMenu(EventLinePoint(5));
     EXPECT_TRUE(menuShownAt.empty());
@@ -434,7 +434,7 @@ TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
     listEvents->verticalScrollBar()->setValue(10);
     ASSERT_EQ(listEvents->verticalScrollBar()->value(), 10);
 
-    menuChoice = 0;
+    menuChoice = MenuCommand::None;
     page->OpenEventContextMenu(EventLinePoint(2));  // third visible line
     EXPECT_EQ(program.macroEdit.eventScrollPos, 10);
     EXPECT_EQ(program.macroEdit.eventRow, 12);
@@ -449,7 +449,7 @@ TEST_F(AdvancedPageTest, AFullMacroSaysOverflow)
         ASSERT_TRUE(program.macros.InsertEvent(0, k, 0x41, MACRO_ACTION_PRESS));
     page->RefillMacroList();
     const int row = program.macroEdit.eventRow;
-    menuChoice = ID_BEFORE_MBUTTON_DOWN;
+    menuChoice = MenuCommand::MiddlePressBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Overflow!!!"}));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, MACRO_INSERT_LIMIT);
@@ -463,7 +463,7 @@ TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
     page->RefillMacroList();
     QApplication::setActiveWindow(window.get());
 
-    menuChoice = ID_MODIFY_DELAY;
+    menuChoice = MenuCommand::ModifyDelay;
     page->OpenEventContextMenu(EventLinePoint(2));
     EXPECT_FALSE(listEvents->IsEditing());
 
@@ -494,7 +494,7 @@ TEST_F(AdvancedPageTest, AnEditOpenedWithCtrlAIsNotApplied)
     page->RefillMacroList();
     QApplication::setActiveWindow(window.get());
     listEvents->setCurrentRow(1);
-    listEvents->OnChar(1);
+    listEvents->TypeCharacter(1);
     ASSERT_TRUE(listEvents->IsEditing());
     listEvents->Editor()->setText("777");
     QTest::keyClick(listEvents->Editor(), Qt::Key_Return);
@@ -507,9 +507,10 @@ TEST_F(AdvancedPageTest, EditingCommandsDoNothingWhileRecording)
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
     program.recorder.recording = true;
-    for (int id : {ID_BEFORE_LBUTTON_DOWN, ID_AFTER_MBUTTON_UP, ID_DELETE_EVENT, ID_MODIFY_DELAY}) {
-        SCOPED_TRACE(id);
-        page->OnMenuCommand(id);
+    for (MenuCommand id : {MenuCommand::LeftPressBefore, MenuCommand::MiddleReleaseAfter, MenuCommand::DeleteEvent,
+             MenuCommand::ModifyDelay}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        page->RunMenuCommand(id);
         EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
         EXPECT_FALSE(listEvents->IsEditing());
     }

@@ -5,12 +5,12 @@
 #include "core/profile/language.h"
 #include "core/skin/paint_plan.h"
 #include "core/texts.h"
-#include "shell/app/app.h"
+#include "shell/app/application.h"
 #include "shell/app/options.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
-#include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
+#include "shell/controls/popup_menu.h"
 #include "shell/painting/skin_painter.h"
 #include "support/qt_app.h"
 #include "support/test_ports.h"
@@ -465,12 +465,12 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
             EXPECT_TRUE(translations.Problem().isEmpty()) << translations.Problem().toStdString();
             EXPECT_EQ(StatusText(true, 3, true), c.status);
             EXPECT_EQ(StatusText(false, 3, true), c.prompt);
-            EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), c.menu);
+            EXPECT_EQ(QCoreApplication::translate("MainWindow", "退出驱动(&X)").toStdString(), c.menu);
             EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK").toStdString(), c.qtOk)
                 << "Qt's catalogues come with qt6-translations-l10n (bash scripts/setup.sh)";
         }
         EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
-        EXPECT_EQ(QCoreApplication::translate("CKVO_TarvoDlg", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
+        EXPECT_EQ(QCoreApplication::translate("MainWindow", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
     }
 }
 
@@ -558,11 +558,11 @@ TEST(AppTranslations, MenusSpeakTheInterfacesLanguage)
     for (const char* language : {"zh_CN", "en"}) {
         SCOPED_TRACE(language);
         const AppTranslations translations(language);
-        CKvoMenu menu;
-        ASSERT_TRUE(menu.LoadMenu(IDR_MENU_MACRO));
-        ASSERT_NE(menu.GetSubMenu(0), nullptr);
+        PopupMenu menu;
+        ASSERT_TRUE(menu.Load(EventListMenu()));
+        ASSERT_NE(menu.SubMenu(0), nullptr);
         QStringList texts;
-        MenuTexts(*menu.GetSubMenu(0), texts);
+        MenuTexts(*menu.SubMenu(0), texts);
         ASSERT_FALSE(texts.isEmpty());
         for (const QString& text : texts) {
             const bool chinese = std::any_of(text.begin(), text.end(),

@@ -5,7 +5,7 @@
 // the interface's language.
 #include "shell/app/about_dialog.h"
 #include "shell/app/dark_style.h"
-#include "shell/app/program_rules_dlg.h"
+#include "shell/app/program_rules_dialog.h"
 #include "shell/app/translations.h"
 #include "support/qt_app.h"
 
@@ -131,7 +131,7 @@ TEST_P(DialogLook, RulesDialogShowsEveryTextWholeAndItsCheckBox)
         SCOPED_TRACE(unavailable ? "unavailable" : "available");
         ProgramRules rules;
         rules.enabled = !unavailable;
-        CProgramRulesDlg dialog(rules, unavailable ? "no active-window watcher here" : "", running);
+        ProgramRulesDialog dialog(rules, unavailable ? "no active-window watcher here" : "", running);
         Show(dialog);
         ExpectProgramLook(dialog);
         EXPECT_EQ(SqueezedTexts(dialog), std::vector<std::string>{});
@@ -145,7 +145,7 @@ TEST_P(DialogLook, RulesDialogShowsEveryTextWholeAndItsCheckBox)
 
 TEST_P(DialogLook, AboutWindowNamesTheProgramAndFits)
 {
-    CAboutDlg about;
+    AboutWindow about;
     Show(about);
     ExpectProgramLook(about);
     EXPECT_EQ(SqueezedTexts(about), std::vector<std::string>{});

@@ -23,7 +23,7 @@
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
 #include "shell/app/advanced_page.h"
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
@@ -103,10 +103,10 @@ protected:
 
     // Shows the window and, unless told not to, waits (boundedly) for the
     // start-up's profile, which follows the first frame.
-    CKVO_TarvoDlg& Start(bool waitForApply = true)
+    MainWindow& Start(bool waitForApply = true)
     {
-        dialog = std::make_unique<CKVO_TarvoDlg>(program, ui);
-        started = dialog->OnInitDialog();
+        dialog = std::make_unique<MainWindow>(program, ui);
+        started = dialog->Start();
         if (started)
             dialog->show();
         for (int i = 0; started && waitForApply && i < 1000 && !dialog->StartUpFinished(); ++i)
@@ -149,13 +149,13 @@ protected:
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
-    std::unique_ptr<CKVO_TarvoDlg> dialog;
+    std::unique_ptr<MainWindow> dialog;
     bool started = false;
 };
 
 TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(w.windowTitle(), QString("岚枢6键宏编程游戏鼠"));
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, TheStartUpProfileFollowsTheFirstFrameAndPrecedesInput)
     for (const bool inputFirst : {false, true}) {
         SCOPED_TRACE(inputFirst ? "input before the first frame" : "first frame");
         dialog.reset();
-        CKVO_TarvoDlg& w = Start(false);
+        MainWindow& w = Start(false);
         ASSERT_TRUE(started);
         const int before = mouse.Model().AcceptedCount();
         EXPECT_FALSE(w.StartUpFinished());
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
         program.profile.buttonFunctions[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
     SaveProfile(program.profile, program.ports, program.paths.configPath, 1);
     WriteIniString(RealFileSystem(), program.paths.configPath, "Init", "CurConfig", "1");
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     ASSERT_FALSE(program.handover.driverRunning.load());
     EXPECT_TRUE(program.animations.blink.started.load());
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
 
 TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     // The run prompt blinks on its own thread; with the driver running the
     // face holds still between the two pictures.
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
 
 TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     w.RenderCanvas();
     const int decodes = w.Painter().Cache().Decodes();
@@ -337,7 +337,7 @@ int DifferingPixels(const QImage& shown, const QImage& expected, const QRegion& 
 // page) would show here.
 TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();  // the test blinks by hand
     ASSERT_FALSE(program.animations.blinkThreadRunning.load());
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
 // controls included.
 TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     program.handover.driverRunning = true;
     QApplication::processEvents();
@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
 // after every paint). On X each request flushes the window once more.
 TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
     struct Requests : QObject {
@@ -497,7 +497,7 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
 // flush) right after it.
 TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
     for (const int from : {9, 10}) {  // the tab of the page the switch leaves
@@ -527,7 +527,7 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
 // all again.
 TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
     struct ControlPaints : QObject {
@@ -570,7 +570,7 @@ TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
 // and each repaint flushed the whole window once more.
 TEST_F(MainWindowTest, ClickingIntoAndOutOfTheWindowRepaintsNothing)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
     QWidget other;
@@ -601,7 +601,7 @@ TEST_F(MainWindowTest, ClickingIntoAndOutOfTheWindowRepaintsNothing)
 // key counters it changed, not the whole window.
 TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
     Click(skin.mainRects[10]);
@@ -614,7 +614,7 @@ TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
     for (const SkinRect& r : shape.window.rects)
         outline += QRect(r.x, r.y, r.width, r.height);
     PaintLog log(&w);
-    w.AdvancedPage().AddEventLine(m, 0);
+    w.Advanced().AddEventLine(m, 0);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_FALSE(log.regions.empty()) << "the counters changed";
@@ -623,7 +623,7 @@ TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
 
 TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     Click(skin.mainRects[6]);  // profile 3
     ASSERT_EQ(program.profile.number, 3);
@@ -639,7 +639,7 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
 
 TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     Click(skin.mainRects[10]);
     ASSERT_EQ(program.animations.page.load(), 1);
@@ -657,7 +657,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
 
 TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMacros)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     Click(skin.mainRects[10]);
     ASSERT_NE(w.ListMacros(), nullptr);
@@ -680,7 +680,7 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
 
 TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [this, &w] {
@@ -710,7 +710,7 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
 // page was away (the lists are kept between visits, not made anew).
 TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     auto lines = [](QListWidget* list) {
         std::vector<std::string> out;
@@ -778,7 +778,7 @@ double LightShare(QWidget* widget)
 
 TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     Click(skin.mainRects[10]);
     ASSERT_NE(w.ListEvents(), nullptr);
@@ -787,7 +787,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_LT(LightShare(list->verticalScrollBar()), 0.1) << "a light scroll bar in a dark window";
     }
-    CAboutDlg about(&w);
+    AboutWindow about(&w);
     about.adjustSize();
     EXPECT_LT(LightShare(&about), 0.1) << "a light About box";
 }
@@ -815,11 +815,11 @@ TEST_F(MainWindowTest, MissingSkinFileStopsStartUp)
 
 TEST_F(MainWindowTest, ShutDownSaysGoodbyeInOrder)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     system.speed = 3;
     int finishedCode = -1;
-    QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
+    QObject::connect(&w, &MainWindow::finished, [&](int code) { finishedCode = code; });
     w.close();  // Alt+F4 and the taskbar's close come here
     EXPECT_TRUE(w.IsShutDown());
     EXPECT_EQ(finishedCode, 0);
@@ -835,7 +835,7 @@ TEST_F(MainWindowTest, ShutDownSaysGoodbyeInOrder)
 
 TEST_F(MainWindowTest, EscapeAndReturnNeverCloseTheWindow)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     QTest::keyClick(&w, Qt::Key_Escape);
     QTest::keyClick(&w, Qt::Key_Return);
@@ -845,7 +845,7 @@ TEST_F(MainWindowTest, EscapeAndReturnNeverCloseTheWindow)
 
 TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
@@ -867,7 +867,7 @@ std::string MenuGroups(const QMenu& menu)
 
 // The window menu as it shows: an image of it with its first item
 // highlighted, and its item pattern.
-std::pair<QImage, std::string> WindowMenuShown(CKVO_TarvoDlg& w)
+std::pair<QImage, std::string> WindowMenuShown(MainWindow& w)
 {
     std::pair<QImage, std::string> shown;
     QTimer::singleShot(0, [&shown] {
@@ -904,7 +904,7 @@ TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         const AppTranslations translations(c.language);
-        CKVO_TarvoDlg& w = Start();
+        MainWindow& w = Start();
         ASSERT_TRUE(started);
         QMenu* tray = w.TrayMenu();
         ASSERT_NE(tray, nullptr) << "no tray menu once the start-up is through";
@@ -958,7 +958,7 @@ TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
 // nobody saved on screen it is not applied, and the edits stay.
 TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     QMenu* tray = w.TrayMenu();
     ASSERT_NE(tray, nullptr);
@@ -1021,11 +1021,11 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
 
 TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedProfile)
 {
-    CKVO_TarvoDlg& w = Start();
+    MainWindow& w = Start();
     ASSERT_TRUE(started);
     int finishedCode = -1;
-    QObject::connect(&w, &CKVO_TarvoDlg::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.OnDeviceChange(path, arrived); });
+    QObject::connect(&w, &MainWindow::finished, [&](int code) { finishedCode = code; });
+    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.DeviceNodeChanged(path, arrived); });
     const int appliedWheel = program.profile.wheel;
     SetWheelStatus(program.profile, 1 - appliedWheel);  // an edit not yet applied
 

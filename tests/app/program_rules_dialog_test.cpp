@@ -1,7 +1,7 @@
 // The dialog of the profiles that follow the program in front: what it was
 // given comes back, rules are added from the running programs or by name and
 // removed, and where the feature cannot work it says so and stays off.
-#include "shell/app/program_rules_dlg.h"
+#include "shell/app/program_rules_dialog.h"
 #include "support/qt_app.h"
 
 #include <QCheckBox>
@@ -34,7 +34,7 @@ TEST(ProgramRulesDialog, AddsChoosesAndRemovesRules)
     const std::vector<ActiveProgram> running
         = {{"Navigator", "firefox", "/usr/lib/firefox-esr/firefox-esr", "firefox-esr", "Mozilla Firefox"},
             {"xterm", "XTerm", "", "", "xterm"}};
-    CProgramRulesDlg dialog(rules, "", running);
+    ProgramRulesDialog dialog(rules, "", running);
     ProgramRules shown = dialog.Rules();
     EXPECT_TRUE(shown.enabled);
     EXPECT_EQ(shown.otherProfile, 4);
@@ -76,7 +76,7 @@ TEST(ProgramRulesDialog, SaysWhyItCannotWorkAndStaysOff)
     EnsureQtApp();
     ProgramRules rules;
     rules.enabled = true;
-    CProgramRulesDlg dialog(rules, "Wayland 会话无法得知前台程序，按程序切换配置不可用", {});
+    ProgramRulesDialog dialog(rules, "Wayland 会话无法得知前台程序，按程序切换配置不可用", {});
     auto* note = dialog.findChild<QLabel*>("Unavailable");
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->text().startsWith("Wayland"));

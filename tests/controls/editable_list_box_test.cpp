@@ -25,16 +25,16 @@ protected:
     {
         window = std::make_unique<QDialog>();
         window->resize(300, 300);
-        list = new CEditableListBox(window.get(), notifyChanges, sorted);
+        list = new EditableListBox(window.get(), notifyChanges, sorted);
         list->setGeometry(10, 10, 200, 100);
         other = new QLineEdit(window.get());
         other->setGeometry(10, 150, 100, 24);
         for (const QString& line : lines)
-            list->AddString(line);
-        QObject::connect(list, &CEditableListBox::rowEditChanged, [this](int index, const QString& old) {
+            list->AddLine(line);
+        QObject::connect(list, &EditableListBox::rowEditChanged, [this](int index, const QString& old) {
             log.push_back("changed " + std::to_string(index) + " " + old.toStdString());
         });
-        QObject::connect(list, &CEditableListBox::rowEditDone, [this] { log.push_back("done"); });
+        QObject::connect(list, &EditableListBox::rowEditDone, [this] { log.push_back("done"); });
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -52,7 +52,7 @@ protected:
     QString Line(int i) const { return list->item(i)->text(); }
 
     std::unique_ptr<QDialog> window;
-    CEditableListBox* list = nullptr;
+    EditableListBox* list = nullptr;
     QLineEdit* other = nullptr;
     std::vector<std::string> log;
 };
@@ -64,7 +64,7 @@ TEST_F(EditableListTest, CtrlAOpensTheEditorOverTheSelectedLine)
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
 
     ASSERT_TRUE(list->IsEditing());
-    CEditHelper* edit = list->Editor();
+    RowEditor* edit = list->Editor();
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(list->EditItem(), 3);
     EXPECT_EQ(edit->geometry(), list->visualItemRect(list->item(3)).adjusted(0, -2, 0, 2));
@@ -82,7 +82,7 @@ TEST_F(EditableListTest, OtherCharactersAndClicksOpenNoEditor)
     QTest::keyClick(list, Qt::Key_C);
     EXPECT_EQ(list->currentRow(), 2);  // selects by first letter as a plain list does
     QTest::keyClick(list, Qt::Key_B, Qt::ControlModifier);
-    list->OnChar(2);
+    list->TypeCharacter(2);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_FALSE(list->IsEditing());
     EXPECT_FALSE(list->Editor()->isVisible());
@@ -96,7 +96,7 @@ TEST_F(EditableListTest, OtherCharactersAndClicksOpenNoEditor)
 struct EndCase {
     const char* name;
     const char* typed;  // null: type nothing
-    std::function<void(EditableListTest&, CEditableListBox*, QLineEdit*)> end;
+    std::function<void(EditableListTest&, EditableListBox*, QLineEdit*)> end;
     const char* line3;
     std::vector<std::string> expectedSignals;
 };
@@ -113,7 +113,7 @@ TEST_P(EditEndTest, EndsAsExpected)
     const EndCase& c = GetParam();
     Make(Numbered(20));
     list->setCurrentRow(3);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     ASSERT_TRUE(list->IsEditing());
     if (c.typed)
         QTest::keyClicks(list->Editor(), c.typed);
@@ -125,7 +125,7 @@ TEST_P(EditEndTest, EndsAsExpected)
     EXPECT_FALSE(list->Editor()->isVisible());
     EXPECT_EQ(list->EditItem(), -1);
     EXPECT_EQ(list->count(), 20);
-    EXPECT_EQ(list->GetCurSel(), 3);
+    EXPECT_EQ(list->SelectedLine(), 3);
     EXPECT_TRUE(window->isVisible()) << "a key of the editor reached the dialog";
 }
 
@@ -145,19 +145,19 @@ INSTANTIATE_TEST_SUITE_P(Ends, EditEndTest,
             [](auto&, auto*, QLineEdit* other) { QTest::mouseClick(other, Qt::LeftButton); }, "250",
             {"changed 3 line 3", "done"}},
         EndCase{"ScrollBarKeeps", "250",
-            [](auto&, CEditableListBox* list, auto*) {
+            [](auto&, EditableListBox* list, auto*) {
                 list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             },
             "250", kChangedTwice},
         EndCase{"WheelKeeps", "250",
-            [](auto&, CEditableListBox* list, auto*) {
+            [](auto&, EditableListBox* list, auto*) {
                 const QPointF at(20, 20);
                 QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(list->viewport(), &wheel);
             },
             "250", kChangedTwice},
-        EndCase{"ResizeKeeps", "250", [](auto&, CEditableListBox* list, auto*) { list->resize(220, 120); }, "250",
+        EndCase{"ResizeKeeps", "250", [](auto&, EditableListBox* list, auto*) { list->resize(220, 120); }, "250",
             kChangedTwice}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
@@ -165,7 +165,7 @@ TEST_F(EditableListTest, ScrollingMovesTheListAfterTheEditEnds)
 {
     Make(Numbered(20));
     list->setCurrentRow(3);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "x");
     const int before = list->verticalScrollBar()->value();
     list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -179,14 +179,14 @@ TEST_F(EditableListTest, SortedListPlacesTheEditedLineWhereItSorts)
     ASSERT_EQ(list->item(0)->text(), "apple");
     ASSERT_EQ(list->item(1)->text(), "Banana");
     list->setCurrentRow(1);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "zebra");
     QTest::keyClick(list->Editor(), Qt::Key_Return);
 
     const QStringList expected = {"apple", "cherry", "date", "zebra"};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Line(i), expected[i]);
-    EXPECT_EQ(list->GetCurSel(), 3);
+    EXPECT_EQ(list->SelectedLine(), 3);
     EXPECT_EQ(log, (std::vector<std::string>{"changed 3 Banana", "done", "done"}));
 }
 
@@ -194,7 +194,7 @@ TEST_F(EditableListTest, WithoutNotifyStyleOnlyDoneIsSent)
 {
     Make(Numbered(5), false, false);
     list->setCurrentRow(1);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "new");
     QTest::keyClick(list->Editor(), Qt::Key_Return);
     EXPECT_EQ(Line(1), "new");
@@ -205,8 +205,8 @@ TEST_F(EditableListTest, NoSelectionOpensAnEmptyEditorThatChangesNothing)
 {
     Make(Numbered(5));
     list->setCurrentRow(-1);
-    ASSERT_EQ(list->GetCurSel(), -1);
-    list->OnChar(1);
+    ASSERT_EQ(list->SelectedLine(), -1);
+    list->TypeCharacter(1);
     ASSERT_TRUE(list->IsEditing());
     EXPECT_EQ(list->EditItem(), -1);
     EXPECT_EQ(list->Editor()->width(), 0);
@@ -230,7 +230,7 @@ TEST_F(EditableListTest, LinesRemovedDuringTheEditAreNotTouched)
 {
     Make(Numbered(5));
     list->setCurrentRow(4);
-    list->OnChar(1);
+    list->TypeCharacter(1);
     QTest::keyClicks(list->Editor(), "x");
     delete list->takeItem(4);
     delete list->takeItem(3);

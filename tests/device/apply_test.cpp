@@ -215,7 +215,7 @@ TEST_F(ApplyTest, NoProfileReachesTheMouseWithoutAPrimaryClick)
 TEST_F(ApplyTest, APluggedInAgainMouseGetsTheAppliedProfileNotTheEditsSince)
 {
     m_mouse->SetChangeCallback([this](const std::string& path, bool arrived) {
-        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Back && ResendAppliedProfile(parts).startBlink)
+        if (m_device.DeviceNodeChanged(path, arrived) == DeviceChange::Back && ResendAppliedProfile(parts).startBlink)
             ++m_blinkStarts;
     });
     SetButtons({1, 2, 3, 31, 4, 6});

@@ -84,9 +84,9 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
     ASSERT_TRUE(m_device.Open());
     const std::string ours = m_device.Snapshot()->devicePath;
 
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", false), DeviceChange::None);
     // Our mouse, not the remembered path.
-    EXPECT_EQ(m_device.OnDeviceChange(m_mouse->PathOf(Slot::MouseCollection), false), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged(m_mouse->PathOf(Slot::MouseCollection), false), DeviceChange::None);
     EXPECT_TRUE(m_device.IsPresent());
 
     std::string shouted = ours;
@@ -95,7 +95,7 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
     ASSERT_NE(shouted, ours);
     EXPECT_TRUE(m_device.IsOurInterface(shouted));
     EXPECT_FALSE(m_device.IsOurInterface(ours + "x"));
-    EXPECT_EQ(m_device.OnDeviceChange(shouted, false), DeviceChange::Removed);
+    EXPECT_EQ(m_device.DeviceNodeChanged(shouted, false), DeviceChange::Removed);
     EXPECT_FALSE(m_device.IsPresent());
     EXPECT_FALSE(m_device.Snapshot()->writeHandle);
 }
@@ -103,10 +103,10 @@ TEST_F(DeviceTest, RemovalOfAnotherDeviceChangesNothingAndPathsIgnoreCase)
 TEST_F(DeviceTest, ArrivalWhilePresentDoesNothingAndArrivalWhileAbsentReopens)
 {
     m_mouse->SetChangeCallback(
-        [this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
+        [this](const std::string& path, bool arrived) { m_device.DeviceNodeChanged(path, arrived); });
     ASSERT_TRUE(m_device.Open());
     const auto first = m_device.Snapshot();
-    EXPECT_EQ(m_device.OnDeviceChange(first->devicePath, true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged(first->devicePath, true), DeviceChange::None);
     EXPECT_EQ(m_device.Snapshot(), first);
     EXPECT_EQ(m_mouse->OpenCount(), 2);
 
@@ -124,18 +124,18 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     const std::string ours = m_device.Snapshot()->devicePath;
 
     // Before an unplug another node's arrival is no business of ours.
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", true), DeviceChange::None);
     EXPECT_EQ(m_mouse->OpenCount(), 2);
 
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
-    EXPECT_EQ(m_device.OnDeviceChange(ours, false), DeviceChange::Removed);
+    EXPECT_EQ(m_device.DeviceNodeChanged(ours, false), DeviceChange::Removed);
     EXPECT_TRUE(m_device.IsUnplugged());
     EXPECT_FALSE(m_device.IsPresent());
     // The same mouse's other nodes going too.
-    EXPECT_EQ(m_device.OnDeviceChange(ours, false), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged(ours, false), DeviceChange::None);
 
     // Another device arriving meanwhile: a discovery that finds nothing keeps the mark.
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", true), DeviceChange::None);
     EXPECT_TRUE(m_device.IsUnplugged());
 
     // The mouse comes back under other node names.
@@ -143,7 +143,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     elsewhere.pathPrefix = "/dev/Replugged/";
     VirtualMouse replugged(elsewhere);
     m_transport.target = &replugged;
-    EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
+    EXPECT_EQ(m_device.DeviceNodeChanged(replugged.PathOf(Slot::FeatureCollection), true), DeviceChange::Back);
     EXPECT_TRUE(m_device.IsPresent());
     EXPECT_FALSE(m_device.IsUnplugged());
     EXPECT_EQ(m_device.Snapshot()->devicePath.rfind("/dev/Replugged/", 0), 0u);  // its removal is recognised
@@ -151,7 +151,7 @@ TEST_F(DeviceTest, AnUnpluggedMouseComesBackOnAnyNode)
     EXPECT_EQ(replugged.Model().AcceptedReports(), std::vector<Bytes>{Report(CMD_WHEEL, 1, 0)});
 
     // Its other nodes arriving later change nothing.
-    EXPECT_EQ(m_device.OnDeviceChange(replugged.PathOf(Slot::InputCollection), true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged(replugged.PathOf(Slot::InputCollection), true), DeviceChange::None);
     m_device.Close();  // drop the handles before the mouse goes
     m_transport.target = m_mouse.get();
 }
@@ -160,21 +160,21 @@ TEST_F(DeviceTest, AMouseAwaitedSinceStartUpIsOpenedByAnyNodeThatBringsIt)
 {
     std::vector<DeviceChange> changes;
     m_mouse->SetChangeCallback(
-        [&](const std::string& path, bool arrived) { changes.push_back(m_device.OnDeviceChange(path, arrived)); });
+        [&](const std::string& path, bool arrived) { changes.push_back(m_device.DeviceNodeChanged(path, arrived)); });
     ASSERT_EQ(Model().HandleCommand("unplug"), "ok");
     changes.clear();
     ASSERT_FALSE(m_device.Open());
     // Without the wait a node of a mouse never seen is no business of ours.
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", true), DeviceChange::None);
     EXPECT_EQ(m_mouse->OpenCount(), 0);
 
     m_device.AwaitArrival();
     EXPECT_TRUE(m_device.IsAwaited());
     EXPECT_FALSE(m_device.IsUnplugged());
     // Another device arriving runs a discovery that finds nothing; the wait goes on.
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", true), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", true), DeviceChange::None);
     EXPECT_TRUE(m_device.IsAwaited());
-    EXPECT_EQ(m_device.OnDeviceChange("/dev/OtherVendorKeyboard", false), DeviceChange::None);
+    EXPECT_EQ(m_device.DeviceNodeChanged("/dev/OtherVendorKeyboard", false), DeviceChange::None);
 
     ASSERT_EQ(Model().HandleCommand("plug"), "ok");
     ASSERT_FALSE(changes.empty());

@@ -150,7 +150,7 @@ TEST_F(DeviceTest, ListenerWaitsWithoutAMouseAndStops)
 TEST_F(DeviceTest, ListenerPicksUpTheMouseAfterUnplugAndPlug)
 {
     m_mouse->SetChangeCallback(
-        [this](const std::string& path, bool arrived) { m_device.OnDeviceChange(path, arrived); });
+        [this](const std::string& path, bool arrived) { m_device.DeviceNodeChanged(path, arrived); });
     SetButtons({1, 31, 3, 5, 4, 6});
     ASSERT_TRUE(m_device.Open());
     ApplyProfile(parts);

@@ -9,8 +9,8 @@
 #include "core/skin/picker.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 #include "support/qt_app.h"
 
 #include <QApplication>
@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseMenuDlg(windows);
+        ClosePickerWindows(windows);
         Settle();
         owner.reset();
         Settle();
@@ -138,9 +138,9 @@ protected:
     }
 
     // Opens the picker for main entry (17 to 22) at (500, 400).
-    CMenuDlg* OpenPicker(int entry)
+    PickerLevel* OpenPicker(int entry)
     {
-        OpenMenuDlg(owner.get(), skinDir, Picker(), entry, {500, 400});
+        OpenPickerAt(owner.get(), skinDir, Picker(), entry, {500, 400});
         return windows.menu.data();
     }
     PickerContext Picker() { return PickerContext{skin, picker, windows, profile, macros}; }

@@ -9,7 +9,7 @@ using PickerDialogTest = DialogTest;
 
 TEST_F(PickerDialogTest, OpensUnderTheLabelWithTheMaskSize)
 {
-    CMenuDlg* menu = OpenPicker(20);
+    PickerLevel* menu = OpenPicker(20);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->windowTitle(), "MainMenuDlg");
@@ -22,9 +22,9 @@ TEST_F(PickerDialogTest, OpensUnderTheLabelWithTheMaskSize)
 
 TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(7));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(sub->Rows(), 8);
@@ -37,7 +37,7 @@ TEST_F(PickerDialogTest, GroupRowsOpenTheirSecondLevelBeside)
     Move(menu, RowPoint(7) + QPoint(20, 5));
     EXPECT_EQ(menu->SubMenu(), sub);
 
-    QPointer<CSubMenuDlg> old = sub;
+    QPointer<PickerSubLevel> old = sub;
     Move(menu, RowPoint(8));
     Settle();
     EXPECT_TRUE(old.isNull()) << "the row-7 level is gone";
@@ -62,15 +62,15 @@ TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
     macros.Add(u"one");
     macros.Add(u"two");
     macros.Add(u"three");
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(9));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->Rows(), 3);
     EXPECT_EQ(sub->geometry().top(), 400 + 6 * kRow);
     EXPECT_EQ(sub->geometry().top() + 3 * kRow, 400 + 9 * kRow) << "ends at the bottom of row 9";
 
-    CloseMenuDlg(windows);
+    ClosePickerWindows(windows);
     Settle();
     while (macros.Count() > 0)
         macros.Delete(0);
@@ -81,8 +81,8 @@ TEST_F(PickerDialogTest, MacroGroupListsTheMacrosEndingAtRowNine)
 
 TEST_F(PickerDialogTest, FirstLevelChoiceAssignsAndCloses)
 {
-    CMenuDlg* menu = OpenPicker(20);  // button 4
-    QPointer<CMenuDlg> guard = menu;
+    PickerLevel* menu = OpenPicker(20);  // button 4
+    QPointer<PickerLevel> guard = menu;
     Click(menu, RowPoint(7));
     EXPECT_EQ(profile.buttonFunctions[4], 4) << "a group row chooses nothing";
     EXPECT_TRUE(menu->isVisible());
@@ -108,10 +108,10 @@ TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
         {19, 8, 6, 3, 26},
     };
     for (const Case& c : cases) {
-        CMenuDlg* menu = OpenPicker(c.entry);
-        QPointer<CMenuDlg> guard = menu;
+        PickerLevel* menu = OpenPicker(c.entry);
+        QPointer<PickerLevel> guard = menu;
         Move(menu, RowPoint(c.group));
-        CSubMenuDlg* sub = menu->SubMenu();
+        PickerSubLevel* sub = menu->SubMenu();
         ASSERT_NE(sub, nullptr) << c.group;
         Click(sub, RowPoint(c.row));
         EXPECT_EQ(profile.buttonFunctions[static_cast<size_t>(c.button)], c.code) << c.group << "/" << c.row;
@@ -127,7 +127,7 @@ TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
 
 TEST_F(PickerDialogTest, TheLastPrimaryClickMovesToTheNextButton)
 {
-    CMenuDlg* menu = OpenPicker(17);  // button 1, the only code 1
+    PickerLevel* menu = OpenPicker(17);  // button 1, the only code 1
     Move(menu, RowPoint(10));
     Click(menu->SubMenu(), RowPoint(6));
     EXPECT_EQ(profile.buttonFunctions[1], 36);
@@ -136,9 +136,9 @@ TEST_F(PickerDialogTest, TheLastPrimaryClickMovesToTheNextButton)
 
 TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(7));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     Press(sub, RowPoint(2));
     Release(sub, RowPoint(2));
@@ -149,9 +149,9 @@ TEST_F(PickerDialogTest, ReleaseOnTheSecondLevelBeforeReachingARowDoesNothing)
 
 TEST_F(PickerDialogTest, PressOnTheFirstLevelAndReleaseOnTheSecond)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(7));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     Press(menu, RowPoint(7));
     // Qt keeps delivering to the first level while the button is held.
@@ -166,9 +166,9 @@ TEST_F(PickerDialogTest, PressOnTheFirstLevelAndReleaseOnTheSecond)
 
 TEST_F(PickerDialogTest, ReleaseOutsideBothLevelsChoosesNothing)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(10));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     Move(sub, RowPoint(4));
     Press(sub, RowPoint(4));
@@ -186,7 +186,7 @@ TEST_F(PickerDialogTest, ReleaseOutsideBothLevelsChoosesNothing)
 
 TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     const auto pixel = [&](const QImage& img, int row) { return img.pixelColor(3, (row - 1) * kRow + 3); };
     QImage img = menu->Render();
     EXPECT_TRUE(Near(pixel(img, 2), kFace));
@@ -218,7 +218,7 @@ TEST_F(PickerDialogTest, HoverAndPressedLooksFollowThePointer)
     EXPECT_FALSE(hasText(img, 5, red));
 
     Move(menu, RowPoint(10));
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     Move(sub, RowPoint(3));
     EXPECT_EQ(sub->HoverRow(), 3);
@@ -250,13 +250,13 @@ TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         profile.buttonFunctions[static_cast<size_t>(c.entry - 16)] = c.code;
-        CMenuDlg* menu = OpenPicker(c.entry);
+        PickerLevel* menu = OpenPicker(c.entry);
         const QImage img = menu->Render();
         for (int r = 1; r <= kMenuRowCount; ++r)
             EXPECT_EQ(accentIn(img, r), r == c.menuRow) << "first-level row " << r;
         if (c.group != 0) {
             Move(menu, RowPoint(c.group));
-            CSubMenuDlg* subLevel = menu->SubMenu();
+            PickerSubLevel* subLevel = menu->SubMenu();
             ASSERT_NE(subLevel, nullptr);
             const QImage subImg = subLevel->Render();
             for (int r = 1; r <= SubMenuRowCount(c.group, 2); ++r)
@@ -270,7 +270,7 @@ TEST_F(PickerDialogTest, TheButtonsCurrentFunctionIsMarkedInBothLevels)
 
 TEST_F(PickerDialogTest, EscapeClosesTheInnermostLevel)
 {
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     Move(menu, RowPoint(8));
     ASSERT_NE(menu->SubMenu(), nullptr);
     Key(menu->SubMenu(), Qt::Key_Escape);
@@ -284,10 +284,10 @@ TEST_F(PickerDialogTest, EscapeClosesTheInnermostLevel)
 
 TEST_F(PickerDialogTest, OpeningAgainReplacesTheOpenPicker)
 {
-    QPointer<CMenuDlg> first = OpenPicker(17);
+    QPointer<PickerLevel> first = OpenPicker(17);
     Move(first, RowPoint(7));
-    QPointer<CSubMenuDlg> firstSub = first->SubMenu();
-    CMenuDlg* second = OpenPicker(20);
+    QPointer<PickerSubLevel> firstSub = first->SubMenu();
+    PickerLevel* second = OpenPicker(20);
     Settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(firstSub.isNull());
@@ -303,11 +303,11 @@ TEST_F(PickerDialogTest, MissingImagesLeaveAPlainWorkingList)
     for (const char* f : {kMenuImages.mask, kMenuImages.normal, kMenuImages.over, kMenuImages.down, kSubMenuImages.mask,
              kSubMenuImages.normal, kSubMenuImages.over, kSubMenuImages.down})
         QFile::remove(skinDir + f);
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     ASSERT_GT(menu->Size().rowHeight, 0);
     ASSERT_GT(menu->Size().width, 0);
     Move(menu, QPoint(10, menu->Size().rowHeight * 9 + 2));  // row 10
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->Rows(), 10);
     const QImage img = menu->Render();
@@ -327,12 +327,12 @@ TEST_F(PickerDialogTest, ImagesLargerThanASkinWindowCountAsMissing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(huge);
     }
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     EXPECT_LE(menu->Size().width, kMaxSkinImageSide);
     EXPECT_LE(menu->Size().height, kMaxSkinImageSide);
     EXPECT_LE(menu->width(), kMaxSkinImageSide);
     Move(menu, QPoint(10, menu->Size().rowHeight * 9 + 2));  // row 10
-    CSubMenuDlg* sub = menu->SubMenu();
+    PickerSubLevel* sub = menu->SubMenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_LE(sub->Size().height, kMaxSkinImageSide);
     Click(sub, QPoint(10, sub->Size().rowHeight / 2));
@@ -342,13 +342,13 @@ TEST_F(PickerDialogTest, ImagesLargerThanASkinWindowCountAsMissing)
 TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
 {
     owner->show();
-    CMenuDlg* menu = OpenPicker(18);
+    PickerLevel* menu = OpenPicker(18);
     picker.closeRequested = true;
     owner->repaint();
     EXPECT_FALSE(picker.closeRequested);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(windows.menu.isNull());
-    CloseMenuDlg(windows);  // closing a closed picker is harmless
+    ClosePickerWindows(windows);  // closing a closed picker is harmless
 }
 
 }  // namespace
@@ -383,8 +383,8 @@ TEST_F(PickerDialogTest, KeysWalkBothLevelsAndChoose)
     for (const Case& c : cases) {
         if (c.entry == 17)
             profile.buttonFunctions[2] = 1;  // button 1 is then not the last primary click
-        CMenuDlg* menu = OpenPicker(c.entry);
-        QPointer<CMenuDlg> guard = menu;
+        PickerLevel* menu = OpenPicker(c.entry);
+        QPointer<PickerLevel> guard = menu;
         menu->StartWithKeys();
         for (int key : c.keys)
             Key(menu, key);
@@ -406,7 +406,7 @@ TEST_F(PickerDialogTest, KeysWalkBothLevelsAndChoose)
 TEST_F(PickerDialogTest, KeysStartOnTheRowOfTheButtonsFunction)
 {
     profile.buttonFunctions[3] = 26;  // in the second group
-    CMenuDlg* menu = OpenPicker(19);
+    PickerLevel* menu = OpenPicker(19);
     menu->StartWithKeys();
     EXPECT_EQ(picker.menuHover, 8);
     EXPECT_EQ(menu->SubMenu(), nullptr) << "a key on a group row opens nothing by itself";

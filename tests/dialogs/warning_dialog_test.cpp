@@ -32,31 +32,31 @@ protected:
     }
 
     // Runs the warning modally while act works it from inside the modal loop.
-    int RunWith(std::function<void(WarningDlg*)> act)
+    WarningAnswer RunWith(std::function<void(WarningDialog*)> act)
     {
         QTimer::singleShot(0, [act] {
-            auto* dlg = qobject_cast<WarningDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            act(dlg);
+            auto* dialog = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
             // A test that left the dialog open ends it, so the loop returns.
-            if (dlg->isVisible())
-                dlg->done(99);
+            if (dialog->isVisible())
+                dialog->done(99);
         });
-        return RunWarningDlg(skinDir, skin, warning, kAt);
+        return RunWarningDialog(skinDir, skin, warning, kAt);
     }
 };
 
 TEST_F(WarningDialogTest, OpensAtThePopupPointWithTheMaskOutline)
 {
-    WarningDlg dlg(skinDir, skin, warning, kAt);
-    EXPECT_EQ(dlg.pos(), QPoint(300, 250));
-    EXPECT_EQ(dlg.size(), QSize(160, 100));
+    WarningDialog dialog(skinDir, skin, warning, kAt);
+    EXPECT_EQ(dialog.pos(), QPoint(300, 250));
+    EXPECT_EQ(dialog.size(), QSize(160, 100));
     EXPECT_EQ(warning.width, 160);
     EXPECT_EQ(warning.height, 100);
-    EXPECT_FALSE(dlg.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
-    EXPECT_TRUE(dlg.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
-    EXPECT_TRUE(dlg.Outline().contains(QPoint(10, 5)));
-    EXPECT_EQ(dlg.mask(), dlg.Outline());
+    EXPECT_FALSE(dialog.Outline().contains(QPoint(5, 5))) << "(101, 101, 101) is outside";
+    EXPECT_TRUE(dialog.Outline().contains(QPoint(50, 50))) << "(100, 255, 255) is inside";
+    EXPECT_TRUE(dialog.Outline().contains(QPoint(10, 5)));
+    EXPECT_EQ(dialog.mask(), dialog.Outline());
 }
 
 TEST_F(WarningDialogTest, ReleasesDecide)
@@ -64,44 +64,45 @@ TEST_F(WarningDialogTest, ReleasesDecide)
     struct Case {
         const char* what;
         QPoint at;
-        int result;
+        WarningAnswer result;
     } cases[] = {
-        {"continue", QPoint(30, 70), IDOK},
-        {"cancel", QPoint(100, 70), IDCANCEL},
-        {"the message", QPoint(40, 20), 99},
-        {"elsewhere", QPoint(80, 95), 99},
+        {"continue", QPoint(30, 70), WarningAnswer::Continue},
+        {"cancel", QPoint(100, 70), WarningAnswer::Cancel},
+        {"the message", QPoint(40, 20), WarningAnswer::None},
+        {"elsewhere", QPoint(80, 95), WarningAnswer::None},
     };
     for (const Case& c : cases) {
         bool stayed = false;
-        const int result = RunWith([&](WarningDlg* dlg) {
-            Click(dlg, c.at);
-            stayed = dlg->isVisible();
+        const WarningAnswer result = RunWith([&](WarningDialog* dialog) {
+            Click(dialog, c.at);
+            stayed = dialog->isVisible();
         });
         EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_EQ(stayed, c.result == 99) << c.what;
+        EXPECT_EQ(stayed, c.result == WarningAnswer::None) << c.what;
     }
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Key(dlg, Qt::Key_Escape); }), IDCANCEL) << "Escape cancels";
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Key(dialog, Qt::Key_Escape); }), WarningAnswer::Cancel)
+        << "Escape cancels";
 }
 
 TEST_F(WarningDialogTest, ReleaseBeforeMovingDoesNotReuseTheLastHover)
 {
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(30, 70)); }), IDOK);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Click(dialog, QPoint(30, 70)); }), WarningAnswer::Continue);
     EXPECT_EQ(warning.hover, 1) << "the hover stays after the dialog closed";
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Release(dlg, QPoint(80, 95)); }), 99);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Release(dialog, QPoint(80, 95)); }), WarningAnswer::None);
 }
 
 TEST_F(WarningDialogTest, HoverLookOnlyOnTheEntryUnderThePointer)
 {
-    WarningDlg dlg(skinDir, skin, warning, kAt);
-    dlg.show();
+    WarningDialog dialog(skinDir, skin, warning, kAt);
+    dialog.show();
     const auto at = [&](const QImage& img, const SkinRect& r) { return img.pixelColor(r.x + 1, r.y + 1); };
-    EXPECT_TRUE(Near(at(dlg.Render(), skin.warningRects[0]), kFace));
-    Move(&dlg, QPoint(30, 70));
-    QImage img = dlg.Render();
+    EXPECT_TRUE(Near(at(dialog.Render(), skin.warningRects[0]), kFace));
+    Move(&dialog, QPoint(30, 70));
+    QImage img = dialog.Render();
     EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kOver));
     EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kFace));
-    Move(&dlg, QPoint(100, 70));
-    img = dlg.Render();
+    Move(&dialog, QPoint(100, 70));
+    img = dialog.Render();
     EXPECT_TRUE(Near(at(img, skin.warningRects[0]), kFace));
     EXPECT_TRUE(Near(at(img, skin.warningRects[1]), kOver));
     EXPECT_TRUE(Near(at(img, skin.warningRects[2]), kFace)) << "the message has no hover look";
@@ -123,11 +124,11 @@ TEST_F(WarningDialogTest, MissingImagesStillLeaveAWayOut)
 {
     for (const char* f : {kWarnMaskImage, kWarnNormalImage, kWarnOverImage})
         QFile::remove(skinDir + f);
-    WarningDlg probe(skinDir, skin, warning, kAt);
+    WarningDialog probe(skinDir, skin, warning, kAt);
     EXPECT_GE(warning.width, 140);
     EXPECT_GE(warning.height, 84);
     EXPECT_TRUE(probe.Outline().contains(QPoint(100, 70)));
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) { Click(dlg, QPoint(100, 70)); }), IDCANCEL);
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) { Click(dialog, QPoint(100, 70)); }), WarningAnswer::Cancel);
 }
 
 // The main window's side: OpenFunctionPicker asks first when the button
@@ -143,13 +144,13 @@ public:
         for (const WindowCommand& c : commands) {
             switch (c.kind) {
             case WindowCommand::Kind::OpenPicker:
-                OpenMenuDlg(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
+                OpenPickerAt(m_owner, m_skinDir, m_picker, state.editEntry, state.popup);
                 break;
             case WindowCommand::Kind::ClosePicker:
-                CloseMenuDlg(m_picker.windows);
+                ClosePickerWindows(m_picker.windows);
                 break;
             case WindowCommand::Kind::AskWarning:
-                Run(OnWarningAnswer(state, RunWarningDlg(m_skinDir, m_picker.skin, m_warning, state.popup)));
+                Run(WarningAnswered(state, RunWarningDialog(m_skinDir, m_picker.skin, m_warning, state.popup)));
                 break;
             default:
                 break;
@@ -189,10 +190,10 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     for (const Case& c : cases) {
         QPoint openedAt;
         QTimer::singleShot(0, [&] {
-            QWidget* dlg = QApplication::activeModalWidget();
-            ASSERT_NE(dlg, nullptr);
-            openedAt = dlg->pos();
-            Click(dlg, c.release);
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            openedAt = dialog->pos();
+            Click(dialog, c.release);
         });
         shell.Open(18);
         EXPECT_EQ(openedAt, labelCorner) << c.what << ": at the label's lower-left corner";
@@ -200,7 +201,7 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
         if (windows.menu) {
             EXPECT_EQ(windows.menu->pos(), labelCorner);
         }
-        CloseMenuDlg(windows);
+        ClosePickerWindows(windows);
         Settle();
     }
 
@@ -208,9 +209,9 @@ TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
     profile.buttonFunctions[5] = 1;
     bool asked = false;
     QTimer::singleShot(0, [&] {
-        if (QWidget* dlg = QApplication::activeModalWidget()) {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
             asked = true;
-            Click(dlg, QPoint(100, 70));
+            Click(dialog, QPoint(100, 70));
         }
     });
     shell.Open(18);
@@ -228,32 +229,33 @@ TEST_F(WarningDialogTest, KeysChooseAnAnswer)
     struct Case {
         const char* what;
         std::vector<int> keys;
-        int result;
+        WarningAnswer result;
     } cases[] = {
-        {"Enter before any key highlighted an answer leaves the question open", {Qt::Key_Return}, 99},
-        {"Tab to continue", {Qt::Key_Tab, Qt::Key_Return}, IDOK},
-        {"Tab twice to cancel", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, IDCANCEL},
-        {"Left from nothing to cancel, Right round to continue", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Enter}, IDOK},
-        {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, IDCANCEL},
+        {"Enter before any key highlighted an answer leaves the question open", {Qt::Key_Return}, WarningAnswer::None},
+        {"Tab to continue", {Qt::Key_Tab, Qt::Key_Return}, WarningAnswer::Continue},
+        {"Tab twice to cancel", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, WarningAnswer::Cancel},
+        {"Left from nothing to cancel, Right round to continue", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Enter},
+            WarningAnswer::Continue},
+        {"Escape after a highlight still cancels", {Qt::Key_Tab, Qt::Key_Escape}, WarningAnswer::Cancel},
     };
     for (const Case& c : cases) {
-        const int result = RunWith([&](WarningDlg* dlg) {
+        const WarningAnswer result = RunWith([&](WarningDialog* dialog) {
             for (int key : c.keys)
-                if (dlg->isVisible())
-                    Key(dlg, key);
+                if (dialog->isVisible())
+                    Key(dialog, key);
         });
         EXPECT_EQ(result, c.result) << c.what;
     }
     // The keys' highlight shows in the over look, and a click still acts
     // only where the pointer is.
-    EXPECT_EQ(RunWith([](WarningDlg* dlg) {
-        Key(dlg, Qt::Key_Tab);
-        const QImage face = dlg->Render();
+    EXPECT_EQ(RunWith([](WarningDialog* dialog) {
+        Key(dialog, Qt::Key_Tab);
+        const QImage face = dialog->Render();
         EXPECT_TRUE(Near(face.pixelColor(25, 65), kOver));
         EXPECT_FALSE(Near(face.pixelColor(95, 65), kOver));
-        Release(dlg, QPoint(80, 95));
+        Release(dialog, QPoint(80, 95));
     }),
-        99);
+        WarningAnswer::None);
 }
 
 }  // namespace

@@ -124,12 +124,12 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     auto* editRepeat = new QLineEdit(&window);
     auto* editName = new QLineEdit(&window);
     auto* listMacros = new QListWidget(&window);
-    auto* listEvents = new CEditableListBox(&window);
+    auto* listEvents = new EditableListBox(&window);
     editRepeat->setGeometry(10, 10, 60, 24);
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    CAdvancedPage page(program, &window);
+    AdvancedPage page(program, &window);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -162,7 +162,7 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     EXPECT_GE(program.macros.Record(0).awDelay[0], 150);  // xdotool slept 0.2 s between the presses
 
     // Save with the repeat button and load back.
-    page.OnApplyRepeatCount();
+    page.ApplyRepeatCount();
     MacroTable saved;
     saved.Load(program.ports, program.paths.macroFile);
     ASSERT_EQ(saved.Count(), 1);

@@ -337,7 +337,7 @@ TEST_F(HidrawEmulatorTest, DeviceLinkFollowsUnplugAndPlug)
     OpenThroughDeviceLink();
     std::atomic<int> removals{0};
     m_transport->SetChangeCallback([this, &removals](const std::string& path, bool arrived) {
-        if (m_device.OnDeviceChange(path, arrived) == DeviceChange::Removed)
+        if (m_device.DeviceNodeChanged(path, arrived) == DeviceChange::Removed)
             ++removals;
     });
 

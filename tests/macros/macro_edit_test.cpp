@@ -49,23 +49,27 @@ TEST_F(MacroEdit, RowUnderTheClick)
 TEST_F(MacroEdit, InsertCommandTable)
 {
     struct Case {
-        int id;
+        MenuCommand id;
         uint8_t key, action;
         InsertWhere where;
-    } cases[] = {{32802, 0xF0, 1, InsertWhere::Before}, {32803, 0xF0, 2, InsertWhere::Before},
-        {32805, 0xF1, 2, InsertWhere::Before}, {32807, 0xF2, 2, InsertWhere::Before},
-        {32809, 0xF0, 1, InsertWhere::After}, {32812, 0xF1, 2, InsertWhere::After},
-        {32813, 0xF2, 1, InsertWhere::After}, {32814, 0xF2, 2, InsertWhere::After}};
+    } cases[] = {{MenuCommand::LeftPressBefore, 0xF0, 1, InsertWhere::Before},
+        {MenuCommand::LeftReleaseBefore, 0xF0, 2, InsertWhere::Before},
+        {MenuCommand::RightReleaseBefore, 0xF1, 2, InsertWhere::Before},
+        {MenuCommand::MiddleReleaseBefore, 0xF2, 2, InsertWhere::Before},
+        {MenuCommand::LeftPressAfter, 0xF0, 1, InsertWhere::After},
+        {MenuCommand::RightReleaseAfter, 0xF1, 2, InsertWhere::After},
+        {MenuCommand::MiddlePressAfter, 0xF2, 1, InsertWhere::After},
+        {MenuCommand::MiddleReleaseAfter, 0xF2, 2, InsertWhere::After}};
     for (auto c : cases) {
         auto cmd = InsertCommandOf(c.id);
-        ASSERT_TRUE(cmd) << c.id;
-        EXPECT_EQ(cmd->key, c.key) << c.id;
-        EXPECT_EQ(cmd->action, c.action) << c.id;
-        EXPECT_EQ(cmd->where, c.where) << c.id;
+        ASSERT_TRUE(cmd) << static_cast<int>(c.id);
+        EXPECT_EQ(cmd->key, c.key) << static_cast<int>(c.id);
+        EXPECT_EQ(cmd->action, c.action) << static_cast<int>(c.id);
+        EXPECT_EQ(cmd->where, c.where) << static_cast<int>(c.id);
     }
-    EXPECT_FALSE(InsertCommandOf(32808));
-    EXPECT_FALSE(InsertCommandOf(32780));
-    EXPECT_FALSE(InsertCommandOf(32815));
+    EXPECT_FALSE(InsertCommandOf(MenuCommand::None));
+    EXPECT_FALSE(InsertCommandOf(MenuCommand::ModifyDelay));
+    EXPECT_FALSE(InsertCommandOf(MenuCommand::DeleteEvent));
 }
 
 TEST_F(MacroEdit, AddAfterADelayLine)
@@ -75,7 +79,8 @@ TEST_F(MacroEdit, AddAfterADelayLine)
     ASSERT_TRUE(RightClick(3));  // delay line of delay 1
     EXPECT_EQ(edit.eventRow, 3);
     EXPECT_EQ(edit.contextEvent, 1);
-    ASSERT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32809), false, true, Lines()), EditOutcome::Done);
+    ASSERT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::LeftPressAfter), false, true, Lines()),
+        EditOutcome::Done);
     const MacroRecord& r = macros.Record(0);
     ASSERT_EQ(r.byEventCount, 5);
     EXPECT_EQ(r.aEvent[2].byKey, MACRO_KEY_LBUTTON);
@@ -88,22 +93,27 @@ TEST_F(MacroEdit, AddAfterADelayLine)
 TEST_F(MacroEdit, InsertIntoAnEmptyListAndWhenFull)
 {
     ASSERT_TRUE(RightClick(0));
-    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32805), false, true, 0), EditOutcome::Done);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::RightReleaseBefore), false, true, 0),
+        EditOutcome::Done);
     EXPECT_EQ(macros.Record(0).byEventCount, 1);
     EXPECT_EQ(macros.Record(0).aEvent[0].byKey, MACRO_KEY_RBUTTON);
     EXPECT_EQ(macros.Record(0).aEvent[0].byAction, MACRO_ACTION_RELEASE);
     EXPECT_EQ(macros.Record(0).awDelay[0], 30);
 
     edit = MacroEditState{};
-    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32809), false, true, 0), EditOutcome::Done);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::LeftPressAfter), false, true, 0),
+        EditOutcome::Done);
     EXPECT_EQ(edit.eventRow, 0);  // "after" into an empty list
 
     FillEvents(MACRO_INSERT_LIMIT);
     edit.eventRow = 4;
-    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), false, true, Lines()), EditOutcome::Overflow);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::LeftPressBefore), false, true, Lines()),
+        EditOutcome::Overflow);
     EXPECT_EQ(edit.eventRow, 4);
-    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), true, true, Lines()), EditOutcome::Ignored);
-    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(32802), false, false, Lines()), EditOutcome::Ignored);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::LeftPressBefore), true, true, Lines()),
+        EditOutcome::Ignored);
+    EXPECT_EQ(InsertContextEvent(edit, macros, *InsertCommandOf(MenuCommand::LeftPressBefore), false, false, Lines()),
+        EditOutcome::Ignored);
 }
 
 TEST_F(MacroEdit, ClickBelowTheLastLineOpensNoMenu)

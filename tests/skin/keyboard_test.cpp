@@ -69,7 +69,10 @@ protected:
         return out;
     }
 
-    KeyOutcome Key(int page, ::Key key, int control = -1) { return OnKey(skin, profile, keys, page, key, control); }
+    KeyOutcome Key(int page, ::Key key, int control = -1)
+    {
+        return KeyPressed(skin, profile, keys, page, key, control);
+    }
     // Tabs from nothing to the stop that starts at entry first of table.
     void TabTo(int page, EntryTable table, int first)
     {

@@ -232,14 +232,15 @@ TEST_F(PickerTest, WarningHotSpotsAndLabels)
     skin.warningRects = {SkinRect{10, 40, 40, 20}, SkinRect{70, 40, 40, 20}, SkinRect{10, 10, 100, 20}};
     skin.warningLabels = {"go", "stop", "sure?"};
     struct Case {
-        int x, y, hover, result;
+        int x, y, hover;
+        WarningAnswer result;
     } cases[] = {
-        {10, 40, 1, IDOK},
-        {49, 59, 1, IDOK},
-        {50, 40, 255, 0},
-        {70, 45, 2, IDCANCEL},
-        {20, 15, 255, 0},  // the message is no hot spot
-        {0, 0, 255, 0},
+        {10, 40, 1, WarningAnswer::Continue},
+        {49, 59, 1, WarningAnswer::Continue},
+        {50, 40, 255, WarningAnswer::None},
+        {70, 45, 2, WarningAnswer::Cancel},
+        {20, 15, 255, WarningAnswer::None},  // the message is no hot spot
+        {0, 0, 255, WarningAnswer::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WarnHoverAt(skin, c.x, c.y), c.hover) << c.x << "," << c.y;

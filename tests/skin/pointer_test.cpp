@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 struct CommandLog {
     PointerParts& parts;
     std::vector<std::string> calls;
-    int warningAnswer = IDOK;
+    WarningAnswer warningAnswer = WarningAnswer::Continue;
     bool resetAnswer = false;
     UnsavedAnswer unsavedAnswer = UnsavedAnswer::Discard;
 
@@ -72,15 +72,15 @@ struct CommandLog {
                 break;
             case Kind::AskWarning:
                 calls.push_back("warning");
-                Run(state, OnWarningAnswer(state, warningAnswer));
+                Run(state, WarningAnswered(state, warningAnswer));
                 break;
             case Kind::AskReset:
                 calls.push_back("reset-question");
-                Run(state, OnResetAnswer(parts, state, resetAnswer));
+                Run(state, ResetAnswered(parts, state, resetAnswer));
                 break;
             case Kind::AskUnsavedEdits:
                 calls.push_back("unsaved-question");
-                Run(state, OnUnsavedEditsAnswer(parts, state, unsavedAnswer));
+                Run(state, UnsavedEditsAnswered(parts, state, unsavedAnswer));
                 break;
             case Kind::AddMacro:
                 calls.push_back("add-macro");
@@ -139,12 +139,12 @@ protected:
     static std::pair<int, int> AdvancedSpot(int e) { return {e * 40 + 5, 405}; }
     static constexpr std::pair<int, int> kEmpty{700, 700};
 
-    void Move(std::pair<int, int> at) { shell.Run(state, OnMouseMove(parts, state, at.first, at.second)); }
-    void Release(std::pair<int, int> at) { shell.Run(state, OnLButtonUp(parts, state, at.first, at.second)); }
+    void Move(std::pair<int, int> at) { shell.Run(state, MoveTo(parts, state, at.first, at.second)); }
+    void Release(std::pair<int, int> at) { shell.Run(state, ReleaseAt(parts, state, at.first, at.second)); }
     void Press(std::pair<int, int> at)
     {
         Move(at);
-        shell.Run(state, OnLButtonDown(parts, state, at.first, at.second, kOrigin));
+        shell.Run(state, PressAt(parts, state, at.first, at.second, kOrigin));
     }
     void Click(std::pair<int, int> at)
     {
@@ -584,16 +584,16 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
     struct Case {
         std::array<int, 6> functions;
         int entry;
-        int answer;
+        WarningAnswer answer;
         bool warns;
         bool opens;
     } cases[] = {
-        {{1, 2, 3, 4, 5, 6}, 17, IDCANCEL, true, false},  // button 1 is the only primary click
-        {{1, 2, 3, 4, 5, 6}, 17, IDOK, true, true},
-        {{1, 2, 3, 4, 5, 6}, 17, 7, true, true},          // any other answer goes on
-        {{1, 2, 1, 4, 5, 6}, 17, IDCANCEL, false, true},  // button 3 clicks too
-        {{1, 2, 3, 4, 5, 6}, 18, IDCANCEL, false, true},
-        {{2, 2, 3, 4, 5, 6}, 18, IDCANCEL, true, false},  // nobody clicks: warn as well
+        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::Cancel, true, false},  // button 1 is the only primary click
+        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::Continue, true, true},
+        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::None, true, true},     // no answer goes on as well
+        {{1, 2, 1, 4, 5, 6}, 17, WarningAnswer::Cancel, false, true},  // button 3 clicks too
+        {{1, 2, 3, 4, 5, 6}, 18, WarningAnswer::Cancel, false, true},
+        {{2, 2, 3, 4, 5, 6}, 18, WarningAnswer::Cancel, true, false},  // nobody clicks: warn as well
     };
     for (const Case& c : cases) {
         state = PointerState{};
@@ -605,21 +605,21 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         EXPECT_EQ(shell.Did("warning"), c.warns) << c.entry;
         const SkinRect& r = skin.mainRects[c.entry];
         const std::string picker = "picker " + std::to_string(1000 + r.x) + "," + std::to_string(500 + r.y + r.height);
-        EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << c.answer;
+        EXPECT_EQ(shell.Did(picker), c.opens) << c.entry << " answer " << static_cast<int>(c.answer);
         EXPECT_EQ(state.pickerOpen, c.opens);
         EXPECT_EQ(state.editEntry, c.entry);
     }
 
     // The warning takes the button's release, so the label it came from must
     // not stay pressed, whichever way the warning ended.
-    for (int answer : {IDCANCEL, IDOK}) {
+    for (WarningAnswer answer : {WarningAnswer::Cancel, WarningAnswer::Continue}) {
         state = PointerState{};
         for (int b = 1; b <= 6; ++b)
             profile.buttonFunctions[b] = b;
         shell.warningAnswer = answer;
         Press(MainSpot(17));
-        EXPECT_FALSE(state.pressed) << "answer " << answer;
-        EXPECT_NE(state.hoverMain, 17) << "answer " << answer;
+        EXPECT_FALSE(state.pressed) << "answer " << static_cast<int>(answer);
+        EXPECT_NE(state.hoverMain, 17) << "answer " << static_cast<int>(answer);
     }
     state.pickerOpen = false;
 

@@ -65,7 +65,7 @@ public:
     void Ioctl(fuse_req_t req, unsigned int cmd, fuse_file_info* fi, unsigned flags, const void* inBuf, size_t inSize,
         size_t outSize);
 
-    static void OnInterrupt(fuse_req_t req, void* data);
+    static void Interrupted(fuse_req_t req, void* data);
 
     void Shutdown();
 

@@ -133,7 +133,7 @@ void Emulator::Read(fuse_req_t req, size_t size, fuse_file_info* fi)
     // A read that is interrupted before it is parked must not be parked;
     // the session runs on one thread, so nothing can interrupt between
     // this registration and the check below.
-    fuse_req_interrupt_func(req, &Emulator::OnInterrupt, this);
+    fuse_req_interrupt_func(req, &Emulator::Interrupted, this);
     std::vector<uint8_t> report;
     int error = 0;
     {
@@ -194,7 +194,7 @@ void Emulator::Poll(fuse_req_t req, fuse_file_info* fi, fuse_pollhandle* ph)
     fuse_reply_poll(req, revents);
 }
 
-void Emulator::OnInterrupt(fuse_req_t req, void* data)
+void Emulator::Interrupted(fuse_req_t req, void* data)
 {
     auto* self = static_cast<Emulator*>(data);
     bool found = false;

@@ -190,7 +190,7 @@ void MouseConnection::AwaitArrival()
     Publish(std::move(next));
 }
 
-DeviceChange MouseConnection::OnDeviceChange(const std::string& path, bool arrived)
+DeviceChange MouseConnection::DeviceNodeChanged(const std::string& path, bool arrived)
 {
     LogLine(m_log, "device", LogLevel::Debug, (arrived ? "node arrived: " : "node removed: ") + path);
     const auto state = Snapshot();

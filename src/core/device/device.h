@@ -100,7 +100,7 @@ public:
     // on another node). Removal of our path marks the mouse absent and
     // unplugged. While awaited every arriving node runs Open(), and the
     // first success is Arrived rather than Back.
-    DeviceChange OnDeviceChange(const std::string& path, bool arrived);
+    DeviceChange DeviceNodeChanged(const std::string& path, bool arrived);
 
     // Blocks until a snapshot newer than `generation` is published or stop is
     // true (then returns false). WakeWaiters() makes waiters look at stop.

@@ -72,7 +72,7 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
     return action;
 }
 
-void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop)
+void RunListener(const ListenerParts& parts, const std::atomic<bool>& stop)
 {
     MouseConnection& device = parts.device;
     std::vector<uint8_t> buffer;
@@ -119,7 +119,7 @@ void ListenerThread::Start()
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { ListenerThreadProc(m_parts, m_stop); });
+    m_thread = std::thread([this] { RunListener(m_parts, m_stop); });
 }
 
 void ListenerThread::Stop()

@@ -50,9 +50,9 @@ ListenerAction HandleInputReport(const ListenerParts& parts, const uint8_t* repo
 
 // Reads reports until stop is set: blocks in the read while the mouse is open
 // and waits for the next discovery while it is not, so it never spins.
-void ListenerThreadProc(const ListenerParts& parts, const std::atomic<bool>& stop);
+void RunListener(const ListenerParts& parts, const std::atomic<bool>& stop);
 
-// Runs ListenerThreadProc on a thread of its own; Stop() (or the destructor)
+// Runs RunListener on a thread of its own; Stop() (or the destructor)
 // wakes it and joins it.
 class ListenerThread {
 public:

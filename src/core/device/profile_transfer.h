@@ -31,6 +31,6 @@ std::string ImportProfile(Profile& profile, const Ports& ports);
 // Factory profile 1, presets into 2 to 5, current profile reloaded, factory
 // macros loaded and saved, then ApplyProfile, whose result it returns (the
 // caller starts the blink of a run prompt it armed). The macro table is
-// replaced, so a macro list on screen must be refilled (OnResetAnswer asks
+// replaced, so a macro list on screen must be refilled (ResetAnswered asks
 // for it).
 ApplyResult ResetToDefaults(const ApplyParts& parts);

@@ -168,7 +168,7 @@ void StopRunningMacro(DriverHandover& handover, Clock* clock)
     CutRunningMacro(handover, clock);
 }
 
-void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop)
+void RunActionLoop(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -196,7 +196,7 @@ void ActionThread::Start()
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { ActionThreadProc(m_parts, m_animations, m_stop); });
+    m_thread = std::thread([this] { RunActionLoop(m_parts, m_animations, m_stop); });
 }
 
 void ActionThread::Stop()

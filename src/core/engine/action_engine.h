@@ -48,9 +48,9 @@ void StopRunningMacro(DriverHandover& handover, Clock* clock);
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
 // each pass.
-void ActionThreadProc(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop);
+void RunActionLoop(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop);
 
-// Runs ActionThreadProc on a thread of its own. Stop() wakes it, cuts a
+// Runs RunActionLoop on a thread of its own. Stop() wakes it, cuts a
 // running macro short through the Clock port's Interrupt (a shutdown step)
 // and joins it.
 class ActionThread {

@@ -37,17 +37,18 @@ void EndEventContextMenu(MacroEditState& edit, int eventListSelection, int macro
     edit.contextEvent = edit.contextSelection / 2;  // truncates toward zero: no selection (-1) gives 0
 }
 
-std::optional<InsertCommand> InsertCommandOf(int commandId)
+std::optional<InsertCommand> InsertCommandOf(MenuCommand command)
 {
     static constexpr uint8_t kKeys[] = {MACRO_KEY_LBUTTON, MACRO_KEY_RBUTTON, MACRO_KEY_MBUTTON};
+    const int n = static_cast<int>(command);
     InsertWhere where;
     int offset;
-    if (commandId >= 32802 && commandId <= 32807) {
+    if (command >= MenuCommand::LeftPressBefore && command <= MenuCommand::MiddleReleaseBefore) {
         where = InsertWhere::Before;
-        offset = commandId - 32802;
-    } else if (commandId >= 32809 && commandId <= 32814) {
+        offset = n - static_cast<int>(MenuCommand::LeftPressBefore);
+    } else if (command >= MenuCommand::LeftPressAfter && command <= MenuCommand::MiddleReleaseAfter) {
         where = InsertWhere::After;
-        offset = commandId - 32809;
+        offset = n - static_cast<int>(MenuCommand::LeftPressAfter);
     } else {
         return std::nullopt;
     }

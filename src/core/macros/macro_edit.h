@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/macros/macro.h"
+#include "core/macros/menu_command.h"
 
 #include <optional>
 #include <string>
@@ -48,10 +49,8 @@ struct InsertCommand {
     uint8_t action;
     InsertWhere where;
 };
-// The twelve insert commands 32802..32807 (before) and 32809..32814 (after).
-std::optional<InsertCommand> InsertCommandOf(int commandId);
-constexpr int CMD_MODIFY_DELAY = 32780;
-constexpr int CMD_DELETE_EVENT = 32781;
+// What one of the twelve insert commands inserts; nothing for the others.
+std::optional<InsertCommand> InsertCommandOf(MenuCommand command);
 
 enum class EditOutcome {
     Ignored,   // recording, or no macro selected: nothing changed

@@ -401,7 +401,7 @@ bool EntryChecked(EntryTable table, int index, const Profile& profile, int macro
     return false;
 }
 
-KeyOutcome OnKey(
+KeyOutcome KeyPressed(
     const SkinLayout& skin, const Profile& profile, KeyboardState& state, int page, Key key, int focusedControl)
 {
     if (state.page != page) {

@@ -149,7 +149,7 @@ struct KeyOutcome {
 // next member of a radio group (round, skipping members a click cannot
 // choose) and step a slider (not round). Ctrl+1..5 click a profile, Ctrl+S
 // saves, Ctrl+Enter clicks apply, Ctrl+Tab and Ctrl+Shift+Tab change page.
-KeyOutcome OnKey(
+KeyOutcome KeyPressed(
     const SkinLayout& skin, const Profile& profile, KeyboardState& state, int page, Key key, int focusedControl);
 
 // The ring's rectangle now: the chosen member of a radio group, the whole

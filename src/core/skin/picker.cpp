@@ -225,13 +225,13 @@ int WarnHoverAt(const SkinLayout& skin, int32_t x, int32_t y)
     return kPickerNoRow;
 }
 
-int WarnReleaseResult(int hover)
+WarningAnswer WarnReleaseResult(int hover)
 {
     if (hover == 1)
-        return IDOK;
+        return WarningAnswer::Continue;
     if (hover == 2)
-        return IDCANCEL;
-    return 0;
+        return WarningAnswer::Cancel;
+    return WarningAnswer::None;
 }
 
 PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const TextMeasure& measure)

@@ -135,8 +135,14 @@ inline constexpr const char* kWarnOverImage = "/warning_over.jpg";
 
 // 1 inside warning entry 0, else 2 inside entry 1, else 255.
 int WarnHoverAt(const SkinLayout& skin, int32_t x, int32_t y);
-// What a release does: IDOK (1) on continue, IDCANCEL (2) on cancel, 0 nothing.
-int WarnReleaseResult(int hover);
+// How the warning dialog ended: on continue, on cancel, or (None) neither.
+enum class WarningAnswer {
+    None,
+    Continue,
+    Cancel,
+};
+// What a release over hover does: Continue on 1, Cancel on 2, else None.
+WarningAnswer WarnReleaseResult(int hover);
 // The hovered entry's rectangle from the over image, then the three labels in
 // red centred in their entries.
 PickerPaintPlan BuildWarningPaintPlan(const SkinLayout& skin, int hover, const TextMeasure& measure);

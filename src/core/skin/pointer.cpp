@@ -174,7 +174,7 @@ int HitTest(int32_t x, int32_t y, std::span<const SkinRect> table, int last)
     return kNoHit;
 }
 
-WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
+WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x, int32_t y)
 {
     const SkinLayout& skin = parts.skin;
     const int page = parts.animations.page.load();
@@ -197,7 +197,7 @@ WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32
     return out;
 }
 
-WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
+WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin)
 {
     WindowCommands out;
     if (!state.notice.empty()) {
@@ -224,7 +224,7 @@ WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x
     return out;
 }
 
-WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, int32_t)
+WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int32_t)
 {
     state.pressed = false;
     WindowCommands out{Repaint()};
@@ -253,7 +253,7 @@ WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, in
             out.push_back(Repaint());
             out.push_back(Do(Kind::AskUnsavedEdits));
         } else {
-            Append(out, OnUnsavedEditsAnswer(parts, state, UnsavedAnswer::Discard));
+            Append(out, UnsavedEditsAnswered(parts, state, UnsavedAnswer::Discard));
         }
     } else if (e == 12) {
         state.hoverMain = kNoHit;
@@ -270,7 +270,7 @@ WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t, in
     return out;
 }
 
-WindowCommands OnResetAnswer(PointerParts& parts, PointerState&, bool proceed)
+WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
@@ -302,7 +302,7 @@ bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer)
     return false;
 }
 
-WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer)
+WindowCommands UnsavedEditsAnswered(PointerParts& parts, PointerState& state, UnsavedAnswer answer)
 {
     const int number = std::exchange(state.pendingProfile, 0);
     if (number < 1 || number > PROFILE_COUNT || !SettleUnsavedEdits(parts, answer))
@@ -362,13 +362,13 @@ WindowCommands OpenFunctionPicker(
     return {Do(Kind::OpenPicker)};
 }
 
-WindowCommands OnWarningAnswer(PointerState& state, int answer)
+WindowCommands WarningAnswered(PointerState& state, WarningAnswer answer)
 {
     // The warning took the button's release and the pointer: the label is
     // neither pressed nor under the pointer any more.
     state.pressed = false;
     state.hoverMain = kNoHit;
-    if (answer == IDCANCEL)
+    if (answer == WarningAnswer::Cancel)
         return {Repaint()};
     state.pickerOpen = true;
     return {Repaint(), Do(Kind::OpenPicker)};

@@ -6,6 +6,7 @@
 // window carries out in order.
 #pragma once
 
+#include "core/skin/picker.h"
 #include "core/skin/skin_files.h"
 
 #include <algorithm>
@@ -52,10 +53,6 @@ struct PointerState {
     std::string notice;
 };
 
-// Results of the warning dialog.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-
 // One thing the window does for the pointer work.
 struct WindowCommand {
     enum class Kind {
@@ -78,13 +75,13 @@ struct WindowCommand {
         OpenPicker,
         ClosePicker,
         // The warning before the last primary-click button changes; the answer
-        // goes to OnWarningAnswer.
+        // goes to WarningAnswered.
         AskWarning,
         // The question before the factory reset overwrites every profile and
-        // the macro file; the answer goes to OnResetAnswer.
+        // the macro file; the answer goes to ResetAnswered.
         AskReset,
         // The question before another profile replaces edits nobody saved;
-        // the answer goes to OnUnsavedEditsAnswer.
+        // the answer goes to UnsavedEditsAnswered.
         AskUnsavedEdits,
         // The advanced page's editing commands, which read the child controls.
         AddMacro,
@@ -123,9 +120,9 @@ struct PointerParts {
 // The window's pointer handlers (client coordinates = skin coordinates), hit
 // testing the entries of the skin. windowOrigin is the top-left corner of the
 // window on the screen, from which the picker's place is reckoned.
-WindowCommands OnMouseMove(const PointerParts& parts, PointerState& state, int32_t x, int32_t y);
-WindowCommands OnLButtonDown(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
-WindowCommands OnLButtonUp(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
+WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x, int32_t y);
+WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
+WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
 
 // Switches to page 0, 1 or 2 with its child controls and animation thread.
 WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
@@ -134,10 +131,10 @@ WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 // skin.
 WindowCommands OpenFunctionPicker(
     PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin);
-// The rest of OpenFunctionPicker once the warning answered (IDOK, IDCANCEL or another value).
-WindowCommands OnWarningAnswer(PointerState& state, int answer);
+// The rest of OpenFunctionPicker once the warning answered (Continue, Cancel or None).
+WindowCommands WarningAnswered(PointerState& state, WarningAnswer answer);
 // The rest of the reset entry once the question answered: true resets.
-WindowCommands OnResetAnswer(PointerParts& parts, PointerState& state, bool proceed);
+WindowCommands ResetAnswered(PointerParts& parts, PointerState& state, bool proceed);
 
 // The answers to the question about edits nobody saved.
 enum class UnsavedAnswer {
@@ -153,4 +150,4 @@ bool HasUnsavedEdits(const PointerParts& parts);
 bool SettleUnsavedEdits(PointerParts& parts, UnsavedAnswer answer);
 // The rest of a profile choice once the question answered: the chosen
 // profile is loaded unless the edits had to stay.
-WindowCommands OnUnsavedEditsAnswer(PointerParts& parts, PointerState& state, UnsavedAnswer answer);
+WindowCommands UnsavedEditsAnswered(PointerParts& parts, PointerState& state, UnsavedAnswer answer);

@@ -31,17 +31,17 @@ QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr)
 QString Libraries()
 {
     const QStringList lines = {
-        CAboutDlg::tr("Qt %1：窗口、托盘与 D-Bus").arg(QString::fromLatin1(qVersion())),
-        CAboutDlg::tr("libudev：查找鼠标"),
-        CAboutDlg::tr("Xlib 与 XTest：按键与指针"),
-        CAboutDlg::tr("fontconfig：字体"),
+        AboutWindow::tr("Qt %1：窗口、托盘与 D-Bus").arg(QString::fromLatin1(qVersion())),
+        AboutWindow::tr("libudev：查找鼠标"),
+        AboutWindow::tr("Xlib 与 XTest：按键与指针"),
+        AboutWindow::tr("fontconfig：字体"),
     };
     return lines.join('\n');
 }
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutDlg");
     StyleWindow(*this, tr("关于 %1").arg(ProgramName()));
@@ -56,7 +56,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     name->setStyleSheet("color: rgb(0,172,214);");
     auto* heading = new QVBoxLayout;
     heading->addWidget(name);
-    heading->addWidget(Text(QCoreApplication::translate("CKVO_TarvoDlg", kWindowTitle), this));
+    heading->addWidget(Text(QCoreApplication::translate("MainWindow", kWindowTitle), this));
     heading->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-class CAboutDlg : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 };

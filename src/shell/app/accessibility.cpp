@@ -9,7 +9,7 @@
 #include "core/skin/keyboard.h"
 #include "core/skin/paint_plan.h"
 #include "shell/app/dialog_accessibility.h"
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 #include "shell/app/window_keys.h"
 #include "shell/painting/skin_painter.h"
 
@@ -60,16 +60,16 @@ QAccessible::Role RoleOf(EntryRole role)
 }
 
 // The window's page as the keyboard rules number it.
-int PageOf(CKVO_TarvoDlg& window)
+int PageOf(MainWindow& window)
 {
     return window.State().animations.page.load();
 }
 
 // Runs a click after the assistive tool's call returned: a click may open a
 // modal question, which must not hold the tool's request open.
-void ClickLater(CKVO_TarvoDlg* window, int page, EntryTable table, int index)
+void ClickLater(MainWindow* window, int page, EntryTable table, int index)
 {
-    QPointer<CKVO_TarvoDlg> guard = window;
+    QPointer<MainWindow> guard = window;
     QMetaObject::invokeMethod(
         window,
         [guard, page, table, index] {
@@ -88,7 +88,7 @@ class EntryAccessible : public QAccessibleInterface,
                         public QAccessibleActionInterface,
                         public QAccessibleValueInterface {
 public:
-    EntryAccessible(CKVO_TarvoDlg* window, int page, const PageItem& item, QAccessibleInterface* group)
+    EntryAccessible(MainWindow* window, int page, const PageItem& item, QAccessibleInterface* group)
         : m_window(window), m_page(page), m_item(item), m_group(group)
     { }
 
@@ -273,7 +273,7 @@ public:
     int Page() const { return m_page; }
 
 private:
-    QPointer<CKVO_TarvoDlg> m_window;
+    QPointer<MainWindow> m_window;
     int m_page;
     PageItem m_item;
     QAccessibleInterface* m_group;  // the radio group this entry belongs to, or null
@@ -284,8 +284,8 @@ private:
 // and its child controls, in the keyboard's order, then the labels.
 class MainWindowAccessible : public QAccessibleWidget {
 public:
-    explicit MainWindowAccessible(CKVO_TarvoDlg* window) : QAccessibleWidget(window, QAccessible::Window), m_dlg(window)
-    { }
+    explicit MainWindowAccessible(MainWindow* window)
+        : QAccessibleWidget(window, QAccessible::Window), m_dlg(window) { }
     ~MainWindowAccessible() override
     {
         for (const auto& [key, id] : m_entries)
@@ -374,7 +374,7 @@ public:
 private:
     MainWindowAccessible* Self() const { return const_cast<MainWindowAccessible*>(this); }
 
-    QPointer<CKVO_TarvoDlg> m_dlg;
+    QPointer<MainWindow> m_dlg;
     std::map<std::tuple<int, int, int, int, int, bool>, QAccessible::Id> m_entries;
 };
 
@@ -409,8 +409,8 @@ QAccessibleInterface* EntryAccessible::child(int index) const
 
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("CKVO_TarvoDlg"))
-        if (auto* w = qobject_cast<CKVO_TarvoDlg*>(object))
+    if (className == QLatin1String("MainWindow"))
+        if (auto* w = qobject_cast<MainWindow*>(object))
             return new MainWindowAccessible(w);
     return DialogAccessibleFor(className, object);
 }
@@ -435,13 +435,13 @@ void NameChildControls(
     }
 }
 
-std::string AccessibleStatusText(CKVO_TarvoDlg& window)
+std::string AccessibleStatusText(MainWindow& window)
 {
     const PaintState s = CapturePaintState(window.State(), window.Pointer());
     return s.statusNotice.empty() ? StatusText(s.driverRunning, s.runButton, true) : s.statusNotice;
 }
 
-void AnnounceWindowChanges(CKVO_TarvoDlg& window)
+void AnnounceWindowChanges(MainWindow& window)
 {
     if (!QAccessible::isActive())
         return;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-class CKVO_TarvoDlg;
+class MainWindow;
 class QWidget;
 struct SkinLayout;
 
@@ -22,8 +22,8 @@ void NameChildControls(
 
 // After a repaint of the main window: a status line that says something new
 // is announced, and the entry the keyboard moved to gets the focus event.
-void AnnounceWindowChanges(CKVO_TarvoDlg& window);
+void AnnounceWindowChanges(MainWindow& window);
 
 // The status line as a screen reader says it: the notice, or the driver
 // state with the run prompt's button (not its blink).
-std::string AccessibleStatusText(CKVO_TarvoDlg& window);
+std::string AccessibleStatusText(MainWindow& window);

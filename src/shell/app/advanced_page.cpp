@@ -11,8 +11,8 @@
 #include "shell/app/key_recorder.h"
 #include "shell/app/question_box.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
+#include "shell/controls/popup_menu.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -45,7 +45,7 @@ int CurSel(const QListWidget* list)
 }
 
 // Selects a line; a line the list does not have leaves nothing selected.
-void SetCurSel(QListWidget* list, int row)
+void SelectRow(QListWidget* list, int row)
 {
     if (!list)
         return;
@@ -86,69 +86,69 @@ int LineHeight(const QListWidget* list)
 QString DeleteMacroQuestion(const QString& macroName, const std::vector<ProfileButton>& buttons)
 {
     //: Between the buttons of one profile.
-    const QString separator = CAdvancedPage::tr("、");
+    const QString separator = AdvancedPage::tr("、");
     QStringList lines;
     for (size_t i = 0; i < buttons.size();) {
         const int profile = buttons[i].profile;
         QStringList names;
         for (; i < buttons.size() && buttons[i].profile == profile; ++i)
-            names << CAdvancedPage::tr("按键 %1").arg(buttons[i].button);
-        lines << CAdvancedPage::tr("配置 %1：%2").arg(profile).arg(names.join(separator));
+            names << AdvancedPage::tr("按键 %1").arg(buttons[i].button);
+        lines << AdvancedPage::tr("配置 %1：%2").arg(profile).arg(names.join(separator));
     }
-    return CAdvancedPage::tr("宏“%1”由这些按键播放：\n%2\n删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？")
+    return AdvancedPage::tr("宏“%1”由这些按键播放：\n%2\n删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？")
         .arg(macroName, lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace
 
-CAdvancedPage::CAdvancedPage(Program& program, QWidget* window, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<CKeyRecorder>(program, window))
+AdvancedPage::AdvancedPage(Program& program, QWidget* window, QObject* parent)
+    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<KeyRecorder>(program, window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
 
-CAdvancedPage::~CAdvancedPage() = default;
+AdvancedPage::~AdvancedPage() = default;
 
-void CAdvancedPage::AttachControls(
-    QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents)
+void AdvancedPage::AttachControls(
+    QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, EditableListBox* listEvents)
 {
     m_editRepeat = editRepeat;
     m_editMacroName = editMacroName;
     m_listMacros = listMacros;
     m_listEvents = listEvents;
-    m_bDelayEditOpen = false;
+    m_delayEditOpen = false;
     if (listMacros) {
         // A user's change of the selection only; the page's own selections
         // below block the list's signals. Once the selection has moved: a
         // click moves the current row first, while the old row is still the
         // selected one.
-        connect(listMacros, &QListWidget::itemSelectionChanged, this, [this] { OnMacroSelChange(); });
+        connect(listMacros, &QListWidget::itemSelectionChanged, this, [this] { ShowSelectedMacro(); });
     }
     if (listEvents) {
         // The right-click row rule counts whole lines from the top line.
         listEvents->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        connect(listEvents, &CEditableListBox::rowEditDone, this, [this] { OnEventEditDone(); });
+        connect(listEvents, &EditableListBox::rowEditDone, this, [this] { FinishEventEdit(); });
     }
 }
 
-void CAdvancedPage::SetMacroMenu(CKvoMenu* menu)
+void AdvancedPage::SetMacroMenu(PopupMenu* menu)
 {
     m_menu = menu;
 }
 
-bool CAdvancedPage::PageShows() const
+bool AdvancedPage::PageShows() const
 {
     return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
 }
 
-int CAdvancedPage::MacroListSelection() const
+int AdvancedPage::MacroListSelection() const
 {
     return CurSel(m_listMacros);
 }
 
-void CAdvancedPage::SaveMacros()
+void AdvancedPage::SaveMacros()
 {
     // The macro being recorded has lost its old events and does not hold
     // its new ones yet; the file keeps it as it was until the stop.
@@ -157,7 +157,7 @@ void CAdvancedPage::SaveMacros()
     m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
 }
 
-void CAdvancedPage::FaceChanged()
+void AdvancedPage::FaceChanged()
 {
     if (faceChanged)
         faceChanged();
@@ -167,7 +167,7 @@ void CAdvancedPage::FaceChanged()
 
 // ---------------------------------------------------------------- lists
 
-void CAdvancedPage::RefillMacroList()
+void AdvancedPage::RefillMacroList()
 {
     if (!m_listMacros)
         return;
@@ -192,14 +192,14 @@ void CAdvancedPage::RefillMacroList()
     macros.SetCurrent(cur);
     {
         const QSignalBlocker quiet(m_listMacros);
-        SetCurSel(m_listMacros, cur);
+        SelectRow(m_listMacros, cur);
     }
     if (QListWidgetItem* current = m_listMacros->currentItem())
         m_listMacros->scrollToItem(current);
-    OnMacroSelChange();
+    ShowSelectedMacro();
 }
 
-void CAdvancedPage::OnMacroSelChange()
+void AdvancedPage::ShowSelectedMacro()
 {
     const int m = MacroListSelection();
     // A list without a selection names no macro.
@@ -211,7 +211,7 @@ void CAdvancedPage::OnMacroSelChange()
     ShowMacroEvents(m);
 }
 
-void CAdvancedPage::ShowMacroEvents(int m)
+void AdvancedPage::ShowMacroEvents(int m)
 {
     m_program.macroEdit.keyUpCount = 0;
     m_program.macroEdit.keyDownCount = 0;
@@ -239,7 +239,7 @@ void CAdvancedPage::ShowMacroEvents(int m)
             m_listEvents->scrollToTop();
         }
         if (n > 0) {
-            SetCurSel(
+            SelectRow(
                 m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
             if (QListWidgetItem* current = m_listEvents->currentItem())
                 m_listEvents->scrollToItem(current);
@@ -254,7 +254,7 @@ void CAdvancedPage::ShowMacroEvents(int m)
     }
 }
 
-void CAdvancedPage::AddEventLine(int m, int j)
+void AdvancedPage::AddEventLine(int m, int j)
 {
     if (m < 0 || m >= MAX_MACROS)
         return;
@@ -271,12 +271,12 @@ void CAdvancedPage::AddEventLine(int m, int j)
     if (lines.delayLine)
         m_listEvents->addItem(ToQString(*lines.delayLine));
     m_listEvents->addItem(ToQString(lines.eventLine));
-    SetCurSel(m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
+    SelectRow(m_listEvents, m_program.recorder.recording ? m_listEvents->count() - 1 : m_program.macroEdit.eventRow);
 }
 
 // ---------------------------------------------------------------- page buttons
 
-void CAdvancedPage::OnAddMacro()
+void AdvancedPage::AddMacro()
 {
     if (!m_listMacros || !m_editMacroName)
         return;
@@ -290,9 +290,9 @@ void CAdvancedPage::OnAddMacro()
         // why nothing was added.
         {
             const QSignalBlocker quiet(m_listMacros);
-            SetCurSel(m_listMacros, added->index);
+            SelectRow(m_listMacros, added->index);
         }
-        OnMacroSelChange();
+        ShowSelectedMacro();
         if (Ui* ui = m_program.ports.ui)
             ui->MessageBox(tr("已有名为“%1”的宏，没有添加新宏；列表中已选中它。")
                                .arg(ToQString(m_program.macros.NameUtf8(added->index)))
@@ -309,12 +309,12 @@ void CAdvancedPage::OnAddMacro()
         const QSignalBlocker quiet(m_listMacros);
         // The line shows the name as the record holds it (at most 19 units).
         m_listMacros->addItem(ToQString(m_program.macros.NameUtf8(added->index)));
-        SetCurSel(m_listMacros, added->index);
+        SelectRow(m_listMacros, added->index);
     }
     SaveMacros();
 }
 
-void CAdvancedPage::OnDeleteMacro()
+void AdvancedPage::DeleteMacro()
 {
     if (m_program.recorder.recording || !m_listMacros)
         return;
@@ -336,7 +336,7 @@ void CAdvancedPage::OnDeleteMacro()
     {
         const QSignalBlocker quiet(m_listMacros);
         delete m_listMacros->takeItem(j);
-        SetCurSel(m_listMacros, i);
+        SelectRow(m_listMacros, i);
     }
     m_program.macros.SetCurrent(i);
     if (m_listMacros->count() > 0) {
@@ -353,7 +353,7 @@ void CAdvancedPage::OnDeleteMacro()
     ShowMacroEvents(i);
 }
 
-void CAdvancedPage::ToggleRecording()
+void AdvancedPage::ToggleRecording()
 {
     if (m_listEvents)
         m_listEvents->setFocus(Qt::OtherFocusReason);
@@ -376,13 +376,13 @@ void CAdvancedPage::ToggleRecording()
         FaceChanged();  // the record button reads "停止" or "录制" again
 }
 
-void CAdvancedPage::StopRecording()
+void AdvancedPage::StopRecording()
 {
     if (m_program.recorder.recording)
         ToggleRecording();
 }
 
-void CAdvancedPage::OnApplyRepeatCount()
+void AdvancedPage::ApplyRepeatCount()
 {
     const QString text = m_editRepeat ? m_editRepeat->text() : QString();
     const RepeatInput input = ParseRepeatCount(text.toStdString());
@@ -392,7 +392,7 @@ void CAdvancedPage::OnApplyRepeatCount()
     SaveMacros();
 }
 
-void CAdvancedPage::OnToggleRepeatMode()
+void AdvancedPage::ToggleRepeatMode()
 {
     const int m = m_program.macros.Current();
     m_program.macros.ToggleRepeatMode(m);
@@ -407,7 +407,7 @@ void CAdvancedPage::OnToggleRepeatMode()
 
 // ---------------------------------------------------------------- context menu
 
-void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
+void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
 {
     if (!m_listEvents)
         return;
@@ -417,38 +417,38 @@ void CAdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
     const int count = m_listEvents->count();
     const bool show = BeginEventContextMenu(m_program.macroEdit, LineHeight(m_listEvents), scrollPos, globalPos.y(),
         rect.top(), rect.contains(globalPos), count);
-    SetCurSel(m_listEvents, m_program.macroEdit.eventRow);
-    int command = 0;
+    SelectRow(m_listEvents, m_program.macroEdit.eventRow);
+    MenuCommand command = MenuCommand::None;
     if (show) {
         if (trackMenuHook) {
             command = trackMenuHook(globalPos);
         } else {
             if (!m_menu) {
-                m_ownMenu = std::make_unique<CKvoMenu>();
-                m_ownMenu->LoadMenu(IDR_MENU_MACRO);
+                m_ownMenu = std::make_unique<PopupMenu>();
+                m_ownMenu->Load(EventListMenu());
                 m_ownMenu->SetStyleSheet(DarkStyleSheet());
                 m_menu = m_ownMenu.get();
             }
-            command = m_menu->TrackPopupMenu(0, globalPos);
+            command = m_menu->Choose(0, globalPos);
         }
     }
     // The page may have been left while the menu was open.
-    EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->GetCurSel() : -1, MacroListSelection());
-    if (command != 0)
-        OnMenuCommand(command);
+    EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->SelectedLine() : -1, MacroListSelection());
+    if (command != MenuCommand::None)
+        RunMenuCommand(command);
 }
 
-void CAdvancedPage::OnMenuCommand(int commandId)
+void AdvancedPage::RunMenuCommand(MenuCommand command)
 {
-    if (const std::optional<InsertCommand> insert = InsertCommandOf(commandId))
-        OnInsertEvent(*insert);
-    else if (commandId == ID_DELETE_EVENT)
-        OnDeleteEvent();
-    else if (commandId == ID_MODIFY_DELAY)
-        OnModifyDelay();
+    if (const std::optional<InsertCommand> insert = InsertCommandOf(command))
+        InsertEvent(*insert);
+    else if (command == MenuCommand::DeleteEvent)
+        DeleteEvent();
+    else if (command == MenuCommand::ModifyDelay)
+        ModifyDelay();
 }
 
-void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
+void AdvancedPage::InsertEvent(const InsertCommand& command)
 {
     const int lines = m_listEvents ? m_listEvents->count() : 0;
     MacroEditState& edit = m_program.macroEdit;
@@ -467,7 +467,7 @@ void CAdvancedPage::OnInsertEvent(const InsertCommand& command)
     }
 }
 
-void CAdvancedPage::OnDeleteEvent()
+void AdvancedPage::DeleteEvent()
 {
     MacroEditState& edit = m_program.macroEdit;
     if (DeleteContextEvent(edit, m_program.macros, m_program.recorder.recording, MacroListSelection() >= 0)
@@ -477,17 +477,17 @@ void CAdvancedPage::OnDeleteEvent()
     }
 }
 
-void CAdvancedPage::OnModifyDelay()
+void AdvancedPage::ModifyDelay()
 {
     if (!m_listEvents || !CanModifyDelay(m_program.macroEdit, m_program.recorder.recording))
         return;
-    m_bDelayEditOpen = true;
-    m_listEvents->OnChar(1);
+    m_delayEditOpen = true;
+    m_listEvents->TypeCharacter(1);
 }
 
-int CAdvancedPage::OnEventEditDone()
+int AdvancedPage::FinishEventEdit()
 {
-    if (!m_bDelayEditOpen) {
+    if (!m_delayEditOpen) {
         // An edit the user opened with Ctrl+A is not applied; the list shows
         // the macro as it is again (not while recording, whose counters a
         // refill would reset).
@@ -497,7 +497,7 @@ int CAdvancedPage::OnEventEditDone()
     }
     // The list reports the end of one edit twice (Return, then the focus
     // leaving the editor); the first applies it.
-    m_bDelayEditOpen = false;
+    m_delayEditOpen = false;
     const MacroEditState& edit = m_program.macroEdit;
     if (!m_listEvents || edit.eventRow < 0 || edit.eventRow >= m_listEvents->count())
         return 0;
@@ -507,7 +507,7 @@ int CAdvancedPage::OnEventEditDone()
     return 0;
 }
 
-bool CAdvancedPage::eventFilter(QObject* watched, QEvent* event)
+bool AdvancedPage::eventFilter(QObject* watched, QEvent* event)
 {
     // The main window's filter of every right-button release, whichever of
     // its widgets it is for: taken at the window, so each release counts once.

@@ -20,63 +20,63 @@
 #include <functional>
 #include <memory>
 
-class CEditableListBox;
-class CKeyRecorder;
-class CKvoMenu;
+class EditableListBox;
+class KeyRecorder;
+class PopupMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
 struct Program;
 
-class CAdvancedPage : public QObject {
+class AdvancedPage : public QObject {
     Q_OBJECT
 public:
     // program holds the macro table, the recorder and the editor state the
     // page works on. window is the main window: it owns the context menu, its
     // key events are the recorder's and its right-button releases open the menu.
-    CAdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
-    ~CAdvancedPage() override;
+    AdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
+    ~AdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
     void AttachControls(
-        QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, CEditableListBox* listEvents);
+        QLineEdit* editRepeat, QLineEdit* editMacroName, QListWidget* listMacros, EditableListBox* listEvents);
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
-    void PageLeft() { m_bDelayEditOpen = false; }
+    void PageLeft() { m_delayEditOpen = false; }
     // The context menu (menu 154). Without one the page loads
     // its own on first use.
-    void SetMacroMenu(CKvoMenu* menu);
+    void SetMacroMenu(PopupMenu* menu);
 
     // Page entered, macro file loaded, factory reset.
     void RefillMacroList();
     // The macro list's selection changed.
-    void OnMacroSelChange();
+    void ShowSelectedMacro();
     // The event list shows macro m.
     void ShowMacroEvents(int m);
     // Appends the lines of event j of macro m to the event list.
     void AddEventLine(int m, int j);
 
     // The page's buttons 2 to 6.
-    void OnAddMacro();
-    void OnDeleteMacro();
+    void AddMacro();
+    void DeleteMacro();
     void ToggleRecording();
     // Stops a recording that runs (the program ends), keeping what it recorded.
     void StopRecording();
-    void OnApplyRepeatCount();
-    void OnToggleRepeatMode();
+    void ApplyRepeatCount();
+    void ToggleRepeatMode();
 
     // A right-button release anywhere in the main window while the page
     // shows and no recording runs (globalPos: the pointer on the screen).
     void OpenEventContextMenu(const QPoint& globalPos);
     // A command of the context menu.
-    void OnMenuCommand(int commandId);
-    void OnInsertEvent(const InsertCommand& command);
-    void OnDeleteEvent();
-    void OnModifyDelay();
+    void RunMenuCommand(MenuCommand command);
+    void InsertEvent(const InsertCommand& command);
+    void DeleteEvent();
+    void ModifyDelay();
     // The event list's in-place edit ended (kept or cancelled).
-    int OnEventEditDone();
+    int FinishEventEdit();
 
-    CKeyRecorder& Recorder() { return *m_recorder; }
+    KeyRecorder& Recorder() { return *m_recorder; }
 
     // The window's face may show something else now (the key counters, the
     // record and repeat-mode buttons). The main window repaints only what
@@ -87,8 +87,8 @@ public:
     // here instead of the modal box (true: delete).
     std::function<bool(const QString& question)> deleteQuestion;
 
-    // Tests choose the menu command here instead of the modal menu (0: none).
-    std::function<int(const QPoint& globalPos)> trackMenuHook;
+    // Tests choose the menu command here instead of the modal menu (None: none).
+    std::function<MenuCommand(const QPoint& globalPos)> trackMenuHook;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,11 +106,11 @@ private:
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
-    QPointer<CEditableListBox> m_listEvents;
-    QPointer<CKvoMenu> m_menu;
-    std::unique_ptr<CKvoMenu> m_ownMenu;
-    std::unique_ptr<CKeyRecorder> m_recorder;
+    QPointer<EditableListBox> m_listEvents;
+    QPointer<PopupMenu> m_menu;
+    std::unique_ptr<PopupMenu> m_ownMenu;
+    std::unique_ptr<KeyRecorder> m_recorder;
     // An edit of a delay line opened by the modify-delay command is open;
     // edits opened otherwise (Ctrl+A typed into the list) are not applied.
-    bool m_bDelayEditOpen = false;
+    bool m_delayEditOpen = false;
 };

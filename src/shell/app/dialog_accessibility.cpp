@@ -5,8 +5,8 @@
 
 #include "core/skin/keyboard.h"
 #include "core/skin/picker.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -37,9 +37,9 @@ public:
     }
     int Rows() const
     {
-        if (auto* menu = qobject_cast<CMenuDlg*>(object()))
+        if (auto* menu = qobject_cast<PickerLevel*>(object()))
             return menu->RowCount();
-        if (auto* sub = qobject_cast<CSubMenuDlg*>(object()))
+        if (auto* sub = qobject_cast<PickerSubLevel*>(object()))
             return sub->Rows();
         return 0;
     }
@@ -82,9 +82,9 @@ public:
     {
         if (t != QAccessible::Name || !m_dialog)
             return {};
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data()))
+        if (auto* menu = qobject_cast<PickerLevel*>(m_dialog.data()))
             return Q(menu->RowLabel(m_row));
-        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data()))
+        if (auto* sub = qobject_cast<PickerSubLevel*>(m_dialog.data()))
             return Q(sub->RowLabel(m_row));
         return {};
     }
@@ -106,11 +106,11 @@ public:
         s.focusable = true;
         s.checkable = true;
         int hover = kPickerNoRow, current = 0;
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data())) {
+        if (auto* menu = qobject_cast<PickerLevel*>(m_dialog.data())) {
             hover = menu->HoverRow();
             current = menu->CurrentRow();
             s.hasPopup = IsSubMenuGroup(m_row);
-        } else if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data())) {
+        } else if (auto* sub = qobject_cast<PickerSubLevel*>(m_dialog.data())) {
             hover = sub->HoverRow();
             current = sub->CurrentRow();
         }
@@ -132,9 +132,9 @@ public:
         QMetaObject::invokeMethod(
             m_dialog.data(),
             [level, row] {
-                if (auto* menu = qobject_cast<CMenuDlg*>(level.data())) {
+                if (auto* menu = qobject_cast<PickerLevel*>(level.data())) {
                     menu->ActivateRow(row);
-                } else if (auto* sub = qobject_cast<CSubMenuDlg*>(level.data())) {
+                } else if (auto* sub = qobject_cast<PickerSubLevel*>(level.data())) {
                     sub->SetHoverRow(row);
                     sub->ChooseHovered();
                 }
@@ -145,9 +145,9 @@ public:
 private:
     PickerSize Size() const
     {
-        if (auto* menu = qobject_cast<CMenuDlg*>(m_dialog.data()))
+        if (auto* menu = qobject_cast<PickerLevel*>(m_dialog.data()))
             return menu->Size();
-        if (auto* sub = qobject_cast<CSubMenuDlg*>(m_dialog.data()))
+        if (auto* sub = qobject_cast<PickerSubLevel*>(m_dialog.data()))
             return sub->Size();
         return {};
     }
@@ -183,9 +183,9 @@ QAccessibleInterface* PickerLevelAccessible::focusChild() const
 
 // ---------------------------------------------------------------- warning
 
-class WarningPartAccessible : public DialogPartAccessible<WarningDlg> {
+class WarningPartAccessible : public DialogPartAccessible<WarningDialog> {
 public:
-    WarningPartAccessible(WarningDlg* dlg, int entry) : DialogPartAccessible(dlg), m_entry(entry) { }
+    WarningPartAccessible(WarningDialog* dialog, int entry) : DialogPartAccessible(dialog), m_entry(entry) { }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && m_dialog ? Q(m_dialog->Skin().warningLabels[static_cast<size_t>(m_entry)])
@@ -225,13 +225,13 @@ public:
     {
         if (name != pressAction() || !m_dialog)
             return;
-        QPointer<WarningDlg> dlg = m_dialog;
+        QPointer<WarningDialog> dialog = m_dialog;
         const int hover = m_entry + 1;
         QMetaObject::invokeMethod(
             m_dialog.data(),
-            [dlg, hover] {
-                if (dlg)
-                    dlg->Answer(hover);
+            [dialog, hover] {
+                if (dialog)
+                    dialog->Answer(hover);
             },
             Qt::QueuedConnection);
     }
@@ -242,10 +242,11 @@ private:
 
 class WarningAccessible : public QAccessibleWidget {
 public:
-    explicit WarningAccessible(WarningDlg* dlg) : QAccessibleWidget(dlg, QAccessible::AlertMessage), m_dlg(dlg)
+    explicit WarningAccessible(WarningDialog* dialog)
+        : QAccessibleWidget(dialog, QAccessible::AlertMessage), m_dlg(dialog)
     {
         for (int e = 0; e < kWarnEntryCount; ++e)
-            m_parts.push_back(QAccessible::registerAccessibleInterface(new WarningPartAccessible(dlg, e)));
+            m_parts.push_back(QAccessible::registerAccessibleInterface(new WarningPartAccessible(dialog, e)));
     }
     ~WarningAccessible() override
     {
@@ -281,7 +282,7 @@ public:
     }
 
 private:
-    QPointer<WarningDlg> m_dlg;
+    QPointer<WarningDialog> m_dlg;
     std::vector<QAccessible::Id> m_parts;
 };
 
@@ -289,11 +290,11 @@ private:
 
 QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("CMenuDlg") || className == QLatin1String("CSubMenuDlg"))
+    if (className == QLatin1String("PickerLevel") || className == QLatin1String("PickerSubLevel"))
         if (auto* w = qobject_cast<QWidget*>(object))
             return new PickerLevelAccessible(w);
-    if (className == QLatin1String("WarningDlg"))
-        if (auto* w = qobject_cast<WarningDlg*>(object))
+    if (className == QLatin1String("WarningDialog"))
+        if (auto* w = qobject_cast<WarningDialog*>(object))
             return new WarningAccessible(w);
     return nullptr;
 }

@@ -65,21 +65,21 @@ KeyMessage KeyMessageOf(const QKeyEvent& event)
     return {message, vk};
 }
 
-CKeyRecorder::CKeyRecorder(Program& program, QWidget* window, QObject* parent)
+KeyRecorder::KeyRecorder(Program& program, QWidget* window, QObject* parent)
     : QObject(parent), m_program(program), m_window(window)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
-        connect(app, &QCoreApplication::aboutToQuit, this, &CKeyRecorder::ReleaseGrab);
+        connect(app, &QCoreApplication::aboutToQuit, this, &KeyRecorder::ReleaseGrab);
     }
 }
 
-CKeyRecorder::~CKeyRecorder()
+KeyRecorder::~KeyRecorder()
 {
     ReleaseGrab();
 }
 
-RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
+RecordingChange KeyRecorder::Toggle(int macroListCount, int selection, std::u16string_view name)
 {
     const RecordingChange change
         = ToggleRecording(m_program.recorder, m_program.macros, m_program.macroEdit, macroListCount, selection, name);
@@ -91,26 +91,26 @@ RecordingChange CKeyRecorder::Toggle(int macroListCount, int selection, std::u16
     return change;
 }
 
-void CKeyRecorder::Grab()
+void KeyRecorder::Grab()
 {
-    if (m_bGrabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
+    if (m_grabbed || !m_window || !m_window->isVisible() || m_window->isMinimized())
         return;
     QWindow* window = m_window->windowHandle();
     // False on platforms without grabs and when another client holds the
     // keyboard; the recording then runs on the keys that reach us.
-    m_bGrabbed = window && window->setKeyboardGrabEnabled(true);
+    m_grabbed = window && window->setKeyboardGrabEnabled(true);
 }
 
-void CKeyRecorder::NoteGrab()
+void KeyRecorder::NoteGrab()
 {
-    m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_bGrabbed;
+    m_program.recorder.windowKeysOnly = m_program.recorder.recording && !m_grabbed;
 }
 
-void CKeyRecorder::ReleaseGrab()
+void KeyRecorder::ReleaseGrab()
 {
-    if (!m_bGrabbed)
+    if (!m_grabbed)
         return;
-    m_bGrabbed = false;
+    m_grabbed = false;
     if (m_window) {
         if (QWindow* window = m_window->windowHandle())
             window->setKeyboardGrabEnabled(false);
@@ -121,11 +121,11 @@ void CKeyRecorder::ReleaseGrab()
         XFlush(display);
 }
 
-bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
+bool KeyRecorder::HandleKeyEvent(QKeyEvent* event)
 {
     // Under the grab every key belongs to the recorder, as under a hook that
     // passes nothing on; without it the fixed key rules decide.
-    const bool swallowAll = m_bGrabbed;
+    const bool swallowAll = m_grabbed;
     const KeyMessage key = KeyMessageOf(*event);
     if (key.message == 0 || key.vk == 0)
         return swallowAll;
@@ -134,7 +134,7 @@ bool CKeyRecorder::HandleKeyEvent(QKeyEvent* event)
     return swallowAll || verdict == KeyVerdict::Swallow;
 }
 
-bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
+bool KeyRecorder::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -146,7 +146,7 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ShortcutOverride:
         // No shortcut of the window may act on a key that is being recorded.
-        if (m_program.recorder.recording && m_bGrabbed) {
+        if (m_program.recorder.recording && m_grabbed) {
             event->accept();
             return true;
         }
@@ -163,7 +163,7 @@ bool CKeyRecorder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Shown again during a recording: X grants a grab only to a window
         // that is on the screen.
-        if (m_program.recorder.recording && !m_bGrabbed && m_window && watched == m_window->windowHandle()
+        if (m_program.recorder.recording && !m_grabbed && m_window && watched == m_window->windowHandle()
             && m_window->windowHandle()->isExposed()) {
             Grab();
             // The status line says whether only this window's keys count.

@@ -35,21 +35,21 @@ uint8_t VirtualKeyOfKeyEvent(const QKeyEvent& event);
 // Alt is held.
 KeyMessage KeyMessageOf(const QKeyEvent& event);
 
-class CKeyRecorder : public QObject {
+class KeyRecorder : public QObject {
     Q_OBJECT
 public:
     // program holds the recorder, the macro table it records into and the
     // editor's counters; window is the main window: its keyboard is grabbed
     // while recording.
-    CKeyRecorder(Program& program, QWidget* window, QObject* parent = nullptr);
-    ~CKeyRecorder() override;  // releases the grab
+    KeyRecorder(Program& program, QWidget* window, QObject* parent = nullptr);
+    ~KeyRecorder() override;  // releases the grab
 
     // The recorder's toggle plus the capture: the grab is taken when a
     // recording starts and released when it stops.
     RecordingChange Toggle(int macroListCount, int selection, std::u16string_view name);
 
     // True while this program holds the keyboard grab.
-    bool HasGrab() const { return m_bGrabbed; }
+    bool HasGrab() const { return m_grabbed; }
 
     // One key event that reached one of the program's windows while a
     // recording runs; true when it goes no further.
@@ -69,5 +69,5 @@ private:
 
     Program& m_program;
     QPointer<QWidget> m_window;
-    bool m_bGrabbed = false;
+    bool m_grabbed = false;
 };

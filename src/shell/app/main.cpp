@@ -1,4 +1,4 @@
-#include "shell/app/app.h"
+#include "shell/app/application.h"
 #include "shell/app/options.h"
 #include "shell/app/quit_signals.h"
 #include "shell/app/script_command.h"
@@ -41,6 +41,6 @@ int main(int argc, char** argv)
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    CKVO_TarvoApp program(options);
-    return program.InitInstance();
+    Application program(options);
+    return program.Run();
 }

@@ -11,10 +11,10 @@ void PowerWatcher::Start()
     if (!bus.isConnected())
         return;
     m_connected = bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-        "PrepareForSleep", this, SLOT(OnPrepareForSleep(bool)));
+        "PrepareForSleep", this, SLOT(SleepStateChanged(bool)));
 }
 
-void PowerWatcher::OnPrepareForSleep(bool goingToSleep)
+void PowerWatcher::SleepStateChanged(bool goingToSleep)
 {
     if (!goingToSleep)
         emit resumed();

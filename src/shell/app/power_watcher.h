@@ -20,7 +20,7 @@ signals:
     void resumed();
 
 private slots:
-    void OnPrepareForSleep(bool goingToSleep);
+    void SleepStateChanged(bool goingToSleep);
 
 private:
     bool m_started = false;

@@ -4,14 +4,14 @@
 #include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
-#include "shell/app/main_dialog.h"
-#include "shell/app/program_rules_dlg.h"
+#include "shell/app/main_window.h"
+#include "shell/app/program_rules_dialog.h"
 #include "shell/app/qt_ui.h"
 
 #include <QDialog>
 #include <QMetaObject>
 
-ProfileFollower::ProfileFollower(Program& program, CKVO_TarvoDlg& window, bool wayland, QObject* parent)
+ProfileFollower::ProfileFollower(Program& program, MainWindow& window, bool wayland, QObject* parent)
     : QObject(parent), m_program(program), m_window(window), m_wayland(wayland)
 { }
 
@@ -62,7 +62,7 @@ void ProfileFollower::Watch()
     // before this object goes, and a queued call dies with its object.
     m_problem = m_watcher->Start({}, [this](const ActiveProgram& program) {
         QMetaObject::invokeMethod(
-            this, [this, program] { OnActiveProgram(program); }, Qt::QueuedConnection);
+            this, [this, program] { ActiveProgramChanged(program); }, Qt::QueuedConnection);
     });
     if (!m_problem.empty()) {
         m_watcher.reset();
@@ -71,7 +71,7 @@ void ProfileFollower::Watch()
     }
 }
 
-void ProfileFollower::OnActiveProgram(const ActiveProgram& program)
+void ProfileFollower::ActiveProgramChanged(const ActiveProgram& program)
 {
     if (m_window.IsShutDown() || !m_rules.enabled)
         return;
@@ -94,7 +94,7 @@ void ProfileFollower::EditRules(QWidget* parent)
     std::vector<ActiveProgram> running;
     if (!m_wayland)
         running = ActiveWindowWatcher::RunningPrograms({});
-    CProgramRulesDlg dialog(m_rules, unavailable, std::move(running), parent);
+    ProgramRulesDialog dialog(m_rules, unavailable, std::move(running), parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ProgramRules rules = dialog.Rules();

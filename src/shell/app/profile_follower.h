@@ -12,7 +12,7 @@ class QWidget;
 #include <string>
 
 class ActiveWindowWatcher;
-class CKVO_TarvoDlg;
+class MainWindow;
 struct Program;
 
 class ProfileFollower : public QObject {
@@ -20,7 +20,7 @@ class ProfileFollower : public QObject {
 public:
     // wayland: the session has no portable way to ask for the active window,
     // so the feature stays off there.
-    ProfileFollower(Program& program, CKVO_TarvoDlg& window, bool wayland, QObject* parent = nullptr);
+    ProfileFollower(Program& program, MainWindow& window, bool wayland, QObject* parent = nullptr);
     ~ProfileFollower() override;
 
     // Reads the rules from config.ini and watches when they are on.
@@ -39,13 +39,13 @@ public:
     void EditRules(QWidget* parent);
 
     // The window thread's part: the rules' switch for a program in front.
-    void OnActiveProgram(const ActiveProgram& program);
+    void ActiveProgramChanged(const ActiveProgram& program);
 
 private:
     void Watch();
 
     Program& m_program;
-    CKVO_TarvoDlg& m_window;
+    MainWindow& m_window;
     bool m_wayland;
     ProgramRules m_rules;
     std::unique_ptr<ActiveWindowWatcher> m_watcher;

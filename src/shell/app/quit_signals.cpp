@@ -44,7 +44,7 @@ QuitSignalWatcher::QuitSignalWatcher(QObject* parent) : QObject(parent)
         return;
     }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignalWatcher::OnReadable);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignalWatcher::ReadSignals);
 }
 
 QuitSignalWatcher::~QuitSignalWatcher()
@@ -54,7 +54,7 @@ QuitSignalWatcher::~QuitSignalWatcher()
         close(m_fd);
 }
 
-void QuitSignalWatcher::OnReadable()
+void QuitSignalWatcher::ReadSignals()
 {
     // Every pending signal is taken; the shutdown runs once whatever came
     // (a logout sends SIGTERM and SIGHUP together), and later ones find it

@@ -27,7 +27,7 @@ signals:
     void quitRequested(int signal);
 
 private:
-    void OnReadable();
+    void ReadSignals();
 
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;

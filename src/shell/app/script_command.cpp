@@ -10,7 +10,7 @@
 #include "core/profile/paths.h"
 #include "core/program.h"
 #include "core/skin/skin_files.h"
-#include "shell/app/app.h"
+#include "shell/app/application.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"

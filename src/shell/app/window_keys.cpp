@@ -3,8 +3,8 @@
 #include "core/engine/animation.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
-#include "shell/app/main_dialog.h"
-#include "shell/dialogs/menu_dlg.h"
+#include "shell/app/main_window.h"
+#include "shell/dialogs/picker_levels.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -82,7 +82,7 @@ bool OpensWindowMenu(const QKeyEvent* event)
 
 }  // namespace
 
-WindowKeys::WindowKeys(CKVO_TarvoDlg& window) : QObject(&window), m_window(window)
+WindowKeys::WindowKeys(MainWindow& window) : QObject(&window), m_window(window)
 {
     qApp->installEventFilter(this);
 }
@@ -101,7 +101,7 @@ SkinRect WindowKeys::Ring() const
     return FocusRing(program.skin, program.profile, m_state, program.animations.page.load());
 }
 
-void WindowKeys::OnPointerPress()
+void WindowKeys::PointerPressed()
 {
     if (m_state.ring) {
         m_state.ring = false;
@@ -174,7 +174,7 @@ bool WindowKeys::HandleKey(QKeyEvent* event)
         return false;
     Program& program = m_window.State();
     const int page = program.animations.page.load();
-    const KeyOutcome out = OnKey(program.skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
+    const KeyOutcome out = KeyPressed(program.skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
     switch (out.kind) {
     case KeyOutcome::Kind::None:
         return false;

@@ -11,21 +11,21 @@
 
 #include <QObject>
 
-class CKVO_TarvoDlg;
+class MainWindow;
 class QKeyEvent;
 class QWidget;
 
 class WindowKeys : public QObject {
     Q_OBJECT
 public:
-    explicit WindowKeys(CKVO_TarvoDlg& window);
+    explicit WindowKeys(MainWindow& window);
     ~WindowKeys() override;
 
     const KeyboardState& State() const { return m_state; }
     // The ring's place for the next repaint (empty when it does not show).
     SkinRect Ring() const;
     // A pointer press hides the ring until the next key that moves it.
-    void OnPointerPress();
+    void PointerPressed();
     // The child control (0 to 3) that has the keyboard, or -1 when the window
     // itself has it; -2 when some other widget of the window has it.
     int FocusedControl() const;
@@ -39,6 +39,6 @@ private:
     QWidget* Control(int index) const;
     void Repaint();
 
-    CKVO_TarvoDlg& m_window;
+    MainWindow& m_window;
     KeyboardState m_state;
 };

@@ -6,4 +6,4 @@
 
 #include <QtGlobal>
 
-inline constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("CKVO_TarvoDlg", "岚枢6键宏编程游戏鼠");
+inline constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("MainWindow", "岚枢6键宏编程游戏鼠");

@@ -29,12 +29,12 @@ bool IsReturn(int key)
 
 }  // namespace
 
-// ---------------------------------------------------------------- CEditHelper
+// ---------------------------------------------------------------- RowEditor
 
-CEditHelper::CEditHelper(QWidget* parent) : QLineEdit(parent)
+RowEditor::RowEditor(QWidget* parent) : QLineEdit(parent)
 { }
 
-void CEditHelper::keyPressEvent(QKeyEvent* event)
+void RowEditor::keyPressEvent(QKeyEvent* event)
 {
     // Return and Escape act on release; their presses must not travel on to
     // the window, where they would close a dialog.
@@ -45,7 +45,7 @@ void CEditHelper::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void CEditHelper::keyReleaseEvent(QKeyEvent* event)
+void RowEditor::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) {
         if (IsReturn(event->key()))
@@ -56,7 +56,7 @@ void CEditHelper::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
 }
 
-void CEditHelper::focusOutEvent(QFocusEvent* event)
+void RowEditor::focusOutEvent(QFocusEvent* event)
 {
     // An opening pop-up menu takes no focus from the editor on other systems
     // either; every other focus loss keeps the typed text.
@@ -65,19 +65,19 @@ void CEditHelper::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
-// ---------------------------------------------------------------- CEditableListBox
+// ---------------------------------------------------------------- EditableListBox
 
-CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
-    : QListWidget(parent), m_bNotify(notifyChanges), m_bSort(sorted)
+EditableListBox::EditableListBox(QWidget* parent, bool notifyChanges, bool sorted)
+    : QListWidget(parent), m_notify(notifyChanges), m_sort(sorted)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Only our own editor edits lines.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
 
-    m_edit = new CEditHelper(viewport());
+    m_edit = new RowEditor(viewport());
     m_edit->hide();
-    connect(m_edit, &CEditHelper::rowEditEnd, this, &CEditableListBox::EndEdit);
+    connect(m_edit, &RowEditor::rowEditEnd, this, &EditableListBox::EndEdit);
 
     // Scrolling by the user (scroll bar, wheel) keeps the typed text; the
     // list's own scrolling to a selected line does not count.
@@ -85,36 +85,36 @@ CEditableListBox::CEditableListBox(QWidget* parent, bool notifyChanges, bool sor
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { EndEdit(true); });
 }
 
-CEditableListBox::~CEditableListBox()
+EditableListBox::~EditableListBox()
 {
     // No signals from the editor while the list is half destroyed.
     m_edit->disconnect(this);
 }
 
-void CEditableListBox::keyPressEvent(QKeyEvent* event)
+void EditableListBox::keyPressEvent(QKeyEvent* event)
 {
     const int code = CharCodeOf(event);
     if (code >= 0)
-        OnChar(code);
+        TypeCharacter(code);
     QListWidget::keyPressEvent(event);
 }
 
-void CEditableListBox::OnChar(int character)
+void EditableListBox::TypeCharacter(int character)
 {
-    m_nPendingChar = character;
+    m_pendingChar = character;
     BeginEdit();
 }
 
-void CEditableListBox::BeginEdit()
+void EditableListBox::BeginEdit()
 {
-    if (m_nPendingChar != 1)
+    if (m_pendingChar != 1)
         return;
-    m_nPendingChar = 0;
+    m_pendingChar = 0;
     // A second request while editing ends the open edit first (kept), so
     // that one editor stands over one line.
     EndEdit(true);
 
-    const int i = GetCurSel();
+    const int i = SelectedLine();
     QRect r(0, 0, 0, 0);
     if (i >= 0)
         r = visualItemRect(item(i));
@@ -125,61 +125,61 @@ void CEditableListBox::BeginEdit()
     m_edit->setFont(font());
     m_edit->setText(i >= 0 ? item(i)->text() : QString());
     m_edit->selectAll();
-    m_bEditOpen = true;
-    m_nEditItem = i;
+    m_editOpen = true;
+    m_editItem = i;
     m_edit->show();
     m_edit->raise();
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CEditableListBox::EndEdit(bool keepText)
+void EditableListBox::EndEdit(bool keepText)
 {
-    if (!m_bEditOpen)
+    if (!m_editOpen)
         return;
     // The owner may have removed lines while the editor was open.
-    if (keepText && m_nEditItem >= 0 && m_nEditItem < count()) {
-        const QString oldText = item(m_nEditItem)->text();
+    if (keepText && m_editItem >= 0 && m_editItem < count()) {
+        const QString oldText = item(m_editItem)->text();
         const QString newText = m_edit->text();
         if (oldText != newText) {
-            delete takeItem(m_nEditItem);
-            if (m_bSort) {
-                m_nEditItem = AddString(newText);
+            delete takeItem(m_editItem);
+            if (m_sort) {
+                m_editItem = AddLine(newText);
             } else {
-                insertItem(m_nEditItem, newText);
+                insertItem(m_editItem, newText);
             }
-            setCurrentRow(m_nEditItem);
-            if (m_bNotify)
-                emit rowEditChanged(m_nEditItem, oldText);
+            setCurrentRow(m_editItem);
+            if (m_notify)
+                emit rowEditChanged(m_editItem, oldText);
         }
     }
-    m_nEditItem = -1;
+    m_editItem = -1;
     CloseEditor();
     emit rowEditDone();
 }
 
-void CEditableListBox::CloseEditor()
+void EditableListBox::CloseEditor()
 {
-    if (!m_bEditOpen)
+    if (!m_editOpen)
         return;
     // Closing a focused editor takes the focus from it first; the editor
     // then asks for an end of its own, which finds no line to change but
     // still reports the end (the second rowEditDone()).
     if (m_edit->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    m_bEditOpen = false;
+    m_editOpen = false;
     m_edit->hide();
 }
 
-void CEditableListBox::resizeEvent(QResizeEvent* event)
+void EditableListBox::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     EndEdit(true);
 }
 
-int CEditableListBox::AddString(const QString& text)
+int EditableListBox::AddLine(const QString& text)
 {
     int at = count();
-    if (m_bSort) {
+    if (m_sort) {
         // A sorted list compares without regard to case; a line goes after
         // the lines equal to it.
         at = 0;
@@ -190,7 +190,7 @@ int CEditableListBox::AddString(const QString& text)
     return at;
 }
 
-int CEditableListBox::GetCurSel() const
+int EditableListBox::SelectedLine() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());

@@ -1,5 +1,5 @@
-// CEditableListBox: a list whose lines can be edited in place. On the
-// character code 1 (Ctrl+A, or OnChar(1) from the program) a small editor
+// EditableListBox: a list whose lines can be edited in place. On the
+// character code 1 (Ctrl+A, or TypeCharacter(1) from the program) a small editor
 // opens over the selected line; Return keeps the typed text, Escape cancels,
 // and losing the focus, scrolling or resizing the list keep it. The list is
 // generic: it knows nothing about what its lines mean.
@@ -17,14 +17,14 @@
 #include <QListWidget>
 #include <QString>
 
-class CEditableListBox;
+class EditableListBox;
 
 // The in-place editor. It exists for the list's whole life and is shown only
 // while an edit is open.
-class CEditHelper : public QLineEdit {
+class RowEditor : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CEditHelper(QWidget* parent);
+    explicit RowEditor(QWidget* parent);
 
 signals:
     // End the edit: keepText true keeps the typed text, false cancels.
@@ -36,17 +36,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-class CEditableListBox : public QListWidget {
+class EditableListBox : public QListWidget {
     Q_OBJECT
 public:
     // notifyChanges: report replaced lines through rowEditChanged. sorted: lines
-    // added with AddString, and edited lines, take their sorted place.
-    explicit CEditableListBox(QWidget* parent = nullptr, bool notifyChanges = true, bool sorted = false);
-    ~CEditableListBox() override;
+    // added with AddLine, and edited lines, take their sorted place.
+    explicit EditableListBox(QWidget* parent = nullptr, bool notifyChanges = true, bool sorted = false);
+    ~EditableListBox() override;
 
     // A character typed into the list (a key press carrying text arrives
     // here too). Code 1 opens the editor over the selected line.
-    void OnChar(int character);
+    void TypeCharacter(int character);
 
     // Opens the editor over the selected line when the last character was 1.
     void BeginEdit();
@@ -56,15 +56,15 @@ public:
 
     // Adds a line at the end, or at its sorted place in a sorted list; returns
     // its index.
-    int AddString(const QString& text);
+    int AddLine(const QString& text);
     // The selected line, or -1.
-    int GetCurSel() const;
+    int SelectedLine() const;
 
-    bool IsEditing() const { return m_bEditOpen; }
-    int EditItem() const { return m_nEditItem; }
-    CEditHelper* Editor() const { return m_edit; }
-    bool HasSortStyle() const { return m_bSort; }
-    bool HasNotifyStyle() const { return m_bNotify; }
+    bool IsEditing() const { return m_editOpen; }
+    int EditItem() const { return m_editItem; }
+    RowEditor* Editor() const { return m_edit; }
+    bool HasSortStyle() const { return m_sort; }
+    bool HasNotifyStyle() const { return m_notify; }
 
 signals:
     void rowEditChanged(int row, const QString& oldText);
@@ -77,10 +77,10 @@ protected:
 private:
     void CloseEditor();
 
-    CEditHelper* m_edit = nullptr;  // child of the viewport, owned by Qt
-    int m_nEditItem = -1;
-    int m_nPendingChar = 0;
-    bool m_bEditOpen = false;
-    bool m_bNotify = true;
-    bool m_bSort = false;
+    RowEditor* m_edit = nullptr;  // child of the viewport, owned by Qt
+    int m_editItem = -1;
+    int m_pendingChar = 0;
+    bool m_editOpen = false;
+    bool m_notify = true;
+    bool m_sort = false;
 };

@@ -48,12 +48,12 @@ std::string InterfaceLanguage(const AppOptions& options);
 // installed gets the source language's (skinMissing, when given, says so).
 FileLocations FindFileLocations(const std::string& language, bool* skinMissing = nullptr);
 
-class CKVO_TarvoApp {
+class Application {
 public:
     // Finds where the files are from the executable's folder.
-    explicit CKVO_TarvoApp(AppOptions options);
+    explicit Application(AppOptions options);
     // Runs the program; the process's exit code. Needs a QApplication.
-    int InitInstance();
+    int Run();
     // The interface's language: --lang, else the locale's (a shipped tag).
     const std::string& Language() const { return m_language; }
 

@@ -17,12 +17,12 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CProgramRulesDlg : public QDialog {
+class ProgramRulesDialog : public QDialog {
     Q_OBJECT
 public:
     // unavailable: why the feature cannot work here (Wayland); the dialog
     // then says so and the switch stays off. running: the programs offered.
-    CProgramRulesDlg(const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running,
+    ProgramRulesDialog(const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running,
         QWidget* parent = nullptr);
 
     // The rules as the dialog shows them now.

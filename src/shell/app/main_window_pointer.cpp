@@ -1,6 +1,6 @@
 // The main window's pointer: mouse events and keyboard clicks turned into
 // the window rules' commands, and those commands carried out.
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 
 #include "core/program.h"
 #include "core/skin/skin_files.h"
@@ -8,9 +8,9 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/question_box.h"
 #include "shell/app/window_keys.h"
-#include "shell/controls/kvo_menu.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/controls/popup_menu.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QCursor>
@@ -22,7 +22,7 @@
 
 // ---------------------------------------------------------------- pointer
 
-void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_dragOffset);
@@ -30,20 +30,20 @@ void CKVO_TarvoDlg::mouseMoveEvent(QMouseEvent* event)
     }
     const QPoint p = event->position().toPoint();
     PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+    Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
 }
 
-void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
+void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        m_keys->OnPointerPress();
+        m_keys->PointerPressed();
         // X sends no motion when a window appears under a still pointer, so the
         // hover values may still say "nowhere" (set when the window was hidden)
         // and the click would start a drag instead of hitting the entry.
         PointerParts parts = Parts();
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
-        Execute(OnLButtonDown(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
+        Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
+        Execute(PressAt(parts, m_pointer, p.x(), p.y(), WindowOrigin()));
     } else if (event->button() == Qt::RightButton) {
         // The frameless window has no system menu of its own; a right click
         // on an empty spot opens ours. The advanced page's lists and edits
@@ -60,7 +60,7 @@ void CKVO_TarvoDlg::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -70,28 +70,28 @@ void CKVO_TarvoDlg::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint p = event->position().toPoint();
     PointerParts parts = Parts();
-    Execute(OnLButtonUp(parts, m_pointer, p.x(), p.y()));
+    Execute(ReleaseAt(parts, m_pointer, p.x(), p.y()));
 }
 
-void CKVO_TarvoDlg::ClickByKey(int32_t x, int32_t y)
+void MainWindow::ClickByKey(int32_t x, int32_t y)
 {
     PointerParts parts = Parts();
-    Execute(OnMouseMove(parts, m_pointer, x, y));
-    Execute(OnLButtonDown(parts, m_pointer, x, y, WindowOrigin()));
+    Execute(MoveTo(parts, m_pointer, x, y));
+    Execute(PressAt(parts, m_pointer, x, y, WindowOrigin()));
     if (m_shutDown)
         return;
-    Execute(OnLButtonUp(parts, m_pointer, x, y));
+    Execute(ReleaseAt(parts, m_pointer, x, y));
     // The hover goes back to what the real pointer is over.
     if (isVisible() && !isMinimized()) {
         const QPoint p = mapFromGlobal(QCursor::pos());
-        Execute(OnMouseMove(parts, m_pointer, p.x(), p.y()));
+        Execute(MoveTo(parts, m_pointer, p.x(), p.y()));
     }
     // A picker the key opened is walked with the keys.
     if (m_pickerWindows.menu && m_pickerWindows.menu->isVisible())
         m_pickerWindows.menu->StartWithKeys();
 }
 
-void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
+void MainWindow::BeginWindowDrag(int32_t x, int32_t y)
 {
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
@@ -107,7 +107,7 @@ void CKVO_TarvoDlg::BeginWindowDrag(int32_t x, int32_t y)
 
 // ---------------------------------------------------------------- pointer commands
 
-void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
+void MainWindow::Execute(const WindowCommands& commands)
 {
     // A page that shows or hides the child controls changes the whole
     // window: with updates held until the end, the controls' own show,
@@ -143,7 +143,7 @@ void CKVO_TarvoDlg::Execute(const WindowCommands& commands)
     }
 }
 
-void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
+void MainWindow::ExecuteOne(const WindowCommand& c)
 {
     using Kind = WindowCommand::Kind;
     switch (c.kind) {
@@ -172,38 +172,38 @@ void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
         m_advanced->RefillMacroList();
         break;
     case Kind::OpenPicker:
-        OpenMenuDlg(
+        OpenPickerAt(
             this, QString::fromStdString(m_program.paths.skinDir), Picker(), m_pointer.editEntry, m_pointer.popup);
         break;
     case Kind::ClosePicker:
-        CloseMenuDlg(m_pickerWindows);
+        ClosePickerWindows(m_pickerWindows);
         break;
     case Kind::AskWarning:
-        Execute(OnWarningAnswer(m_pointer,
-            RunWarningDlg(
+        Execute(WarningAnswered(m_pointer,
+            RunWarningDialog(
                 QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
         break;
     case Kind::AskReset: {
         PointerParts parts = Parts();
-        Execute(OnResetAnswer(parts, m_pointer, ConfirmReset()));
+        Execute(ResetAnswered(parts, m_pointer, ConfirmReset()));
         break;
     }
     case Kind::AskUnsavedEdits: {
         PointerParts parts = Parts();
-        Execute(OnUnsavedEditsAnswer(parts, m_pointer, AskAboutUnsavedEdits()));
+        Execute(UnsavedEditsAnswered(parts, m_pointer, AskAboutUnsavedEdits()));
         break;
     }
     case Kind::AddMacro:
-        m_advanced->OnAddMacro();
+        m_advanced->AddMacro();
         break;
     case Kind::DeleteMacro:
-        m_advanced->OnDeleteMacro();
+        m_advanced->DeleteMacro();
         break;
     case Kind::ApplyRepeatCount:
-        m_advanced->OnApplyRepeatCount();
+        m_advanced->ApplyRepeatCount();
         break;
     case Kind::ToggleRepeatMode:
-        m_advanced->OnToggleRepeatMode();
+        m_advanced->ToggleRepeatMode();
         break;
     case Kind::ToggleRecording:
         m_advanced->ToggleRecording();
@@ -211,24 +211,24 @@ void CKVO_TarvoDlg::ExecuteOne(const WindowCommand& c)
     }
 }
 
-PopupPoint CKVO_TarvoDlg::WindowOrigin()
+PopupPoint MainWindow::WindowOrigin()
 {
     const QPoint p = mapToGlobal(QPoint(0, 0));
     return {p.x(), p.y()};
 }
 
-PointerParts CKVO_TarvoDlg::Parts()
+PointerParts MainWindow::Parts()
 {
     return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
         m_program.paths, m_program.applied, m_program.handover, m_program.macros};
 }
 
-PickerContext CKVO_TarvoDlg::Picker()
+PickerContext MainWindow::Picker()
 {
     return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
 }
 
-UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
+UnsavedAnswer MainWindow::AskAboutUnsavedEdits()
 {
     if (m_askingAboutEdits)
         return UnsavedAnswer::Cancel;
@@ -245,7 +245,7 @@ UnsavedAnswer CKVO_TarvoDlg::AskAboutUnsavedEdits()
     return answers[answer];
 }
 
-bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
+bool MainWindow::SettleUnsavedEditsAskingFirst()
 {
     if (m_askingAboutEdits)
         return false;
@@ -253,13 +253,13 @@ bool CKVO_TarvoDlg::SettleUnsavedEditsAskingFirst()
     return !HasUnsavedEdits(parts) || SettleUnsavedEdits(parts, AskAboutUnsavedEdits());
 }
 
-void CKVO_TarvoDlg::CloseAfterAsking()
+void MainWindow::CloseAfterAsking()
 {
     if (!m_shutDown && SettleUnsavedEditsAskingFirst())
         ShutDown();
 }
 
-bool CKVO_TarvoDlg::ConfirmReset()
+bool MainWindow::ConfirmReset()
 {
     if (resetQuestion)
         return resetQuestion();

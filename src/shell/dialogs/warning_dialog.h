@@ -1,7 +1,7 @@
 // The warning shown before the last primary-click button gets another
 // function: a modal, frameless window cut to the outline of the skin's
 // warning mask, whose texts come from "LBWarning.ini". Releasing over the
-// continue entry ends it with IDOK, over the cancel entry with IDCANCEL.
+// continue entry ends it with Continue, over the cancel entry with Cancel.
 #pragma once
 
 #include "core/skin/picker.h"
@@ -13,13 +13,13 @@
 #include <QRegion>
 #include <QString>
 
-class WarningDlg : public QDialog {
+class WarningDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens at the screen point at with the size and outline of the warning
     // mask, its entries placed and labelled by skin; state holds its size and
     // hover (both outlive the dialog).
-    WarningDlg(
+    WarningDialog(
         const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent = nullptr);
 
     // The window's outline (what setMask was given).
@@ -34,11 +34,7 @@ public:
     // 2 cancel, 255 none) and the answer itself.
     const SkinLayout& Skin() const { return m_skin; }
     int Highlighted() const { return m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice; }
-    void Answer(int hover)
-    {
-        if (const int result = WarnReleaseResult(hover))
-            done(result);
-    }
+    void Answer(int hover) { End(WarnReleaseResult(hover)); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +44,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void OnInitDialog();
+    void LoadSkin();
+    // Ends the dialog with answer; None leaves it open.
+    void End(WarningAnswer answer);
 
     QString m_skinDir;
     const SkinLayout& m_skin;
@@ -60,5 +58,5 @@ private:
     int m_keyChoice = kPickerNoRow;
 };
 
-// Runs the warning modally: IDOK, IDCANCEL or another result.
-int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at);
+// Runs the warning modally: Continue, Cancel, or None when it ended otherwise.
+WarningAnswer RunWarningDialog(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at);

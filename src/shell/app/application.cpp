@@ -1,4 +1,4 @@
-#include "shell/app/app.h"
+#include "shell/app/application.h"
 
 #include "adapters/linux/file_io.h"
 #include "adapters/linux/hidraw_transport.h"
@@ -13,7 +13,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 #include "shell/app/power_watcher.h"
 #include "shell/app/profile_follower.h"
 #include "shell/app/qt_log.h"
@@ -115,7 +115,7 @@ FileLocations FindFileLocations(const std::string& language, bool* skinMissing)
     return locations;
 }
 
-CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
+Application::Application(AppOptions options) : m_options(std::move(options))
 {
     m_language = InterfaceLanguage(m_options);
     bool skinMissing = false;
@@ -135,7 +135,7 @@ CKVO_TarvoApp::CKVO_TarvoApp(AppOptions options) : m_options(std::move(options))
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 }
 
-int CKVO_TarvoApp::InitInstance()
+int Application::Run()
 {
     // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C) are watched before
     // anything can wait for the user: a message box of the start-up (a
@@ -223,7 +223,7 @@ int CKVO_TarvoApp::InitInstance()
 
     int exitCode = 0;
     {
-        CKVO_TarvoDlg dialog(program, ui);
+        MainWindow dialog(program, ui);
         // Imports and exports of an installed program start among the
         // user's documents, not in a hidden config folder.
         if (!m_locations.portable)
@@ -232,9 +232,9 @@ int CKVO_TarvoApp::InitInstance()
         // state belongs to the window's thread.
         transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
             QMetaObject::invokeMethod(
-                &dialog, [&dialog, path, arrived] { dialog.OnDeviceChange(path, arrived); }, Qt::QueuedConnection);
+                &dialog, [&dialog, path, arrived] { dialog.DeviceNodeChanged(path, arrived); }, Qt::QueuedConnection);
         });
-        QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &CKVO_TarvoDlg::ShowAndRestore);
+        QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
         // Scripts' commands are carried out here, so the window and the
         // driver see what they changed.
         std::optional<ScriptNames> scriptNames;  // read at the first request
@@ -250,12 +250,12 @@ int CKVO_TarvoApp::InitInstance()
         ProfileFollower follower(program, dialog, wayland);
         dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
-        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &CKVO_TarvoDlg::OnPowerResume);
+        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::ResumeAfterSleep);
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
-        QObject::connect(&dialog, &CKVO_TarvoDlg::startUpFinished, &power, &PowerWatcher::Start);
+        QObject::connect(&dialog, &MainWindow::startUpFinished, &power, &PowerWatcher::Start);
         int finishedCode = 1;
-        QObject::connect(&dialog, &CKVO_TarvoDlg::finished, qApp, [&finishedCode](int code) {
+        QObject::connect(&dialog, &MainWindow::finished, qApp, [&finishedCode](int code) {
             finishedCode = code;
             QCoreApplication::exit(code);
         });
@@ -264,10 +264,10 @@ int CKVO_TarvoApp::InitInstance()
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
-        const bool started = dialog.OnInitDialog(m_options.background);
+        const bool started = dialog.Start(m_options.background);
         // From here on the signals close the program as its close command does.
         QObject::disconnect(startUpQuit);
-        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &CKVO_TarvoDlg::ShutDown);
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &MainWindow::ShutDown);
         if (started && startUpQuitSignal != 0) {
             dialog.ShutDown();
             exitCode = finishedCode;

@@ -1,4 +1,4 @@
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/dialogs/warning_dialog.h"
 
 #include "core/skin/keyboard.h"
 #include "core/skin/pointer.h"
@@ -29,7 +29,7 @@ QSize EntriesSize(const SkinLayout& skin)
 
 }  // namespace
 
-WarningDlg::WarningDlg(
+WarningDialog::WarningDialog(
     const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at, QWidget* parent)
     : QDialog(parent), m_skinDir(skinDir), m_skin(skin), m_state(state)
 {
@@ -37,11 +37,11 @@ WarningDlg::WarningDlg(
     setAttribute(Qt::WA_OpaquePaintEvent);
     PrepareShapedWindow(*this);
     setMouseTracking(true);
-    OnInitDialog();
+    LoadSkin();
     move(at.x, at.y);
 }
 
-void WarningDlg::OnInitDialog()
+void WarningDialog::LoadSkin()
 {
     // A new warning starts without a highlight: a release before the pointer
     // moved must not act on the entry hovered the last time.
@@ -70,7 +70,7 @@ void WarningDlg::OnInitDialog()
     setFixedSize(std::max(m_state.width, 1), std::max(m_state.height, 1));
 }
 
-QImage WarningDlg::Render() const
+QImage WarningDialog::Render() const
 {
     QImage canvas = FaceCanvas(m_images.normal, QSize(m_state.width, m_state.height));
     const int shown = m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice;
@@ -78,14 +78,14 @@ QImage WarningDlg::Render() const
     return canvas;
 }
 
-void WarningDlg::paintEvent(QPaintEvent*)
+void WarningDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     ClipToOutline(p, *this, rect());
     p.drawImage(0, 0, Render());
 }
 
-void WarningDlg::mouseMoveEvent(QMouseEvent* event)
+void WarningDialog::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     m_state.hover = WarnHoverAt(m_skin, pos.x(), pos.y());
@@ -95,16 +95,15 @@ void WarningDlg::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void WarningDlg::mouseReleaseEvent(QMouseEvent* event)
+void WarningDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     // Anything but the two hot spots leaves the question open.
-    if (const int result = WarnReleaseResult(m_state.hover))
-        done(result);
+    End(WarnReleaseResult(m_state.hover));
 }
 
-void WarningDlg::keyPressEvent(QKeyEvent* event)
+void WarningDialog::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -120,27 +119,37 @@ void WarningDlg::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && mods == Qt::NoModifier) {
         // Nothing highlighted yet: the question stays open, as for a release elsewhere.
-        if (const int result = WarnReleaseResult(m_keyChoice))
-            done(result);
+        End(WarnReleaseResult(m_keyChoice));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape cancels
 }
 
-bool WarningDlg::focusNextPrevChild(bool)
+bool WarningDialog::focusNextPrevChild(bool)
 {
     // No child takes the keyboard: Tab goes to keyPressEvent.
     return false;
 }
 
-void WarningDlg::reject()
+void WarningDialog::reject()
 {
-    done(IDCANCEL);
+    End(WarningAnswer::Cancel);
 }
 
-int RunWarningDlg(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
+void WarningDialog::End(WarningAnswer answer)
+{
+    if (answer != WarningAnswer::None)
+        done(static_cast<int>(answer));
+}
+
+WarningAnswer RunWarningDialog(const QString& skinDir, const SkinLayout& skin, WarningState& state, PopupPoint at)
 {
     // No owner window: it is modal for the whole program.
-    WarningDlg dlg(skinDir, skin, state, at, nullptr);
-    return dlg.exec();
+    WarningDialog dialog(skinDir, skin, state, at, nullptr);
+    const int result = dialog.exec();
+    if (result == static_cast<int>(WarningAnswer::Continue))
+        return WarningAnswer::Continue;
+    if (result == static_cast<int>(WarningAnswer::Cancel))
+        return WarningAnswer::Cancel;
+    return WarningAnswer::None;
 }

@@ -1,7 +1,7 @@
 // The main window: minimising, the tray icon (there for as long as the
 // program runs) and its menu, the window menu, showing the window again and
 // the start-at-login item.
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 
 #include "adapters/linux/user_folders.h"
 #include "core/device/apply.h"
@@ -30,8 +30,8 @@
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QAction>
@@ -64,12 +64,12 @@
 
 // ---------------------------------------------------------------- window commands
 
-void CKVO_TarvoDlg::Minimize()
+void MainWindow::Minimize()
 {
     showMinimized();
 }
 
-void CKVO_TarvoDlg::HideToTray()
+void MainWindow::HideToTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Without a tray a hidden window could never be brought back.
@@ -85,7 +85,7 @@ void CKVO_TarvoDlg::HideToTray()
     hide();
 }
 
-void CKVO_TarvoDlg::StartInBackground()
+void MainWindow::StartInBackground()
 {
     if (m_shutDown)
         return;
@@ -95,7 +95,7 @@ void CKVO_TarvoDlg::StartInBackground()
     ShowTrayIcon();
 }
 
-void CKVO_TarvoDlg::ShowTrayIcon()
+void MainWindow::ShowTrayIcon()
 {
     if (m_shutDown)
         return;
@@ -105,7 +105,7 @@ void CKVO_TarvoDlg::ShowTrayIcon()
     m_tray->show();
 }
 
-void CKVO_TarvoDlg::EnsureTrayIcon()
+void MainWindow::EnsureTrayIcon()
 {
     if (m_tray)
         return;
@@ -118,17 +118,17 @@ void CKVO_TarvoDlg::EnsureTrayIcon()
     // Queued: the icon's own mouse handler (or D-Bus call) is still running
     // when it reports, and hiding or deleting the icon from there (exit)
     // frees what that handler works on.
-    connect(m_tray, &QSystemTrayIcon::activated, this, &CKVO_TarvoDlg::OnTrayActivated, Qt::QueuedConnection);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::TrayActivated, Qt::QueuedConnection);
 }
 
-void CKVO_TarvoDlg::BuildTrayMenu()
+void MainWindow::BuildTrayMenu()
 {
     m_trayMenu = new QMenu(this);
     m_trayMenu->setStyleSheet(DarkStyleSheet());
     // Every item is carried out from the event loop, after the menu (or the
     // D-Bus call that chose the item) is through: an item may end the
     // program or open a modal dialog.
-    m_trayMenu->addAction(tr("显示界面(&S)"), this, &CKVO_TarvoDlg::ShowAndRestore, Qt::QueuedConnection);
+    m_trayMenu->addAction(tr("显示界面(&S)"), this, &MainWindow::ShowAndRestore, Qt::QueuedConnection);
     m_trayMenu->addSeparator();
     auto* profiles = new QActionGroup(m_trayMenu);
     profiles->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -137,24 +137,24 @@ void CKVO_TarvoDlg::BuildTrayMenu()
         profile->setCheckable(true);
         profile->setActionGroup(profiles);
         connect(
-            profile, &QAction::triggered, this, [this, number] { OnTrayProfile(number); }, Qt::QueuedConnection);
+            profile, &QAction::triggered, this, [this, number] { ApplyTrayProfile(number); }, Qt::QueuedConnection);
         m_trayProfiles[static_cast<size_t>(number - 1)] = profile;
     }
     m_trayMenu->addSeparator();
     m_trayLoginStart = AddSettingsItems(*m_trayMenu);
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &CKVO_TarvoDlg::OnTrayExit, Qt::QueuedConnection);
+    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &MainWindow::ExitFromTray, Qt::QueuedConnection);
     // The marks say what is true when the menu opens: the start-at-login
     // entry may have been removed or written by hand since the last look.
-    connect(m_trayMenu, &QMenu::aboutToShow, this, &CKVO_TarvoDlg::UpdateTrayMenu);
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateTrayMenu);
 }
 
-QAction* CKVO_TarvoDlg::AddSettingsItems(QMenu& menu)
+QAction* MainWindow::AddSettingsItems(QMenu& menu)
 {
     QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
     loginStart->setCheckable(true);
     loginStart->setChecked(LoginStartEnabled());
-    connect(loginStart, &QAction::triggered, this, &CKVO_TarvoDlg::SetLoginStartEnabled, Qt::QueuedConnection);
+    connect(loginStart, &QAction::triggered, this, &MainWindow::SetLoginStartEnabled, Qt::QueuedConnection);
     menu.addAction(
         tr("按程序切换配置(&P)..."), this,
         [this] {
@@ -165,7 +165,7 @@ QAction* CKVO_TarvoDlg::AddSettingsItems(QMenu& menu)
     return loginStart;
 }
 
-void CKVO_TarvoDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
@@ -184,7 +184,7 @@ void CKVO_TarvoDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
     }
 }
 
-void CKVO_TarvoDlg::ToggleFromTray()
+void MainWindow::ToggleFromTray()
 {
     if (m_shutDown)
         return;
@@ -200,14 +200,14 @@ void CKVO_TarvoDlg::ToggleFromTray()
         ShowAndRestore();
 }
 
-std::optional<int> CKVO_TarvoDlg::AppliedProfileNumber() const
+std::optional<int> MainWindow::AppliedProfileNumber() const
 {
     const std::string current
         = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
     return NumberIn(current);
 }
 
-void CKVO_TarvoDlg::UpdateTrayToolTip()
+void MainWindow::UpdateTrayToolTip()
 {
     if (!m_tray)
         return;
@@ -223,7 +223,7 @@ void CKVO_TarvoDlg::UpdateTrayToolTip()
     m_tray->setToolTip(tip);
 }
 
-void CKVO_TarvoDlg::UpdateTrayMenu()
+void MainWindow::UpdateTrayMenu()
 {
     if (!m_trayMenu)
         return;
@@ -238,7 +238,7 @@ void CKVO_TarvoDlg::UpdateTrayMenu()
     m_trayLoginStart->setChecked(LoginStartEnabled());
 }
 
-void CKVO_TarvoDlg::FollowAppliedProfile()
+void MainWindow::FollowAppliedProfile()
 {
     if (!m_tray)
         return;
@@ -250,7 +250,7 @@ void CKVO_TarvoDlg::FollowAppliedProfile()
     UpdateTrayMenu();
 }
 
-void CKVO_TarvoDlg::OnTrayProfile(int number)
+void MainWindow::ApplyTrayProfile(int number)
 {
     if (m_shutDown)
         return;
@@ -274,18 +274,18 @@ void CKVO_TarvoDlg::OnTrayProfile(int number)
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::RemoveTrayIcon()
+void MainWindow::RemoveTrayIcon()
 {
     if (m_tray)
         m_tray->hide();
 }
 
-bool CKVO_TarvoDlg::TrayIconVisible() const
+bool MainWindow::TrayIconVisible() const
 {
     return m_tray && m_tray->isVisible();
 }
 
-void CKVO_TarvoDlg::ShowAndRestore()
+void MainWindow::ShowAndRestore()
 {
     if (m_shutDown)
         return;
@@ -305,50 +305,50 @@ void CKVO_TarvoDlg::ShowAndRestore()
     activateWindow();
 }
 
-void CKVO_TarvoDlg::OnTrayExit()
+void MainWindow::ExitFromTray()
 {
     CloseAfterAsking();
 }
 
-void CKVO_TarvoDlg::OnPowerResume()
+void MainWindow::ResumeAfterSleep()
 {
     if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
         m_program.animations.StartBlinkThread(m_program.handover);
 }
 
-void CKVO_TarvoDlg::ShowAbout()
+void MainWindow::ShowAbout()
 {
-    CAboutDlg about(this);
+    AboutWindow about(this);
     about.exec();
 }
 
-void CKVO_TarvoDlg::ShowSystemMenu(const QPoint& globalPos)
+void MainWindow::ShowSystemMenu(const QPoint& globalPos)
 {
     // The tray menu's look and groups: a separator between groups, every
     // item with its key, the end last.
     QMenu menu(this);
     menu.setStyleSheet(DarkStyleSheet());
-    menu.addAction(tr("关于 KVO_Tarvo(&A)..."), this, &CKVO_TarvoDlg::ShowAbout);
+    menu.addAction(tr("关于 KVO_Tarvo(&A)..."), this, &MainWindow::ShowAbout);
     menu.addSeparator();
     AddSettingsItems(menu);
     menu.addSeparator();
-    menu.addAction(tr("最小化(&N)"), this, &CKVO_TarvoDlg::Minimize);
-    menu.addAction(tr("关闭(&C)"), this, &CKVO_TarvoDlg::CloseAfterAsking);
+    menu.addAction(tr("最小化(&N)"), this, &MainWindow::Minimize);
+    menu.addAction(tr("关闭(&C)"), this, &MainWindow::CloseAfterAsking);
     menu.exec(globalPos);
 }
 
-void CKVO_TarvoDlg::SetLoginStart(std::string path, std::string entryText)
+void MainWindow::SetLoginStart(std::string path, std::string entryText)
 {
     m_loginStartPath = std::move(path);
     m_loginStartText = std::move(entryText);
 }
 
-bool CKVO_TarvoDlg::LoginStartEnabled() const
+bool MainWindow::LoginStartEnabled() const
 {
     return !m_loginStartPath.empty() && AutostartEntryPresent(m_loginStartPath);
 }
 
-void CKVO_TarvoDlg::SetLoginStartEnabled(bool enabled)
+void MainWindow::SetLoginStartEnabled(bool enabled)
 {
     if (m_loginStartPath.empty())
         return;

@@ -1,20 +1,15 @@
-#include "shell/controls/kvo_menu.h"
+#include "shell/controls/popup_menu.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 
-CKvoMenu::CKvoMenu(QObject* parent) : QObject(parent)
+PopupMenu::PopupMenu(QObject* parent) : QObject(parent)
 { }
 
-CKvoMenu::~CKvoMenu() = default;
+PopupMenu::~PopupMenu() = default;
 
-bool CKvoMenu::LoadMenu(int resourceId)
-{
-    return LoadMenu(GetMenuResource(resourceId));
-}
-
-bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
+bool PopupMenu::Load(const std::vector<MenuItemDef>& items)
 {
     m_root.reset();
     if (items.empty())
@@ -24,39 +19,39 @@ bool CKvoMenu::LoadMenu(const std::vector<MenuItemDef>& items)
     return true;
 }
 
-void CKvoMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
+void PopupMenu::BuildMenu(const std::vector<MenuItemDef>& items, QMenu* menu)
 {
     for (const MenuItemDef& def : items) {
         // The menus' texts are the source texts; the user reads them in the
         // interface's language.
         const QString text = QCoreApplication::translate("Menus", def.text.c_str());
-        if (def.commandId == MENU_ID_POPUP) {
+        if (def.kind == MenuItemKind::Popup) {
             // A child of its parent menu, so that the parent's look reaches it.
             QMenu* sub = menu->addMenu(text);
             sub->menuAction()->setEnabled(!def.grayed);
             BuildMenu(def.children, sub);
-        } else if (def.commandId == MENU_ID_SEPARATOR) {
+        } else if (def.kind == MenuItemKind::Separator) {
             menu->addSeparator();
         } else {
             QAction* action = menu->addAction(text);
-            action->setData(def.commandId);
+            action->setData(static_cast<int>(def.command));
             action->setEnabled(!def.grayed);
-            const int id = def.commandId;
-            connect(action, &QAction::triggered, this, [this, id] {
-                if (!m_bTracking)
-                    emit commandTriggered(id);
+            const MenuCommand command = def.command;
+            connect(action, &QAction::triggered, this, [this, command] {
+                if (!m_tracking)
+                    emit commandTriggered(command);
             });
         }
     }
 }
 
-void CKvoMenu::SetStyleSheet(const QString& styleSheet)
+void PopupMenu::SetStyleSheet(const QString& styleSheet)
 {
     if (m_root)
         m_root->setStyleSheet(styleSheet);
 }
 
-QMenu* CKvoMenu::GetSubMenu(int position) const
+QMenu* PopupMenu::SubMenu(int position) const
 {
     if (!m_root)
         return nullptr;
@@ -66,26 +61,26 @@ QMenu* CKvoMenu::GetSubMenu(int position) const
     return actions[position]->menu();
 }
 
-int CKvoMenu::TrackPopupMenu(int position, const QPoint& screenPoint)
+MenuCommand PopupMenu::Choose(int position, const QPoint& screenPoint)
 {
-    QMenu* menu = GetSubMenu(position);
+    QMenu* menu = SubMenu(position);
     if (!menu)
-        return 0;
-    m_bTracking = true;
+        return MenuCommand::None;
+    m_tracking = true;
     QAction* chosen = menu->exec(screenPoint);
-    m_bTracking = false;
+    m_tracking = false;
     if (!chosen || chosen->menu() || chosen->isSeparator())
-        return 0;
-    return chosen->data().toInt();
+        return MenuCommand::None;
+    return static_cast<MenuCommand>(chosen->data().toInt());
 }
 
-QAction* CKvoMenu::FindCommand(int commandId) const
+QAction* PopupMenu::FindCommand(MenuCommand command) const
 {
-    if (!m_root || commandId <= 0)
+    if (!m_root || command == MenuCommand::None)
         return nullptr;
     const QList<QAction*> actions = m_root->findChildren<QAction*>();
     for (QAction* action : actions) {
-        if (!action->menu() && !action->isSeparator() && action->data().toInt() == commandId)
+        if (!action->menu() && !action->isSeparator() && action->data().toInt() == static_cast<int>(command))
             return action;
     }
     return nullptr;

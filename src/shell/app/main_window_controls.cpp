@@ -1,6 +1,6 @@
 // The main window: the advanced page's four child controls, made on the
 // page's first visit and then shown and hidden with it.
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 
 #include "adapters/linux/user_folders.h"
 #include "core/device/apply.h"
@@ -27,10 +27,10 @@
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/controls/popup_menu.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,14 +70,14 @@ QRect ToQRect(const EdgeRect& r)
 
 // ---------------------------------------------------------------- advanced page
 
-void CKVO_TarvoDlg::StyleControl(QWidget* control)
+void MainWindow::StyleControl(QWidget* control)
 {
     control->setFont(SkinFont());
     control->setStyleSheet(DarkListStyleSheet());
     control->show();
 }
 
-void CKVO_TarvoDlg::CreateChildControls()
+void MainWindow::CreateChildControls()
 {
     if (m_editRepeat) {
         for (QWidget* control : {static_cast<QWidget*>(m_editRepeat), static_cast<QWidget*>(m_editMacroName),
@@ -109,7 +109,7 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_listMacros->setGeometry(ToQRect(m_program.skin.macroList));
     StyleControl(m_listMacros);
 
-    m_listEvents = new CEditableListBox(this);
+    m_listEvents = new EditableListBox(this);
     m_listEvents->setObjectName("ListEvents");
     m_listEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
@@ -119,7 +119,7 @@ void CKVO_TarvoDlg::CreateChildControls()
     m_layoutControls = true;
 }
 
-void CKVO_TarvoDlg::HideChildControls()
+void MainWindow::HideChildControls()
 {
     if (!m_editRepeat)
         return;
@@ -137,7 +137,7 @@ void CKVO_TarvoDlg::HideChildControls()
         control->hide();
 }
 
-void CKVO_TarvoDlg::DestroyChildControls()
+void MainWindow::DestroyChildControls()
 {
     m_controlsShown = false;
     if (m_advanced)

@@ -1,4 +1,4 @@
-#include "shell/app/program_rules_dlg.h"
+#include "shell/app/program_rules_dialog.h"
 
 #include "shell/app/dark_style.h"
 
@@ -24,9 +24,9 @@ QComboBox* ProfileBox(QWidget* parent, bool withLeave)
 {
     auto* box = new QComboBox(parent);
     if (withLeave)
-        box->addItem(QCoreApplication::translate("CProgramRulesDlg", "保持不变"), 0);
+        box->addItem(QCoreApplication::translate("ProgramRulesDialog", "保持不变"), 0);
     for (int n = 1; n <= 5; ++n)
-        box->addItem(QCoreApplication::translate("CProgramRulesDlg", "配置 %1").arg(n), n);
+        box->addItem(QCoreApplication::translate("ProgramRulesDialog", "配置 %1").arg(n), n);
     return box;
 }
 
@@ -41,7 +41,7 @@ QString RuleNameOf(const ActiveProgram& program)
 
 }  // namespace
 
-CProgramRulesDlg::CProgramRulesDlg(
+ProgramRulesDialog::ProgramRulesDialog(
     const ProgramRules& rules, const std::string& unavailable, std::vector<ActiveProgram> running, QWidget* parent)
     : QDialog(parent), m_programs(std::move(running))
 {
@@ -123,11 +123,11 @@ CProgramRulesDlg::CProgramRulesDlg(
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     layout->addWidget(buttons);
 
-    connect(addRunning, &QPushButton::clicked, this, &CProgramRulesDlg::AddRunning);
-    connect(addTyped, &QPushButton::clicked, this, &CProgramRulesDlg::AddTyped);
+    connect(addRunning, &QPushButton::clicked, this, &ProgramRulesDialog::AddRunning);
+    connect(addTyped, &QPushButton::clicked, this, &ProgramRulesDialog::AddTyped);
     // Enter in the name adds it; it must not also close the dialog.
     m_name->installEventFilter(this);
-    connect(remove, &QPushButton::clicked, this, &CProgramRulesDlg::RemoveSelected);
+    connect(remove, &QPushButton::clicked, this, &ProgramRulesDialog::RemoveSelected);
     // The profile box edits the selected rule, or sets the profile of the next one.
     connect(m_profile, &QComboBox::currentIndexChanged, this, [this] {
         if (QTreeWidgetItem* item = m_list->currentItem()) {
@@ -144,7 +144,7 @@ CProgramRulesDlg::CProgramRulesDlg(
     resize(std::max(460, sizeHint().width()), 420);
 }
 
-QTreeWidgetItem* CProgramRulesDlg::AddRule(const QString& program, int profile)
+QTreeWidgetItem* ProgramRulesDialog::AddRule(const QString& program, int profile)
 {
     const QString name = program.trimmed();
     if (name.isEmpty() || m_list->topLevelItemCount() >= kMaxProgramRules)
@@ -154,14 +154,14 @@ QTreeWidgetItem* CProgramRulesDlg::AddRule(const QString& program, int profile)
     return item;
 }
 
-void CProgramRulesDlg::AddAndSelect(const QString& program)
+void ProgramRulesDialog::AddAndSelect(const QString& program)
 {
     // The new rule is the one the profile box and 删除 work on next.
     if (QTreeWidgetItem* item = AddRule(program, m_profile->currentData().toInt()))
         m_list->setCurrentItem(item);
 }
 
-bool CProgramRulesDlg::eventFilter(QObject* watched, QEvent* event)
+bool ProgramRulesDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -173,23 +173,23 @@ bool CProgramRulesDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CProgramRulesDlg::AddTyped()
+void ProgramRulesDialog::AddTyped()
 {
     AddAndSelect(m_name->text());
     m_name->clear();
 }
 
-void CProgramRulesDlg::AddRunning()
+void ProgramRulesDialog::AddRunning()
 {
     AddAndSelect(m_running->currentData().toString());
 }
 
-void CProgramRulesDlg::RemoveSelected()
+void ProgramRulesDialog::RemoveSelected()
 {
     delete m_list->currentItem();
 }
 
-ProgramRules CProgramRulesDlg::Rules() const
+ProgramRules ProgramRulesDialog::Rules() const
 {
     ProgramRules rules;
     rules.enabled = m_enabled->isChecked();

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-class CMenuDlg;
-class CSubMenuDlg;
+class PickerLevel;
+class PickerSubLevel;
 class MacroTable;
 
 // The open picker of one owner window (null when none) and its second level.
 struct PickerWindows {
-    QPointer<CMenuDlg> menu;
-    QPointer<CSubMenuDlg> subMenu;
+    QPointer<PickerLevel> menu;
+    QPointer<PickerSubLevel> subMenu;
 };
 
 // What a picker works on: the skin's function names, the picker state, the
@@ -37,18 +37,18 @@ struct PickerContext {
     const MacroTable& macros;
 };
 
-class CMenuDlg : public QWidget {
+class PickerLevel : public QWidget {
     Q_OBJECT
 public:
     // A frameless window owned by owner (the main window), painted from the
     // images in skinDir, choosing the function of main entry editEntry (17 to
     // 22). It frees itself when closed.
-    CMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry);
-    ~CMenuDlg() override;
+    PickerLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry);
+    ~PickerLevel() override;
 
     const PickerSize& Size() const { return m_size; }
     // The second level that is shown now, or null.
-    CSubMenuDlg* SubMenu() const;
+    PickerSubLevel* SubMenu() const;
     // What the window shows now.
     QImage Render() const;
     // Opened by a key: the row of the button's current function (or the
@@ -76,11 +76,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void OnInitDialog();
+    void LoadSkin();
     // Shows the second level of the hovered group beside this level, or none.
     void UpdateSubMenu();
     void CloseSubMenu();
-    void OnSubMenuChosen();
+    void SubLevelChosen();
     // A move or release that Qt delivers here while the button is held but
     // that happened over the second level goes to it.
     void ForwardToSubMenu(QMouseEvent* event);
@@ -98,17 +98,17 @@ private:
     int m_editEntry;
 };
 
-class CSubMenuDlg : public QWidget {
+class PickerSubLevel : public QWidget {
     Q_OBJECT
 public:
     // The second level of first-level row group (7 to 10), owned by the first
     // level, choosing the function of main entry editEntry.
-    CSubMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry);
+    PickerSubLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry);
 
     const PickerSize& Size() const { return m_size; }
     int Group() const { return m_group; }
     int Rows() const { return m_rows; }
-    int HoverRow() const { return m_nHoverRow; }
+    int HoverRow() const { return m_hoverRow; }
     QImage Render() const;
     // The keys' highlight, as a pointer move onto row would set it.
     void SetHoverRow(int row);
@@ -129,7 +129,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnInitDialog(const QString& skinDir);
+    void LoadSkin(const QString& skinDir);
 
     PickerContext m_picker;
     int m_group;
@@ -137,15 +137,15 @@ private:
     int m_rows = 0;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
-    int m_nHoverRow = kPickerNoRow;
-    bool m_bPressed = false;
+    int m_hoverRow = kPickerNoRow;
+    bool m_pressed = false;
 };
 
 // Opens the first level for main entry editEntry at the screen point at,
 // owned by owner, closing an open one of picker.windows first.
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
+void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
-void CloseMenuDlg(PickerWindows& windows);
+void ClosePickerWindows(PickerWindows& windows);
 // The main window's paint step: when a second-level choice asked for it,
 // clear the request and close the picker.
-void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows);
+void ClosePickerIfAsked(PickerState& state, PickerWindows& windows);

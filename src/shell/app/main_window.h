@@ -11,7 +11,7 @@
 
 #include "shell/app/qt_ui.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/picker_levels.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -28,8 +28,8 @@
 #include <optional>
 #include <string>
 
-class CAdvancedPage;
-class CKvoMenu;
+class AdvancedPage;
+class PopupMenu;
 class QAction;
 class QMenu;
 class QtUi;
@@ -39,19 +39,19 @@ struct Program;
 // The program's icon, for the window and the tray.
 QIcon ProgramIcon();
 
-class CKVO_TarvoDlg : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // program is the state the window works on; ui is the Ui port the
     // program uses (its owner window is set here).
-    CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent = nullptr);
-    ~CKVO_TarvoDlg() override;
+    MainWindow(Program& program, QtUi& ui, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence. False when it ended in ShutDown (skin file or
     // mouse missing); the program then exits with code 1. With waitForMouse
     // a missing mouse is awaited instead: the first arrival gets the profile
     // as this start-up would have sent it.
-    bool OnInitDialog(bool waitForMouse = false);
+    bool Start(bool waitForMouse = false);
     // The profile the start-up sends the mouse. It waits for the window's
     // first frame, so that the window shows as soon as it can, and runs at
     // the latest before the first input, command or device change is
@@ -81,7 +81,7 @@ public:
     // Stops and joins every worker thread; the program calls it before the
     // ports go away, whatever way the window ended.
     void ShutDownWorkersForExit() { StopWorkers(); }
-    void OnTrayExit();
+    void ExitFromTray();
     // Before something that would throw away the edits on screen (another
     // profile, the end): when there are any, asks once whether to save them.
     // True when the caller may go on (no edits, saved, or discarded); false
@@ -92,7 +92,7 @@ public:
     void CloseAfterAsking();
     // The tray menu's profile item: profile number chosen and applied, as the
     // script command does; edits on screen nobody saved are asked about first.
-    void OnTrayProfile(int number);
+    void ApplyTrayProfile(int number);
     // A click or double click on the tray icon: hides a shown window, shows
     // a hidden or minimised one.
     void ToggleFromTray();
@@ -100,9 +100,9 @@ public:
     void ShowAndRestore();
     // A device node came or went (on the window thread): the mouse
     // connection follows it and the window shows what it meant.
-    void OnDeviceChange(const std::string& path, bool arrived);
+    void DeviceNodeChanged(const std::string& path, bool arrived);
     // The machine woke up: the mouse lost its profile.
-    void OnPowerResume();
+    void ResumeAfterSleep();
     void ShowAbout();
     void ShowSystemMenu(const QPoint& globalPos);
 
@@ -126,7 +126,7 @@ public:
     QLineEdit* EditRepeat() const { return m_controlsShown ? m_editRepeat : nullptr; }
     QLineEdit* EditMacroName() const { return m_controlsShown ? m_editMacroName : nullptr; }
     QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
-    CEditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
+    EditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
 
     // Opens the dialog of the profiles that follow the program in front
     // (the tray menu's and the window menu's item); none: no item works.
@@ -137,7 +137,7 @@ public:
     std::function<bool()> resetQuestion;
     std::function<UnsavedAnswer()> unsavedEditsQuestion;
     // The advanced page's macro editing.
-    CAdvancedPage& AdvancedPage() { return *m_advanced; }
+    AdvancedPage& Advanced() { return *m_advanced; }
 
     // The pointer, page and picker state the pointer rules work on.
     PointerState& Pointer() { return m_pointer; }
@@ -175,9 +175,9 @@ private:
     bool LoadWindowShape();
     void StopWorkers();
     void EndWindow(int exitCode);
-    void OnDeviceRemoved();
-    void OnDeviceArrived();
-    void OnAwaitedDeviceArrived();
+    void MouseRemoved();
+    void MouseArrived();
+    void AwaitedMouseArrived();
     // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
     RunClick StartUpRunClick() const;
     void EnsureTrayIcon();
@@ -185,7 +185,7 @@ private:
     // The items the window menu and the tray menu share (start at login, the
     // profiles that follow the program in front); the start-at-login item.
     QAction* AddSettingsItems(QMenu& menu);
-    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void TrayActivated(QSystemTrayIcon::ActivationReason reason);
     // The tooltip and the marks follow every apply and DPI button.
     void FollowAppliedProfile();
     // CurConfig: the profile last applied.
@@ -231,13 +231,13 @@ private:
     QAction* m_trayLoginStart = nullptr;
     QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
     uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
-    std::unique_ptr<CKvoMenu> m_menuMacro;
-    CAdvancedPage* m_advanced = nullptr;
+    std::unique_ptr<PopupMenu> m_menuMacro;
+    AdvancedPage* m_advanced = nullptr;
 
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
-    QPointer<CEditableListBox> m_listEvents;
+    QPointer<EditableListBox> m_listEvents;
     bool m_controlsShown = false;
     QPointer<QWidget> m_controlFocus;  // the page's control that had the focus when it was left
     bool m_layoutControls = false;     // shown since the last command list: lay them out before its paint

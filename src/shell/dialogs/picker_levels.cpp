@@ -1,4 +1,4 @@
-#include "shell/dialogs/menu_dlg.h"
+#include "shell/dialogs/picker_levels.h"
 
 #include "core/macros/macro.h"
 #include "core/skin/keyboard.h"
@@ -78,7 +78,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            CloseMenuDlgIfAsked(m_picker.state, m_picker.windows);
+            ClosePickerIfAsked(m_picker.state, m_picker.windows);
         return QObject::eventFilter(watched, event);
     }
 
@@ -94,7 +94,7 @@ constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
 // so it sees the keys first; it goes with the picker.
 class PickerKeyForwarder : public QObject {
 public:
-    PickerKeyForwarder(CMenuDlg* menu, QWidget* owner) : QObject(menu), m_menu(menu), m_owner(owner) { }
+    PickerKeyForwarder(PickerLevel* menu, QWidget* owner) : QObject(menu), m_menu(menu), m_owner(owner) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || !m_owner || !m_menu->isVisible())
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    CMenuDlg* m_menu;
+    PickerLevel* m_menu;
     QPointer<QWidget> m_owner;
 };
 
@@ -117,24 +117,24 @@ private:
 
 // ---------------------------------------------------------------- first level
 
-CMenuDlg::CMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry)
+PickerLevel::PickerLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry)
     : QWidget(owner), m_skinDir(skinDir), m_picker(picker), m_editEntry(editEntry)
 {
     MakePickerWindow(this, true);
     setWindowTitle(QStringLiteral("MainMenuDlg"));
-    OnInitDialog();
+    LoadSkin();
 }
 
-CMenuDlg::~CMenuDlg()
+PickerLevel::~PickerLevel()
 {
     // The second level is a child and goes with this window; a newer picker's
     // second level is not this one's to forget.
-    const QPointer<CSubMenuDlg>& sub = m_picker.windows.subMenu;
+    const QPointer<PickerSubLevel>& sub = m_picker.windows.subMenu;
     if (!sub || sub->parentWidget() == this)
         m_picker.state.subMenuOpen = false;
 }
 
-void CMenuDlg::OnInitDialog()
+void PickerLevel::LoadSkin()
 {
     m_images = LoadLevelImages(m_skinDir, kMenuImages);
     const QSize mask = MaskSizeOr(m_skinDir + kMenuImages.mask, m_images.normal, kDefaultMenuMask);
@@ -147,13 +147,13 @@ void CMenuDlg::OnInitDialog()
     m_picker.state.menuPressed = false;
 }
 
-CSubMenuDlg* CMenuDlg::SubMenu() const
+PickerSubLevel* PickerLevel::SubMenu() const
 {
-    const QPointer<CSubMenuDlg>& sub = m_picker.windows.subMenu;
+    const QPointer<PickerSubLevel>& sub = m_picker.windows.subMenu;
     return sub && sub->parentWidget() == this ? sub.data() : nullptr;
 }
 
-QImage CMenuDlg::Render() const
+QImage PickerLevel::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= kMenuRowCount; ++r)
@@ -162,13 +162,13 @@ QImage CMenuDlg::Render() const
         MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count()));
 }
 
-void CMenuDlg::paintEvent(QPaintEvent*)
+void PickerLevel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, Render());
 }
 
-void CMenuDlg::mouseMoveEvent(QMouseEvent* event)
+void PickerLevel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     // With the button held Qt keeps sending moves here after the pointer
@@ -186,7 +186,7 @@ void CMenuDlg::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void CMenuDlg::mousePressEvent(QMouseEvent* event)
+void PickerLevel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -194,7 +194,7 @@ void CMenuDlg::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
+void PickerLevel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -210,24 +210,24 @@ void CMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void CMenuDlg::hideEvent(QHideEvent* event)
+void PickerLevel::hideEvent(QHideEvent* event)
 {
     // The second level never outlives the first on screen.
     CloseSubMenu();
     QWidget::hideEvent(event);
 }
 
-std::string CMenuDlg::RowLabel(int row) const
+std::string PickerLevel::RowLabel(int row) const
 {
     return MenuRowLabel(m_picker.skin, row);
 }
 
-int CMenuDlg::CurrentRow() const
+int PickerLevel::CurrentRow() const
 {
     return MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
 }
 
-void CMenuDlg::ActivateRow(int row)
+void PickerLevel::ActivateRow(int row)
 {
     if (row < 1 || row > kMenuRowCount)
         return;
@@ -235,13 +235,13 @@ void CMenuDlg::ActivateRow(int row)
     WalkWithKeys(Qt::Key_Return);
 }
 
-void CMenuDlg::StartWithKeys()
+void PickerLevel::StartWithKeys()
 {
     const int row = MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count());
     HighlightRow(row >= 1 && row <= kMenuRowCount ? row : 1);
 }
 
-void CMenuDlg::HighlightRow(int row)
+void PickerLevel::HighlightRow(int row)
 {
     PickerState& state = m_picker.state;
     state.menuHover = row;
@@ -253,21 +253,21 @@ void CMenuDlg::HighlightRow(int row)
         CloseSubMenu();
 }
 
-void CMenuDlg::OpenSubMenuWithKeys()
+void PickerLevel::OpenSubMenuWithKeys()
 {
     if (!SubMenu())
         UpdateSubMenu();
-    CSubMenuDlg* sub = SubMenu();
+    PickerSubLevel* sub = SubMenu();
     if (!sub)
         return;
     const int row = SubMenuRowOfCode(sub->Group(), EditedButtonFunction(m_picker.profile, m_editEntry), sub->Rows());
     sub->SetHoverRow(row >= 1 ? row : NextRow(kPickerNoRow, sub->Rows(), 1));
 }
 
-bool CMenuDlg::WalkWithKeys(int key)
+bool PickerLevel::WalkWithKeys(int key)
 {
     PickerState& state = m_picker.state;
-    CSubMenuDlg* sub = SubMenu();
+    PickerSubLevel* sub = SubMenu();
     // The second level has the keys once it shows a highlighted row.
     const bool inSub = sub && sub->HoverRow() >= 1 && sub->HoverRow() <= sub->Rows();
     switch (key) {
@@ -305,7 +305,7 @@ bool CMenuDlg::WalkWithKeys(int key)
     }
 }
 
-void CMenuDlg::keyPressEvent(QKeyEvent* event)
+void PickerLevel::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (WalkWithKeys(event->key()))
@@ -326,9 +326,9 @@ void CMenuDlg::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CMenuDlg::ForwardToSubMenu(QMouseEvent* event)
+void PickerLevel::ForwardToSubMenu(QMouseEvent* event)
 {
-    CSubMenuDlg* sub = SubMenu();
+    PickerSubLevel* sub = SubMenu();
     if (!sub)
         return;
     const QPointF global = event->globalPosition();
@@ -339,11 +339,11 @@ void CMenuDlg::ForwardToSubMenu(QMouseEvent* event)
     QCoreApplication::sendEvent(sub, &forwarded);
 }
 
-void CMenuDlg::CloseSubMenu()
+void PickerLevel::CloseSubMenu()
 {
     if (m_picker.state.subMenuOpen || m_picker.windows.subMenu) {
         m_picker.state.subMenuOpen = false;
-        if (CSubMenuDlg* sub = SubMenu()) {
+        if (PickerSubLevel* sub = SubMenu()) {
             sub->hide();
             sub->deleteLater();
         }
@@ -352,7 +352,7 @@ void CMenuDlg::CloseSubMenu()
     m_subMenuGroup = kPickerNoRow;
 }
 
-void CMenuDlg::UpdateSubMenu()
+void PickerLevel::UpdateSubMenu()
 {
     // The shown second level stays while the pointer stays on its group row.
     if (SubMenu() && m_subMenuGroup == m_picker.state.menuHover)
@@ -366,8 +366,8 @@ void CMenuDlg::UpdateSubMenu()
     if (SubMenuRowCount(group, macroCount) <= 0)
         return;
     const QRect frame = geometry();
-    auto* sub = new CSubMenuDlg(this, m_skinDir, m_picker, group, m_editEntry);
-    connect(sub, &CSubMenuDlg::chosen, this, &CMenuDlg::OnSubMenuChosen);
+    auto* sub = new PickerSubLevel(this, m_skinDir, m_picker, group, m_editEntry);
+    connect(sub, &PickerSubLevel::chosen, this, &PickerLevel::SubLevelChosen);
     m_picker.windows.subMenu = sub;
     m_picker.state.subMenuOpen = true;
     m_subMenuGroup = group;
@@ -375,7 +375,7 @@ void CMenuDlg::UpdateSubMenu()
     sub->show();
 }
 
-void CMenuDlg::OnSubMenuChosen()
+void PickerLevel::SubLevelChosen()
 {
     // The first level goes first; the owner's repaint then finds the close
     // request already served.
@@ -385,14 +385,14 @@ void CMenuDlg::OnSubMenuChosen()
 
 // ---------------------------------------------------------------- second level
 
-CSubMenuDlg::CSubMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry)
+PickerSubLevel::PickerSubLevel(QWidget* owner, const QString& skinDir, PickerContext picker, int group, int editEntry)
     : QWidget(owner), m_picker(picker), m_group(group), m_editEntry(editEntry)
 {
     MakePickerWindow(this, false);
-    OnInitDialog(skinDir);
+    LoadSkin(skinDir);
 }
 
-void CSubMenuDlg::OnInitDialog(const QString& skinDir)
+void PickerSubLevel::LoadSkin(const QString& skinDir)
 {
     m_images = LoadLevelImages(skinDir, kSubMenuImages);
     const QSize mask = MaskSizeOr(skinDir + kSubMenuImages.mask, m_images.normal, kDefaultSubMenuMask);
@@ -402,55 +402,55 @@ void CSubMenuDlg::OnInitDialog(const QString& skinDir)
     m_rows = std::max(rows, 0);
     m_size = SubMenuSize(mask.width(), mask.height(), m_rows);
     ShapeWindow(this, m_size);
-    m_nHoverRow = kPickerNoRow;
+    m_hoverRow = kPickerNoRow;
     // As for the first level: the first row entered always shows its highlight.
     m_picker.state.subMenuLastHover = kPickerNoRow;
     m_picker.state.closeRequested = false;
-    m_bPressed = false;
+    m_pressed = false;
 }
 
-QImage CSubMenuDlg::Render() const
+QImage PickerSubLevel::Render() const
 {
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
-    return RenderLevel(m_images, m_size, labels, m_nHoverRow, m_bPressed,
+    return RenderLevel(m_images, m_size, labels, m_hoverRow, m_pressed,
         SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
 }
 
-void CSubMenuDlg::paintEvent(QPaintEvent*)
+void PickerSubLevel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, Render());
 }
 
-void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event)
+void PickerSubLevel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     // Moves outside arrive only while the button is held; the row under the
     // pointer is then another window's business.
     if (!rect().contains(pos))
         return;
-    m_nHoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
-    if (m_nHoverRow != m_picker.state.subMenuLastHover) {
+    m_hoverRow = PickerRowAt(pos.x(), pos.y(), m_size, m_rows);
+    if (m_hoverRow != m_picker.state.subMenuLastHover) {
         update();
-        m_picker.state.subMenuLastHover = m_nHoverRow;
+        m_picker.state.subMenuLastHover = m_hoverRow;
     }
 }
 
-void CSubMenuDlg::mousePressEvent(QMouseEvent* event)
+void PickerSubLevel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_bPressed = true;
+    m_pressed = true;
     update();
 }
 
-void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
+void PickerSubLevel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_bPressed = false;
+    m_pressed = false;
     update();
     // A release outside this level, or before the pointer reached a row,
     // chooses nothing.
@@ -459,33 +459,33 @@ void CSubMenuDlg::mouseReleaseEvent(QMouseEvent* event)
     ChooseHovered();
 }
 
-std::string CSubMenuDlg::RowLabel(int row) const
+std::string PickerSubLevel::RowLabel(int row) const
 {
     return SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, row);
 }
 
-int CSubMenuDlg::CurrentRow() const
+int PickerSubLevel::CurrentRow() const
 {
     return SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows);
 }
 
-void CSubMenuDlg::SetHoverRow(int row)
+void PickerSubLevel::SetHoverRow(int row)
 {
-    m_nHoverRow = row;
+    m_hoverRow = row;
     m_picker.state.subMenuLastHover = row;
     update();
 }
 
-bool CSubMenuDlg::ChooseHovered()
+bool PickerSubLevel::ChooseHovered()
 {
-    if (!ChooseSubMenuRow(m_picker.state, m_picker.profile, m_editEntry, m_group, m_nHoverRow, m_rows))
+    if (!ChooseSubMenuRow(m_picker.state, m_picker.profile, m_editEntry, m_group, m_hoverRow, m_rows))
         return false;
     hide();
     emit chosen();
     return true;
 }
 
-void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
+void PickerSubLevel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && parentWidget()) {
         QCoreApplication::sendEvent(parentWidget(), event);
@@ -496,47 +496,47 @@ void CSubMenuDlg::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- opening and closing
 
-void OpenMenuDlg(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
+void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
 {
-    CloseMenuDlg(picker.windows);
+    ClosePickerWindows(picker.windows);
     if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
         auto* filter = new PickerCloseFilter(owner, picker);
         filter->setObjectName(kCloseFilterName);
         owner->installEventFilter(filter);
     }
-    auto* dlg = new CMenuDlg(owner, skinDir, picker, editEntry);
-    picker.windows.menu = dlg;
+    auto* level = new PickerLevel(owner, skinDir, picker, editEntry);
+    picker.windows.menu = level;
     if (owner) {
         // The owner shows the new function name at once.
-        QObject::connect(dlg, &CMenuDlg::chosen, owner, [owner] { owner->repaint(); });
+        QObject::connect(level, &PickerLevel::chosen, owner, [owner] { owner->repaint(); });
         // The keyboard goes back to the owner, as from any pop-up; without a
         // window manager nobody else would give it back.
-        QObject::connect(dlg, &QObject::destroyed, owner, [owner] {
+        QObject::connect(level, &QObject::destroyed, owner, [owner] {
             if (owner->isVisible() && QApplication::activeWindow() == nullptr)
                 owner->activateWindow();
         });
     }
-    dlg->move(at.x, at.y);
-    dlg->show();
+    level->move(at.x, at.y);
+    level->show();
     if (PickerIsPopup()) {
         if (owner)
-            qApp->installEventFilter(new PickerKeyForwarder(dlg, owner->window()));
+            qApp->installEventFilter(new PickerKeyForwarder(level, owner->window()));
     } else {
-        dlg->activateWindow();
+        level->activateWindow();
     }
 }
 
-void CloseMenuDlg(PickerWindows& windows)
+void ClosePickerWindows(PickerWindows& windows)
 {
     if (windows.menu)
         windows.menu->close();
     windows.menu = nullptr;
 }
 
-void CloseMenuDlgIfAsked(PickerState& state, PickerWindows& windows)
+void ClosePickerIfAsked(PickerState& state, PickerWindows& windows)
 {
     if (!state.closeRequested)
         return;
     state.closeRequested = false;
-    CloseMenuDlg(windows);
+    ClosePickerWindows(windows);
 }

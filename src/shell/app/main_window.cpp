@@ -1,4 +1,4 @@
-#include "shell/app/main_dialog.h"
+#include "shell/app/main_window.h"
 
 #include "adapters/linux/user_folders.h"
 #include "core/device/apply.h"
@@ -26,10 +26,10 @@
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/kvo_menu.h"
 #include "shell/controls/menus.h"
-#include "shell/dialogs/menu_dlg.h"
-#include "shell/dialogs/warning_dlg.h"
+#include "shell/controls/popup_menu.h"
+#include "shell/dialogs/picker_levels.h"
+#include "shell/dialogs/warning_dialog.h"
 #include "shell/painting/large_image.h"
 #include "shell/painting/shaped_window.h"
 
@@ -82,7 +82,7 @@ QIcon ProgramIcon()
     return QIcon(QPixmap::fromImage(reader.read()));
 }
 
-CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
+MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
       m_listener(ListenerPartsOf(program)), m_action(ApplyPartsOf(program), program.animations)
 {
@@ -99,7 +99,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     m_keys = new WindowKeys(*this);
     InstallAccessibility();
     setWindowIcon(ProgramIcon());
-    m_advanced = new CAdvancedPage(m_program, this, this);
+    m_advanced = new AdvancedPage(m_program, this, this);
     // A refill adds its lines one by one: one look at the face on the next
     // turn repaints only what they changed (the key counters), not the window.
     m_advanced->faceChanged = [this] {
@@ -122,7 +122,7 @@ CKVO_TarvoDlg::CKVO_TarvoDlg(Program& program, QtUi& ui, QWidget* parent)
     m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
 }
 
-CKVO_TarvoDlg::~CKVO_TarvoDlg()
+MainWindow::~MainWindow()
 {
     StopWorkers();
     m_program.animations.SetScheduler(nullptr);
@@ -133,7 +133,7 @@ CKVO_TarvoDlg::~CKVO_TarvoDlg()
     delete m_pickerWindows.menu.data();
 }
 
-bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
+bool MainWindow::Start(bool waitForMouse)
 {
     // The workers start before the mouse is opened; until then the listener
     // waits for a discovery and the action thread for an event.
@@ -163,8 +163,8 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
     m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
-    m_menuMacro = std::make_unique<CKvoMenu>();
-    m_menuMacro->LoadMenu(IDR_MENU_MACRO);
+    m_menuMacro = std::make_unique<PopupMenu>();
+    m_menuMacro->Load(EventListMenu());
     m_menuMacro->SetStyleSheet(DarkStyleSheet());
     m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
@@ -194,7 +194,7 @@ bool CKVO_TarvoDlg::OnInitDialog(bool waitForMouse)
     return true;
 }
 
-void CKVO_TarvoDlg::FinishStartUp()
+void MainWindow::FinishStartUp()
 {
     if (!m_startApplyPending || m_shutDown)
         return;
@@ -208,7 +208,7 @@ void CKVO_TarvoDlg::FinishStartUp()
     emit startUpFinished();
 }
 
-RunClick CKVO_TarvoDlg::StartUpRunClick() const
+RunClick MainWindow::StartUpRunClick() const
 {
     // The run prompt tells the user at the window that the driver is ready;
     // a hidden window (a start at login) shows it to nobody, and its click
@@ -216,7 +216,7 @@ RunClick CKVO_TarvoDlg::StartUpRunClick() const
     return isVisible() ? RunClick::Ask : RunClick::Keep;
 }
 
-bool CKVO_TarvoDlg::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     // Nothing the user does reaches the window before the mouse has its profile.
     if (m_startApplyPending && event->isInputEvent())
@@ -239,7 +239,7 @@ bool CKVO_TarvoDlg::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool CKVO_TarvoDlg::LoadWindowShape()
+bool MainWindow::LoadWindowShape()
 {
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
     // No image larger than the skin needs is decoded: the mask by what the
@@ -271,7 +271,7 @@ bool CKVO_TarvoDlg::LoadWindowShape()
 
 // ---------------------------------------------------------------- painting
 
-QImage CKVO_TarvoDlg::RenderCanvas()
+QImage MainWindow::RenderCanvas()
 {
     if (!m_painter)
         return QImage();
@@ -280,7 +280,7 @@ QImage CKVO_TarvoDlg::RenderCanvas()
     return m_painter->Render(m_program.skin, state, QSize(m_program.shape.width, m_program.shape.height));
 }
 
-void CKVO_TarvoDlg::RefreshFace(bool now)
+void MainWindow::RefreshFace(bool now)
 {
     FollowAppliedProfile();
     if (!m_painter)
@@ -311,10 +311,10 @@ void CKVO_TarvoDlg::RefreshFace(bool now)
         update(changed);
 }
 
-void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
+void MainWindow::paintEvent(QPaintEvent* event)
 {
     // A choice in the picker's second level asks the first level to close.
-    CloseMenuDlgIfAsked(m_program.picker, m_pickerWindows);
+    ClosePickerIfAsked(m_program.picker, m_pickerWindows);
     // State changed without a request (or this is an expose): the kept image
     // follows first, and what changed outside this paint is asked for.
     RefreshFace();
@@ -340,7 +340,7 @@ void CKVO_TarvoDlg::paintEvent(QPaintEvent* event)
     }
 }
 
-void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
+void MainWindow::Invalidate(bool paintRegionOnly)
 {
     // Child widgets paint themselves over their parent, so the paint region
     // that spares them is the changed area here too.
@@ -348,13 +348,13 @@ void CKVO_TarvoDlg::Invalidate(bool paintRegionOnly)
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::keyPressEvent(QKeyEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     // Esc and Enter never close the window; everything else is ignored too.
     event->accept();
 }
 
-void CKVO_TarvoDlg::focusInEvent(QFocusEvent*)
+void MainWindow::focusInEvent(QFocusEvent*)
 {
     // Qt repaints a focused window whole for its focus frame; this face
     // shows the keyboard's place with its own ring, so only what that
@@ -362,12 +362,12 @@ void CKVO_TarvoDlg::focusInEvent(QFocusEvent*)
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::focusOutEvent(QFocusEvent*)
+void MainWindow::focusOutEvent(QFocusEvent*)
 {
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Alt+F4 and the taskbar's close end here, and ask first as the window
     // menu's close does.
@@ -379,7 +379,7 @@ void CKVO_TarvoDlg::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void CKVO_TarvoDlg::ShutDown()
+void MainWindow::ShutDown()
 {
     if (m_shutDown)
         return;
@@ -403,27 +403,27 @@ void CKVO_TarvoDlg::ShutDown()
     EndWindow(started ? 0 : 1);
 }
 
-void CKVO_TarvoDlg::OnDeviceChange(const std::string& path, bool arrived)
+void MainWindow::DeviceNodeChanged(const std::string& path, bool arrived)
 {
     FinishStartUp();
-    switch (m_program.device.OnDeviceChange(path, arrived)) {
+    switch (m_program.device.DeviceNodeChanged(path, arrived)) {
     case DeviceChange::None:
         break;
     case DeviceChange::Removed:
-        OnDeviceRemoved();
+        MouseRemoved();
         break;
     case DeviceChange::Back:
-        OnDeviceArrived();
+        MouseArrived();
         break;
     case DeviceChange::Arrived:
-        OnAwaitedDeviceArrived();
+        AwaitedMouseArrived();
         break;
     }
     // Profiles can be chosen from the tray while the mouse is there.
     UpdateTrayMenu();
 }
 
-void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
+void MainWindow::AwaitedMouseArrived()
 {
     // The mouse a background start waited for: it gets what the start-up
     // would have sent it, the profile on screen.
@@ -436,7 +436,7 @@ void CKVO_TarvoDlg::OnAwaitedDeviceArrived()
     emit startUpFinished();
 }
 
-void CKVO_TarvoDlg::OnDeviceRemoved()
+void MainWindow::MouseRemoved()
 {
     // The window and every unsaved edit stay; the status line says the mouse
     // is gone, the listener waits for the next discovery, and a macro being
@@ -447,7 +447,7 @@ void CKVO_TarvoDlg::OnDeviceRemoved()
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::OnDeviceArrived()
+void MainWindow::MouseArrived()
 {
     // The mouse forgot its profile: it gets the one last applied, not the
     // edits made since; a driver that ran goes on running.
@@ -459,7 +459,7 @@ void CKVO_TarvoDlg::OnDeviceArrived()
     RefreshFace();
 }
 
-void CKVO_TarvoDlg::StopWorkers()
+void MainWindow::StopWorkers()
 {
     m_ui.ReleaseWaiters();
     if (Clock* clock = m_program.ports.clock)
@@ -472,7 +472,7 @@ void CKVO_TarvoDlg::StopWorkers()
     m_program.animations.StopThreads();
 }
 
-void CKVO_TarvoDlg::EndWindow(int exitCode)
+void MainWindow::EndWindow(int exitCode)
 {
     StopWorkers();
     SaveQueuedDpiLevel(ApplyPartsOf(m_program));
