@@ -43,9 +43,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include <unistd.h>
 
@@ -494,12 +496,30 @@ TEST_F(MainWindowTest, APageSwitchAsksForOnePaint)
 
 // The LED preview starts with the switch to the colour page; its first step
 // shows in the switch's own paint instead of bringing a second paint (and
-// flush) right after it.
+// flush) right after it. The preview's later steps follow on its own timer:
+// on a slow run (a whole-window paint under ThreadSanitizer on a loaded
+// machine can take longer than a step) they paint within the wait, each
+// showing a step of its own, and are not the switch's paints.
 TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
+    using LedState = std::pair<bool, int>;  // dark, level
+    const Animations& animations = program.animations;
+    auto led = [&] { return LedState(animations.ledPreviewDark.load(), animations.ledPreviewLevel.load()); };
+    // The window's paints, each with the preview step it shows.
+    struct LedPaints : QObject {
+        QWidget* window = nullptr;
+        std::function<LedState()> led;
+        std::vector<LedState> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == window && event->type() == QEvent::Paint)
+                shown.push_back(led());
+            return false;
+        }
+    };
     for (const int from : {9, 10}) {  // the tab of the page the switch leaves
         SCOPED_TRACE(from);
         Click(skin.mainRects[static_cast<size_t>(from)]);
@@ -511,12 +531,25 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
         const QPoint at = Centre(skin.mainRects[11]);
         Hover(at);
         QApplication::processEvents();
-        PaintLog log(&w);
+        const LedState before = led();
+        LedPaints paints;
+        paints.window = &w;
+        paints.led = led;
+        w.installEventFilter(&paints);
         QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 500 && paints.shown.empty(); ++i)
+            QTest::qWait(10);
+        // A second paint of the switch would be asked for by the first one
+        // or by the step's own request, both handled in the next rounds.
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        w.removeEventFilter(&paints);
         EXPECT_EQ(program.animations.page.load(), kPageColour);
-        EXPECT_EQ(log.regions.size(), 1u);
+        ASSERT_FALSE(paints.shown.empty()) << "the switch painted nothing";
+        const LedState first = paints.shown.front();
+        EXPECT_NE(first, before) << "the switch's paint shows the preview as it was before its first step";
+        EXPECT_EQ(std::count(paints.shown.begin(), paints.shown.end(), first), 1)
+            << "the first step was painted again after the switch's paint";
         QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, at);
     }
 }
