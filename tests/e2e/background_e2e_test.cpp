@@ -45,10 +45,18 @@ protected:
     // The tray menu's start-at-login item (key L).
     void TrayMenuLoginStart()
     {
+        // The last menu is gone first: a click while it still closes would go
+        // to closing it. A click the tray did not pass on (a busy machine) is
+        // made again, a bounded number of times.
+        auto menuShows = [&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; };
+        ASSERT_TRUE(WaitUntil([&] { return !menuShows(); }, 10s)) << "the last tray menu stayed open";
         const auto [x, y] = WindowCentre(ProgramTrayIcon());
-        Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
-        ASSERT_TRUE(WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() >= 2; }))
-            << "the tray menu did not open";
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
+            open = WaitUntil(menuShows, 5s);
+        }
+        ASSERT_TRUE(open) << "the tray menu did not open";
         std::this_thread::sleep_for(200ms);
         Tool({"xdotool", "key", "l"});
     }
