@@ -1,5 +1,11 @@
 #include "device_fixture.h"
 
+#include "core/files.h"
+#include "core/profile/save_report.h"
+
+#include <cerrno>
+#include <fstream>
+
 class ApplyTest : public DeviceTest {
 protected:
     void SetUp() override
@@ -128,6 +134,107 @@ TEST_F(ApplyTest, ColourPickIsReplacedAfterTheAppliedCopyWasWritten)
     EXPECT_EQ(profile.buttonFunctions[3], 12);
     EXPECT_EQ(Model().DeviceFunction(3), 8);
     EXPECT_EQ(Ini("Init", "CurConfig"), "3");
+}
+
+// One apply edits config.ini once, and the file then holds what writing
+// "Init", the applied copy and the profile's own section one after another
+// leaves there, on a fresh file and on one that holds other sections.
+TEST_F(ApplyTest, OneApplyReplacesTheConfigFileOnceWithTheSameContents)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> buttons;
+        int number;
+        const char* before;  // nullptr: no file yet
+    } cases[] = {
+        {"a fresh file", {1, 2, 3, 5, 4, 6}, 3, nullptr},
+        {"a colour-pick button", {1, 2, 19, 5, 19, 31}, 2, nullptr},
+        {"a file with other sections", {1, 36, 3, 5, 4, 6}, 5,
+            "[Other]\r\nKey=kept\r\n[Config5]\r\nK1=4\r\n[Init]\r\nCurConfig=1\r\nLANG=0\r\n"},
+        {"profile 6 itself", {1, 2, 3, 5, 4, 6}, 6, "[Config6]\r\nK2=7\r\n"},
+    };
+    const std::string reference = m_dir + "/reference.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(paths.configPath);
+        std::filesystem::remove(reference);
+        if (c.before) {
+            std::ofstream(paths.configPath, std::ios::binary) << c.before;
+            std::ofstream(reference, std::ios::binary) << c.before;
+        }
+        SetButtons(c.buttons);
+        profile.number = c.number;
+        profile.dpiSteps = {3, 9, 27, 81};
+        profile.lighting = 0x45;
+        // The same writes one by one: the chosen profile into Config6, the
+        // one that went to the mouse into its own section.
+        Profile chosen = profile;
+        ASSERT_TRUE(WriteIniString(RealFileSystem(), reference, "Init", "CurConfig", std::to_string(c.number)));
+        ASSERT_TRUE(SaveProfile(chosen, m_ports, reference, PROFILE_APPLIED));
+        for (int& code : chosen.buttonFunctions)
+            code = code == FUNC_COLOUR_PICK ? FUNC_COLOUR_PICK_REPLACEMENT : code;
+        ASSERT_TRUE(SaveProfile(chosen, m_ports, reference, c.number));
+
+        CountingFileSystem files(paths.configPath);
+        Ports ports = m_ports;
+        ports.files = &files;
+        ApplyProfile({ports, profile, paths, applied, handover, m_device, m_blink, m_macros});
+        EXPECT_EQ(files.replaces, 1);
+        EXPECT_EQ(files.reads, 1);
+        EXPECT_EQ(ReadWholeFile(RealFileSystem(), paths.configPath), ReadWholeFile(RealFileSystem(), reference));
+        int button = 1;
+        for (const int code : c.buttons) {
+            const std::string key = "K" + std::to_string(button++);
+            if (code == FUNC_COLOUR_PICK && c.number != PROFILE_APPLIED) {
+                EXPECT_EQ(Ini("Config6", key), "19");
+                EXPECT_EQ(Ini("Config" + std::to_string(c.number), key), "12");
+            }
+        }
+    }
+}
+
+// A file that cannot be replaced is reported once, naming the file and the
+// reason, after the colour-pick message, and the mouse gets the profile all
+// the same.
+TEST_F(ApplyTest, AFailedSaveIsReportedOnceAndTheReportsStillGoOut)
+{
+    SetButtons({1, 2, 19, 5, 4, 6});
+    CountingFileSystem files(paths.configPath);
+    files.replaceError = EACCES;
+    Ports ports = m_ports;
+    ports.files = &files;
+    const ApplyResult result = ApplyProfile({ports, profile, paths, applied, handover, m_device, m_blink, m_macros});
+    EXPECT_EQ(files.replaces, 1);
+    EXPECT_EQ(result.colourPicksReplaced, 1);
+    EXPECT_EQ(m_ui.Messages(),
+        (std::vector<std::string>{"取色键无效,请设置为其他键", SaveFailureText(paths.configPath, EACCES)}));
+    EXPECT_FALSE(std::filesystem::exists(paths.configPath));
+    EXPECT_EQ(Model().DeviceFunction(3), 8);
+    EXPECT_EQ(Model().AcceptedReports().back()[1], CMD_DPI_LED);
+}
+
+// The colour-pick message waits until the last report reached the mouse, so
+// the window thread never stops between two reports.
+TEST_F(ApplyTest, TheColourPickMessageComesAfterTheLastReport)
+{
+    class CountingUi : public FakeUi {
+    public:
+        void MessageBox(const std::string& text) override
+        {
+            FakeUi::MessageBox(text);
+            reportsAtBox.push_back(mouse->Model().AcceptedCount());
+        }
+        VirtualMouse* mouse = nullptr;
+        std::vector<int> reportsAtBox;
+    } ui;
+    ui.mouse = m_mouse.get();
+    SetButtons({1, 19, 3, 5, 4, 19});
+    Ports ports = m_ports;
+    ports.ui = &ui;
+    ApplyProfile({ports, profile, paths, applied, handover, m_device, m_blink, m_macros});
+    const int sent = Model().AcceptedCount();
+    EXPECT_EQ(sent, 8);  // six buttons, the wheel, the DPI level
+    EXPECT_EQ(ui.reportsAtBox, (std::vector<int>{sent, sent}));
 }
 
 TEST_F(ApplyTest, PointerSpeedChoiceEightBecomesSeven)

@@ -242,35 +242,7 @@ TEST_F(RemoteCommandTest, AnImportReadsItsFileOnce)
     ASSERT_TRUE(m_device.Open());
     const std::string exchange = m_dir + "/in.ini";
     std::ofstream(exchange) << "[Config7]\r\nK6=17\r\nLED_STATUS=3\r\n";
-    // Counts the reads of the exchange file; every call goes to the real files.
-    class CountingFiles : public FileSystem {
-    public:
-        explicit CountingFiles(std::string path) : watched(std::move(path)) { }
-        std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) override
-        {
-            reads += path == watched;
-            return RealFileSystem().ReadWholeFile(path, maxBytes, error);
-        }
-        bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) override
-        {
-            return RealFileSystem().ReplaceFileAtomically(path, bytes, error);
-        }
-        void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) override
-        {
-            RealFileSystem().RemoveTemporaryFilesOf(folder, base);
-        }
-        PathState StateOf(const std::string& path) override { return RealFileSystem().StateOf(path); }
-        std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override
-        {
-            return RealFileSystem().Gb18030ToUtf8(bytes);
-        }
-        std::optional<std::string> Utf8ToGb18030(std::string_view text) override
-        {
-            return RealFileSystem().Utf8ToGb18030(text);
-        }
-        std::string watched;
-        int reads = 0;
-    } files(exchange);
+    CountingFileSystem files(exchange);
     Ports ports = m_ports;
     ports.files = &files;
     const ApplyParts counted{ports, profile, paths, applied, handover, m_device, m_blink, m_macros};

@@ -278,34 +278,6 @@ TEST_F(ActionEngineTest, TheActionThreadActsOnTheAppliedProfileOnly)
     EXPECT_EQ(m_shell.Actions(), std::vector<std::string>{"computer"});
 }
 
-// Forwards to the real file system and counts the replaces.
-class CountingFileSystem : public FileSystem {
-public:
-    int replaces = 0;
-    std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, int* error) override
-    {
-        return RealFileSystem().ReadWholeFile(path, maxBytes, error);
-    }
-    bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) override
-    {
-        ++replaces;
-        return RealFileSystem().ReplaceFileAtomically(path, bytes, error);
-    }
-    void RemoveTemporaryFilesOf(const std::string& folder, std::string_view base) override
-    {
-        RealFileSystem().RemoveTemporaryFilesOf(folder, base);
-    }
-    PathState StateOf(const std::string& path) override { return RealFileSystem().StateOf(path); }
-    std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override
-    {
-        return RealFileSystem().Gb18030ToUtf8(bytes);
-    }
-    std::optional<std::string> Utf8ToGb18030(std::string_view text) override
-    {
-        return RealFileSystem().Utf8ToGb18030(text);
-    }
-};
-
 TEST_F(ActionEngineTest, PressesWaitingForTheWindowThreadSaveTheLevelOnce)
 {
     CountingFileSystem files;

@@ -72,19 +72,15 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
     Profile& profile = parts.profile;
     ApplyResult result;
     const std::string& configPath = parts.paths.configPath;
-    SaveReportScope saveReport(parts.ports.ui);  // the apply's three writes fail as one save
     const bool askRunClick = RunClickAsked(parts.handover, runClick);
     const int number = profile.number;
     LogLine(parts.ports.log, "apply", LogLevel::Debug, "profile " + std::to_string(number));
-    int error = 0;
-    if (!WriteIniString(*parts.ports.files, configPath, "Init", "CurConfig", std::to_string(number), &error))
-        ReportSaveFailure(parts.ports.ui, configPath, error);
     // No profile leaves the mouse without a primary click, whatever the file
     // or the edits held: the same rule the function picker keeps.
     EnsurePrimaryClick(profile);
-    // The applied copy is written before a colour-pick code is replaced, so
+    // The applied copy is taken before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
-    SaveProfile(profile, parts.ports, configPath, PROFILE_APPLIED);
+    Profile chosen = profile;
     std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};
 
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
@@ -93,8 +89,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
             profile.buttonFunctions[static_cast<size_t>(button)] = code;
-            if (Ui* ui = parts.ports.ui)
-                ui->MessageBox(KVO_TR("Apply", "取色键无效,请设置为其他键"));
+            ++result.colourPicksReplaced;
         }
         const DeviceMapping mapping = MapFunctionCode(code);
         if (!mapping.deviceFunction)
@@ -133,7 +128,24 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
             shell->SetPointerSpeed(choice == 8 ? 7 : choice);
         }
     }
-    SaveProfile(profile, parts.ports, configPath, number);
+    // One read-modify-write of the file for the whole apply, in the order a
+    // fresh file shows the sections.
+    int error = 0;
+    const bool saved = UpdateIniFile(
+        *parts.ports.files, configPath,
+        [&](IniFile& file) {
+            file.Set("Init", "CurConfig", std::to_string(number));
+            SetProfileKeys(file, chosen, PROFILE_APPLIED);
+            SetProfileKeys(file, profile, number);
+        },
+        &error);
+    // The messages wait until every report went out.
+    if (Ui* ui = parts.ports.ui) {
+        for (int i = 0; i < result.colourPicksReplaced; ++i)
+            ui->MessageBox(KVO_TR("Apply", "取色键无效,请设置为其他键"));
+    }
+    if (!saved)
+        ReportSaveFailure(parts.ports.ui, configPath, error);
     return result;
 }
 

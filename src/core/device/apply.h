@@ -48,6 +48,9 @@ struct ApplyResult {
     // The run prompt turned on for the first time: start its blink thread
     // (Animations::StartBlinkThread).
     bool startBlink = false;
+    // Buttons whose colour-pick code went to the mouse as its replacement;
+    // the user has been told once for each, after the last report.
+    int colourPicksReplaced = 0;
 };
 
 // Whether an apply may make a running driver wait for the run click. The
@@ -61,8 +64,10 @@ enum class RunClick {
     Ask
 };
 
-// Runs every step of an apply in order, on the window thread: writes the
-// files, sends the reports, arms the driver and publishes the applied copy.
+// Runs every step of an apply in order, on the window thread: sends the
+// reports, arms the driver, publishes the applied copy and then writes
+// "Init", "Config6" and the profile's own section with one atomic replace of
+// config.ini (a failure is reported once, as ReportSaveFailure does).
 ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick = RunClick::Keep);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,

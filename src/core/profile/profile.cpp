@@ -100,36 +100,28 @@ void LoadProfile(Profile& profile, const Ports& ports, const std::string& path, 
     profile.repaired = repaired;
 }
 
-namespace {
-
-bool WriteProfile(Profile& profile, FileSystem& files, const std::string& path, int number, int* error)
+void SetProfileKeys(IniFile& file, Profile& profile, int number)
 {
     const std::string section = NoteSection(profile, "Config", number);
-    return UpdateIniFile(
-        files, path,
-        [&](IniFile& file) {
-            auto write = [&](const std::string& key, int value) { file.Set(section, key, Num(value)); };
-            for (int n = 1; n <= BUTTON_COUNT; ++n)
-                write("K" + Num(n), profile.buttonFunctions[n]);
-            write("DPI_LEVEL", profile.dpiLevel);
-            write("WHEEL_STATUS", profile.wheel);
-            write("MACRO_MODE2", profile.macroMode);
-            for (int j = 1; j <= DPI_LEVEL_COUNT; ++j) {
-                write("DPI_SET" + Num(j), profile.dpiSteps[j - 1]);
-                write("DPI_SET_EN" + Num(j), profile.dpiEnabled[j - 1] ? 1 : 0);
-            }
-            write("LED_STATUS", profile.lighting);
-            write("DPI_SPEED", profile.pointerSpeed);
-        },
-        error);
+    auto write = [&](const std::string& key, int value) { file.Set(section, key, Num(value)); };
+    for (int n = 1; n <= BUTTON_COUNT; ++n)
+        write("K" + Num(n), profile.buttonFunctions[n]);
+    write("DPI_LEVEL", profile.dpiLevel);
+    write("WHEEL_STATUS", profile.wheel);
+    write("MACRO_MODE2", profile.macroMode);
+    for (int j = 1; j <= DPI_LEVEL_COUNT; ++j) {
+        write("DPI_SET" + Num(j), profile.dpiSteps[j - 1]);
+        write("DPI_SET_EN" + Num(j), profile.dpiEnabled[j - 1] ? 1 : 0);
+    }
+    write("LED_STATUS", profile.lighting);
+    write("DPI_SPEED", profile.pointerSpeed);
 }
-
-}  // namespace
 
 bool SaveProfile(Profile& profile, const Ports& ports, const std::string& path, int number)
 {
     int error = 0;
-    if (WriteProfile(profile, *ports.files, path, number, &error))
+    if (UpdateIniFile(
+            *ports.files, path, [&](IniFile& file) { SetProfileKeys(file, profile, number); }, &error))
         return true;
     ReportSaveFailure(ports.ui, path, error);
     return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct Ports;
+class IniFile;
 
 constexpr int BUTTON_COUNT = 6;
 constexpr int DPI_LEVEL_COUNT = 4;
@@ -85,6 +86,9 @@ void LoadProfile(Profile& profile, const Ports& ports, const std::string& path, 
 // Returns whether the file was written; a failure has been reported to the
 // user (ReportSaveFailure) and the old file is left as it was.
 bool SaveProfile(Profile& profile, const Ports& ports, const std::string& path, int number);
+// Sets every key of "Config" + number in file (in memory; the caller saves),
+// in the order a fresh file shows them.
+void SetProfileKeys(IniFile& file, Profile& profile, int number);
 // Writes only "DPI_LEVEL" into "Config" + number; failures as SaveProfile.
 bool SaveDpiLevel(Profile& profile, const Ports& ports, const std::string& path, int number);
 
