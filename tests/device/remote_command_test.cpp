@@ -268,6 +268,7 @@ TEST_F(RemoteCommandTest, AnImportReadsItsFileOnce)
         {
             return RealFileSystem().Utf8ToGb18030(text);
         }
+        PathLocks::Held LockForUpdate(const std::string& path) override { return RealFileSystem().LockForUpdate(path); }
         std::string watched;
         int reads = 0;
     } files(exchange);

@@ -304,6 +304,7 @@ public:
     {
         return RealFileSystem().Utf8ToGb18030(text);
     }
+    PathLocks::Held LockForUpdate(const std::string& path) override { return RealFileSystem().LockForUpdate(path); }
 };
 
 TEST_F(ActionEngineTest, PressesWaitingForTheWindowThreadSaveTheLevelOnce)
