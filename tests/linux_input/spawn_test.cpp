@@ -109,6 +109,8 @@ size_t ThreadsOfOurs()
 
 TEST(ChildProcessesTest, AnOwnerGoingLeavesNoThreadOfOursAndNoZombie)
 {
+    // A first thread, so that a sanitizer's own helper thread is there before counting.
+    std::thread([] {}).join();
     const size_t threadsBefore = ThreadsOfOurs();
     {
         ChildProcesses children;
