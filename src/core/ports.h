@@ -3,6 +3,8 @@
 // mouse and the fakes of the tests.
 #pragma once
 
+#include "core/path_locks.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -174,6 +176,9 @@ public:
     // encoding (or a character has no form in the target).
     virtual std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) = 0;
     virtual std::optional<std::string> Utf8ToGb18030(std::string_view text) = 0;
+    // Held for one read-modify-write of the file at path: a second update of
+    // the same file, from any thread, waits until this one is released.
+    virtual PathLocks::Held LockForUpdate(const std::string& path) = 0;
 };
 
 // ---------------------------------------------------------------- user interface

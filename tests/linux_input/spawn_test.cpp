@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -25,18 +26,19 @@ protected:
     }
     void TearDown() override
     {
-        WaitForSpawnedChildren(std::chrono::seconds(5));
+        m_children.WaitForAll(std::chrono::seconds(5));
         m_temp.Remove();
     }
     // Starts argv, waits for it and returns its exit status (-1 when it did not start).
-    static int Run(const std::vector<std::string>& argv)
+    int Run(const std::vector<std::string>& argv)
     {
         std::atomic<int> status{-1};
-        if (SpawnProgram(argv, [&](int s) { status = s; }) != 0)
+        if (m_children.Spawn(argv, [&](int s) { status = s; }) != 0)
             return -1;
-        EXPECT_TRUE(WaitForSpawnedChildren(std::chrono::seconds(5)));
+        EXPECT_TRUE(m_children.WaitForAll(std::chrono::seconds(5)));
         return status;
     }
+    ChildProcesses m_children;
     TempDir m_temp;
     std::string m_dir;
 };
@@ -55,10 +57,10 @@ TEST_F(SpawnTest, ArgumentsReachTheProgramLiterallyWithoutAShell)
 
 TEST_F(SpawnTest, MissingProgramReportsNotFound)
 {
-    EXPECT_EQ(SpawnProgram({"kvo-no-such-program"}), ENOENT);
-    EXPECT_EQ(SpawnProgram({}), EINVAL);
-    EXPECT_FALSE(StartFirstInstalled({"kvo-no-such-1", "kvo-no-such-2"}, "test program"));
-    EXPECT_TRUE(StartFirstInstalled({"kvo-no-such-1", "true"}, "test program"));
+    EXPECT_EQ(m_children.Spawn({"kvo-no-such-program"}), ENOENT);
+    EXPECT_EQ(m_children.Spawn({}), EINVAL);
+    EXPECT_FALSE(StartFirstInstalled(m_children, {"kvo-no-such-1", "kvo-no-such-2"}, "test program"));
+    EXPECT_TRUE(StartFirstInstalled(m_children, {"kvo-no-such-1", "true"}, "test program"));
 }
 
 TEST_F(SpawnTest, ChildRunsInItsOwnSessionAndIsReaped)
@@ -93,4 +95,39 @@ TEST_F(SpawnTest, OurDescriptorsAreNotInherited)
     EXPECT_NE(WEXITSTATUS(status), 0);
     // While 0 to 2 are there.
     EXPECT_EQ(Run({"test", "-e", "/proc/self/fd/2"}), 0);
+}
+
+namespace {
+
+size_t ThreadsOfOurs()
+{
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{}));
+}
+
+}  // namespace
+
+TEST(ChildProcessesTest, AnOwnerGoingLeavesNoThreadOfOursAndNoZombie)
+{
+    // A first thread, so that a sanitizer's own helper thread is there before counting.
+    std::thread([] {}).join();
+    const size_t threadsBefore = ThreadsOfOurs();
+    {
+        ChildProcesses children;
+        std::atomic<int> exited{0};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(children.Spawn({"true"}, [&](int) { ++exited; }), 0);
+        // A handler may start the next program, as the session lock's fallback does.
+        ASSERT_EQ(children.Spawn({"false"}, [&](int) { children.Spawn({"true"}, [&](int) { ++exited; }); }), 0);
+        EXPECT_EQ(ThreadsOfOurs(), threadsBefore + 1);  // one reaper for all of them
+        ASSERT_TRUE(children.WaitForAll(std::chrono::seconds(5)));
+        EXPECT_EQ(exited, 5);
+        // Ended but not waited for: the owner's going reaps it.
+        ASSERT_EQ(children.Spawn({"true"}), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(ThreadsOfOurs(), threadsBefore);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }

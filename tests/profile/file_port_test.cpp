@@ -34,8 +34,10 @@ public:
     }
     std::optional<std::string> Gb18030ToUtf8(std::string_view) override { return std::nullopt; }
     std::optional<std::string> Utf8ToGb18030(std::string_view) override { return std::nullopt; }
+    PathLocks::Held LockForUpdate(const std::string& path) override { return updates.Lock(path); }
 
     std::map<std::string, std::string> files;
+    PathLocks updates;
 };
 
 TEST(FilePort, TheGivenFileSystemServesTheIniModule)

@@ -5,6 +5,8 @@
 #include "test_files.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <functional>
@@ -466,6 +468,31 @@ TEST_F(IniTest, TwoThreadsUpdatingOneFileLoseNoKey)
         EXPECT_EQ(file.Get("S", "a" + std::to_string(i)), std::to_string(i));
         EXPECT_EQ(file.Get("S", "b" + std::to_string(i)), std::to_string(i));
     }
+}
+
+TEST(PathLocksTest, OnePathWaitsForItsHolderAndReleasedPathsLeaveNoEntry)
+{
+    PathLocks locks;
+    for (int i = 0; i < 100; ++i)
+        const PathLocks::Held held = locks.Lock("/tmp/kvo-" + std::to_string(i) + ".ini");
+    EXPECT_EQ(locks.Size(), 0u);
+
+    std::atomic<bool> secondHeld{false};
+    std::thread second;
+    {
+        const PathLocks::Held first = locks.Lock("/tmp/kvo/config.ini");
+        const PathLocks::Held other = locks.Lock("/tmp/kvo/other.ini");  // another path does not wait
+        second = std::thread([&] {
+            const PathLocks::Held held = locks.Lock("/tmp/kvo/./sub/../config.ini");
+            secondHeld = true;
+        });
+        // The second holder cannot get in while the first holds the path.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(secondHeld);
+    }
+    second.join();
+    EXPECT_TRUE(secondHeld);
+    EXPECT_EQ(locks.Size(), 0u);
 }
 
 }  // namespace

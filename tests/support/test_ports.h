@@ -75,6 +75,7 @@ public:
     {
         return RealFileSystem().Utf8ToGb18030(text);
     }
+    PathLocks::Held LockForUpdate(const std::string& path) override { return RealFileSystem().LockForUpdate(path); }
 
     bool Watched(const std::string& path) const { return watched.empty() || path == watched; }
 

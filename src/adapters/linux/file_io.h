@@ -21,4 +21,8 @@ public:
     PathState StateOf(const std::string& path) override;
     std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override;
     std::optional<std::string> Utf8ToGb18030(std::string_view text) override;
+    PathLocks::Held LockForUpdate(const std::string& path) override { return m_updates.Lock(path); }
+
+private:
+    PathLocks m_updates;
 };

@@ -54,10 +54,10 @@ int SpeedOfPointerAccel(int numerator, int denominator)
     return best;
 }
 
-bool StartFirstInstalled(const std::vector<std::string>& candidates, const char* what)
+bool StartFirstInstalled(ChildProcesses& children, const std::vector<std::string>& candidates, const char* what)
 {
     for (const std::string& program : candidates) {
-        const int err = SpawnProgram({program});
+        const int err = children.Spawn({program});
         if (err == 0)
             return true;
         if (err != ENOENT && err != EACCES) {
@@ -116,31 +116,31 @@ const std::vector<std::string>& LinuxSystemShell::TerminalCandidates()
 void LinuxSystemShell::OpenComputerFolder()
 {
     // The top of the file system is the nearest thing to the Computer folder.
-    const int err = SpawnProgram({"xdg-open", "/"});
+    const int err = m_children.Spawn({"xdg-open", "/"});
     if (err != 0)
         ReportStartFailure("xdg-open", err);
 }
 
 void LinuxSystemShell::StartCalculator()
 {
-    StartFirstInstalled(CalculatorCandidates(), "calculator");
+    StartFirstInstalled(m_children, CalculatorCandidates(), "calculator");
 }
 
 void LinuxSystemShell::StartTerminal()
 {
-    StartFirstInstalled(TerminalCandidates(), "terminal");
+    StartFirstInstalled(m_children, TerminalCandidates(), "terminal");
 }
 
 void LinuxSystemShell::LockSession()
 {
     // logind locks every kind of session; where it cannot (no session of
     // ours, or no logind) the desktop's screen saver is asked instead.
-    auto fallback = [] {
-        const int err = SpawnProgram({"xdg-screensaver", "lock"});
+    auto fallback = [this] {
+        const int err = m_children.Spawn({"xdg-screensaver", "lock"});
         if (err != 0)
             ReportStartFailure("xdg-screensaver", err);
     };
-    const int err = SpawnProgram({"loginctl", "lock-session"}, [fallback](int status) {
+    const int err = m_children.Spawn({"loginctl", "lock-session"}, [fallback](int status) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             fallback();
     });

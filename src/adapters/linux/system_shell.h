@@ -1,9 +1,10 @@
 // The SystemShell of real use on a Linux desktop: helper programs started
-// through SpawnProgram, the pointer speed through X11 pointer control or, on
-// GNOME under Wayland, through GNOME's own setting.
+// and reaped by its own ChildProcesses, the pointer speed through X11
+// pointer control or, on GNOME under Wayland, through GNOME's own setting.
 #pragma once
 
 #include "adapters/linux/desktop_pointer_speed.h"
+#include "adapters/linux/spawn.h"
 #include "core/ports.h"
 
 #include <mutex>
@@ -67,8 +68,10 @@ private:
     PointerSpeedPlace m_place;
     GnomePointerSpeed m_gnome;
     bool m_saidNoSpeed = false;
+    // Last, so that its reaper stops first.
+    ChildProcesses m_children;
 };
 
 // Starts the first program of candidates that is installed, with no
 // arguments; one line on standard error when none is. True when one started.
-bool StartFirstInstalled(const std::vector<std::string>& candidates, const char* what);
+bool StartFirstInstalled(ChildProcesses& children, const std::vector<std::string>& candidates, const char* what);

@@ -130,6 +130,7 @@ public:
     }
     std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override { return m_files.Gb18030ToUtf8(bytes); }
     std::optional<std::string> Utf8ToGb18030(std::string_view text) override { return m_files.Utf8ToGb18030(text); }
+    PathLocks::Held LockForUpdate(const std::string& path) override { return m_files.LockForUpdate(path); }
 
 private:
     FileSystem& m_files;

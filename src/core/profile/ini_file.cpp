@@ -10,8 +10,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -581,24 +579,6 @@ const std::string& IniFile::Path() const
 
 // ---------------------------------------------------------------- one-shot forms
 
-namespace {
-
-// One lock per file: two threads that update the same file one key each
-// must not both start from the old content.
-std::mutex& LockOf(const std::string& path)
-{
-    static std::mutex mapMutex;
-    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-    const std::string key = std::filesystem::path(path).lexically_normal().string();
-    std::lock_guard<std::mutex> guard(mapMutex);
-    auto& slot = locks[key];
-    if (!slot)
-        slot = std::make_unique<std::mutex>();
-    return *slot;
-}
-
-}  // namespace
-
 std::string ReadIniString(FileSystem& files, const std::string& path, std::string_view section, std::string_view key,
     std::string_view defaultValue, size_t bufferChars)
 {
@@ -614,7 +594,7 @@ bool WriteIniString(FileSystem& files, const std::string& path, std::string_view
 
 bool UpdateIniFile(FileSystem& files, const std::string& path, const std::function<void(IniFile&)>& edit, int* error)
 {
-    std::lock_guard<std::mutex> guard(LockOf(path));
+    const PathLocks::Held held = files.LockForUpdate(path);
     IniFile file = IniFile::Load(files, path);
     edit(file);
     return file.Save(error);

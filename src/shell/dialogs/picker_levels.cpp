@@ -61,12 +61,12 @@ void ShapeWindow(QWidget* w, const PickerSize& size)
     w->setMask(QRegion(0, 0, size.width, size.height));
 }
 
-QImage RenderLevel(const DialogImages& images, const PickerSize& size, const std::vector<std::string>& labels,
-    int hoverRow, bool pressed, int currentRow)
+QImage RenderLevel(const DialogImages& images, const SkinText& text, const PickerSize& size,
+    const std::vector<std::string>& labels, int hoverRow, bool pressed, int currentRow)
 {
     QImage canvas = FaceCanvas(images.normal, QSize(size.width, size.height));
     ExecuteDialogPlan(
-        canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, MeasureSkinText, currentRow), images);
+        canvas, BuildPickerPaintPlan(size, labels, hoverRow, pressed, text.Measurer(), currentRow), images, text);
     return canvas;
 }
 
@@ -158,7 +158,7 @@ QImage PickerLevel::Render() const
     std::vector<std::string> labels;
     for (int r = 1; r <= kMenuRowCount; ++r)
         labels.push_back(MenuRowLabel(m_picker.skin, r));
-    return RenderLevel(m_images, m_size, labels, m_picker.state.menuHover, m_picker.state.menuPressed,
+    return RenderLevel(m_images, m_text, m_size, labels, m_picker.state.menuHover, m_picker.state.menuPressed,
         MenuRowOfCode(EditedButtonFunction(m_picker.profile, m_editEntry), m_picker.macros.Count()));
 }
 
@@ -414,7 +414,7 @@ QImage PickerSubLevel::Render() const
     std::vector<std::string> labels;
     for (int r = 1; r <= m_rows; ++r)
         labels.push_back(SubMenuRowLabel(m_picker.skin, m_picker.macros, m_group, r));
-    return RenderLevel(m_images, m_size, labels, m_hoverRow, m_pressed,
+    return RenderLevel(m_images, m_text, m_size, labels, m_hoverRow, m_pressed,
         SubMenuRowOfCode(m_group, EditedButtonFunction(m_picker.profile, m_editEntry), m_rows));
 }
 

@@ -93,7 +93,8 @@ private:
     QString m_skinDir;
     PickerContext m_picker;
     PickerSize m_size;
-    DialogImages m_images;              // decoded when the level opens
+    DialogImages m_images;  // decoded when the level opens
+    SkinText m_text;
     int m_subMenuGroup = kPickerNoRow;  // group the shown second level lists
     int m_editEntry;
 };
@@ -137,6 +138,7 @@ private:
     int m_rows = 0;
     PickerSize m_size;
     DialogImages m_images;  // decoded when the level opens
+    SkinText m_text;
     int m_hoverRow = kPickerNoRow;
     bool m_pressed = false;
 };

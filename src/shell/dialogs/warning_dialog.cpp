@@ -74,7 +74,7 @@ QImage WarningDialog::Render() const
 {
     QImage canvas = FaceCanvas(m_images.normal, QSize(m_state.width, m_state.height));
     const int shown = m_state.hover != kPickerNoRow ? m_state.hover : m_keyChoice;
-    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(m_skin, shown, MeasureSkinText), m_images);
+    ExecuteDialogPlan(canvas, BuildWarningPaintPlan(m_skin, shown, m_text.Measurer()), m_images, m_text);
     return canvas;
 }
 

@@ -52,6 +52,7 @@ private:
     const SkinLayout& m_skin;
     WarningState& m_state;
     DialogImages m_images;
+    SkinText m_text;
     QRegion m_outline;
     // The answer the keys highlight (1 continue, 2 cancel, 255 none): kept
     // apart from the pointer's hover, so a click acts only where the pointer is.

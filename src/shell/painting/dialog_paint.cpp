@@ -54,14 +54,20 @@ QImage FaceCanvas(const QImage& face, QSize size)
     return canvas;
 }
 
-TextSize MeasureSkinText(const std::string& utf8)
+SkinText::SkinText() : m_font(SkinFont()), m_metrics(m_font)
+{ }
+
+TextSize SkinText::Measure(const std::string& utf8) const
 {
-    static const QFont font = SkinFont();
-    const QFontMetrics metrics(font);
-    return TextSize{metrics.horizontalAdvance(QString::fromStdString(utf8)), metrics.height()};
+    return TextSize{m_metrics.horizontalAdvance(QString::fromStdString(utf8)), m_metrics.height()};
 }
 
-void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images)
+TextMeasure SkinText::Measurer() const
+{
+    return [this](const std::string& utf8) { return Measure(utf8); };
+}
+
+void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images, const SkinText& text)
 {
     QPainter painter(&canvas);
     for (const CopyOp& op : plan.copies) {
@@ -72,13 +78,12 @@ void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const Dialog
         else
             painter.drawImage(block.topLeft(), source, QRect(op.sx, op.sy, op.width, op.height));
     }
-    const QFont font = SkinFont();
-    const QFontMetrics metrics(font);
-    painter.setFont(font);
+    painter.setFont(text.Font());
+    const int ascent = text.Ascent();
     for (const TextOp& t : plan.texts) {
         if (t.text.empty())
             continue;
         painter.setPen(QColor::fromRgb(t.rgb));
-        painter.drawText(t.x, t.y + metrics.ascent(), QString::fromStdString(t.text));
+        painter.drawText(t.x, t.y + ascent, QString::fromStdString(t.text));
     }
 }

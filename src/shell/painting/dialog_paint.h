@@ -6,6 +6,8 @@
 #include "core/skin/picker.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -32,12 +34,25 @@ QImage LoadSkinImage(const QString& path);
 // failing that, of face; failing that, fallback.
 QSize MaskSizeOr(const QString& maskPath, const QImage& face, QSize fallback);
 
+// The skin font and its metrics, built once by the dialog that paints with
+// them (the application's font settings of that moment).
+class SkinText {
+public:
+    SkinText();
+    const QFont& Font() const { return m_font; }
+    // Text sizes in the skin font.
+    TextSize Measure(const std::string& utf8) const;
+    TextMeasure Measurer() const;
+    int Ascent() const { return m_metrics.ascent(); }
+
+private:
+    QFont m_font;
+    QFontMetrics m_metrics;
+};
+
 // Draws a plan onto canvas: copies from over or down (a missing one fills the
 // block with its plain colour), then the texts in the skin font.
-void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images);
+void ExecuteDialogPlan(QImage& canvas, const PickerPaintPlan& plan, const DialogImages& images, const SkinText& text);
 
 // A canvas of size holding the face (or the plain face where it is missing).
 QImage FaceCanvas(const QImage& face, QSize size);
-
-// Text sizes in the skin font.
-TextSize MeasureSkinText(const std::string& utf8);
