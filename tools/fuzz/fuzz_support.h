@@ -26,8 +26,12 @@ public:
     PathState StateOf(const std::string& path) override;
     std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) override;
     std::optional<std::string> Utf8ToGb18030(std::string_view text) override;
+    PathLocks::Held LockForUpdate(const std::string& path) override { return m_updates.Lock(path); }
 
     std::map<std::string, std::string> files;
+
+private:
+    PathLocks m_updates;
 };
 
 // Keeps what is held down now: virtual keys by code, the three mouse buttons
