@@ -23,15 +23,7 @@ using namespace bench;
 
 int Connect(const fs::path& path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return child_process::ConnectUnixSocket(path.string());
 }
 
 // One request, its answer line; the time it took, NaN when none came in 10 s.

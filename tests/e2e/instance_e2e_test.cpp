@@ -22,18 +22,7 @@ protected:
     fs::path ChannelPath() const { return dir / "run" / "CKVO_TarvoApp"; }
 
     // A connection to path; -1 when none could be made now.
-    static int Connect(const fs::path& path)
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    static int Connect(const fs::path& path) { return child_process::ConnectUnixSocket(path.string(), SOCK_NONBLOCK); }
 
     // env without XDG_RUNTIME_DIR and with TMPDIR set.
     std::vector<std::string> EnvWithoutRuntimeFolder(const fs::path& tmp) const

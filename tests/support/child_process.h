@@ -100,24 +100,36 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
     }
 }
 
-// One line to a control socket (the virtual mouse's); its answer without the newline.
-inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
+// A connection to the Unix stream socket at socketPath (flags: further
+// socket() flags, such as SOCK_NONBLOCK); -1 when none could be made now.
+inline int ConnectUnixSocket(const std::string& socketPath, int flags = 0)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
     if (fd < 0)
-        return {};
+        return -1;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One line to a control socket (the virtual mouse's); its answer without the newline.
+inline std::string SocketCommand(const std::string& socketPath, const std::string& line)
+{
+    const int fd = ConnectUnixSocket(socketPath);
+    if (fd < 0)
+        return {};
     std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string out = line + "\n";
-        if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
-            pollfd p{fd, POLLIN, 0};
-            char c;
-            while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-                answer += c;
-        }
+    const std::string out = line + "\n";
+    if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 3000) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+            answer += c;
     }
     close(fd);
     return answer;
@@ -128,16 +140,9 @@ inline std::string SocketCommand(const std::string& socketPath, const std::strin
 // for the other); how many answers came, up to count.
 inline size_t SocketFlood(const std::string& socketPath, const std::string& lines, size_t count)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectUnixSocket(socketPath);
     if (fd < 0)
         return 0;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return 0;
-    }
     size_t answered = 0;
     std::thread reader([&] {
         char buffer[4096];
