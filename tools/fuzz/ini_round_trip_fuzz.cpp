@@ -6,9 +6,9 @@
 // Input: one byte for the operation (set, delete the key, delete the
 // section), one that picks the key among the file's, one for the length of
 // the value, the value, then the file's bytes.
-#include "adapters/linux/file_io.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/text_encoding.h"
+#include "fuzz_support.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,29 +16,6 @@
 #include <string>
 
 namespace {
-
-class MemoryFileSystem : public LinuxFileSystem {
-public:
-    std::string bytes;
-    bool present = false;
-
-    std::optional<std::string> ReadWholeFile(const std::string&, size_t, int* error) override
-    {
-        if (!present) {
-            *error = ENOENT;
-            return std::nullopt;
-        }
-        return bytes;
-    }
-    bool ReplaceFileAtomically(const std::string&, std::string_view data, int*) override
-    {
-        bytes = data;
-        present = true;
-        return true;
-    }
-    void RemoveTemporaryFilesOf(const std::string&, std::string_view) override { }
-    PathState StateOf(const std::string&) override { return present ? PathState::Present : PathState::Missing; }
-};
 
 char Lower(char c)
 {
@@ -71,10 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t pick = data[1];
     const size_t valueLength = std::min<size_t>(data[2], size - 3);
     const std::string value(reinterpret_cast<const char*>(data + 3), valueLength);
-    MemoryFileSystem files;
-    files.bytes.assign(reinterpret_cast<const char*>(data + 3 + valueLength), size - 3 - valueLength);
-    files.present = true;
     const std::string path = "fuzz.ini";
+    fuzz::MemoryFiles files;
+    files.files[path].assign(reinterpret_cast<const char*>(data + 3 + valueLength), size - 3 - valueLength);
 
     const IniFile before = IniFile::Load(files, path);
     const auto names = before.Names();
