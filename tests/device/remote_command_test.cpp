@@ -271,7 +271,7 @@ TEST_F(RemoteCommandTest, AFailedSaveReachesTheCallerWhileTheWindowShowsTheSameM
     } window;
     RemoteOutcome outcome;
     window.whileOpen = [&] { outcome = Run("profile 1"); };
-    ReportSaveFailure(&window, paths.configPath, EACCES);
+    window.SaveFailed({paths.configPath, EACCES});
     EXPECT_FALSE(outcome.answer.ok) << outcome.answer.text;
     EXPECT_NE(outcome.answer.text.find("无法保存文件：" + paths.configPath), std::string::npos) << outcome.answer.text;
     EXPECT_EQ(window.Messages().size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)
         EXPECT_EQ(outcome.result, s.result) << s.program.comm;
         EXPECT_EQ(Ini("Init", "CurConfig"), s.curConfig) << s.program.comm;
         EXPECT_EQ(profile.number, std::stoi(s.curConfig));
-        EXPECT_EQ(FollowNotice(outcome), "");
+        EXPECT_EQ(FollowNotice(nullptr, outcome), "");
     }
     EXPECT_EQ(Model().Lighting(0), 2);
 
@@ -314,12 +314,12 @@ TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)
     handover.macroPlaying = true;
     FollowOutcome held = FollowActiveProgram(rules, game, parts);
     EXPECT_EQ(held.result, FollowResult::HeldMacro);
-    EXPECT_EQ(FollowNotice(held), "宏正在播放，未切换到配置 1");
+    EXPECT_EQ(FollowNotice(nullptr, held), "宏正在播放，未切换到配置 1");
     handover.macroPlaying = false;
     AssignButtonFunction(profile, 3, 2);
     held = FollowActiveProgram(rules, game, parts);
     EXPECT_EQ(held.result, FollowResult::HeldUnsaved);
-    EXPECT_EQ(FollowNotice(held), "有未保存的修改，未切换到配置 1");
+    EXPECT_EQ(FollowNotice(nullptr, held), "有未保存的修改，未切换到配置 1");
     EXPECT_EQ(Ini("Init", "CurConfig"), "2");
     EXPECT_EQ(ButtonFunction(profile, 3), 2);
     EXPECT_EQ(Model().Lighting(0), 2);
