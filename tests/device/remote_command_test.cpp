@@ -5,6 +5,7 @@
 #include "core/device/profile_follow.h"
 #include "core/device/remote_command.h"
 #include "core/profile/save_report.h"
+#include "core/texts.h"
 
 #include <sys/stat.h>
 
@@ -269,12 +270,22 @@ TEST_F(RemoteCommandTest, AFailedSaveReachesTheCallerWhileTheWindowShowsTheSameM
         }
         std::function<void()> whileOpen;
     } window;
+    // The command's ports speak a language of their own, the window's the source texts.
+    class Tagged : public Texts {
+    public:
+        std::string LookUp(const char*, const char* source) const override { return std::string("T:") + source; }
+    } commandTexts;
+    Ports commandPorts = m_ports;
+    commandPorts.texts = &commandTexts;
     RemoteOutcome outcome;
-    window.whileOpen = [&] { outcome = Run("profile 1"); };
+    window.whileOpen = [&] {
+        outcome = CarryOutRequest(*ParseRequestLine("profile 1", nullptr), WithPorts(parts, commandPorts), {});
+    };
     window.SaveFailed({paths.configPath, EACCES});
     EXPECT_FALSE(outcome.answer.ok) << outcome.answer.text;
-    EXPECT_NE(outcome.answer.text.find("无法保存文件：" + paths.configPath), std::string::npos) << outcome.answer.text;
-    EXPECT_EQ(window.Messages().size(), 1u);
+    EXPECT_NE(outcome.answer.text.find("T:无法保存文件：" + paths.configPath), std::string::npos)
+        << outcome.answer.text;
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{SaveFailureText(nullptr, {paths.configPath, EACCES})});
     ASSERT_EQ(::chmod(paths.configPath.c_str(), 0644), 0);
 }
 
