@@ -754,7 +754,7 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
     auto expectedEvents = [this](int m) {
         std::vector<std::string> out;
         for (int k = 0; k < program.macros.Record(m).byEventCount; ++k) {
-            const EventLines event = GetEventLines(program.macros.Record(m), k);
+            const EventLines event = GetEventLines(program.ports.texts, program.macros.Record(m), k);
             if (event.delayLine)
                 out.push_back(*event.delayLine);
             out.push_back(event.eventLine);

@@ -12,7 +12,7 @@ TEST(VkKeymap, EveryNamedKeyHasAnXKeyExceptAccept)
     // Keys the name table knows can be recorded, so playback must be able to
     // send them; ACCEPT has no X key symbol at all.
     for (int vk = 0x01; vk < 0xF0; ++vk) {
-        if (GetKeyName(static_cast<uint8_t>(vk)) == GetKeyName(0x00) || vk == 0x1E)
+        if (GetKeyName(nullptr, static_cast<uint8_t>(vk)) == GetKeyName(nullptr, 0x00) || vk == 0x1E)
             continue;
         EXPECT_NE(KeysymOfVirtualKey(static_cast<uint8_t>(vk)), 0u) << std::hex << vk;
     }
