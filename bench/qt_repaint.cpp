@@ -259,7 +259,7 @@ void BM_FullRepaint(benchmark::State& state)
     }
     // The run prompt's blink repaints on the window thread's timer while Qt
     // runs events; stopped, only the benchmark's repaints reach the server.
-    world.program.animations.StopThreads();
+    world.program.animations.Stop();
     world.program.animations.page = static_cast<int>(state.range(0));
     if (ShowAndWatch(dialog, watch))
         TimeRepaints(state, dialog, watch);

@@ -119,7 +119,7 @@ protected:
     void StopBlink()
     {
         program.handover.driverRunning = true;
-        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        for (int i = 0; i < 1000 && program.animations.blinkRunning.load(); ++i)
             QTest::qWait(10);
     }
     static QPoint Centre(const SkinRect& r) { return QPoint(r.x + r.width / 2, r.y + r.height / 2); }
@@ -215,9 +215,9 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
     // Waits for the blink thread to run or to end; the bound only keeps a
     // broken build from hanging.
     auto blinkRunning = [this](bool running) {
-        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load() != running; ++i)
+        for (int i = 0; i < 1000 && program.animations.blinkRunning.load() != running; ++i)
             QTest::qWait(10);
-        return program.animations.blinkThreadRunning.load() == running;
+        return program.animations.blinkRunning.load() == running;
     };
     for (int button = 1; button <= 6; ++button)
         program.profile.buttonFunctions[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
 
     Click(skin.mainRects[3]);  // apply: the profile still has its software button
     EXPECT_FALSE(program.handover.driverRunning.load());
-    EXPECT_TRUE(program.animations.blinkThreadRunning.load());
+    EXPECT_TRUE(program.animations.blinkRunning.load());
     (void)w;
 }
 
@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
     MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();  // the test blinks by hand
-    ASSERT_FALSE(program.animations.blinkThreadRunning.load());
+    ASSERT_FALSE(program.animations.blinkRunning.load());
     program.handover.driverRunning = false;
     program.handover.runButton = 2;
     QRegion outline;
@@ -523,9 +523,9 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
     for (const int from : {9, 10}) {  // the tab of the page the switch leaves
         SCOPED_TRACE(from);
         Click(skin.mainRects[static_cast<size_t>(from)]);
-        for (int i = 0; i < 1000 && program.animations.ledThreadRunning.load(); ++i)
+        for (int i = 0; i < 1000 && program.animations.ledRunning.load(); ++i)
             QTest::qWait(10);
-        ASSERT_FALSE(program.animations.ledThreadRunning.load());
+        ASSERT_FALSE(program.animations.ledRunning.load());
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         const QPoint at = Centre(skin.mainRects[11]);

@@ -13,6 +13,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/skin/paint_plan.h"
+#include "support/fake_phase_scheduler.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        animations.SetScheduler(&scheduler);
         for (int i = 0; i < kMainEntryCount; ++i)
             skin.mainRects[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
         for (int i = 0; i < kColorEntryCount; ++i)
@@ -130,7 +132,7 @@ protected:
     }
     void TearDown() override
     {
-        animations.StopThreads();
+        animations.Stop();
         temp.Remove();
     }
 
@@ -163,14 +165,16 @@ protected:
 
     FakeUi ui;
     FakeSystemShell system;
-    // No clock: an animation thread started by a page switch ends at once.
     Ports m_ports = TestPorts({.shell = &system, .ui = &ui});
+    // A page switch starts its animation here, as on the window's timers.
+    FakeClock clock;
+    FakePhaseScheduler scheduler{clock};
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
     MouseConnection device;
-    Animations animations{&ui, nullptr};
+    Animations animations{&ui};
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
@@ -494,20 +498,21 @@ TEST_F(PointerTest, PageSwitches)
 
 TEST_F(PointerTest, EnteringAPageStartsItsAnimation)
 {
-    // No clock in this fixture: each thread starts, sees it cannot sleep and ends.
-    ShowPage(1);
-    Click(MainSpot(11));
-    animations.StopThreads();
-    EXPECT_FALSE(animations.ledThreadRunning.load());
+    ShowPage(kPageAdvanced);
+    Click(MainSpot(kMainTabColour));
+    EXPECT_TRUE(animations.ledRunning.load());
+    EXPECT_EQ(scheduler.Runs(), 1u);
+    Click(MainSpot(kMainTabMain));
+    EXPECT_TRUE(animations.blinkRunning.load());
+    EXPECT_EQ(scheduler.Runs(), 2u);
 }
 
-TEST_F(PointerTest, EnteringAPageDoesNotStartAThreadCountedAsRunning)
+TEST_F(PointerTest, EnteringAPageDoesNotStartARunCountedAsRunning)
 {
-    ShowPage(2);
-    animations.blinkThreadRunning = true;
-    Click(MainSpot(9));
-    animations.StopThreads();
-    EXPECT_TRUE(animations.blinkThreadRunning.load());
+    ShowPage(kPageColour);
+    animations.blinkRunning = true;
+    Click(MainSpot(kMainTabMain));
+    EXPECT_EQ(scheduler.Runs(), 0u);
 }
 
 TEST_F(PointerTest, AdvancedPageActions)

@@ -244,7 +244,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
         out.push_back(Repaint());
     } else if (e == 3) {
         if (ApplyProfile(ForApply(parts), RunClick::Ask).startBlink)
-            parts.animations.StartBlinkThread(parts.handover);
+            parts.animations.StartBlink(parts.handover);
     } else if (e >= 4 && e <= 8) {
         state.pendingProfile = e - 3;
         if (HasUnsavedEdits(parts)) {
@@ -275,7 +275,7 @@ WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
     if (!proceed)
         return {};
     if (ResetToDefaults(ForApply(parts)).startBlink)
-        parts.animations.StartBlinkThread(parts.handover);
+        parts.animations.StartBlink(parts.handover);
     // The factory macros replaced the table; the list must follow while it shows.
     if (parts.animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};
@@ -325,9 +325,9 @@ WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
     }
     animations.page.store(page);
     if (page == 0)
-        animations.StartBlinkThread(parts.handover);
+        animations.StartBlink(parts.handover);
     else
-        animations.StartLedPreviewThread(parts.applied);
+        animations.StartLedPreview(parts.applied);
     WindowCommands out;
     if (from == 1)
         out.push_back(Do(Kind::DestroyChildControls));

@@ -140,7 +140,7 @@ bool MainWindow::Start(bool waitForMouse)
     m_listener.Start();
     m_action.Start();
     m_workersStarted = true;
-    m_program.animations.StartBlinkThread(m_program.handover);
+    m_program.animations.StartBlink(m_program.handover);
 
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
@@ -201,7 +201,7 @@ void MainWindow::FinishStartUp()
     m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
     // After the first frame, which the icon would only delay.
     ShowTrayIcon();
@@ -431,7 +431,7 @@ void MainWindow::AwaitedMouseArrived()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
     emit startUpFinished();
 }
@@ -455,7 +455,7 @@ void MainWindow::MouseArrived()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ResendAppliedProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
 }
 
@@ -469,7 +469,7 @@ void MainWindow::StopWorkers()
         m_action.Stop();
         m_workersStarted = false;
     }
-    m_program.animations.StopThreads();
+    m_program.animations.Stop();
 }
 
 void MainWindow::EndWindow(int exitCode)

@@ -266,7 +266,7 @@ void MainWindow::ApplyTrayProfile(int number)
     request.profile = number;
     const RemoteOutcome outcome = CarryOutRequest(request, ApplyPartsOf(m_program), {});
     if (outcome.startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     if (!outcome.answer.ok || !outcome.answer.text.empty())
         m_ui.MessageBox(outcome.answer.text);
     UpdateTrayToolTip();
@@ -313,7 +313,7 @@ void MainWindow::ExitFromTray()
 void MainWindow::ResumeAfterSleep()
 {
     if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
 }
 
 void MainWindow::ShowAbout()

@@ -144,6 +144,6 @@ std::string AnswerScriptRequest(Program& program, const ScriptNames& names, cons
     const RemoteOutcome outcome = CarryOutRequest(
         *request, ApplyPartsOf(program), {NamerOf(program, names), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)
-        program.animations.StartBlinkThread(program.handover);
+        program.animations.StartBlink(program.handover);
     return AnswerLine(outcome.answer);
 }
