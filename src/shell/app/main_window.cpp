@@ -313,8 +313,6 @@ void MainWindow::RefreshFace(bool now)
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
-    // A choice in the picker's second level asks the first level to close.
-    ClosePickerIfAsked(m_program.picker, m_pickerWindows);
     // State changed without a request (or this is an expose): the kept image
     // follows first, and what changed outside this paint is asked for.
     RefreshFace();
