@@ -23,6 +23,7 @@
 #include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
 
+#include "support/fake_dialogs.h"
 #include "support/xvfb.h"
 
 #include <QApplication>
@@ -99,13 +100,10 @@ struct World {
     QuietInput input;
     QuietShell shell;
     SystemClock clock;
-    QtUi ui;
+    FakeDialogs dialogs;  // no modal box stops the benchmark
+    QtUi ui{dialogs};
     LinuxFileSystem files;
     Program program{Ports{&mouse, &input, &shell, &clock, &ui, &files}};
-    World()
-    {
-        ui.messageHook = [](const QString&) {};
-    }
 };
 
 // The benchmark's own connection to the X server, which sees what the

@@ -27,6 +27,7 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
+#include "support/fake_dialogs.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -95,7 +96,6 @@ protected:
                 fs::copy(ProgramDir() / file, dir / file);
         }
         program.paths = DeriveProgramPaths(dir.string());
-        ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
     }
     void TearDown() override
     {
@@ -146,8 +146,10 @@ protected:
     RecordingInputSink input;
     FakeSystemShell system;
     SystemClock clock;
-    QtUi ui;
-    std::vector<std::string> messages;
+    // The user's answers to the window's questions; what it showed.
+    FakeDialogs dialogs;
+    QtUi ui{dialogs};
+    const std::vector<std::string>& messages = dialogs.messages;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
@@ -699,7 +701,7 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     Click(skin.advancedRects[3]);  // delete the selected macro
     ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
 
-    w.resetQuestion = [] { return true; };
+    dialogs.resetAnswer = true;
     Click(skin.mainRects[16]);
     QStringList factory;
     for (int i = 0; i < w.State().macros.Count(); ++i)
@@ -1027,13 +1029,11 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     // An edit nobody saved: the switch asks first; cancel keeps the edit and the profile.
     w.State().profile.wheel ^= 1;
     const std::string before = mouse.Model().StateJson();
-    int asked = 0;
-    w.unsavedEditsQuestion = [&] {
-        ++asked;
-        return UnsavedAnswer::Cancel;
-    };
+    const std::vector<int>& asked = dialogs.unsavedEditsQuestions;
+    dialogs.unsavedEditsAnswer = UnsavedAnswer::Cancel;
     profileItem(4)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 5000));
+    EXPECT_EQ(asked[0], 3) << "the question names the profile on screen";
     QTest::qWait(50);
     EXPECT_EQ(Config("Init", "CurConfig"), "3");
     EXPECT_EQ(mouse.Model().StateJson(), before);
@@ -1042,13 +1042,10 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     EXPECT_EQ(marked(), "00100");
     EXPECT_TRUE(messages.empty());
     // Discard: the switch goes on.
-    w.unsavedEditsQuestion = [&] {
-        ++asked;
-        return UnsavedAnswer::Discard;
-    };
+    dialogs.unsavedEditsAnswer = UnsavedAnswer::Discard;
     profileItem(4)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Config("Init", "CurConfig") == "4"; }, 5000));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(marked(), "00010");
 }
 

@@ -5,15 +5,6 @@ void FakeUi::MessageBox(const std::string& text)
     std::lock_guard lock(m_mutex);
     m_messages.push_back(text);
 }
-std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&)
-{
-    return openAnswer;
-}
-std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&, const std::string& fileName)
-{
-    offeredFileName = fileName;
-    return saveAnswer;
-}
 void FakeUi::Invalidate()
 {
     std::lock_guard lock(m_mutex);

@@ -56,11 +56,6 @@ public:
         std::fprintf(stderr, "skingen: %s\n", text.c_str());
         failed = true;
     }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
     void Invalidate() override { }
     void RunOnWindowThread(std::function<void()> work) override { work(); }
     bool failed = false;

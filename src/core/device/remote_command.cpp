@@ -71,11 +71,6 @@ public:
     explicit CollectingUi(Ui* window) : m_window(window) { }
 
     void MessageBox(const std::string& text) override { messages.push_back(text); }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
     void Invalidate() override
     {
         if (m_window)

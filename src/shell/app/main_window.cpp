@@ -99,10 +99,10 @@ MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
     m_keys = new WindowKeys(*this);
     InstallAccessibility();
     setWindowIcon(ProgramIcon());
-    m_advanced = new AdvancedPage(m_program, this, this);
+    m_advanced = new AdvancedPage(m_program, this, m_ui.WindowDialogs(), this);
     // A refill adds its lines one by one: one look at the face on the next
     // turn repaints only what they changed (the key counters), not the window.
-    m_advanced->faceChanged = [this] {
+    connect(m_advanced, &AdvancedPage::faceChanged, this, [this] {
         if (m_faceRefreshQueued)
             return;
         m_faceRefreshQueued = true;
@@ -113,7 +113,7 @@ MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
                 RefreshFace();
             },
             Qt::QueuedConnection);
-    };
+    });
     m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
     // A worker's request already woke this thread: painting at once spares
@@ -163,10 +163,6 @@ bool MainWindow::Start(bool waitForMouse)
     m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
-    m_menuMacro = std::make_unique<PopupMenu>();
-    m_menuMacro->Load(EventListMenu());
-    m_menuMacro->SetStyleSheet(DarkStyleSheet());
-    m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
 
     if (!m_program.device.Open()) {

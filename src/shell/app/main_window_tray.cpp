@@ -156,12 +156,7 @@ QAction* MainWindow::AddSettingsItems(QMenu& menu)
     loginStart->setChecked(LoginStartEnabled());
     connect(loginStart, &QAction::triggered, this, &MainWindow::SetLoginStartEnabled, Qt::QueuedConnection);
     menu.addAction(
-        tr("按程序切换配置(&P)..."), this,
-        [this] {
-            if (openProgramRules)
-                openProgramRules();
-        },
-        Qt::QueuedConnection);
+        tr("按程序切换配置(&P)..."), this, [this] { emit programRulesAsked(); }, Qt::QueuedConnection);
     return loginStart;
 }
 
