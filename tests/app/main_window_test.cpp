@@ -10,6 +10,7 @@
 #include "core/device/remote_command.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
+#include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/profile/function_codes.h"
@@ -711,6 +712,35 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     for (int row = 0; row < w.ListMacros()->count(); ++row)
         shown << w.ListMacros()->item(row)->text();
     EXPECT_EQ(shown.join(" | ").toStdString(), factory.join(" | ").toStdString());
+}
+
+// The advanced page's macro file entries: the window shows the file dialog
+// the rule asked for, in the program's folder, and carries the chosen file
+// on to the rule.
+TEST_F(MainWindowTest, TheMacroFileDialogsAskInTheProgramsFolderAndTheirFileIsUsed)
+{
+    MainWindow& w = Start();
+    ASSERT_TRUE(started);
+    Click(skin.mainRects[kMainTabAdvanced]);
+    ASSERT_NE(w.ListMacros(), nullptr);
+    const int shown = w.ListMacros()->count();
+    const std::string copy = (dir / "copy.dat").string();
+    dialogs.fileAnswer = copy;
+    Click(skin.advancedRects[kAdvancedExport]);
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_TRUE(dialogs.files[0].save);
+    EXPECT_EQ(dialogs.files[0].filter.toStdString(), "宏文件 (*.dat)");
+    EXPECT_EQ(dialogs.files[0].defaultSuffix.toStdString(), "dat");
+    EXPECT_EQ(dialogs.files[0].folder.toStdString(), program.paths.appDir);
+    ASSERT_TRUE(fs::exists(copy));
+
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);
+    ASSERT_EQ(w.ListMacros()->count(), shown - 1);
+    Click(skin.advancedRects[kAdvancedImport]);
+    ASSERT_EQ(dialogs.files.size(), 2u);
+    EXPECT_FALSE(dialogs.files[1].save);
+    EXPECT_EQ(w.ListMacros()->count(), shown) << "the loaded copy is the list again";
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), program.paths.macroFile), ReadWholeFile(RealFileSystem(), copy));
 }
 
 TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
