@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, TheStartUpProfileFollowsTheFirstFrameAndPrecedesInput)
 // start-up and from the apply entry after a run click ended the last prompt.
 TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
 {
-    // Waits for the blink thread to run or to end; the bound only keeps a
+    // Waits for the blink to run or to end; the bound only keeps a
     // broken build from hanging.
     auto blinkRunning = [this](bool running) {
         for (int i = 0; i < 1000 && program.animations.blinkRunning.load() != running; ++i)

@@ -103,7 +103,7 @@ protected:
     // The ports the parts work through; a test may swap one for a fake of its own.
     Ports m_ports = TestPorts({m_mouse.get(), &m_input, &m_shell, &m_clock, &m_ui});
     // The program's parts the engine works on, fresh for every test; the
-    // animations last, as their threads read the parts before them.
+    // animations last, as their runs read the parts before them.
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;

@@ -35,7 +35,7 @@ struct PopupPoint {
 };
 
 // The window's pointer, page and picker state, owned by the main window and
-// touched only by its thread (the page itself, which the animation threads
+// touched only by its thread (the page itself, which the animations
 // read, is Animations::page in core/engine/animation.h).
 struct PointerState {
     int hoverMain = kNoHit;
@@ -152,7 +152,7 @@ WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x,
 WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
 WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
 
-// Switches to page 0, 1 or 2 with its child controls and animation thread.
+// Switches to page 0, 1 or 2 with its child controls and animation.
 WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 // Main entries 17 to 22: the warning when needed (the edited button is the
 // last primary click of profile), then the picker under the entry's place in
