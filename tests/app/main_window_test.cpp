@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
     const QImage canvas = w.RenderCanvas();
     ASSERT_FALSE(canvas.isNull());
     // The status line is drawn in yellow inside its entry.
-    const SkinRect& status = skin.mainRects[1];
+    const SkinRect& status = skin.mainRects[kMainStatus];
     int yellow = 0;
     for (int y = status.y; y < status.y + status.height; ++y)
         for (int x = std::max(0, status.x); x < std::min(canvas.width(), status.x + status.width); ++x) {
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
     ASSERT_EQ(HandleInputReport(ListenerPartsOf(program), release, sizeof release), ListenerAction::StartDriver);
     ASSERT_TRUE(blinkRunning(false));
 
-    Click(skin.mainRects[3]);  // apply: the profile still has its software button
+    Click(skin.mainRects[kMainApply]);  // apply: the profile still has its software button
     EXPECT_FALSE(program.handover.driverRunning.load());
     EXPECT_TRUE(program.animations.blinkRunning.load());
     (void)w;
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
     // face holds still between the two pictures.
     program.handover.driverRunning = true;
     const QImage before = w.RenderCanvas();
-    const SkinRect& save = skin.mainRects[0];
+    const SkinRect& save = skin.mainRects[kMainSave];
     Hover(Centre(save));
     ASSERT_EQ(w.Pointer().hoverMain, 0);
     const QImage after = w.RenderCanvas();
@@ -281,10 +281,10 @@ TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(over + ".new.jpg", "JPG"));
     fs::rename((over + ".new.jpg").toStdString(), over.toStdString());
-    Hover(Centre(skin.mainRects[0]));
+    Hover(Centre(skin.mainRects[kMainSave]));
     const QImage canvas = w.RenderCanvas();
     EXPECT_GT(w.Painter().Cache().Decodes(), decodes);
-    const QColor c = canvas.pixelColor(skin.mainRects[0].x + 1, skin.mainRects[0].y + 1);
+    const QColor c = canvas.pixelColor(skin.mainRects[kMainSave].x + 1, skin.mainRects[kMainSave].y + 1);
     EXPECT_GT(c.red(), 200);
     EXPECT_LT(c.green(), 60);
 }
@@ -366,9 +366,9 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
             QRegion(status) + dot},
         {"blink phase back", [&] { program.animations.blink.on = !program.animations.blink.on.load(); },
             QRegion(status) + dot},
-        {"hover", [&] { Hover(Centre(skin.mainRects[0])); }, QRegion(ToQRect(skin.mainRects[0]))},
-        {"hover to another entry", [&] { Hover(Centre(skin.mainRects[3])); },
-            QRegion(ToQRect(skin.mainRects[0])) + ToQRect(skin.mainRects[3])},
+        {"hover", [&] { Hover(Centre(skin.mainRects[kMainSave])); }, QRegion(ToQRect(skin.mainRects[kMainSave]))},
+        {"hover to another entry", [&] { Hover(Centre(skin.mainRects[kMainApply])); },
+            QRegion(ToQRect(skin.mainRects[kMainSave])) + ToQRect(skin.mainRects[kMainApply])},
         {"button function edited", [&] { program.profile.buttonFunctions[1] = 3; }, {}},
         {"macro renamed",
             [&] {
@@ -383,10 +383,10 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
                 // blink again, whose phases would then change the prompt
                 // between the two images compared here and in the next case.
                 program.handover.driverRunning = true;
-                Click(skin.mainRects[11]);
+                Click(skin.mainRects[kMainTabColour]);
                 QApplication::processEvents();
-                Hover(Centre(skin.mainRects[5]));
-                Click(skin.mainRects[9]);
+                Hover(Centre(skin.mainRects[kMainProfileFirst + 1]));
+                Click(skin.mainRects[kMainTabMain]);
             },
             {}},
         {"skin image replaced",
@@ -432,13 +432,13 @@ TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
     ASSERT_TRUE(started);
     program.handover.driverRunning = true;
     QApplication::processEvents();
-    Hover(Centre(skin.mainRects[10]));
+    Hover(Centre(skin.mainRects[kMainTabAdvanced]));
     QApplication::processEvents();
     QRegion outline;
     for (const SkinRect& r : shape.window.rects)
         outline += QRect(r.x, r.y, r.width, r.height);
     PaintLog log(&w);
-    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Centre(skin.mainRects[10]));
+    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Centre(skin.mainRects[kMainTabAdvanced]));
     QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
@@ -531,7 +531,7 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
         ASSERT_FALSE(program.animations.ledRunning.load());
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QPoint at = Centre(skin.mainRects[11]);
+        const QPoint at = Centre(skin.mainRects[kMainTabColour]);
         Hover(at);
         QApplication::processEvents();
         const LedState before = led();
@@ -586,11 +586,11 @@ TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
     qApp->installEventFilter(&paints);
     for (const char* visit : {"first", "second"}) {
         SCOPED_TRACE(visit);
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         paints.count.clear();
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         ASSERT_TRUE(w.ListEvents());
@@ -640,7 +640,7 @@ TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
     MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
     const int m = program.macros.Current();
     ASSERT_GT(program.macros.Record(m).byEventCount, 0) << "the shipped macros have events";
@@ -661,12 +661,12 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[6]);  // profile 3
+    Click(skin.mainRects[kMainProfileFirst + 2]);  // profile 3
     ASSERT_EQ(program.profile.number, 3);
-    Click(skin.mainRects[52]);  // level 2's slider to its middle: 2000 DPI, step 3
+    Click(skin.mainRects[kMainDpiSliderFirst + 7]);  // level 2's slider to its middle: 2000 DPI, step 3
     const bool wasEnabled = program.profile.dpiEnabled[3];
-    Click(skin.mainRects[30]);  // toggle level 4
-    Click(skin.mainRects[0]);   // save
+    Click(skin.mainRects[kMainDpiEnableLast]);  // toggle level 4
+    Click(skin.mainRects[kMainSave]);           // save
     (void)w;
     EXPECT_EQ(Config("Config3", "DPI_SET2"), "3");
     EXPECT_EQ(Config("Config3", "DPI_SET_EN4"), wasEnabled ? "0" : "1");
@@ -677,7 +677,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
@@ -686,7 +686,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
-    Click(skin.mainRects[11]);
+    Click(skin.mainRects[kMainTabColour]);
     EXPECT_EQ(program.animations.page.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
@@ -695,15 +695,15 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListMacros(), nullptr);
     const int shipped = w.ListMacros()->count();
     ASSERT_GT(shipped, 1) << "the shipped Macro.dat holds more than one macro";
-    Click(skin.advancedRects[3]);  // delete the selected macro
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);  // delete the selected macro
     ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
 
     dialogs.resetAnswer = true;
-    Click(skin.mainRects[16]);
+    Click(skin.mainRects[kMainReset]);
     QStringList factory;
     for (int i = 0; i < w.State().macros.Count(); ++i)
         factory << QString::fromStdU16String(std::u16string(w.State().macros.Record(i).szName));
@@ -757,13 +757,13 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
                 shown += op.text;
         return shown;
     };
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListEvents(), nullptr);
     ASSERT_GT(w.ListEvents()->count(), 0) << "the shipped first macro has events";
     ASSERT_NE(counters(), "↓0↑0");
 
     w.EditMacroName()->setText("new macro");
-    Click(skin.advancedRects[2]);  // add
+    Click(skin.advancedRects[kAdvancedAddMacro]);  // add
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
@@ -803,16 +803,16 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         ASSERT_TRUE(w.ListMacros());
         ASSERT_GE(w.ListMacros()->count(), 2) << "the shipped macros";
         w.ListMacros()->setCurrentRow(1);  // as a click on the second macro
         ASSERT_EQ(program.macros.Current(), 1);
         w.ListEvents()->scrollToBottom();
         w.EditMacroName()->setText("typed, not added");
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
         c.whileAway();
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         ASSERT_TRUE(w.ListMacros());
         std::vector<std::string> names;
         for (int i = 0; i < program.macros.Count(); ++i)
@@ -826,7 +826,7 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
         if (w.ListEvents()->count() > 0) {
             EXPECT_EQ(w.ListEvents()->indexAt(QPoint(1, 1)).row(), 0) << "the events show from the top";
         }
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
     }
 }
 
@@ -845,7 +845,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListEvents(), nullptr);
     for (QAbstractScrollArea* list :
         {static_cast<QAbstractScrollArea*>(w.ListMacros()), static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
@@ -914,7 +914,7 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     ASSERT_TRUE(started);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
-    Click(skin.mainRects[13]);
+    Click(skin.mainRects[kMainHide]);
     EXPECT_TRUE(w.TrayIconVisible()) << "the icon waits for a tray to appear";
     EXPECT_TRUE(w.isVisible()) << "the window must stay reachable";
     w.ShowAndRestore();
