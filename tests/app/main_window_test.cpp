@@ -17,6 +17,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "core/skin/paint_plan.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
@@ -100,6 +101,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
+        session.reset();
         temp.Remove();
     }
 
@@ -107,7 +109,10 @@ protected:
     // start-up's profile, which follows the first frame.
     MainWindow& Start(bool waitForApply = true)
     {
-        dialog = std::make_unique<MainWindow>(program, ui);
+        // A window of its own session, as each start of the program makes.
+        dialog.reset();
+        session = std::make_unique<DriverSession>(program);
+        dialog = std::make_unique<MainWindow>(*session, ui);
         started = dialog->Start();
         if (started)
             dialog->show();
@@ -149,6 +154,7 @@ protected:
     QtUi ui;
     std::vector<std::string> messages;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
+    std::unique_ptr<DriverSession> session;
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
     std::unique_ptr<MainWindow> dialog;
@@ -1058,7 +1064,8 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &MainWindow::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.DeviceNodeChanged(path, arrived); });
+    mouse.SetChangeCallback(
+        [this](const std::string& path, bool arrived) { session->DeviceNodeChanged(path, arrived); });
     const int appliedWheel = program.profile.wheel;
     SetWheelStatus(program.profile, 1 - appliedWheel);  // an edit not yet applied
 

@@ -315,8 +315,8 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
     CollectingUi collecting(parts.ports.ui);
     Ports ports = parts.ports;
     ports.ui = &collecting;
-    const ApplyParts commandParts{
-        ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.blink, parts.macros};
+    const ApplyParts commandParts{ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device,
+        parts.blink, parts.macros, parts.followUp};
     RemoteOutcome outcome;
     {
         // Every failed write of the command is collected, not shown.
@@ -341,7 +341,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             // As choosing the profile and then applying it would.
             parts.profile.number = request.profile;
             LoadProfile(parts.profile, ports, parts.paths.configPath, request.profile, 0);
-            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            ApplyProfile(commandParts);
             outcome.answer = {true, {}};
             break;
         }
@@ -375,7 +375,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             // The imported values replace the current profile's, which is
             // then saved and applied as the apply button does.
             ImportProfileFrom(parts.profile, importPorts, request.path);
-            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            ApplyProfile(commandParts);
             outcome.answer = {true, {}};
             break;
         }

@@ -42,7 +42,7 @@ void Append(WindowCommands& to, const WindowCommands& more)
 ApplyParts ForApply(PointerParts& parts)
 {
     return {parts.ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device,
-        parts.animations.blink, parts.macros};
+        parts.animations.blink, parts.macros, parts.followUp};
 }
 
 void MainPageDown(
@@ -243,8 +243,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == 3) {
-        if (ApplyProfile(ForApply(parts), RunClick::Ask).startBlink)
-            parts.animations.StartBlinkThread(parts.handover);
+        ApplyProfile(ForApply(parts), RunClick::Ask);
     } else if (e >= 4 && e <= 8) {
         state.pendingProfile = e - 3;
         if (HasUnsavedEdits(parts)) {
@@ -274,8 +273,7 @@ WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    if (ResetToDefaults(ForApply(parts)).startBlink)
-        parts.animations.StartBlinkThread(parts.handover);
+    ResetToDefaults(ForApply(parts));
     // The factory macros replaced the table; the list must follow while it shows.
     if (parts.animations.page.load() == 1)
         return {Do(Kind::RefillMacroList), Repaint()};

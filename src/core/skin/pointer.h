@@ -18,6 +18,7 @@
 struct Ports;
 
 class Animations;
+class ApplyFollowUp;
 class AppliedProfileStore;
 class MacroTable;
 class MouseConnection;
@@ -115,6 +116,8 @@ struct PointerParts {
     AppliedProfileStore& applied;
     DriverHandover& handover;
     MacroTable& macros;
+    // Told after each apply (the run prompt's blink, the views).
+    ApplyFollowUp* followUp = nullptr;
 };
 
 // The window's pointer handlers (client coordinates = skin coordinates), hit

@@ -13,6 +13,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "shell/app/main_window.h"
 #include "shell/app/power_watcher.h"
 #include "shell/app/profile_follower.h"
@@ -115,6 +116,21 @@ FileLocations FindFileLocations(const std::string& language, bool* skinMissing)
     return locations;
 }
 
+TransportChoice CreateTransport(const AppOptions& options)
+{
+    TransportChoice choice;
+    if (options.virtualMouse) {
+        auto mouse = std::make_unique<VirtualMouse>();
+        choice.virtualMouse = mouse.get();
+        if (options.virtualMouseUnplugged)
+            mouse->Model().Unplug();
+        choice.transport = std::move(mouse);
+    } else {
+        choice.transport = CreateHidrawTransport(options.deviceDir);
+    }
+    return choice;
+}
+
 Application::Application(AppOptions options) : m_options(std::move(options))
 {
     m_language = InterfaceLanguage(m_options);
@@ -171,17 +187,9 @@ int Application::Run()
     if (!translations.Problem().isEmpty())
         std::fprintf(stderr, "kvo-tarvo: %s; the texts stay in Chinese\n", qPrintable(translations.Problem()));
 
-    std::unique_ptr<HidTransport> transport;
-    VirtualMouse* virtualMouse = nullptr;
-    if (m_options.virtualMouse) {
-        auto mouse = std::make_unique<VirtualMouse>();
-        virtualMouse = mouse.get();
-        if (m_options.virtualMouseUnplugged)
-            mouse->Model().Unplug();
-        transport = std::move(mouse);
-    } else {
-        transport = CreateHidrawTransport(m_options.deviceDir);
-    }
+    TransportChoice hid = CreateTransport(m_options);
+    HidTransport* const transport = hid.transport.get();
+    VirtualMouse* const virtualMouse = hid.virtualMouse;
 
     // Whoever asked for the control socket drives the program through it, so
     // running on without it would leave them waiting: a path that cannot be
@@ -208,7 +216,7 @@ int Application::Run()
     QtUi ui;
     LinuxFileSystem files;
     QtLog log(m_options.verbose);
-    Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log});
+    Program program({transport, input.sink.get(), &shell, &clock, &ui, &files, &log});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
@@ -223,34 +231,35 @@ int Application::Run()
 
     int exitCode = 0;
     {
-        MainWindow dialog(program, ui);
+        DriverSession session(program);
+        // Calls posted to the window thread for the session die with this.
+        QObject sessionThread;
+        MainWindow dialog(session, ui);
         // Imports and exports of an installed program start among the
         // user's documents, not in a hidden config folder.
         if (!m_locations.portable)
             ui.SetStartFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        // Device nodes come and go on the transport's thread; the device
-        // state belongs to the window's thread.
-        transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
+        // Device nodes come and go on the transport's thread; the mouse
+        // connection is followed on the window's thread.
+        transport->SetChangeCallback([&session, &sessionThread](const std::string& path, bool arrived) {
             QMetaObject::invokeMethod(
-                &dialog, [&dialog, path, arrived] { dialog.DeviceNodeChanged(path, arrived); }, Qt::QueuedConnection);
+                &sessionThread, [&session, path, arrived] { session.DeviceNodeChanged(path, arrived); },
+                Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
-        // Scripts' commands are carried out here, so the window and the
-        // driver see what they changed.
+        // Scripts' commands are carried out by the session, so the window and
+        // the driver see what they changed.
         std::optional<ScriptNames> scriptNames;  // read at the first request
-        guard.SetRequestHandler([this, &program, &dialog, &scriptNames](const std::string& line) {
-            dialog.FinishStartUp();
+        guard.SetRequestHandler([this, &session, &scriptNames](const std::string& line) {
             if (!scriptNames)
-                scriptNames = LoadScriptNames(*program.ports.files, m_scriptSkinDir);
-            const std::string answer = AnswerScriptRequest(program, *scriptNames, line);
-            dialog.UpdateTrayToolTip();
-            return answer;
+                scriptNames = LoadScriptNames(*session.State().ports.files, m_scriptSkinDir);
+            return AnswerScriptRequest(session, *scriptNames, line);
         });
         // The profile follows the program in front when the user's rules say so.
-        ProfileFollower follower(program, dialog, wayland);
+        ProfileFollower follower(session, wayland);
         dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
         PowerWatcher power;
-        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::ResumeAfterSleep);
+        QObject::connect(&power, &PowerWatcher::resumed, &sessionThread, [&session] { session.ResumeAfterSleep(); });
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
         QObject::connect(&dialog, &MainWindow::startUpFinished, &power, &PowerWatcher::Start);
@@ -287,7 +296,8 @@ int Application::Run()
         guard.SetRequestHandler(nullptr);
         dialog.openProgramRules = nullptr;
         follower.Stop();
-        dialog.ShutDownWorkersForExit();
+        // Every worker stops before the ports go, whatever way the window ended.
+        session.StopWorkers();
         transport->SetChangeCallback(nullptr);
     }
     // What the virtual mouse ended with (the goodbye report among it), since

@@ -1,11 +1,11 @@
 // The main window: a frameless skinned window whose face is painted from the
 // skin, worked with the pointer, hidden to the tray and closed through
-// ShutDown, which says goodbye to the mouse.
+// ShutDown, which ends the driver session. It is a view of the session: the
+// threads, the mouse and the start-up's files are the session's.
 #pragma once
 
-#include "core/device/listener.h"
-#include "core/engine/action_engine.h"
 #include "core/profile/profile.h"
+#include "core/session/driver_session.h"
 #include "core/skin/pointer.h"
 #include "shell/painting/skin_painter.h"
 
@@ -42,22 +42,22 @@ QIcon ProgramIcon();
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // program is the state the window works on; ui is the Ui port the
-    // program uses (its owner window is set here).
-    MainWindow(Program& program, QtUi& ui, QWidget* parent = nullptr);
+    // session is the driver the window shows (its state the window works
+    // on); ui is the Ui port the program uses (its owner window is set here).
+    MainWindow(DriverSession& session, QtUi& ui, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence. False when it ended in ShutDown (skin file or
+    // The start-up sequence: the session's workers, the skin, the session's
+    // files and the mouse. False when it ended in ShutDown (skin file or
     // mouse missing); the program then exits with code 1. With waitForMouse
     // a missing mouse is awaited instead: the first arrival gets the profile
     // as this start-up would have sent it.
     bool Start(bool waitForMouse = false);
-    // The profile the start-up sends the mouse. It waits for the window's
-    // first frame, so that the window shows as soon as it can, and runs at
-    // the latest before the first input, command or device change is
-    // handled. Later calls do nothing.
+    // The profile the start-up sends the mouse (DriverSession::FinishStartUp).
+    // The window asks for it after its first frame, so that it shows as soon
+    // as it can, and before the first input reaches it.
     void FinishStartUp();
-    bool StartUpFinished() const { return !m_startApplyPending; }
+    bool StartUpFinished() const { return !m_session.StartUpPending(); }
     // After a start-up in the background: the tray icon shows, the window
     // stays hidden until the tray, its menu or a second start asks for it.
     // Without a tray the icon shows once one appears.
@@ -74,13 +74,10 @@ public:
 
     void HideToTray();
     void RemoveTrayIcon();
-    // Goodbye to the mouse, pointer speed 10, workers stopped and joined,
-    // window closed. Runs once; later calls do nothing.
+    // The session ended (goodbye to the mouse, pointer speed 10, workers
+    // stopped and joined), window closed. Runs once; later calls do nothing.
     void ShutDown();
     bool IsShutDown() const { return m_shutDown; }
-    // Stops and joins every worker thread; the program calls it before the
-    // ports go away, whatever way the window ended.
-    void ShutDownWorkersForExit() { StopWorkers(); }
     void ExitFromTray();
     // Before something that would throw away the edits on screen (another
     // profile, the end): when there are any, asks once whether to save them.
@@ -98,11 +95,6 @@ public:
     void ToggleFromTray();
     // A second start of the program asked for the window.
     void ShowAndRestore();
-    // A device node came or went (on the window thread): the mouse
-    // connection follows it and the window shows what it meant.
-    void DeviceNodeChanged(const std::string& path, bool arrived);
-    // The machine woke up: the mouse lost its profile.
-    void ResumeAfterSleep();
     void ShowAbout();
     void ShowSystemMenu(const QPoint& globalPos);
 
@@ -147,6 +139,7 @@ public:
     void Execute(const WindowCommands& commands);
     void Minimize();
     Program& State() { return m_program; }
+    DriverSession& Session() { return m_session; }
     PointerParts Parts();
     // A key's click on the entry at (x, y): the pointer's press and release
     // there, through the same rules as the mouse's.
@@ -173,13 +166,9 @@ protected:
 
 private:
     bool LoadWindowShape();
-    void StopWorkers();
     void EndWindow(int exitCode);
-    void MouseRemoved();
-    void MouseArrived();
-    void AwaitedMouseArrived();
-    // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
-    RunClick StartUpRunClick() const;
+    // What the session did, shown: the face, the tray, the start-up's end.
+    void SessionChanged(const SessionEvent& event);
     void EnsureTrayIcon();
     void BuildTrayMenu();
     // The items the window menu and the tray menu share (start at login, the
@@ -206,7 +195,9 @@ private:
     // Save, discard or cancel: the question about the edits nobody saved.
     UnsavedAnswer AskAboutUnsavedEdits();
 
-    Program& m_program;
+    DriverSession& m_session;
+    std::size_t m_sessionListener = 0;
+    Program& m_program;  // the session's state: the window's own parts (skin, shape, picker, pointer) among it
     QtUi& m_ui;
     PointerState m_pointer;
     WindowKeys* m_keys = nullptr;  // a child object
@@ -215,12 +206,10 @@ private:
     std::unique_ptr<SkinPainter> m_painter;
     // The blink and the LED preview run on this thread's timers.
     QtPhaseScheduler m_animationScheduler;
-    ListenerThread m_listener;
-    ActionThread m_action;
-    bool m_workersStarted = false;
-    // The start-up's profile is still to be sent (see FinishStartUp).
-    bool m_startApplyPending = false;
+    // The start-up's profile was asked for after the first frame.
     bool m_startApplyQueued = false;
+    // The driver runs: the tray icon shows and startUpFinished was emitted.
+    bool m_startUpAnnounced = false;
     bool m_shutDown = false;
     bool m_startFailed = false;
     bool m_askingAboutEdits = false;  // the question is open: a second close waits for its answer

@@ -264,9 +264,7 @@ void MainWindow::ApplyTrayProfile(int number)
     RemoteRequest request;
     request.verb = RemoteVerb::Profile;
     request.profile = number;
-    const RemoteOutcome outcome = CarryOutRequest(request, ApplyPartsOf(m_program), {});
-    if (outcome.startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+    const RemoteOutcome outcome = CarryOutRequest(request, m_session.Parts(), {});
     if (!outcome.answer.ok || !outcome.answer.text.empty())
         m_ui.MessageBox(outcome.answer.text);
     UpdateTrayToolTip();
@@ -308,12 +306,6 @@ void MainWindow::ShowAndRestore()
 void MainWindow::ExitFromTray()
 {
     CloseAfterAsking();
-}
-
-void MainWindow::ResumeAfterSleep()
-{
-    if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
 }
 
 void MainWindow::ShowAbout()

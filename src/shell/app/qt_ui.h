@@ -37,9 +37,7 @@ public:
     void Invalidate() override;
     void RunOnWindowThread(std::function<void()> work) override;
 
-    // From now on calls from worker threads are dropped instead of waiting for
-    // the window thread, which is about to join those threads.
-    void ReleaseWaiters();
+    void ReleaseWaiters() override;
 
     // Tests replace the modal dialogs with these (they run on the window's thread).
     std::function<void(const QString& text)> messageHook;

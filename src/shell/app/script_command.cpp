@@ -9,6 +9,7 @@
 #include "core/profile/language.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "core/skin/skin_files.h"
 #include "shell/app/application.h"
 #include "shell/app/qt_log.h"
@@ -64,34 +65,27 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
     if (const std::string problem = PrepareUserFolder(locations); !problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 
-    std::unique_ptr<HidTransport> transport;
-    if (options.virtualMouse) {
-        auto mouse = std::make_unique<VirtualMouse>();
-        if (options.virtualMouseUnplugged)
-            mouse->Model().Unplug();
-        transport = std::move(mouse);
-    } else {
-        transport = CreateHidrawTransport(options.deviceDir);
-    }
+    TransportChoice hid = CreateTransport(options);
     LinuxFileSystem files;
     QtLog log(options.verbose);
     RemoteAnswer answer;
     {
-        Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log});
+        Program program({hid.transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log});
         program.paths = DeriveProgramPaths(locations.userFolder);
         program.paths.skinDir = locations.skinDir;
         const ScriptNames names = LoadScriptNames(files, FindFileLocations(std::string(kScriptLanguage)).skinDir);
-        program.macros.Load(program.ports, program.paths.macroFile);
-        LoadStartProfile(program.profile, program.ports, program.paths);
-        program.device.Open();
-        const auto state = program.device.Snapshot();
+        // The start-up the window program makes, without its threads and
+        // without the start-up's profile: the command sends what it changes.
+        DriverSession session(program);
+        session.LoadFiles();
+        const MouseStartUp mouse = session.OpenMouse(false, {});
         const bool changes = request.verb == RemoteVerb::Profile || request.verb == RemoteVerb::Import;
-        if (changes && !state->mousePresent && !state->deniedPath.empty()) {
+        if (changes && mouse.outcome != MouseStartUp::Outcome::Present && !mouse.deniedPath.empty()) {
             answer = {false,
-                "the mouse at " + state->deniedPath + " may not be opened: " + std::strerror(state->deniedError)
+                "the mouse at " + mouse.deniedPath + " may not be opened: " + std::strerror(mouse.deniedError)
                     + " (install the udev rule 60-kvo-tarvo.rules)"};
         } else {
-            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program, names), {}}).answer;
+            answer = CarryOutRequest(request, session.Parts(), {NamerOf(program, names), {}}).answer;
         }
         program.device.Close();
     }
@@ -133,8 +127,11 @@ ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir)
     return skin.functionNames;
 }
 
-std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line)
+std::string AnswerScriptRequest(DriverSession& session, const ScriptNames& names, const std::string& line)
 {
+    // The start-up's profile goes to the mouse before any command is carried out.
+    session.FinishStartUp();
+    const Program& program = session.State();
     std::string why;
     const auto request = ParseRequestLine(line, &why);
     if (!request)
@@ -142,8 +139,6 @@ std::string AnswerScriptRequest(Program& program, const ScriptNames& names, cons
     // The messages the command collects in the scripts' language, whatever the window speaks.
     const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const RemoteOutcome outcome = CarryOutRequest(
-        *request, ApplyPartsOf(program), {NamerOf(program, names), program.followNotice, &program.reactionTimes});
-    if (outcome.startBlink)
-        program.animations.StartBlinkThread(program.handover);
+        *request, session.Parts(), {NamerOf(program, names), session.StatusText(), &program.reactionTimes});
     return AnswerLine(outcome.answer);
 }

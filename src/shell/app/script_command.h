@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
+class DriverSession;
 class FileSystem;
-struct Program;
 
 // The function names of the commands' answers, entry k - 1 for code k: the
 // skin's of the scripts' language (English, whatever the window speaks), so
@@ -25,6 +25,6 @@ ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir);
 int RunScriptCommand(const AppOptions& options);
 
 // The running copy's answer line to one request line, carried out on the
-// window thread on the program's state (the window repaints through the Ui
-// port, the run prompt blinks when the apply armed it).
-std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line);
+// window thread by the session, after its start-up's profile (the views
+// hear what the command applied).
+std::string AnswerScriptRequest(DriverSession& session, const ScriptNames& names, const std::string& line);
