@@ -27,6 +27,8 @@ class ApplyFollowUp {
 public:
     virtual ~ApplyFollowUp() = default;
     virtual void AfterApply(const ApplyParts& parts, ApplyResult& result) = 0;
+    // A DPI button moved the applied level, now kept on the window thread.
+    virtual void AfterDpiLevel(int level) = 0;
 };
 
 // What a button's function code becomes in the mouse.

@@ -109,6 +109,8 @@ void RunDpiAction(const ApplyParts& parts, int button)
     RunOnWindowThread(parts.ports, [parts, level, number] {
         const bool lastWaiting = parts.handover.dpiLevelsQueued.fetch_sub(1) == 1;
         KeepAppliedDpiLevel(parts, number, level, lastWaiting);
+        if (parts.followUp)
+            parts.followUp->AfterDpiLevel(level);
     });
 }
 

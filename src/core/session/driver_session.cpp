@@ -6,6 +6,7 @@
 #include "core/engine/system_actions.h"
 #include "core/files.h"
 #include "core/ports.h"
+#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -273,6 +274,18 @@ void DriverSession::AfterApply(const ApplyParts&, ApplyResult& result)
         failed.error = result.saveError;
         Emit(failed);
     }
+}
+
+void DriverSession::AfterDpiLevel(int)
+{
+    EmitPhase();
+}
+
+std::optional<int> DriverSession::AppliedProfileNumber() const
+{
+    const std::string current
+        = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
+    return NumberIn(current);
 }
 
 void DriverSession::SetStatusText(const std::string& text)

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,11 @@ public:
     // when the apply armed it and the views hear the outcome.
     ApplyResult Apply(RunClick runClick = RunClick::Keep);
     void AfterApply(const ApplyParts& parts, ApplyResult& result) override;
+    // A DPI button's level: the views hear that the driver's state changed.
+    void AfterDpiLevel(int level) override;
+    // The profile last applied, as config.ini names it ("CurConfig"); none
+    // when the file names none.
+    std::optional<int> AppliedProfileNumber() const;
 
     // The status line's note (why the program in front did not get its
     // profile); the views hear it when it changed.

@@ -21,8 +21,10 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
 #include "shell/app/script_command.h"
+#include "shell/app/settings_items.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
+#include "shell/app/tray_icon.h"
 #include "shell/app/vm_control.h"
 
 #include <QApplication>
@@ -131,6 +133,15 @@ TransportChoice CreateTransport(const AppOptions& options)
     return choice;
 }
 
+void ConnectTrayAndWindow(TrayIcon& tray, MainWindow& window)
+{
+    QObject::connect(&tray, &TrayIcon::showWindowRequested, &window, &MainWindow::ShowAndRestore);
+    QObject::connect(&tray, &TrayIcon::toggleWindowRequested, &window, &MainWindow::ToggleFromTray);
+    QObject::connect(&tray, &TrayIcon::profileChosen, &window, &MainWindow::ApplyTrayProfile);
+    QObject::connect(&tray, &TrayIcon::exitRequested, &window, &MainWindow::ExitFromTray);
+    QObject::connect(&window, &MainWindow::hidingToTray, &tray, &TrayIcon::Show);
+}
+
 Application::Application(AppOptions options) : m_options(std::move(options))
 {
     m_language = InterfaceLanguage(m_options);
@@ -234,7 +245,12 @@ int Application::Run()
         DriverSession session(program);
         // Calls posted to the window thread for the session die with this.
         QObject sessionThread;
+        SettingsItems settings(&ui);
         MainWindow dialog(session, ui);
+        dialog.SetSettingsItems(&settings);
+        // The tray icon: a view of the session beside the window.
+        TrayIcon tray(session, settings);
+        ConnectTrayAndWindow(tray, dialog);
         // Imports and exports of an installed program start among the
         // user's documents, not in a hidden config folder.
         if (!m_locations.portable)
@@ -257,7 +273,8 @@ int Application::Run()
         });
         // The profile follows the program in front when the user's rules say so.
         ProfileFollower follower(session, wayland);
-        dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
+        settings.SetProgramRulesEditor(
+            [&follower, &dialog](QWidget* parent) { follower.EditRules(parent ? parent : &dialog); });
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &sessionThread, [&session] { session.ResumeAfterSleep(); });
         // Sleep is watched once the start-up is through, not in the way of
@@ -269,7 +286,7 @@ int Application::Run()
             QCoreApplication::exit(code);
         });
         // The start at login names the program by the path it runs from now.
-        dialog.SetLoginStart(m_autostartPath,
+        settings.SetLoginStart(m_autostartPath,
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
@@ -285,16 +302,20 @@ int Application::Run()
             // Waiting in the background for the mouse: no start-up apply follows.
             if (dialog.StartUpFinished())
                 power.Start();
-            if (m_options.background)
+            if (m_options.background) {
                 dialog.StartInBackground();
-            else
+                // Shown even without a tray: Qt embeds the icon when a tray
+                // appears later, as it may at login; until then a second
+                // start shows the window.
+                tray.Show();
+            } else
                 dialog.show();
             exitCode = QApplication::exec();
         } else {
             exitCode = 1;
         }
         guard.SetRequestHandler(nullptr);
-        dialog.openProgramRules = nullptr;
+        settings.SetProgramRulesEditor(nullptr);
         follower.Stop();
         // Every worker stops before the ports go, whatever way the window ended.
         session.StopWorkers();

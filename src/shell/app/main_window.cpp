@@ -23,6 +23,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/tray_icon.h"
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
@@ -43,7 +44,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
-#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <chrono>
@@ -71,16 +71,6 @@ std::string UdevRulePath()
 }
 
 }  // namespace
-
-QIcon ProgramIcon()
-{
-    // Named as PNG and with no guessing, the reader takes Qt's own PNG
-    // decoder; a plain QIcon(path) loads every image format plugin (SVG
-    // included) first, which was a noticeable part of the start-up.
-    QImageReader reader(QStringLiteral(":/kvo/icon.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
 
 MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_session(session), m_program(session.State()), m_ui(ui)
@@ -192,18 +182,13 @@ void MainWindow::SessionChanged(const SessionEvent& event)
         RefreshFace();
         break;
     case SessionEvent::Kind::DriverStateChanged:
-        // Profiles can be chosen from the tray while the mouse is there.
-        UpdateTrayMenu();
         if (event.phase == DriverPhase::Running && !m_startUpAnnounced) {
             m_startUpAnnounced = true;
             RefreshFace();
-            // After the first frame, which the icon would only delay.
-            ShowTrayIcon();
             emit startUpFinished();
         }
         break;
     case SessionEvent::Kind::StatusText:
-        UpdateTrayToolTip();
         update();
         break;
     case SessionEvent::Kind::SaveFailed:
@@ -278,7 +263,6 @@ QImage MainWindow::RenderCanvas()
 
 void MainWindow::RefreshFace(bool now)
 {
-    FollowAppliedProfile();
     if (!m_painter)
         return;
     PaintState state = CapturePaintState(m_program, m_pointer);
@@ -386,7 +370,6 @@ void MainWindow::ShutDown()
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
     const bool started = m_painter && m_session.MouseStarted();
-    RemoveTrayIcon();
     m_session.End();
     EndWindow(started ? 0 : 1);
 }
@@ -394,10 +377,6 @@ void MainWindow::ShutDown()
 void MainWindow::EndWindow(int exitCode)
 {
     DestroyChildControls();
-    if (m_tray) {
-        delete m_tray;
-        m_tray = nullptr;
-    }
     hide();
     close();
     emit finished(exitCode);

@@ -1,7 +1,8 @@
 // The main window: a frameless skinned window whose face is painted from the
 // skin, worked with the pointer, hidden to the tray and closed through
 // ShutDown, which ends the driver session. It is a view of the session: the
-// threads, the mouse and the start-up's files are the session's.
+// threads, the mouse and the start-up's files are the session's, the tray
+// icon is a view of its own (tray_icon.h).
 #pragma once
 
 #include "core/profile/profile.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <array>
@@ -33,11 +33,9 @@ class PopupMenu;
 class QAction;
 class QMenu;
 class QtUi;
+class SettingsItems;
 class WindowKeys;
 struct Program;
-
-// The program's icon, for the window and the tray.
-QIcon ProgramIcon();
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -58,22 +56,17 @@ public:
     // as it can, and before the first input reaches it.
     void FinishStartUp();
     bool StartUpFinished() const { return !m_session.StartUpPending(); }
-    // After a start-up in the background: the tray icon shows, the window
-    // stays hidden until the tray, its menu or a second start asks for it.
-    // Without a tray the icon shows once one appears.
+    // After a start-up in the background: the start-up's profile is sent at
+    // once (no frame is coming to wait for); the window stays hidden until
+    // the tray, its menu or a second start asks for it.
     void StartInBackground();
-    // The tray icon, there from the end of the start-up until the program
-    // ends (or once a tray appears).
-    void ShowTrayIcon();
 
-    // The autostart entry the start-at-login items write or remove.
-    void SetLoginStart(std::string path, std::string entryText);
-    bool LoginStartEnabled() const;
-    // Writes or removes the entry; a failure is shown in a message box.
-    void SetLoginStartEnabled(bool enabled);
+    // The items the window menu shares with the tray menu (none: the menu
+    // shows only its own).
+    void SetSettingsItems(SettingsItems* items) { m_settings = items; }
 
+    // Hidden to the tray (minimised where there is no tray to come back from).
     void HideToTray();
-    void RemoveTrayIcon();
     // The session ended (goodbye to the mouse, pointer speed 10, workers
     // stopped and joined), window closed. Runs once; later calls do nothing.
     void ShutDown();
@@ -98,15 +91,6 @@ public:
     void ShowAbout();
     void ShowSystemMenu(const QPoint& globalPos);
 
-    bool TrayIconVisible() const;
-    // The tray icon's tooltip names the profile last applied and the DPI
-    // level the mouse is at.
-    void UpdateTrayToolTip();
-    // The tray menu's marks: the profile last applied, the start at login;
-    // the profiles can be chosen while the mouse is there.
-    void UpdateTrayMenu();
-    QSystemTrayIcon* TrayIcon() const { return m_tray; }
-    QMenu* TrayMenu() const { return m_trayMenu; }
     SkinPainter& Painter() { return *m_painter; }
     // The page as the next repaint shows it, composed anew.
     QImage RenderCanvas();
@@ -119,10 +103,6 @@ public:
     QLineEdit* EditMacroName() const { return m_controlsShown ? m_editMacroName : nullptr; }
     QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
     EditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
-
-    // Opens the dialog of the profiles that follow the program in front
-    // (the tray menu's and the window menu's item); none: no item works.
-    std::function<void()> openProgramRules;
 
     // Tests answer the reset question and the one about unsaved edits here
     // instead of the modal boxes.
@@ -152,6 +132,8 @@ signals:
     // The start-up's profile went to the mouse (after the first frame, or at
     // once in the background).
     void startUpFinished();
+    // The window goes to the tray: the icon must be there to bring it back.
+    void hidingToTray();
 
 protected:
     bool event(QEvent* event) override;
@@ -169,16 +151,6 @@ private:
     void EndWindow(int exitCode);
     // What the session did, shown: the face, the tray, the start-up's end.
     void SessionChanged(const SessionEvent& event);
-    void EnsureTrayIcon();
-    void BuildTrayMenu();
-    // The items the window menu and the tray menu share (start at login, the
-    // profiles that follow the program in front); the start-at-login item.
-    QAction* AddSettingsItems(QMenu& menu);
-    void TrayActivated(QSystemTrayIcon::ActivationReason reason);
-    // The tooltip and the marks follow every apply and DPI button.
-    void FollowAppliedProfile();
-    // CurConfig: the profile last applied.
-    std::optional<int> AppliedProfileNumber() const;
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
     void ExecuteOne(const WindowCommand& command);
@@ -214,12 +186,7 @@ private:
     bool m_startFailed = false;
     bool m_askingAboutEdits = false;  // the question is open: a second close waits for its answer
 
-    QSystemTrayIcon* m_tray = nullptr;
-    QMenu* m_trayMenu = nullptr;  // a child, given to the icon
-    std::array<QAction*, PROFILE_COUNT> m_trayProfiles{};
-    QAction* m_trayLoginStart = nullptr;
-    QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
-    uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
+    SettingsItems* m_settings = nullptr;
     std::unique_ptr<PopupMenu> m_menuMacro;
     AdvancedPage* m_advanced = nullptr;
 
@@ -239,9 +206,6 @@ private:
     int m_executeDepth = 0;
     bool m_faceRefreshQueued = false;  // a change of the advanced page waits for the next turn
     bool m_repaintNow = false;
-
-    std::string m_loginStartPath;
-    std::string m_loginStartText;
 
     // Moving the window by hand where the platform cannot (no window manager).
     bool m_dragging = false;
