@@ -1,7 +1,7 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
-#include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "adapters/system/system_clock.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

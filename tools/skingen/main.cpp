@@ -18,7 +18,7 @@
 // that each fits and reads.
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 #include "core/ports.h"
 #include "core/skin/skin_files.h"
 #include "skingen/elements.h"

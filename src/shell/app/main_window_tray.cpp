@@ -2,7 +2,7 @@
 // tray's commands to the window, the window menu.
 #include "shell/app/main_window.h"
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

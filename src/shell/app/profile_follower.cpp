@@ -1,6 +1,6 @@
 #include "shell/app/profile_follower.h"
 
-#include "adapters/linux/active_window_watcher.h"
+#include "adapters/x11/active_window_watcher.h"
 #include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"

@@ -1,8 +1,8 @@
 #include "shell/app/script_command.h"
 
-#include "adapters/linux/file_io.h"
-#include "adapters/linux/hidraw_transport.h"
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/file_io.h"
+#include "adapters/files/user_folders.h"
+#include "adapters/hidraw/hidraw_transport.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/device/remote_command.h"
 #include "core/profile/file_locations.h"

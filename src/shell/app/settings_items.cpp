@@ -1,6 +1,6 @@
 #include "shell/app/settings_items.h"
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/ports.h"
 
 #include <QAction>

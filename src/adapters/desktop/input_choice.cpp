@@ -1,7 +1,7 @@
-#include "adapters/uinput/input_choice.h"
+#include "adapters/desktop/input_choice.h"
 
-#include "adapters/linux/xtest_input.h"
 #include "adapters/uinput/uinput_input.h"
+#include "adapters/x11/xtest_input.h"
 #include "core/texts.h"
 
 #include <cstdio>
