@@ -119,7 +119,6 @@ public:
     void Execute(const WindowCommands& commands);
     void Minimize();
     Program& State() { return m_program; }
-    DriverSession& Session() { return m_session; }
     PointerParts Parts();
     // A key's click on the entry at (x, y): the pointer's press and release
     // there, through the same rules as the mouse's.

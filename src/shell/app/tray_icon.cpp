@@ -4,6 +4,7 @@
 #include "core/program.h"
 #include "core/session/driver_session.h"
 #include "shell/app/dark_style.h"
+#include "shell/app/program_icon.h"
 #include "shell/app/settings_items.h"
 #include "shell/app/window_title.h"
 
@@ -11,9 +12,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
-#include <QImageReader>
 #include <QMenu>
-#include <QPixmap>
 
 #include <optional>
 
@@ -24,16 +23,6 @@ QString Text(const char* source)
     return QCoreApplication::translate("MainWindow", source);
 }
 }  // namespace
-
-QIcon ProgramIcon()
-{
-    // Named as PNG and with no guessing, the reader takes Qt's own PNG
-    // decoder; a plain QIcon(path) loads every image format plugin (SVG
-    // included) first, which was a noticeable part of the start-up.
-    QImageReader reader(QStringLiteral(":/kvo/icon.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
 
 TrayIcon::TrayIcon(DriverSession& session, SettingsItems& settings, QObject* parent)
     : QObject(parent), m_session(session), m_settings(settings)

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -20,9 +19,6 @@ class QAction;
 class QMenu;
 class SettingsItems;
 struct SessionEvent;
-
-// The program's icon, for the window and the tray.
-QIcon ProgramIcon();
 
 class TrayIcon : public QObject {
     Q_OBJECT
