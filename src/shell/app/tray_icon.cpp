@@ -16,14 +16,6 @@
 
 #include <optional>
 
-namespace {
-// The window's texts: their translations are kept under its name.
-QString Text(const char* source)
-{
-    return QCoreApplication::translate("MainWindow", source);
-}
-}  // namespace
-
 TrayIcon::TrayIcon(DriverSession& session, SettingsItems& settings, QObject* parent)
     : QObject(parent), m_session(session), m_settings(settings)
 {
@@ -74,6 +66,7 @@ void TrayIcon::Show()
     m_tray->show();
 }
 
+// The texts are the window's: their translations are kept under its name.
 void TrayIcon::Build()
 {
     m_tray = new QSystemTrayIcon(ProgramIcon());
@@ -82,12 +75,13 @@ void TrayIcon::Build()
     // Every item is carried out from the event loop, after the menu (or the
     // D-Bus call that chose the item) is through: an item may end the
     // program or open a modal dialog.
-    m_menu->addAction(Text("显示界面(&S)"), this, &TrayIcon::showWindowRequested, Qt::QueuedConnection);
+    m_menu->addAction(QCoreApplication::translate("MainWindow", "显示界面(&S)"), this, &TrayIcon::showWindowRequested,
+        Qt::QueuedConnection);
     m_menu->addSeparator();
     auto* profiles = new QActionGroup(m_menu);
     profiles->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int number = 1; number <= PROFILE_COUNT; ++number) {
-        QAction* profile = m_menu->addAction(Text("配置 %1(&%1)").arg(number));
+        QAction* profile = m_menu->addAction(QCoreApplication::translate("MainWindow", "配置 %1(&%1)").arg(number));
         profile->setCheckable(true);
         profile->setActionGroup(profiles);
         connect(
@@ -97,7 +91,8 @@ void TrayIcon::Build()
     m_menu->addSeparator();
     m_loginStart = m_settings.AddTo(*m_menu, nullptr);
     m_menu->addSeparator();
-    m_menu->addAction(Text("退出驱动(&X)"), this, &TrayIcon::exitRequested, Qt::QueuedConnection);
+    m_menu->addAction(QCoreApplication::translate("MainWindow", "退出驱动(&X)"), this, &TrayIcon::exitRequested,
+        Qt::QueuedConnection);
     // The marks say what is true when the menu opens: the start-at-login
     // entry may have been removed or written by hand since the last look.
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::UpdateMenu);
@@ -148,14 +143,17 @@ void TrayIcon::UpdateToolTip()
 {
     if (!m_tray)
         return;
-    QString tip = Text(kWindowTitle);
+    QString tip = QCoreApplication::translate("MainWindow", kWindowTitle);
     if (const std::optional<int> number = m_session.AppliedProfileNumber())
-        tip = Text("%1 - 配置 %2").arg(tip, QString::number(*number));
+        tip = QCoreApplication::translate("MainWindow", "%1 - 配置 %2").arg(tip, QString::number(*number));
     // The level the mouse is at now: DPI buttons move it between applies.
     const auto applied = m_session.State().applied.Get();
     if (applied->sent && applied->dpiLevel >= 0 && applied->dpiLevel < DPI_LEVEL_COUNT) {
         const int step = applied->dpiSteps[static_cast<size_t>(applied->dpiLevel)];
-        tip = Text("%1 - DPI %2（第 %3 档）").arg(tip).arg(DpiOfStep(step)).arg(applied->dpiLevel + 1);
+        tip = QCoreApplication::translate("MainWindow", "%1 - DPI %2（第 %3 档）")
+                  .arg(tip)
+                  .arg(DpiOfStep(step))
+                  .arg(applied->dpiLevel + 1);
     }
     m_tray->setToolTip(tip);
 }
