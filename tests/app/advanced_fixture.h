@@ -2,7 +2,7 @@
 // page wired to them, fake ports and a macro file in a temporary folder.
 #pragma once
 
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"

@@ -9,7 +9,7 @@
 
 #include "adapters/system/system_clock.h"
 #include "adapters/x11/xtest_input.h"
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"

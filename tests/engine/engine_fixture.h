@@ -9,7 +9,7 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"

@@ -1,5 +1,5 @@
 #include "adapters/x11/vk_keymap.h"
-#include "core/engine/key_names.h"
+#include "core/window/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
 #include "core/engine/action_engine.h"
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/macros/macro.h"
 #include "core/profile/paths.h"
 #include "fuzz_support.h"

@@ -3,7 +3,7 @@
 // table; the rules stay inside their bounds; a profile saved reads back the
 // same, with nothing to repair and no unsaved edits.
 #include "core/device/profile_transfer.h"
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 #include "core/profile/profile.h"
 #include "core/profile/program_rules.h"
 #include "fuzz_support.h"

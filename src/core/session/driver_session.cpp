@@ -2,7 +2,7 @@
 
 #include "core/device/device.h"
 #include "core/device/reports.h"
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/engine/system_actions.h"
 #include "core/files.h"
 #include "core/ports.h"

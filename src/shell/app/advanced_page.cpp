@@ -1,7 +1,7 @@
 #include "shell/app/advanced_page.h"
 
-#include "core/engine/animation.h"
-#include "core/engine/event_lines.h"
+#include "core/window/animation.h"
+#include "core/window/event_lines.h"
 #include "core/macros/macro_references.h"
 #include "core/macros/recorder.h"
 #include "core/ports.h"

@@ -1,7 +1,7 @@
 #include "shell/app/profile_follower.h"
 
 #include "adapters/x11/active_window_watcher.h"
-#include "core/device/profile_follow.h"
+#include "core/session/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
 #include "core/session/driver_session.h"

@@ -3,7 +3,7 @@
 // thread, safe from any thread.
 #pragma once
 
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/ports.h"
 #include "shell/app/dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "shell/app/window_keys.h"
 
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
 #include "shell/app/main_window.h"

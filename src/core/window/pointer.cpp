@@ -1,9 +1,9 @@
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 
 #include "core/device/apply.h"
 #include "core/device/profile_transfer.h"
-#include "core/device/remote_command.h"
-#include "core/engine/animation.h"
+#include "core/commands/remote_command.h"
+#include "core/window/animation.h"
 #include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
