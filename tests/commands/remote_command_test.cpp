@@ -2,9 +2,9 @@
 // and carrying them out against the virtual mouse and a real config.ini.
 #include "device/device_fixture.h"
 
-#include "core/session/profile_follow.h"
 #include "core/commands/remote_command.h"
 #include "core/profile/save_report.h"
+#include "core/session/profile_follow.h"
 #include "core/texts.h"
 
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 // that loads a language's skin and outline.
 #pragma once
 
-#include "core/window/animation.h"
 #include "core/macros/macro.h"
+#include "core/window/animation.h"
 #include "core/window/paint_plan.h"
 #include "core/window/picker.h"
 #include "core/window/skin_files.h"

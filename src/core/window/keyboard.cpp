@@ -1,7 +1,7 @@
 #include "core/window/keyboard.h"
 
-#include "core/window/animation.h"
 #include "core/profile/profile.h"
+#include "core/window/animation.h"
 #include "core/window/pointer.h"
 
 #include <algorithm>

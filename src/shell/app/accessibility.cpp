@@ -2,10 +2,10 @@
 
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
-#include "core/window/animation.h"
 #include "core/macros/macro.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/window/animation.h"
 #include "core/window/keyboard.h"
 #include "core/window/paint_plan.h"
 #include "shell/app/dialog_accessibility.h"
