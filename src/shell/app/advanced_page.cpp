@@ -133,11 +133,6 @@ void AdvancedPage::AttachControls(
     }
 }
 
-void AdvancedPage::SetMacroMenu(PopupMenu* menu)
-{
-    m_menu = menu;
-}
-
 bool AdvancedPage::PageShows() const
 {
     return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
@@ -424,10 +419,9 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
             command = trackMenuHook(globalPos);
         } else {
             if (!m_menu) {
-                m_ownMenu = std::make_unique<PopupMenu>();
-                m_ownMenu->Load(EventListMenu());
-                m_ownMenu->SetStyleSheet(DarkStyleSheet());
-                m_menu = m_ownMenu.get();
+                m_menu = std::make_unique<PopupMenu>();
+                m_menu->Load(EventListMenu());
+                m_menu->SetStyleSheet(DarkStyleSheet());
             }
             command = m_menu->Choose(0, globalPos);
         }

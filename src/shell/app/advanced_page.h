@@ -43,10 +43,6 @@ public:
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
     void PageLeft() { m_delayEditOpen = false; }
-    // The context menu (menu 154). Without one the page loads
-    // its own on first use.
-    void SetMacroMenu(PopupMenu* menu);
-
     // Page entered, macro file loaded, factory reset.
     void RefillMacroList();
     // The macro list's selection changed.
@@ -107,8 +103,8 @@ private:
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
     QPointer<EditableListBox> m_listEvents;
-    QPointer<PopupMenu> m_menu;
-    std::unique_ptr<PopupMenu> m_ownMenu;
+    // The event list's context menu, made on its first use.
+    std::unique_ptr<PopupMenu> m_menu;
     std::unique_ptr<KeyRecorder> m_recorder;
     // An edit of a delay line opened by the modify-delay command is open;
     // edits opened otherwise (Ctrl+A typed into the list) are not applied.

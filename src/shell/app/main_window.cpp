@@ -163,10 +163,6 @@ bool MainWindow::Start(bool waitForMouse)
     m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
-    m_menuMacro = std::make_unique<PopupMenu>();
-    m_menuMacro->Load(EventListMenu());
-    m_menuMacro->SetStyleSheet(DarkStyleSheet());
-    m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
 
     if (!m_program.device.Open()) {

@@ -29,7 +29,6 @@
 #include <string>
 
 class AdvancedPage;
-class PopupMenu;
 class QAction;
 class QMenu;
 class QtUi;
@@ -235,7 +234,6 @@ private:
     QAction* m_trayLoginStart = nullptr;
     QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
     uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
-    std::unique_ptr<PopupMenu> m_menuMacro;
     AdvancedPage* m_advanced = nullptr;
 
     QPointer<QLineEdit> m_editRepeat;

@@ -149,7 +149,6 @@ void MainWindow::EnsureTrayIcon()
 void MainWindow::BuildTrayMenu()
 {
     m_trayMenu = new QMenu(this);
-    m_trayMenu->setStyleSheet(DarkStyleSheet());
     // Every item is carried out from the event loop, after the menu (or the
     // D-Bus call that chose the item) is through: an item may end the
     // program or open a modal dialog.
@@ -172,6 +171,13 @@ void MainWindow::BuildTrayMenu()
     // The marks say what is true when the menu opens: the start-at-login
     // entry may have been removed or written by hand since the last look.
     connect(m_trayMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateTrayMenu);
+    // The look is given when the menu first opens: its style sheet (parsed,
+    // and a style made for it) is no cost to a program that waits in the
+    // tray all day, nor to its start-up.
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
+        if (m_trayMenu->styleSheet().isEmpty())
+            m_trayMenu->setStyleSheet(DarkStyleSheet());
+    });
 }
 
 QAction* MainWindow::AddSettingsItems(QMenu& menu)
