@@ -88,7 +88,7 @@ inline void ResultAgainst(
 {
     const bool known = !std::isnan(measured) && !std::isnan(baseline) && baseline > 0;
     const std::string verdict = !known ? "n/a" : measured / baseline <= limit ? "pass" : "FAIL";
-    const std::string ratio = known ? Fixed(measured / baseline) : "n/a";
+    const std::string ratio = known ? Fixed(measured / baseline, 3) : "n/a";
     std::printf("RESULT|%s|<= %s x baseline|%s %s|%s %s|%s|%s\n", figure.c_str(), Fixed(limit, 1).c_str(),
         Fixed(measured, digits).c_str(), unit.c_str(), Fixed(baseline, digits).c_str(), unit.c_str(), ratio.c_str(),
         verdict.c_str());
