@@ -126,7 +126,7 @@ TEST_F(HiddenWindowE2E, BackgroundStartOpensNoPageImageUntilTheWindowShows)
     EXPECT_EQ(WaitForProgramEnd(), 0);
 }
 
-TEST_F(HiddenWindowE2E, WindowShownAgainFromTheTrayReadsItsPageImagesAgainAndLooksAsBefore)
+TEST_F(HiddenWindowE2E, WindowHiddenToTheTrayReadsItsPageImagesAgainWhenShownAndLooksAsBefore)
 {
     if (!Installed("trayer"))
         GTEST_SKIP() << "trayer is not installed (bash scripts/setup.sh installs it)";
