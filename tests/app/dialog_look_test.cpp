@@ -177,9 +177,10 @@ TEST_P(DialogLook, MessageBoxesCarryTheProgramsNameAndIcon)
 // show folders in the skin's teal, not the desktop theme's stock icons.
 TEST_P(DialogLook, FileDialogsShowTheSkinsIcons)
 {
+    SkinFileIcons icons;
     QFileDialog dialog(nullptr, QString(), QDir::tempPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    StyleFileDialog(dialog);
+    StyleFileDialog(dialog, icons);
     Show(dialog);
     ExpectProgramLook(dialog);
     ASSERT_NE(dialog.iconProvider(), nullptr);

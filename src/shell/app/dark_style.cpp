@@ -71,39 +71,31 @@ QFileDialog QToolButton#detailModeButton { qproperty-icon: url(:/kvo/detail_mode
 QFileDialog QToolButton:checked { border-color: rgb(0,120,153); background-color: rgb(0,60,77); }
 )";
 
-// Folders, files and the computer in the skin's colours.
-class SkinFileIcons : public QAbstractFileIconProvider {
-public:
-    QIcon icon(IconType type) const override
-    {
-        switch (type) {
-        case Computer:
-        case Drive:
-        case Network:
-            return m_computer;
-        case Folder:
-        case Desktop:
-        case Trashcan:
-            return m_folder;
-        case File:
-            break;
-        }
-        return m_file;
-    }
-    QIcon icon(const QFileInfo& info) const override
-    {
-        if (info.isRoot())
-            return m_computer;
-        return info.isDir() ? m_folder : m_file;
-    }
-
-private:
-    QIcon m_folder{":/kvo/folder.png"};
-    QIcon m_file{":/kvo/file.png"};
-    QIcon m_computer{":/kvo/computer.png"};
-};
-
 }  // namespace
+
+QIcon SkinFileIcons::icon(IconType type) const
+{
+    switch (type) {
+    case Computer:
+    case Drive:
+    case Network:
+        return m_computer;
+    case Folder:
+    case Desktop:
+    case Trashcan:
+        return m_folder;
+    case File:
+        break;
+    }
+    return m_file;
+}
+
+QIcon SkinFileIcons::icon(const QFileInfo& info) const
+{
+    if (info.isRoot())
+        return m_computer;
+    return info.isDir() ? m_folder : m_file;
+}
 
 QString DarkStyleSheet()
 {
@@ -136,11 +128,8 @@ void StyleMessageBox(QMessageBox& box, const QString& title)
     box.setIconPixmap(QIcon(":/kvo/icon.png").pixmap(48, 48));
 }
 
-void StyleFileDialog(QFileDialog& dialog)
+void StyleFileDialog(QFileDialog& dialog, SkinFileIcons& icons)
 {
     StyleWindow(dialog, QString());
-    // One for the program's life, never destroyed: a dialog's model may
-    // still ask it while it goes, and icons must not outlive the application.
-    static SkinFileIcons* const icons = new SkinFileIcons;
-    dialog.setIconProvider(icons);
+    dialog.setIconProvider(&icons);
 }

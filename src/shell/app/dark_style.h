@@ -8,10 +8,13 @@
 // StyleMessageBox; nothing else is needed.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 class QFileDialog;
+class QFileInfo;
 class QMessageBox;
 class QWidget;
 
@@ -27,6 +30,19 @@ QString DarkListStyleSheet();
 // boxes.
 QString ProgramName();
 
+// Folders, files and the computer in the skin's colours, for the file
+// dialogs; made after the QApplication, and gone before it.
+class SkinFileIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override;
+    QIcon icon(const QFileInfo& info) const override;
+
+private:
+    QIcon m_folder{":/kvo/folder.png"};
+    QIcon m_file{":/kvo/file.png"};
+    QIcon m_computer{":/kvo/computer.png"};
+};
+
 // Gives a top-level window the program's look: the dark style sheet, the
 // skin's font, the program's icon and title (in the interface's language;
 // an empty title keeps the window's own, as the file dialogs' "Open").
@@ -40,4 +56,5 @@ void StyleMessageBox(QMessageBox& box, const QString& title = ProgramName());
 // A file dialog in the program's look: StyleWindow (keeping Qt's "Open" or
 // "Save" title, in the interface's language) and the skin's own icons for
 // folders, files and the computer in place of the desktop theme's.
-void StyleFileDialog(QFileDialog& dialog);
+// icons must outlive the dialog (its model may still ask them while it goes).
+void StyleFileDialog(QFileDialog& dialog, SkinFileIcons& icons);

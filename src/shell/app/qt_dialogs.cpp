@@ -28,7 +28,9 @@ std::optional<QString> QtDialogs::ChooseFile(QWidget* parent, const FileQuestion
     QFileDialog dialog(parent, QString(), folder, question.filter);
     // Qt's own dialog, so that the program's dark style reaches it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    StyleFileDialog(dialog);
+    if (!m_fileIcons)
+        m_fileIcons = std::make_unique<SkinFileIcons>();
+    StyleFileDialog(dialog, *m_fileIcons);
     dialog.setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!question.defaultSuffix.isEmpty())

@@ -6,6 +6,7 @@
 #include <memory>
 
 class PopupMenu;
+class SkinFileIcons;
 
 class QtDialogs : public Dialogs {
 public:
@@ -20,5 +21,6 @@ public:
     MenuCommand ChooseEventCommand(QWidget* parent, const QPoint& globalPos) override;
 
 private:
-    std::unique_ptr<PopupMenu> m_eventMenu;  // loaded on first use
+    std::unique_ptr<PopupMenu> m_eventMenu;      // loaded on first use
+    std::unique_ptr<SkinFileIcons> m_fileIcons;  // made at the first file dialog, kept for the next
 };
