@@ -1,7 +1,10 @@
-// The virtual-key codes the program names itself. Macros store keys by these
-// codes, the recorder and the player turn X keys into them and back, and the
-// fixed functions send them; all of them read the numbers from here.
+// The virtual-key codes the program names itself, and the table between
+// virtual keys and the program's input keys. Macros store keys by these
+// codes: the recorder turns the input keys it sees into them, and the player
+// turns them into the input keys it sends.
 #pragma once
+
+#include "core/input_key.h"
 
 #include <cstdint>
 
@@ -20,3 +23,33 @@ constexpr uint8_t VK_F10 = 0x79;
 constexpr uint8_t VK_LMENU = 0xA4;
 constexpr uint8_t VK_RMENU = 0xA5;
 constexpr uint8_t VK_VOLUME_MUTE = 0xAD;
+
+// ---------------------------------------------------------------- keys
+// The one table between virtual keys and the program's input keys. Macros store
+// virtual keys and shortcuts name them; both become input keys here before they
+// reach an input sink, and a sink that speaks virtual keys maps the input key back.
+
+// How a key is sent on Windows: its virtual key, whether the program sends
+// it with the extended-key flag, and its scan code on a US keyboard (0 when
+// none).
+struct WindowsKey {
+    uint8_t virtualKey = 0;
+    bool extended = false;
+    uint8_t scanCode = 0;
+    bool operator==(const WindowsKey&) const = default;
+};
+
+// The input key a virtual key sent with or without the extended-key flag stands
+// for; InputKey::NoKey when it stands for no key (nothing is sent). The flag
+// matters only where it tells two keys apart (Enter, Ctrl, Alt, the arrows
+// and the keys above them); elsewhere either value gives the same key.
+InputKey KeyOfVirtualKey(uint8_t virtualKey, bool extended);
+
+// The inverse: how an input key is sent as a virtual key, the side-specific virtual
+// key for Shift, Ctrl and Alt (as a keyboard hook reports them). All zero for
+// InputKey::NoKey and for values outside the table.
+WindowsKey WindowsKeyOf(InputKey key);
+
+// The key's name as written in the code ("PageUp"), for messages and tests;
+// "NoKey" for InputKey::NoKey and for values outside the table.
+const char* KeyName(InputKey key);
