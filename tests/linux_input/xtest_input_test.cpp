@@ -1,4 +1,5 @@
 #include "adapters/linux/system_shell.h"
+#include "adapters/linux/vk_keymap.h"
 #include "adapters/linux/xtest_input.h"
 #include "core/macros/virtual_keys.h"
 #include "support/xvfb.h"
@@ -194,6 +195,37 @@ TEST_F(XTestInputTest, KeysWithoutAnyXCounterpartAreDropped)
     m_sink->SendKey(static_cast<InputKey>(250), InputAction::Press);
     m_sink->SendButton(static_cast<MouseButton>(7), InputAction::Press);
     EXPECT_TRUE(m_monitor->Quiet());
+}
+
+TEST_F(XTestInputTest, RecordedKeyCodesFollowNumLockOnTheNumberPadOnly)
+{
+    Display* display = m_monitor->display();
+    const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+    ASSERT_NE(numLock, 0u);
+    struct Case {
+        int keycode;
+        unsigned int state;
+        InputKey key;
+    };
+    const Case cases[] = {
+        {79, 0, InputKey::KeypadHome},
+        {79, numLock, InputKey::Keypad7},
+        {79, numLock | ShiftMask, InputKey::KeypadHome},  // Shift gives the other symbol back
+        {84, 0, InputKey::Clear},
+        {84, numLock, InputKey::Keypad5},
+        {91, 0, InputKey::KeypadDelete},
+        {91, numLock, InputKey::KeypadDecimal},
+        {104, numLock, InputKey::KeypadEnter},
+        {106, 0, InputKey::KeypadDivide},
+        {10, numLock, InputKey::Digit1},  // keys off the pad keep their unshifted symbol
+        {10, numLock | ShiftMask, InputKey::Digit1},
+        {110, numLock, InputKey::Home},
+        {38, 0, InputKey::A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key code " << c.keycode << " state " << c.state);
+        EXPECT_STREQ(KeyName(KeyOfXKeycode(display, static_cast<uint8_t>(c.keycode), c.state)), KeyName(c.key));
+    }
 }
 
 TEST(XTestInputNoDisplay, EventsAreDroppedWithoutACrash)

@@ -8,6 +8,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <array>
@@ -363,10 +364,19 @@ uint8_t XKeycodeOfKey(_XDisplay* display, InputKey key)
     return 0;
 }
 
-InputKey KeyOfXKeycode(_XDisplay* display, uint8_t keycode)
+InputKey KeyOfXKeycode(_XDisplay* display, uint8_t keycode, unsigned int state)
 {
     if (display) {
-        const InputKey key = KeyOfKeysym(static_cast<uint32_t>(XkbKeycodeToKeysym(display, keycode, 0, 0)));
+        KeySym symbol = XkbKeycodeToKeysym(display, keycode, 0, 0);
+        // A number pad key gives its digit while Num Lock is on and Shift is
+        // not held, as X itself reads it and as Windows reports it.
+        const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+        if (numLock && (state & numLock) && !(state & ShiftMask)) {
+            const KeySym second = XkbKeycodeToKeysym(display, keycode, 0, 1);
+            if (IsKeypadKey(second))
+                symbol = second;
+        }
+        const InputKey key = KeyOfKeysym(static_cast<uint32_t>(symbol));
         if (key != InputKey::NoKey)
             return key;
     }

@@ -49,7 +49,8 @@ InputKey KeyOfKeysym(uint32_t keysym);
 InputKey KeyOfPositionKeycode(uint8_t keycode);
 
 // With a live connection: the X key code to send for the key on this
-// server's keymap (0 when the server has no key for it), and the input key of a key
-// event's key code (its unshifted key symbol first, then its position).
+// server's keymap (0 when the server has no key for it), and the input key of a
+// key event's key code and modifier state (its unshifted key symbol first, the
+// number pad's digits while Num Lock is on, then its position).
 uint8_t XKeycodeOfKey(_XDisplay* display, InputKey key);
-InputKey KeyOfXKeycode(_XDisplay* display, uint8_t keycode);
+InputKey KeyOfXKeycode(_XDisplay* display, uint8_t keycode, unsigned int state);

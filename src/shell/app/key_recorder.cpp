@@ -38,7 +38,7 @@ uint8_t VirtualKeyOfKeyEvent(const QKeyEvent& event)
     // of the event is already shifted ("exclam" for Shift+1).
     if (keycode != 0) {
         if (_XDisplay* display = X11Display())
-            key = KeyOfXKeycode(display, keycode);
+            key = KeyOfXKeycode(display, keycode, event.nativeModifiers());
     }
     if (key == InputKey::NoKey)
         key = KeyOfKeysym(event.nativeVirtualKey());
