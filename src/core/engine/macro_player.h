@@ -30,14 +30,14 @@ void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& m
 void CutRunningMacro(DriverHandover& handover, Clock* clock);
 
 // What one macro event becomes (pure; used by the player and its tests).
-// Whether the player sends a virtual key with the extended-key flag: for the
-// 18 keys that Windows gives it (the arrows and the keys above them, the
-// right Ctrl, Alt and Shift, the Windows and menu keys, Print Screen, Num
-// Lock and the number pad's /).
+// Whether the player sends a virtual key with the extended-key flag: for 18
+// keys (the arrows and the six keys above them, the right Ctrl, Alt and
+// Shift, the left Windows key, the menu key, Print Screen, Num Lock and the
+// number pad's /).
 bool MacroKeyIsExtended(uint8_t virtualKey);
-// The input key a macro's virtual key is sent as; InputKey::NoKey (nothing is sent) for
-// a code that stands for no key.
+// The input key a macro's virtual key is sent as; InputKey::NoKey (nothing
+// is sent) for a code that stands for no key.
 InputKey MacroKeyOf(uint8_t virtualKey);
 // The mouse button of a mouse-button code (0xF0 and up): 0xF0 the left,
-// 0xF1 the right, every code above the middle one.
+// 0xF1 the right, 0xF2 and every code above it the middle one.
 MouseButton MacroMouseButton(uint8_t code);
