@@ -184,3 +184,7 @@ enum class InputAction : uint8_t {
     Press,
     Release
 };
+
+// The key's name as written in the code ("PageUp"), for messages and tests;
+// "NoKey" for InputKey::NoKey and for values outside the enum.
+const char* KeyName(InputKey key);

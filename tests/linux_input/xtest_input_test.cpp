@@ -1,7 +1,6 @@
 #include "adapters/linux/system_shell.h"
 #include "adapters/linux/vk_keymap.h"
 #include "adapters/linux/xtest_input.h"
-#include "core/macros/virtual_keys.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>

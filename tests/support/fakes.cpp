@@ -1,6 +1,6 @@
 #include "support/fakes.h"
 
-#include "core/macros/virtual_keys.h"
+#include "core/input_key.h"
 
 #include <ostream>
 

@@ -1,7 +1,6 @@
 #include "adapters/linux/xtest_input.h"
 
 #include "adapters/linux/vk_keymap.h"
-#include "core/macros/virtual_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

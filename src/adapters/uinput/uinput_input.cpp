@@ -1,7 +1,6 @@
 #include "adapters/uinput/uinput_input.h"
 
 #include "adapters/linux/vk_keymap.h"
-#include "core/macros/virtual_keys.h"
 
 #include <fcntl.h>
 #include <linux/uinput.h>

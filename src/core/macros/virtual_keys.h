@@ -45,7 +45,3 @@ InputKey KeyOfVirtualKey(uint8_t virtualKey, bool extended);
 // virtual key for Shift, Ctrl and Alt (as a keyboard hook reports them). All
 // zero for InputKey::NoKey and for values outside the table.
 WindowsKey WindowsKeyOf(InputKey key);
-
-// The key's name as written in the code ("PageUp"), for messages and tests;
-// "NoKey" for InputKey::NoKey and for values outside the table.
-const char* KeyName(InputKey key);
