@@ -1,6 +1,6 @@
 // Macro timing drift: a macro of 1000 events 5 ms apart played on the real
 // clock; the figure is how much later than the stored 5000 ms it ends.
-#include "adapters/linux/system_clock.h"
+#include "adapters/system/system_clock.h"
 #include "core/device/driver_state.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"

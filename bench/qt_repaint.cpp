@@ -8,9 +8,9 @@
 // (bench_real_window). The skin and data files come from the build's program
 // folder (KVO_PROGRAM_DIR), copied to a temporary folder first because
 // start-up and shutdown write config.ini.
-#include "adapters/linux/file_io.h"
-#include "adapters/linux/system_clock.h"
+#include "adapters/files/file_io.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "adapters/system/system_clock.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/engine/animation.h"

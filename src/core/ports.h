@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+class Texts;
+
 // ---------------------------------------------------------------- HID
 
 // One top-level collection of a HID device. On Linux one hidraw node may
@@ -175,6 +177,14 @@ public:
 
 // ---------------------------------------------------------------- user interface
 
+// A file that could not be written: the old file stays as it was. error is
+// the errno value (kNotARegularFile for what is there and no file).
+struct SaveFailure {
+    std::string path;
+    int error = 0;
+    bool operator==(const SaveFailure&) const = default;
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -182,6 +192,10 @@ public:
     // Safe to call from any thread (the shell runs it on the window thread).
     // text is already in the interface's language (core/texts.h).
     virtual void MessageBox(const std::string& text) = 0;
+    // Tells the user that a file could not be saved: the Ui words it
+    // (SaveFailureText) in the interface's language and shows it as
+    // MessageBox does. Safe to call from any thread.
+    virtual void SaveFailed(const SaveFailure& failure) = 0;
     // File dialogs: nullopt when the user cancels. filter is a Qt-style
     // filter such as "配置文件 (*.ini)", a source text marked for the
     // catalogue's "FileDialog" context, which the shell translates. A save
@@ -230,6 +244,9 @@ struct Ports {
     Ui* ui = nullptr;
     FileSystem* files = nullptr;
     Log* log = nullptr;
+    // The language of the texts the core makes for the user; null: the
+    // source texts (Chinese).
+    const Texts* texts = nullptr;
 };
 
 // Through a log port, when there is one that wants the line.

@@ -39,7 +39,7 @@ TEST_F(AdvancedPageTest, EnteringThePageShowsTheCurrentMacro)
     EXPECT_EQ(Lines(listMacros), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(Selected(listMacros), 2);
     EXPECT_EQ(editName->text(), "three");
-    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.macros.Copy(2)));
+    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.ports.texts, program.macros.Copy(2)));
     EXPECT_EQ(Lines(listEvents)[2], "[↓]B");
     EXPECT_EQ(Selected(listEvents), 4);
     EXPECT_EQ(editRepeat->text(), "7");
@@ -138,7 +138,7 @@ TEST_F(AdvancedPageTest, AddingMacros)
     EXPECT_EQ(program.macros.Count(), 4);
     EXPECT_EQ(Selected(listMacros), 0);
     EXPECT_EQ(program.macros.Current(), 0);
-    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.macros.Copy(0)));
+    EXPECT_EQ(Lines(listEvents), BuildEventListLines(program.ports.texts, program.macros.Copy(0)));
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"已有名为“one”的宏，没有添加新宏；列表中已选中它。"});
 }
 

@@ -4,7 +4,7 @@
 // the window still receives.
 #include "advanced_fixture.h"
 
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 
 #include <QTest>
 

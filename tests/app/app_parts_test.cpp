@@ -3,10 +3,12 @@
 #include "core/engine/key_names.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/language.h"
+#include "core/profile/save_report.h"
 #include "core/skin/paint_plan.h"
 #include "core/texts.h"
 #include "shell/app/application.h"
 #include "shell/app/options.h"
+#include "shell/app/qt_ui.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
 #include "shell/controls/menus.h"
@@ -33,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -463,13 +466,20 @@ TEST(AppTranslations, CataloguesOfALanguageTranslateShellCoreAndQt)
         {
             const AppTranslations translations(c.language);
             EXPECT_TRUE(translations.Problem().isEmpty()) << translations.Problem().toStdString();
-            EXPECT_EQ(StatusText(true, 3, true), c.status);
-            EXPECT_EQ(StatusText(false, 3, true), c.prompt);
+            EXPECT_EQ(StatusText(&translations, true, 3, true), c.status);
+            EXPECT_EQ(StatusText(&translations, false, 3, true), c.prompt);
             EXPECT_EQ(QCoreApplication::translate("MainWindow", "退出驱动(&X)").toStdString(), c.menu);
             EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK").toStdString(), c.qtOk)
                 << "Qt's catalogues come with qt6-translations-l10n (bash scripts/setup.sh)";
+            // A catalogue of its own (the script commands') speaks its
+            // language whatever the installed one speaks.
+            for (const Case& other : cases) {
+                const CatalogueTexts own(other.language);
+                EXPECT_TRUE(own.Problem().isEmpty()) << own.Problem().toStdString();
+                EXPECT_EQ(StatusText(&own, true, 3, true), other.status) << other.language;
+            }
         }
-        EXPECT_EQ(StatusText(true, 3, true), "驱动运行中...");
+        EXPECT_EQ(StatusText(nullptr, true, 3, true), "驱动运行中...");
         EXPECT_EQ(QCoreApplication::translate("MainWindow", "退出驱动(&X)").toStdString(), "退出驱动(&X)");
     }
 }
@@ -502,12 +512,12 @@ TEST(AppTranslations, KeyNamesInEachLanguage)
         const AppTranslations translations(language);
         const bool chinese = language == kSourceLanguage;
         for (const Case& c : cases)
-            EXPECT_EQ(GetKeyName(c.code), chinese ? c.chinese : c.english)
+            EXPECT_EQ(GetKeyName(&translations, c.code), chinese ? c.chinese : c.english)
                 << language << " 0x" << std::hex << int(c.code);
         if (chinese)
             continue;
         for (int code = 0; code <= 0xFF; ++code) {
-            const std::string name = GetKeyName(static_cast<uint8_t>(code));
+            const std::string name = GetKeyName(&translations, static_cast<uint8_t>(code));
             EXPECT_TRUE(
                 std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
                 << language << " 0x" << std::hex << code << ": " << name;
@@ -531,13 +541,42 @@ TEST(AppTranslations, StatusTextsFitTheStatusBoxInEveryLanguage)
     const QFontMetrics metrics(SkinFont());
     for (const std::string& language : ShippedLanguages()) {
         const AppTranslations translations(language);
-        const std::string texts[] = {StatusText(true, 6, true), StatusText(false, 6, true),
-            StatusNotice(MouseAbsence::Unplugged, false, true), StatusNotice(MouseAbsence::Awaited, false, true),
-            StatusNotice(MouseAbsence::None, true, true), RecordingNotice(true, true),
-            KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules")};
+        const Texts* in = &translations;
+        const std::string texts[] = {StatusText(in, true, 6, true), StatusText(in, false, 6, true),
+            StatusNotice(in, MouseAbsence::Unplugged, false, true),
+            StatusNotice(in, MouseAbsence::Awaited, false, true), StatusNotice(in, MouseAbsence::None, true, true),
+            RecordingNotice(in, true, true),
+            Translated(
+                in, KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules"))};
         for (const std::string& text : texts)
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), width) << language << ": " << text;
     }
+}
+
+// A burst of the same failed save (DPI presses against a read-only file)
+// gives one box in the interface's language: while it is open the same
+// failure shows nothing more, another file's does; once it is closed the
+// same failure shows again.
+TEST(QtUi, TheSameSaveFailureIsNotShownAgainWhileItsMessageIsOpen)
+{
+    EnsureQtApp();
+    const AppTranslations english("en");
+    QtUi ui(&english);
+    const SaveFailure config{"/p/config.ini", EACCES};
+    const SaveFailure macros{"/p/Macro.dat", EACCES};
+    std::vector<std::string> shown;
+    ui.messageHook = [&](const QString& text) {
+        shown.push_back(text.toStdString());
+        if (shown.size() == 1) {
+            ui.SaveFailed(config);
+            ui.SaveFailed(macros);
+        }
+    };
+    ui.SaveFailed(config);
+    ui.SaveFailed(config);
+    const std::string configText = SaveFailureText(&english, config);
+    EXPECT_NE(configText, SaveFailureText(nullptr, config));
+    EXPECT_EQ(shown, (std::vector<std::string>{configText, SaveFailureText(&english, macros), configText}));
 }
 
 // The texts of a menu and its sub-menus, depth first.

@@ -1,7 +1,7 @@
 // The main window offscreen: start-up, rendering of the shipped skin, pointer
 // work through real Qt events, and the shutdown sequence.
-#include "adapters/linux/system_clock.h"
 #include "adapters/sim/virtual_mouse.h"
+#include "adapters/system/system_clock.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -754,7 +754,7 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
     auto expectedEvents = [this](int m) {
         std::vector<std::string> out;
         for (int k = 0; k < program.macros.Record(m).byEventCount; ++k) {
-            const EventLines event = GetEventLines(program.macros.Record(m), k);
+            const EventLines event = GetEventLines(program.ports.texts, program.macros.Record(m), k);
             if (event.delayLine)
                 out.push_back(*event.delayLine);
             out.push_back(event.eventLine);

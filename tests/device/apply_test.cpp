@@ -207,7 +207,7 @@ TEST_F(ApplyTest, AFailedSaveIsReportedOnceAndTheReportsStillGoOut)
     EXPECT_EQ(files.replaces, 1);
     EXPECT_EQ(result.colourPicksReplaced, 1);
     EXPECT_EQ(m_ui.Messages(),
-        (std::vector<std::string>{"取色键无效,请设置为其他键", SaveFailureText(paths.configPath, EACCES)}));
+        (std::vector<std::string>{"取色键无效,请设置为其他键", SaveFailureText(nullptr, {paths.configPath, EACCES})}));
     EXPECT_FALSE(std::filesystem::exists(paths.configPath));
     EXPECT_EQ(Model().DeviceFunction(3), 8);
     EXPECT_EQ(Model().AcceptedReports().back()[1], CMD_DPI_LED);

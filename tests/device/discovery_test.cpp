@@ -238,7 +238,7 @@ TEST(MouseRefusedMessage, NamesTheNodeTheReasonAndTheCommandsOfTheRule)
         {"/opt/it's/60-kvo-tarvo.rules", "sudo install -m644 '/opt/it'\\''s/60-kvo-tarvo.rules' /etc/udev/rules.d/"},
     };
     for (const Case& c : cases) {
-        const std::string text = MouseRefusedMessage("/dev/hidraw3", "Permission denied", c.rule);
+        const std::string text = MouseRefusedMessage(nullptr, "/dev/hidraw3", "Permission denied", c.rule);
         EXPECT_NE(text.find("/dev/hidraw3：Permission denied"), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("\n") + c.install + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\nsudo udevadm control --reload && sudo udevadm trigger"), std::string::npos) << text;

@@ -5,6 +5,7 @@
 #include "core/device/profile_follow.h"
 #include "core/device/remote_command.h"
 #include "core/profile/save_report.h"
+#include "core/texts.h"
 
 #include <sys/stat.h>
 
@@ -269,12 +270,22 @@ TEST_F(RemoteCommandTest, AFailedSaveReachesTheCallerWhileTheWindowShowsTheSameM
         }
         std::function<void()> whileOpen;
     } window;
+    // The command's ports speak a language of their own, the window's the source texts.
+    class Tagged : public Texts {
+    public:
+        std::string LookUp(const char*, const char* source) const override { return std::string("T:") + source; }
+    } commandTexts;
+    Ports commandPorts = m_ports;
+    commandPorts.texts = &commandTexts;
     RemoteOutcome outcome;
-    window.whileOpen = [&] { outcome = Run("profile 1"); };
-    ReportSaveFailure(&window, paths.configPath, EACCES);
+    window.whileOpen = [&] {
+        outcome = CarryOutRequest(*ParseRequestLine("profile 1", nullptr), WithPorts(parts, commandPorts), {});
+    };
+    window.SaveFailed({paths.configPath, EACCES});
     EXPECT_FALSE(outcome.answer.ok) << outcome.answer.text;
-    EXPECT_NE(outcome.answer.text.find("无法保存文件：" + paths.configPath), std::string::npos) << outcome.answer.text;
-    EXPECT_EQ(window.Messages().size(), 1u);
+    EXPECT_NE(outcome.answer.text.find("T:无法保存文件：" + paths.configPath), std::string::npos)
+        << outcome.answer.text;
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{SaveFailureText(nullptr, {paths.configPath, EACCES})});
     ASSERT_EQ(::chmod(paths.configPath.c_str(), 0644), 0);
 }
 
@@ -306,7 +317,7 @@ TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)
         EXPECT_EQ(outcome.result, s.result) << s.program.comm;
         EXPECT_EQ(Ini("Init", "CurConfig"), s.curConfig) << s.program.comm;
         EXPECT_EQ(profile.number, std::stoi(s.curConfig));
-        EXPECT_EQ(FollowNotice(outcome), "");
+        EXPECT_EQ(FollowNotice(nullptr, outcome), "");
     }
     EXPECT_EQ(Model().Lighting(0), 2);
 
@@ -314,12 +325,12 @@ TEST_F(RemoteCommandTest, TheProgramInFrontSwitchesTheProfileUnlessHeld)
     handover.macroPlaying = true;
     FollowOutcome held = FollowActiveProgram(rules, game, parts);
     EXPECT_EQ(held.result, FollowResult::HeldMacro);
-    EXPECT_EQ(FollowNotice(held), "宏正在播放，未切换到配置 1");
+    EXPECT_EQ(FollowNotice(nullptr, held), "宏正在播放，未切换到配置 1");
     handover.macroPlaying = false;
     AssignButtonFunction(profile, 3, 2);
     held = FollowActiveProgram(rules, game, parts);
     EXPECT_EQ(held.result, FollowResult::HeldUnsaved);
-    EXPECT_EQ(FollowNotice(held), "有未保存的修改，未切换到配置 1");
+    EXPECT_EQ(FollowNotice(nullptr, held), "有未保存的修改，未切换到配置 1");
     EXPECT_EQ(Ini("Init", "CurConfig"), "2");
     EXPECT_EQ(ButtonFunction(profile, 3), 2);
     EXPECT_EQ(Model().Lighting(0), 2);

@@ -95,7 +95,7 @@ TEST_F(SaveFailureTest, ReasonsInWords)
         {kNotARegularFile, "无法保存文件：/p/config.ini\n不是普通文件"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SaveFailureText("/p/config.ini", c.error), c.text);
+        EXPECT_EQ(SaveFailureText(nullptr, {"/p/config.ini", c.error}), c.text);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include <spawn.h>
 
-#include "adapters/linux/system_clock.h"
-#include "adapters/linux/xtest_input.h"
+#include "adapters/system/system_clock.h"
+#include "adapters/x11/xtest_input.h"
 #include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"

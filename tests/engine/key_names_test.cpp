@@ -106,7 +106,7 @@ TEST(KeyNames, EveryCodeHasExactlyOneName)
     auto expected = ExpectedNames();
     for (int code = 0; code <= 0xFF; ++code) {
         ASSERT_EQ(expected[code].size(), 1u) << "code 0x" << std::hex << code;
-        EXPECT_EQ(GetKeyName(static_cast<uint8_t>(code)), expected[code][0]) << "code 0x" << std::hex << code;
+        EXPECT_EQ(GetKeyName(nullptr, static_cast<uint8_t>(code)), expected[code][0]) << "code 0x" << std::hex << code;
     }
 }
 
@@ -123,29 +123,29 @@ TEST(EventLines, LinesOfEachEvent)
     r.awDelay[2] = 0;
     r.awDelay[3] = 999;  // the last delay is shown nowhere
 
-    EventLines first = GetEventLines(r, 0);
+    EventLines first = GetEventLines(nullptr, r, 0);
     EXPECT_FALSE(first.delayLine);
     EXPECT_EQ(first.eventLine, "[↓]鼠标左键");
     EXPECT_EQ(first.counter, EventCounter::KeyDown);
 
-    EventLines second = GetEventLines(r, 1);
+    EventLines second = GetEventLines(nullptr, r, 1);
     EXPECT_EQ(second.delayLine, "    30ms");
     EXPECT_EQ(second.eventLine, "[↑]A");
     EXPECT_EQ(second.counter, EventCounter::KeyUp);
 
-    EventLines wait = GetEventLines(r, 2);
+    EventLines wait = GetEventLines(nullptr, r, 2);
     EXPECT_EQ(wait.delayLine, "    65535ms");
     EXPECT_EQ(wait.eventLine, "不可录制");
     EXPECT_EQ(wait.counter, EventCounter::None);
 
-    std::vector<std::string> all = BuildEventListLines(r);
+    std::vector<std::string> all = BuildEventListLines(nullptr, r);
     std::vector<std::string> want
         = {"[↓]鼠标左键", "    30ms", "[↑]A", "    65535ms", "不可录制", "    0ms", "[↓]Enter"};
     EXPECT_EQ(all, want);
 
-    EXPECT_TRUE(BuildEventListLines(MacroRecord{}).empty());
-    EXPECT_EQ(GetEventLines(r, 255).eventLine, "");
-    EXPECT_EQ(GetEventLines(r, -1).eventLine, "");
+    EXPECT_TRUE(BuildEventListLines(nullptr, MacroRecord{}).empty());
+    EXPECT_EQ(GetEventLines(nullptr, r, 255).eventLine, "");
+    EXPECT_EQ(GetEventLines(nullptr, r, -1).eventLine, "");
 }
 
 }  // namespace

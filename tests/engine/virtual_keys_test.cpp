@@ -19,7 +19,7 @@ InputKey KeyAt(size_t i)
 
 bool Named(uint8_t code)
 {
-    return GetKeyName(code) != GetKeyName(0x00);
+    return GetKeyName(nullptr, code) != GetKeyName(nullptr, 0x00);
 }
 
 }  // namespace

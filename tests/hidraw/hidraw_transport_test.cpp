@@ -1,7 +1,7 @@
 // The hidraw transport and the device monitor against the emulated mouse:
 // enumeration, the bytes of an apply, input reads, waking, unplug and plug.
-#include "adapters/linux/device_monitor.h"
-#include "adapters/linux/hidraw_transport.h"
+#include "adapters/hidraw/device_monitor.h"
+#include "adapters/hidraw/hidraw_transport.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

@@ -2,8 +2,8 @@
 // -1..1 and back, where the speed is set for a session, and GNOME's setting
 // changed and put back through the real gsettings tool on a private keyfile
 // backend (skipped without gsettings or GNOME's schema).
-#include "adapters/linux/desktop_pointer_speed.h"
-#include "adapters/linux/system_shell.h"
+#include "adapters/desktop/system_shell.h"
+#include "adapters/x11/desktop_pointer_speed.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "adapters/linux/spawn.h"
-#include "adapters/linux/system_shell.h"
+#include "adapters/desktop/system_shell.h"
+#include "adapters/system/spawn.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "adapters/linux/system_clock.h"
+#include "adapters/system/system_clock.h"
 
 #include <gtest/gtest.h>
 

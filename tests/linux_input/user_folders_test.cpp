@@ -1,7 +1,7 @@
 // The first start's files: the shipped config.ini into the user's folder of
 // an installed program, and a missing Macro.dat made from the factory macros
 // of the interface's language, in either layout. A file the user has stays.
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 #include "core/macros/virtual_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "adapters/linux/system_shell.h"
-#include "adapters/linux/vk_keymap.h"
-#include "adapters/linux/xtest_input.h"
+#include "adapters/desktop/system_shell.h"
+#include "adapters/x11/vk_keymap.h"
+#include "adapters/x11/xtest_input.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -155,7 +157,8 @@ TEST_F(MacroReferences, AFileThatCannotBeWrittenLeavesTableScreenAndBothFilesAsT
         EXPECT_EQ(File(paths.configPath), config);
         EXPECT_EQ(File(paths.macroFile), macroFile);
         ASSERT_EQ(ui.Messages().size(), messages + 1);
-        EXPECT_TRUE(IsSaveFailureText(ui.Messages().back())) << ui.Messages().back();
+        ASSERT_FALSE(ui.SaveFailures().empty());
+        EXPECT_EQ(ui.SaveFailures().back(), (SaveFailure{readOnly, EACCES})) << ui.Messages().back();
         ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
     }
 }

@@ -182,7 +182,7 @@ TEST_F(PaintPlanTest, NoticeTakesTheStatusLinesPlace)
     state.blinkOn = true;
     for (const Case& c : cases) {
         state.driverRunning = c.running;
-        state.statusNotice = StatusNotice(c.mouse, c.repaired, c.running);
+        state.statusNotice = StatusNotice(nullptr, c.mouse, c.repaired, c.running);
         for (int page = 0; page < 3; ++page) {
             state.page = page;
             const PaintPlan plan = Plan();

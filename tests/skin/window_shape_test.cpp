@@ -192,7 +192,7 @@ TEST(WindowShape, InstallStoresSizeAndRegions)
     WindowShape shape;
     const Mask mask(10, 6, [](int32_t, int32_t) { return kDark; });
     const MaskView view = mask.View();
-    ASSERT_TRUE(InstallWindowShape(shape, nullptr, skin, &view, "/p/skins/main_mask.jpg"));
+    ASSERT_TRUE(InstallWindowShape(shape, nullptr, nullptr, skin, &view, "/p/skins/main_mask.jpg"));
     EXPECT_EQ(shape.width, 10);
     EXPECT_EQ(shape.height, 6);
     EXPECT_EQ(shape.maskPath, "/p/skins/main_mask.jpg");
@@ -206,7 +206,7 @@ TEST(WindowShape, UnloadableMaskStopsWithMessageNamingTheFile)
     FakeUi ui;
     const SkinLayout skin;
     WindowShape shape;
-    EXPECT_FALSE(InstallWindowShape(shape, &ui, skin, nullptr, "/p/skins/main_mask.jpg"));
+    EXPECT_FALSE(InstallWindowShape(shape, &ui, nullptr, skin, nullptr, "/p/skins/main_mask.jpg"));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("/p/skins/main_mask.jpg"), std::string::npos);
     EXPECT_EQ(shape.width, 0);

@@ -1,6 +1,7 @@
 #include "support/fakes.h"
 
 #include "core/input_key.h"
+#include "core/profile/save_report.h"
 
 #include <ostream>
 
@@ -8,6 +9,19 @@ void FakeUi::MessageBox(const std::string& text)
 {
     std::lock_guard lock(m_mutex);
     m_messages.push_back(text);
+}
+void FakeUi::SaveFailed(const SaveFailure& failure)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_saveFailures.push_back(failure);
+    }
+    MessageBox(SaveFailureText(nullptr, failure));
+}
+std::vector<SaveFailure> FakeUi::SaveFailures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saveFailures;
 }
 std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&)
 {

@@ -16,6 +16,8 @@
 class FakeUi : public Ui {
 public:
     void MessageBox(const std::string& text) override;
+    // Kept as they come, and shown as MessageBox shows its text, in the source texts.
+    void SaveFailed(const SaveFailure& failure) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
     std::optional<std::string> SaveFileDialog(
         const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
@@ -25,6 +27,7 @@ public:
     void RunOnWindowThread(std::function<void()> work) override;
 
     std::vector<std::string> Messages() const;
+    std::vector<SaveFailure> SaveFailures() const;
     int Invalidations() const;
 
     // Answers of the next file dialogs (nullopt = cancel).
@@ -40,6 +43,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<SaveFailure> m_saveFailures;
     int m_invalidations = 0;
     std::vector<std::function<void()>> m_windowWork;
 };

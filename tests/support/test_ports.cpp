@@ -1,6 +1,6 @@
 #include "support/test_ports.h"
 
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 
 FileSystem& RealFileSystem()
 {

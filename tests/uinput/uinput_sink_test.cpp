@@ -1,7 +1,7 @@
 // The uinput sink: which sink the session gets, and what the sink writes to
 // uinput (checked through the FUSE uinput emulator, which records the device
 // it was asked for and every event).
-#include "adapters/uinput/input_choice.h"
+#include "adapters/desktop/input_choice.h"
 #include "adapters/uinput/uinput_input.h"
 #include "uinput/emulated_uinput.h"
 

@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 
 #include <cerrno>
 #include <cstdio>

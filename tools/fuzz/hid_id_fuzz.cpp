@@ -2,7 +2,7 @@
 // whatever the text, the parser answers without crashing, accepts only three
 // hex fields of one to eight digits, and what it accepts reads back the same
 // when written in the kernel's own form.
-#include "adapters/linux/hidraw_transport.h"
+#include "adapters/hidraw/hidraw_transport.h"
 #include "fuzz_support.h"
 
 #include <algorithm>

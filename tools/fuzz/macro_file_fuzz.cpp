@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Fail("a macro count outside 0 to 12");
     for (int m = 0; m < table.Count(); ++m) {
         const MacroRecord& record = table.Record(m);
-        const std::vector<std::string> lines = BuildEventListLines(record);
+        const std::vector<std::string> lines = BuildEventListLines(nullptr, record);
         if (record.byEventCount > 0 && lines.size() != 2u * record.byEventCount - 1)
             fuzz::Fail("the event list does not show every event");
         (void)table.NameUtf8(m);

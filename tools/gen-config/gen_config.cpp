@@ -6,7 +6,7 @@
 //   gen-config OUTPUT_FILE
 //   gen-config --check FILE   loads every section back and compares
 
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/profile.h"

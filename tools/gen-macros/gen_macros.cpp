@@ -1,6 +1,6 @@
 // Builds the factory macro set with the table operations and writes it to
 // every file named on the command line.
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 #include "core/macros/macro.h"
 #include "core/macros/virtual_keys.h"
 #include "core/ports.h"

@@ -18,8 +18,9 @@
 // that each fits and reads.
 // --preview also writes PNG pictures of each page with its labels drawn as
 // the program draws them, for looking at the skin without running it.
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 #include "core/ports.h"
+#include "core/profile/save_report.h"
 #include "core/skin/skin_files.h"
 #include "skingen/elements.h"
 #include "skingen/labels.h"
@@ -56,6 +57,7 @@ public:
         std::fprintf(stderr, "skingen: %s\n", text.c_str());
         failed = true;
     }
+    void SaveFailed(const SaveFailure& failure) override { MessageBox(SaveFailureText(nullptr, failure)); }
     std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
     std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
     {

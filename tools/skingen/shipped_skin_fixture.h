@@ -147,7 +147,7 @@ protected:
         ASSERT_FALSE(mask.isNull());
         const MaskView view{mask.width(), mask.height(), reinterpret_cast<const uint32_t*>(mask.constBits()),
             static_cast<int32_t>(mask.bytesPerLine() / 4)};
-        ASSERT_TRUE(InstallWindowShape(shape, &ui, skin, &view, SkinDir() + "/main_mask.jpg"));
+        ASSERT_TRUE(InstallWindowShape(shape, &ui, nullptr, skin, &view, SkinDir() + "/main_mask.jpg"));
         EXPECT_TRUE(ui.Messages().empty());
     }
 

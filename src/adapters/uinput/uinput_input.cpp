@@ -1,6 +1,6 @@
 #include "adapters/uinput/uinput_input.h"
 
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 
 #include <fcntl.h>
 #include <linux/uinput.h>

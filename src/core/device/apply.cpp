@@ -142,10 +142,10 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
     // The messages wait until every report went out.
     if (Ui* ui = parts.ports.ui) {
         for (int i = 0; i < result.colourPicksReplaced; ++i)
-            ui->MessageBox(KVO_TR("Apply", "取色键无效,请设置为其他键"));
+            ui->MessageBox(Translated(parts.ports.texts, KVO_TR("Apply", "取色键无效,请设置为其他键")));
     }
     if (!saved)
-        ReportSaveFailure(parts.ports.ui, configPath, error);
+        ReportSaveFailure(parts.ports.ui, {configPath, error});
     return result;
 }
 

@@ -43,6 +43,13 @@ struct ApplyParts {
     MacroTable& macros;
 };
 
+// parts that work through ports instead (a batch of save failures, the
+// script commands' texts).
+inline ApplyParts WithPorts(const ApplyParts& parts, const Ports& ports)
+{
+    return {ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.blink, parts.macros};
+}
+
 // What an apply armed that its caller starts.
 struct ApplyResult {
     // The run prompt turned on for the first time: start its blink thread
@@ -67,7 +74,7 @@ enum class RunClick {
 // Runs every step of an apply in order, on the window thread: sends the
 // reports, arms the driver, publishes the applied copy and then writes
 // "Init", "Config6" and the profile's own section with one atomic replace of
-// config.ini (a failure is reported once, as ReportSaveFailure does).
+// config.ini (a failure goes to the Ui once, as a SaveFailure).
 ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick = RunClick::Keep);
 
 // Sends CMD_DPI_LED for level (0 to 3) with the applied step and lighting,

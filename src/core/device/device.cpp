@@ -37,9 +37,12 @@ std::string ShellWord(const std::string& text)
 
 }  // namespace
 
-std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath)
+std::string MouseRefusedMessage(
+    const Texts* texts, const std::string& node, const std::string& reason, const std::string& rulePath)
 {
-    return FillText(KVO_TR("Device", "找到了【岚枢】USB鼠标，但无法打开 %1：%2\n安装 udev 规则后重新插入鼠标：\n%3"),
+    return FillText(
+        Translated(
+            texts, KVO_TR("Device", "找到了【岚枢】USB鼠标，但无法打开 %1：%2\n安装 udev 规则后重新插入鼠标：\n%3")),
         {node, reason,
             "sudo install -m644 " + ShellWord(rulePath)
                 + " /etc/udev/rules.d/\n"

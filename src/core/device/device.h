@@ -42,7 +42,8 @@ struct DeviceSnapshot {
 // What the user reads when the mouse is there but its node refused to open:
 // the node, the reason (the errno's text) and the two commands that install
 // the udev rule at rulePath, after which the mouse is plugged in again.
-std::string MouseRefusedMessage(const std::string& node, const std::string& reason, const std::string& rulePath);
+std::string MouseRefusedMessage(
+    const Texts* texts, const std::string& node, const std::string& reason, const std::string& rulePath);
 
 // What a device node change meant for our mouse; the window acts on it.
 enum class DeviceChange {

@@ -42,14 +42,14 @@ FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram
     return outcome;
 }
 
-std::string FollowNotice(const FollowOutcome& outcome)
+std::string FollowNotice(const Texts* texts, const FollowOutcome& outcome)
 {
     const std::string profile = std::to_string(outcome.profile);
     switch (outcome.result) {
     case FollowResult::HeldUnsaved:
-        return FillText(KVO_TR("ProfileFollow", "有未保存的修改，未切换到配置 %1"), {profile});
+        return FillText(Translated(texts, KVO_TR("ProfileFollow", "有未保存的修改，未切换到配置 %1")), {profile});
     case FollowResult::HeldMacro:
-        return FillText(KVO_TR("ProfileFollow", "宏正在播放，未切换到配置 %1"), {profile});
+        return FillText(Translated(texts, KVO_TR("ProfileFollow", "宏正在播放，未切换到配置 %1")), {profile});
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 struct ApplyParts;
+class Texts;
 
 enum class FollowResult {
     Unchanged,    // no rule applies, or the mouse has that profile already
@@ -28,5 +29,5 @@ struct FollowOutcome {
 FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram& program, const ApplyParts& parts);
 
 // The status line's words for an outcome that held the switch back (empty
-// for the others).
-std::string FollowNotice(const FollowOutcome& outcome);
+// for the others), in the language of texts.
+std::string FollowNotice(const Texts* texts, const FollowOutcome& outcome);

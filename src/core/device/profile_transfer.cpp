@@ -26,13 +26,15 @@ std::string ExportProfile(Profile& profile, const Ports& ports)
     if (!ui)
         return {};
     const std::string suggested
-        = FillText(KVO_TR("ProfileTransfer", "配置%1"), {std::to_string(profile.number)}) + ".ini";
+        = FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "配置%1")), {std::to_string(profile.number)})
+        + ".ini";
     const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini", suggested);
     if (!path)
         return {};
     const bool saved = SaveProfile(profile, ports, *path, EXCHANGE_PROFILE_NUMBER);
     ui->Invalidate();
-    return saved ? FillText(KVO_TR("ProfileTransfer", "配置已导出到 %1"), {FileNameOf(*path)}) : std::string();
+    return saved ? FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "配置已导出到 %1")), {FileNameOf(*path)})
+                 : std::string();
 }
 
 bool HoldsExportedProfile(const Ports& ports, const std::string& path)
@@ -55,18 +57,23 @@ std::string ImportProfile(Profile& profile, const Ports& ports)
         return {};
     // Any other file would only give the factory values, as if it were one.
     if (!HoldsExportedProfile(ports, *path)) {
-        ui->MessageBox(FillText(KVO_TR("ProfileTransfer", "%1 中没有导出的配置"), {FileNameOf(*path)}));
+        ui->MessageBox(
+            FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "%1 中没有导出的配置")), {FileNameOf(*path)}));
         return {};
     }
     ImportProfileFrom(profile, ports, *path);
-    return FillText(KVO_TR("ProfileTransfer", "已从 %1 导入配置（未保存）"), {FileNameOf(*path)});
+    return FillText(
+        Translated(ports.texts, KVO_TR("ProfileTransfer", "已从 %1 导入配置（未保存）")), {FileNameOf(*path)});
 }
 
-ApplyResult ResetToDefaults(const ApplyParts& parts)
+ApplyResult ResetToDefaults(const ApplyParts& windowParts)
 {
+    // One message per file however many writes fail, when the reset is through.
+    SaveFailureBatch batch(windowParts.ports.ui);
+    const Ports ports = Batched(windowParts.ports, batch);
+    const ApplyParts parts = WithPorts(windowParts, ports);
     Profile& profile = parts.profile;
     const ProgramPaths& paths = parts.paths;
-    SaveReportScope saveReport(parts.ports.ui);  // one message per file however many writes fail
     // Profile 1 in its factory state; macro mode, pointer speed and the
     // applied lighting stay as they are.
     for (int button = 1; button <= BUTTON_COUNT; ++button)
@@ -93,5 +100,7 @@ ApplyResult ResetToDefaults(const ApplyParts& parts)
     parts.macros.Load(parts.ports, paths.skinDir + "/defMacro.dat");
     parts.macros.Save(parts.ports, paths.macroFile);
 
-    return ApplyProfile(parts);
+    const ApplyResult result = ApplyProfile(parts);
+    batch.Flush();
+    return result;
 }

@@ -64,13 +64,18 @@ template <typename T, size_t N, typename Format> std::string JsonArray(const std
 }
 
 // Takes the messages an apply, save or load would show the user, so that they
-// reach the caller of the command; repaints and window-thread work go on to
-// the window (when there is one).
+// reach the caller of the command in the language of texts; repaints and
+// window-thread work go on to the window (when there is one).
 class CollectingUi : public Ui {
 public:
-    explicit CollectingUi(Ui* window) : m_window(window) { }
+    CollectingUi(Ui* window, const Texts* texts) : m_window(window), m_texts(texts) { }
 
     void MessageBox(const std::string& text) override { messages.push_back(text); }
+    void SaveFailed(const SaveFailure& failure) override
+    {
+        messages.push_back(SaveFailureText(m_texts, failure));
+        saveFailed = true;
+    }
     std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
     std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
     {
@@ -90,9 +95,11 @@ public:
     }
 
     std::vector<std::string> messages;
+    bool saveFailed = false;
 
 private:
     Ui* m_window;
+    const Texts* m_texts;
 };
 
 // The file system with one file's bytes read already: reads of that path
@@ -139,11 +146,11 @@ private:
 };
 
 // The messages as one text, a failed save making the whole command fail.
-RemoteAnswer AnswerWith(const std::vector<std::string>& messages, RemoteAnswer answer)
+RemoteAnswer AnswerWith(const CollectingUi& collected, RemoteAnswer answer)
 {
-    for (const std::string& message : messages) {
-        if (IsSaveFailureText(message))
-            answer.ok = false;
+    if (collected.saveFailed)
+        answer.ok = false;
+    for (const std::string& message : collected.messages) {
         if (!answer.text.empty())
             answer.text += "; ";
         answer.text += message;
@@ -312,15 +319,15 @@ bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::stri
 
 RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const RemoteContext& context)
 {
-    CollectingUi collecting(parts.ports.ui);
+    CollectingUi collecting(parts.ports.ui, parts.ports.texts);
+    // Every failed write of the command is collected, not shown: each file
+    // once, after the other messages.
+    SaveFailureBatch batch(&collecting);
     Ports ports = parts.ports;
-    ports.ui = &collecting;
-    const ApplyParts commandParts{
-        ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device, parts.blink, parts.macros};
+    ports.ui = &batch;
+    const ApplyParts commandParts = WithPorts(parts, ports);
     RemoteOutcome outcome;
     {
-        // Every failed write of the command is collected, not shown.
-        SaveReportScope saveReport(&collecting);
         switch (request.verb) {
         case RemoteVerb::Show:
             outcome.answer = {true, {}};
@@ -381,8 +388,9 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
         }
         }
     }
+    batch.Flush();
     // A status is JSON and nothing else; it writes nothing that could fail.
     if (request.verb != RemoteVerb::Status && request.verb != RemoteVerb::ReactionTimes)
-        outcome.answer = AnswerWith(collecting.messages, std::move(outcome.answer));
+        outcome.answer = AnswerWith(collecting, std::move(outcome.answer));
     return outcome;
 }

@@ -97,5 +97,6 @@ struct RemoteContext {
 // is the caller's). A profile or import needs the mouse and refuses edits on
 // screen nobody saved; the files keep what they held when a command fails
 // before its apply. Messages the commands would show the user (a file that
-// cannot be written) come back in the answer instead.
+// cannot be written) come back in the answer instead, in the language of
+// parts.ports.texts (the script commands' ports are English).
 RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& parts, const RemoteContext& context);

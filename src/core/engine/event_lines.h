@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class Texts;
+
 enum class EventCounter {
     None,
     KeyDown,
@@ -24,12 +26,13 @@ struct EventLines {
 };
 
 // Lines of event j of record; previous delay read from slot j - 1. An index
-// outside 0..254 gives empty lines.
-EventLines GetEventLines(const MacroRecord& record, int j);
+// outside 0..254 gives empty lines. The key names are in the language of
+// texts (null: the source texts).
+EventLines GetEventLines(const Texts* texts, const MacroRecord& record, int j);
 
 // "    %dms" for one delay.
 std::string FormatDelayLine(int delayMs);
 
 // Every line the event list shows for a record: 2n - 1 lines for n events
 // (event k at line 2k, delay k at line 2k + 1).
-std::vector<std::string> BuildEventListLines(const MacroRecord& record);
+std::vector<std::string> BuildEventListLines(const Texts* texts, const MacroRecord& record);

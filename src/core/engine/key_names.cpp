@@ -97,7 +97,7 @@ constexpr std::array<const char*, 256> kTable = BuildTable();
 
 }  // namespace
 
-std::string GetKeyName(uint8_t code)
+std::string GetKeyName(const Texts* texts, uint8_t code)
 {
     if (code >= 0x41 && code <= 0x5A)
         return std::string(1, static_cast<char>(code));
@@ -105,10 +105,10 @@ std::string GetKeyName(uint8_t code)
         return std::to_string(code - 0x30);
     // The lookup gives a name that is not marked for translation back as it is.
     if (kTable[code])
-        return TranslatedText("KeyNames", kTable[code]);
+        return Translated(texts, {"KeyNames", kTable[code]});
     if (code >= 0x60 && code <= 0x69)
-        return FillText(KVO_TR("KeyNames", "小键盘 %1"), {std::to_string(code - 0x60)});
+        return FillText(Translated(texts, KVO_TR("KeyNames", "小键盘 %1")), {std::to_string(code - 0x60)});
     if (code >= 0x70 && code <= 0x87)
         return "F" + std::to_string(code - 0x70 + 1);
-    return KVO_TR("KeyNames", "不可录制");
+    return Translated(texts, KVO_TR("KeyNames", "不可录制"));
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+class Texts;
+
 // UTF-8 name of a key code: virtual keys, the three mouse-button codes
-// 0xF0..0xF2, and "不可录制" (not recordable) for every code without a name.
-std::string GetKeyName(uint8_t code);
+// 0xF0..0xF2, and "不可录制" (not recordable) for every code without a name;
+// in the language of texts (null: the source texts).
+std::string GetKeyName(const Texts* texts, uint8_t code);

@@ -87,7 +87,7 @@ void MacroTable::Load(const Ports& ports, const std::string& path)
     m_owner.Check();
     if (StateOf(*ports.files, path) != PathState::Present) {
         if (ports.ui)
-            ports.ui->MessageBox(KVO_TR("MacroFile", "找不到配置文件"));
+            ports.ui->MessageBox(Translated(ports.texts, KVO_TR("MacroFile", "找不到配置文件")));
     }
     IniFile file = IniFile::Load(*ports.files, path);
 
@@ -120,6 +120,6 @@ bool MacroTable::Save(const Ports& ports, const std::string& path) const
         },
         &error);
     if (!ok)
-        ReportSaveFailure(ports.ui, path, error);
+        ReportSaveFailure(ports.ui, {path, error});
     return ok;
 }

@@ -81,12 +81,13 @@ std::vector<ProfileButton> ButtonsPlayingMacro(
 }
 
 bool DeleteMacroKeepingButtons(
-    MacroTable& macros, Profile& onScreen, const Ports& ports, const ProgramPaths& paths, int j)
+    MacroTable& macros, Profile& onScreen, const Ports& windowPorts, const ProgramPaths& paths, int j)
 {
     if (j < 0 || j >= macros.Count())
         return false;
-    // Both files' failures make one message.
-    SaveReportScope report(ports.ui);
+    // Both files' failures make one message each, shown when the deletion is through.
+    SaveFailureBatch batch(windowPorts.ui);
+    const Ports ports = Batched(windowPorts, batch);
     const std::shared_ptr<const MacroSnapshot> before = macros.Published();
     const int current = macros.Current();
     const auto putBack = [&] {
@@ -103,7 +104,7 @@ bool DeleteMacroKeepingButtons(
     int error = 0;
     if (!UpdateIniFile(
             *ports.files, paths.configPath, [&](IniFile& file) { RewriteButtonKeys(file, profiles, j); }, &error)) {
-        ReportSaveFailure(ports.ui, paths.configPath, error);
+        ReportSaveFailure(ports.ui, {paths.configPath, error});
         // Macro.dat goes back to the table the profiles still point into.
         putBack();
         macros.Save(ports, paths.macroFile);

@@ -123,7 +123,7 @@ bool SaveProfile(Profile& profile, const Ports& ports, const std::string& path, 
     if (UpdateIniFile(
             *ports.files, path, [&](IniFile& file) { SetProfileKeys(file, profile, number); }, &error))
         return true;
-    ReportSaveFailure(ports.ui, path, error);
+    ReportSaveFailure(ports.ui, {path, error});
     return false;
 }
 
@@ -133,7 +133,7 @@ bool SaveDpiLevel(Profile& profile, const Ports& ports, const std::string& path,
     const std::string section = NoteSection(profile, "Config", number);
     const bool ok = WriteIniString(*ports.files, path, section, "DPI_LEVEL", Num(profile.dpiLevel), &error);
     if (!ok)
-        ReportSaveFailure(ports.ui, path, error);
+        ReportSaveFailure(ports.ui, {path, error});
     return ok;
 }
 

@@ -174,10 +174,11 @@ private:
                                                   : kMainLabelledCount;
         const bool notice = !m_s.statusNotice.empty();
         const std::string status
-            = notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, m_s.blinkOn);
+            = notice ? m_s.statusNotice : StatusText(m_s.texts, m_s.driverRunning, m_s.runButton, m_s.blinkOn);
         // Both blink phases are placed as the one with the digit: a blank is
         // narrower, and centring each phase on its own made the line jump.
-        const std::string statusPlace = notice ? m_s.statusNotice : StatusText(m_s.driverRunning, m_s.runButton, true);
+        const std::string statusPlace
+            = notice ? m_s.statusNotice : StatusText(m_s.texts, m_s.driverRunning, m_s.runButton, true);
         for (int f = 0; f < count; ++f) {
             const uint32_t base = f == kMainStatus ? kTextYellow : kTextWhite;
             if (m_s.page == kPageMain && f >= kMainButtonFunctionFirst && f <= kMainButtonFunctionLast) {
@@ -191,8 +192,10 @@ private:
             } else if (m_s.page == kPageMain && f >= kMainDpiEnableFirst && f <= kMainDpiEnableLast) {
                 // The switch says which way it stands, not what a click does.
                 const bool on = m_s.dpiEnabled[static_cast<size_t>(f - kMainDpiEnableFirst)] == 1;
-                Text(f, on ? KVO_TR("PaintPlan", "开启") : KVO_TR("PaintPlan", "关闭"), EntryOf(m_skin.mainRects, f),
-                    false, base);
+                Text(f,
+                    on ? Translated(m_s.texts, KVO_TR("PaintPlan", "开启"))
+                       : Translated(m_s.texts, KVO_TR("PaintPlan", "关闭")),
+                    EntryOf(m_skin.mainRects, f), false, base);
             } else if (m_s.page == kPageMain || f <= kMainStripLast) {
                 const std::string& label = f == kMainStatus ? status : m_skin.mainLabels[static_cast<size_t>(f)];
                 Text(f, label, EntryOf(m_skin.mainRects, f), false, base, f == kMainStatus ? &statusPlace : nullptr);
@@ -205,7 +208,8 @@ private:
                 const int k = f - kMainStripLast - 1;
                 std::string text = m_skin.advancedLabels[static_cast<size_t>(k)];
                 if (k == kAdvancedRecord)
-                    text = m_s.recording ? KVO_TR("PaintPlan", "停止") : KVO_TR("PaintPlan", "录制");
+                    text = m_s.recording ? Translated(m_s.texts, KVO_TR("PaintPlan", "停止"))
+                                         : Translated(m_s.texts, KVO_TR("PaintPlan", "录制"));
                 else if (k == kAdvancedKeyDownCount)
                     text = "↓" + std::to_string(m_s.keyDownCount);
                 else if (k == kAdvancedKeyUpCount)
@@ -260,29 +264,30 @@ const char* PaintImageFile(int page, PaintImage image)
     return "";
 }
 
-std::string StatusText(bool driverRunning, int runButton, bool blinkOn)
+std::string StatusText(const Texts* texts, bool driverRunning, int runButton, bool blinkOn)
 {
     if (driverRunning)
-        return KVO_TR("PaintPlan", "驱动运行中...");
+        return Translated(texts, KVO_TR("PaintPlan", "驱动运行中..."));
     // While blinking the number gives way to a space, so the line keeps its length.
-    return FillText(KVO_TR("PaintPlan", "配置完成，请点击鼠标第[%1]键运行驱动"),
+    return FillText(Translated(texts, KVO_TR("PaintPlan", "配置完成，请点击鼠标第[%1]键运行驱动")),
         {blinkOn ? std::to_string(runButton) : std::string(" ")});
 }
 
-std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRunning)
+std::string StatusNotice(const Texts* texts, MouseAbsence mouse, bool profileRepaired, bool driverRunning)
 {
     if (mouse == MouseAbsence::Unplugged)
-        return KVO_TR("PaintPlan", "鼠标已断开，请重新插入【岚枢】USB鼠标");
+        return Translated(texts, KVO_TR("PaintPlan", "鼠标已断开，请重新插入【岚枢】USB鼠标"));
     if (mouse == MouseAbsence::Awaited)
-        return KVO_TR("PaintPlan", "请插入【岚枢】USB鼠标");
+        return Translated(texts, KVO_TR("PaintPlan", "请插入【岚枢】USB鼠标"));
     if (profileRepaired && driverRunning)
-        return KVO_TR("PaintPlan", "配置文件已损坏，已恢复默认设置");
+        return Translated(texts, KVO_TR("PaintPlan", "配置文件已损坏，已恢复默认设置"));
     return {};
 }
 
-std::string RecordingNotice(bool recording, bool windowKeysOnly)
+std::string RecordingNotice(const Texts* texts, bool recording, bool windowKeysOnly)
 {
-    return recording && windowKeysOnly ? KVO_TR("PaintPlan", "录制中：只记录在本窗口中按下的键") : std::string();
+    return recording && windowKeysOnly ? Translated(texts, KVO_TR("PaintPlan", "录制中：只记录在本窗口中按下的键"))
+                                       : std::string();
 }
 
 std::string ElideText(const std::string& utf8, int32_t width, const TextMeasure& measure)

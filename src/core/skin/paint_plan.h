@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class Texts;
+
 // The images a plan copies from. The canvas (the page's resting image) is not
 // among them: it is what everything is drawn onto.
 enum class PaintImage : uint8_t {
@@ -106,12 +108,16 @@ struct PaintState {
     // The keyboard focus ring's place; empty when it does not show.
     SkinRect focusRing;
 
+    // The language of the plan's own words (on and off, record and stop, the
+    // status line); null: the source texts.
+    const Texts* texts = nullptr;
+
     bool operator==(const PaintState&) const = default;
 };
 
 // What the status line says while a recording gets only the keys typed into
 // the program's own windows; empty otherwise.
-std::string RecordingNotice(bool recording, bool windowKeysOnly);
+std::string RecordingNotice(const Texts* texts, bool recording, bool windowKeysOnly);
 
 // Width and height of a text in the window's font; the shell measures.
 struct TextSize {
@@ -125,7 +131,7 @@ PaintPlan BuildPaintPlan(const SkinLayout& skin, const PaintState& state, const 
 
 // The status line: "驱动运行中..." or the run prompt with the button number
 // (or a blank in the prompt's off phase).
-std::string StatusText(bool driverRunning, int runButton, bool blinkOn);
+std::string StatusText(const Texts* texts, bool driverRunning, int runButton, bool blinkOn);
 // Why the mouse is not there: unplugged after it was found, or not yet found
 // by a program started in the background, which waits for it.
 enum class MouseAbsence {
@@ -137,7 +143,7 @@ enum class MouseAbsence {
 // nothing else matters then), or the profile repaired from the factory
 // values, which waits while the run prompt shows so that the user still
 // learns which button starts the driver. Empty when there is none.
-std::string StatusNotice(MouseAbsence mouse, bool profileRepaired, bool driverRunning);
+std::string StatusNotice(const Texts* texts, MouseAbsence mouse, bool profileRepaired, bool driverRunning);
 // The DPI shown on the colour page for a DPI step.
 int DpiOfStep(int step);
 

@@ -100,7 +100,7 @@ void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& 
                 // A file that cannot be read would empty the working set,
                 // which is saved at once: the table stays as it is.
                 if (!ReadWholeFile(*parts.ports.files, *path)) {
-                    ui->MessageBox(KVO_TR("MacroFile", "找不到配置文件"));
+                    ui->MessageBox(Translated(parts.ports.texts, KVO_TR("MacroFile", "找不到配置文件")));
                     break;
                 }
                 parts.macros.Load(parts.ports, *path);

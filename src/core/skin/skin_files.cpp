@@ -24,13 +24,15 @@ void ShowMessage(Ui* ui, const std::string& text)
 // first read, as the reader checks it before every key.
 class SkinFile {
 public:
-    SkinFile(FileSystem& files, Ui* ui, const std::string& path) : m_files(files), m_ui(ui), m_path(path) { }
+    SkinFile(const Ports& ports, const std::string& path)
+        : m_files(*ports.files), m_ui(ports.ui), m_texts(ports.texts), m_path(path)
+    { }
 
     std::optional<SkinFields> Read(std::string_view section, int index)
     {
         if (!m_ini) {
             if (!ReadWholeFile(m_files, m_path)) {
-                ShowMessage(m_ui, SkinFileMissingMessage(m_path));
+                ShowMessage(m_ui, SkinFileMissingMessage(m_texts, m_path));
                 return std::nullopt;
             }
             m_ini = IniFile::Load(m_files, m_path);
@@ -50,7 +52,7 @@ public:
     void Finish()
     {
         if (m_refused > 0) {
-            ShowMessage(m_ui, SkinValuesRefusedMessage(m_path, m_refused));
+            ShowMessage(m_ui, SkinValuesRefusedMessage(m_texts, m_path, m_refused));
         }
         m_refused = 0;
     }
@@ -58,6 +60,7 @@ public:
 private:
     FileSystem& m_files;
     Ui* m_ui;
+    const Texts* m_texts;
     std::string m_path;
     std::optional<IniFile> m_ini;
     int m_refused = 0;
@@ -125,21 +128,21 @@ SkinFields SplitSkinValue(std::string_view value, bool* tooManyCommas)
     return fields;
 }
 
-std::string SkinFileMissingMessage(const std::string& path)
+std::string SkinFileMissingMessage(const Texts* texts, const std::string& path)
 {
-    return FillText(KVO_TR("SkinFiles", "找不到配置文件：%1"), {path});
+    return FillText(Translated(texts, KVO_TR("SkinFiles", "找不到配置文件：%1")), {path});
 }
 
-std::string SkinValuesRefusedMessage(const std::string& path, int count)
+std::string SkinValuesRefusedMessage(const Texts* texts, const std::string& path, int count)
 {
-    return FillText(
-        KVO_TR("SkinFiles", "加载ini错误！%1\n%2 个值格式错误（逗号多于六个）"), {path, std::to_string(count)});
+    return FillText(Translated(texts, KVO_TR("SkinFiles", "加载ini错误！%1\n%2 个值格式错误（逗号多于六个）")),
+        {path, std::to_string(count)});
 }
 
 std::optional<SkinFields> ReadSkinFields(
     const Ports& ports, const std::string& file, std::string_view section, int index)
 {
-    SkinFile reader(*ports.files, ports.ui, file);
+    SkinFile reader(ports, file);
     auto fields = reader.Read(section, index);
     reader.Finish();
     return fields;
@@ -152,7 +155,7 @@ SkinRect SkinRectFromFields(const SkinFields& fields)
 
 bool LoadSkinLayout(SkinLayout& skin, const Ports& ports, const std::string& skinDir)
 {
-    SkinFile mainFile(*ports.files, ports.ui, skinDir + kSkinMainIni);
+    SkinFile mainFile(ports, skinDir + kSkinMainIni);
     if (!ReadEntries(mainFile, skin.mainRects, skin.mainLabels)) {
         return false;
     }
@@ -165,13 +168,13 @@ bool LoadSkinLayout(SkinLayout& skin, const Ports& ports, const std::string& ski
     }
     mainFile.Finish();
 
-    SkinFile colorFile(*ports.files, ports.ui, skinDir + kSkinColorIni);
+    SkinFile colorFile(ports, skinDir + kSkinColorIni);
     if (!ReadEntries(colorFile, skin.colorRects, skin.colorLabels)) {
         return false;
     }
     colorFile.Finish();
 
-    SkinFile advanceFile(*ports.files, ports.ui, skinDir + kSkinAdvanceIni);
+    SkinFile advanceFile(ports, skinDir + kSkinAdvanceIni);
     const bool read = ReadEntries(advanceFile, skin.advancedRects, skin.advancedLabels)
         && ReadPlace(advanceFile, "EDIT", 3, skin.repeatEditPlace)
         && ReadPlace(advanceFile, "EDIT", 4, skin.macroNameEditPlace)
@@ -191,7 +194,7 @@ void MakeControlRects(SkinLayout& skin)
 
 bool LoadWarningLayout(SkinLayout& skin, const Ports& ports, const std::string& skinDir)
 {
-    SkinFile warningFile(*ports.files, ports.ui, skinDir + kSkinWarningIni);
+    SkinFile warningFile(ports, skinDir + kSkinWarningIni);
     const bool read = ReadEntries(warningFile, skin.warningRects, skin.warningLabels);
     warningFile.Finish();
     return read;

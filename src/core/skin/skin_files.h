@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct Ports;
+class Texts;
 
 // x, y, width, height in skin pixels (window, client and image coordinates
 // coincide: the window has no frame).
@@ -119,9 +120,10 @@ inline constexpr const char* kSkinMaskImage = "/main_mask.jpg";
 
 // Texts the skin reader shows through the Ui port: each names the file, and
 // a file with badly written values gets one message with their count instead
-// of one per value.
-std::string SkinFileMissingMessage(const std::string& path);               // "找不到配置文件：<path>"
-std::string SkinValuesRefusedMessage(const std::string& path, int count);  // "加载ini错误！<path>\n…"
+// of one per value. In the language of texts (null: the source texts).
+std::string SkinFileMissingMessage(const Texts* texts, const std::string& path);  // "找不到配置文件：<path>"
+std::string SkinValuesRefusedMessage(
+    const Texts* texts, const std::string& path, int count);  // "加载ini错误！<path>\n…"
 
 // ---------------------------------------------------------------- tables
 // Written by the loaders on the window thread at start-up; afterwards read by

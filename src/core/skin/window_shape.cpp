@@ -240,18 +240,18 @@ WindowShape BuildWindowShape(
     return shape;
 }
 
-std::string MaskLoadFailureText(const std::string& maskPath)
+std::string MaskLoadFailureText(const Texts* texts, const std::string& maskPath)
 {
-    return FillText(KVO_TR("WindowShape", "无法加载皮肤图片：%1"), {maskPath});
+    return FillText(Translated(texts, KVO_TR("WindowShape", "无法加载皮肤图片：%1")), {maskPath});
 }
 
-bool InstallWindowShape(
-    WindowShape& shape, Ui* ui, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath)
+bool InstallWindowShape(WindowShape& shape, Ui* ui, const Texts* texts, const SkinLayout& skin, const MaskView* mask,
+    const std::string& maskPath)
 {
     shape.maskPath = maskPath;
     if (mask == nullptr || mask->pixels == nullptr || mask->width <= 0 || mask->height <= 0) {
         if (ui) {
-            ui->MessageBox(MaskLoadFailureText(maskPath));
+            ui->MessageBox(MaskLoadFailureText(texts, maskPath));
         }
         return false;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Texts;
 class Ui;
 
 // Row-major pixels as 0xAARRGGBB words (QImage::Format_RGB32 / ARGB32).
@@ -70,8 +71,8 @@ WindowShape BuildWindowShape(
 // mask null means the image could not be loaded: the message (through ui) names the file
 // and the result is false, so start-up stops (a window without size or
 // outline is useless).
-bool InstallWindowShape(
-    WindowShape& shape, Ui* ui, const SkinLayout& skin, const MaskView* mask, const std::string& maskPath);
+bool InstallWindowShape(WindowShape& shape, Ui* ui, const Texts* texts, const SkinLayout& skin, const MaskView* mask,
+    const std::string& maskPath);
 
-// "无法加载皮肤图片：" followed by the path.
-std::string MaskLoadFailureText(const std::string& maskPath);
+// "无法加载皮肤图片：" followed by the path, in the language of texts.
+std::string MaskLoadFailureText(const Texts* texts, const std::string& maskPath);

@@ -438,7 +438,7 @@ void NameChildControls(
 std::string AccessibleStatusText(MainWindow& window)
 {
     const PaintState s = CapturePaintState(window.State(), window.Pointer());
-    return s.statusNotice.empty() ? StatusText(s.driverRunning, s.runButton, true) : s.statusNotice;
+    return s.statusNotice.empty() ? StatusText(s.texts, s.driverRunning, s.runButton, true) : s.statusNotice;
 }
 
 void AnnounceWindowChanges(MainWindow& window)

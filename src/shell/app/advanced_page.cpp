@@ -218,7 +218,7 @@ void AdvancedPage::ShowMacroEvents(int m)
     const int n = m >= 0 && m < MAX_MACROS ? m_program.macros.Record(m).byEventCount : 0;
     QStringList lines;
     for (int k = 0; k < n; ++k) {
-        const EventLines event = GetEventLines(m_program.macros.Record(m), k);
+        const EventLines event = GetEventLines(m_program.ports.texts, m_program.macros.Record(m), k);
         if (event.counter == EventCounter::KeyDown)
             ++m_program.macroEdit.keyDownCount;
         else if (event.counter == EventCounter::KeyUp)
@@ -258,7 +258,7 @@ void AdvancedPage::AddEventLine(int m, int j)
 {
     if (m < 0 || m >= MAX_MACROS)
         return;
-    const EventLines lines = GetEventLines(m_program.macros.Record(m), j);
+    const EventLines lines = GetEventLines(m_program.ports.texts, m_program.macros.Record(m), j);
     // The counters are the recorder's press limit: they count also while the
     // page, and so the list, is not there.
     if (lines.counter == EventCounter::KeyDown)

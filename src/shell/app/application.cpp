@@ -1,17 +1,16 @@
 #include "shell/app/application.h"
 
-#include "adapters/linux/file_io.h"
-#include "adapters/linux/hidraw_transport.h"
-#include "adapters/linux/system_clock.h"
-#include "adapters/linux/system_shell.h"
-#include "adapters/linux/user_folders.h"
+#include "adapters/desktop/input_choice.h"
+#include "adapters/desktop/system_shell.h"
+#include "adapters/files/file_io.h"
+#include "adapters/files/user_folders.h"
+#include "adapters/hidraw/hidraw_transport.h"
 #include "adapters/sim/virtual_mouse.h"
-#include "adapters/uinput/input_choice.h"
+#include "adapters/system/system_clock.h"
 #include "core/device/device.h"
 #include "core/profile/language.h"
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
-#include "core/profile/save_report.h"
 #include "core/program.h"
 #include "shell/app/main_window.h"
 #include "shell/app/power_watcher.h"
@@ -202,13 +201,13 @@ int Application::Run()
     }
 
     const bool wayland = IsWaylandSession(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
-    InputSinkChoice input = CreateInputSink(m_options.input, m_options.uinputPath, wayland);
+    InputSinkChoice input = CreateInputSink(m_options.input, m_options.uinputPath, wayland, &translations);
     LinuxSystemShell shell({}, PointerSpeedPlaceOf(wayland, std::getenv("XDG_CURRENT_DESKTOP")));
     SystemClock clock;
-    QtUi ui;
+    QtUi ui(&translations);
     LinuxFileSystem files;
     QtLog log(m_options.verbose);
-    Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log});
+    Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log, &translations});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
@@ -217,7 +216,7 @@ int Application::Run()
     // A file the first start could not copy (a full disk) is named with the
     // reason, instead of only being missing later.
     for (const UncopiedFile& file : m_uncopied) {
-        ui.MessageBox(SaveFailureText(file.path, file.error));
+        ui.SaveFailed({file.path, file.error});
         program.uncopiedFiles.push_back(file.path);
     }
 
@@ -237,12 +236,16 @@ int Application::Run()
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
         // Scripts' commands are carried out here, so the window and the
         // driver see what they changed.
-        std::optional<ScriptNames> scriptNames;  // read at the first request
-        guard.SetRequestHandler([this, &program, &dialog, &scriptNames](const std::string& line) {
+        // The scripts' language, read at the first request.
+        std::optional<ScriptNames> scriptNames;
+        std::unique_ptr<CatalogueTexts> scriptTexts;
+        guard.SetRequestHandler([this, &program, &dialog, &scriptNames, &scriptTexts](const std::string& line) {
             dialog.FinishStartUp();
             if (!scriptNames)
                 scriptNames = LoadScriptNames(*program.ports.files, m_scriptSkinDir);
-            const std::string answer = AnswerScriptRequest(program, *scriptNames, line);
+            if (!scriptTexts)
+                scriptTexts = LoadScriptTexts();
+            const std::string answer = AnswerScriptRequest(program, *scriptNames, *scriptTexts, line);
             dialog.UpdateTrayToolTip();
             return answer;
         });

@@ -2,7 +2,7 @@
 // virtual mouse), the main window and its event loop.
 #pragma once
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/profile/file_locations.h"
 #include "shell/app/options.h"
 

@@ -1,6 +1,6 @@
 #include "shell/app/key_recorder.h"
 
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 #include "core/macros/virtual_keys.h"
 #include "core/program.h"
 

@@ -1,6 +1,6 @@
 #include "shell/app/main_window.h"
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -175,7 +175,8 @@ bool MainWindow::Start(bool waitForMouse)
         const auto state = m_program.device.Snapshot();
         std::string refused;
         if (!state->deniedPath.empty()) {
-            refused = MouseRefusedMessage(state->deniedPath, std::strerror(state->deniedError), UdevRulePath());
+            refused = MouseRefusedMessage(
+                m_program.ports.texts, state->deniedPath, std::strerror(state->deniedError), UdevRulePath());
             LogLine(m_program.ports.log, "device", LogLevel::Warning, refused);
         }
         if (waitForMouse) {
@@ -261,7 +262,8 @@ bool MainWindow::LoadWindowShape()
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
     WindowShape& shape = m_program.shape;
-    if (!InstallWindowShape(shape, m_program.ports.ui, m_program.skin, mask.isNull() ? nullptr : &view, path))
+    if (!InstallWindowShape(
+            shape, m_program.ports.ui, m_program.ports.texts, m_program.skin, mask.isNull() ? nullptr : &view, path))
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));

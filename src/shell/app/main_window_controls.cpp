@@ -2,7 +2,7 @@
 // page's first visit and then shown and hidden with it.
 #include "shell/app/main_window.h"
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

@@ -3,7 +3,7 @@
 // the start-at-login item.
 #include "shell/app/main_window.h"
 
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"

@@ -1,6 +1,6 @@
 #include "shell/app/profile_follower.h"
 
-#include "adapters/linux/active_window_watcher.h"
+#include "adapters/x11/active_window_watcher.h"
 #include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
@@ -44,7 +44,7 @@ std::string ProfileFollower::SetRules(const ProgramRules& rules)
 {
     int error = 0;
     if (!SaveProgramRules(*m_program.ports.files, m_program.paths.configPath, rules, &error))
-        return SaveFailureText(m_program.paths.configPath, error);
+        return SaveFailureText(m_program.ports.texts, {m_program.paths.configPath, error});
     m_rules = rules;
     Watch();
     return {};
@@ -80,7 +80,7 @@ void ProfileFollower::ActiveProgramChanged(const ActiveProgram& program)
         m_program.animations.StartBlinkThread(m_program.handover);
     LogLine(m_program.ports.log, "apply", LogLevel::Debug,
         "in front: " + program.wmClass + " " + program.executable + " -> profile " + std::to_string(outcome.profile));
-    const std::string notice = FollowNotice(outcome);
+    const std::string notice = FollowNotice(m_program.ports.texts, outcome);
     if (notice != m_program.followNotice || outcome.result == FollowResult::Switched) {
         m_program.followNotice = notice;
         m_window.UpdateTrayToolTip();

@@ -1,5 +1,6 @@
 #include "shell/app/qt_ui.h"
 
+#include "core/profile/save_report.h"
 #include "shell/app/dark_style.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-QtUi::QtUi(QObject* parent) : QObject(parent)
+QtUi::QtUi(const Texts* texts, QObject* parent) : QObject(parent), m_texts(texts)
 { }
 
 void QtUi::SetWindow(QWidget* window)
@@ -64,17 +65,31 @@ void QtUi::ReleaseWaiters()
     m_waitCv.notify_all();
 }
 
+void QtUi::ShowMessage(const QString& message)
+{
+    if (messageHook) {
+        messageHook(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, m_window.data());
+    StyleMessageBox(box);
+    box.exec();
+}
+
 void QtUi::MessageBox(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
+    RunOnGuiThread([&] { ShowMessage(message); });
+}
+
+void QtUi::SaveFailed(const SaveFailure& failure)
+{
+    const QString message = QString::fromStdString(SaveFailureText(m_texts, failure));
     RunOnGuiThread([&] {
-        if (messageHook) {
-            messageHook(message);
+        if (!m_openSaveFailures.insert(message).second)
             return;
-        }
-        QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, m_window.data());
-        StyleMessageBox(box);
-        box.exec();
+        ShowMessage(message);
+        m_openSaveFailures.erase(message);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class QTimer;
@@ -21,7 +22,8 @@ class QTimer;
 class QtUi : public QObject, public Ui {
     Q_OBJECT
 public:
-    explicit QtUi(QObject* parent = nullptr);
+    // texts: the language of the save failures' messages (null: the source texts).
+    explicit QtUi(const Texts* texts = nullptr, QObject* parent = nullptr);
 
     void SetWindow(QWidget* window);
     // What a repaint request does on the window thread; without one the whole
@@ -31,6 +33,10 @@ public:
     void SetStartFolder(const QString& folder) { m_startFolder = folder; }
 
     void MessageBox(const std::string& text) override;
+    // A burst of the same failure (DPI presses against a read-only file)
+    // gives one box, not a queue of them: while a message is open, the same
+    // message is not shown again; once it is closed, it is.
+    void SaveFailed(const SaveFailure& failure) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
     std::optional<std::string> SaveFileDialog(
         const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
@@ -49,6 +55,8 @@ private:
     std::optional<std::string> FileDialog(
         bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName = {});
     void RunOnGuiThread(const std::function<void()>& work);
+    // On the window thread.
+    void ShowMessage(const QString& message);
 
     QPointer<QWidget> m_window;
     std::function<void()> m_refresh;
@@ -56,6 +64,9 @@ private:
     std::condition_variable m_waitCv;
     bool m_closing = false;
     QString m_startFolder;
+    const Texts* m_texts;
+    // Window thread: the save failures' messages open right now.
+    std::set<QString> m_openSaveFailures;
 };
 
 // Animation phases on the window thread's timers: the thread that paints a

@@ -1,8 +1,8 @@
 #include "shell/app/script_command.h"
 
-#include "adapters/linux/file_io.h"
-#include "adapters/linux/hidraw_transport.h"
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/file_io.h"
+#include "adapters/files/user_folders.h"
+#include "adapters/hidraw/hidraw_transport.h"
 #include "adapters/sim/virtual_mouse.h"
 #include "core/device/remote_command.h"
 #include "core/profile/file_locations.h"
@@ -75,9 +75,11 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
     }
     LinuxFileSystem files;
     QtLog log(options.verbose);
+    // Its messages (a failed save) in the scripts' language, as a running copy gives them.
+    const std::unique_ptr<CatalogueTexts> scriptTexts = LoadScriptTexts();
     RemoteAnswer answer;
     {
-        Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log});
+        Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log, scriptTexts.get()});
         program.paths = DeriveProgramPaths(locations.userFolder);
         program.paths.skinDir = locations.skinDir;
         const ScriptNames names = LoadScriptNames(files, FindFileLocations(std::string(kScriptLanguage)).skinDir);
@@ -108,8 +110,6 @@ int RunScriptCommand(const AppOptions& options)
         std::fprintf(stderr, "kvo-tarvo: %s\n", why.c_str());
         return 2;
     }
-    // Its messages (a failed save) in the scripts' language, as a running copy gives them.
-    const ThreadTextLookup scriptTexts(ScriptTextLookup());
     const bool status = request->verb == RemoteVerb::Status || request->verb == RemoteVerb::ReactionTimes;
     // While the command holds the lock no copy can start and drive the mouse beside it.
     SingleInstance channel(QStringLiteral("CKVO_TarvoApp"));
@@ -133,16 +133,26 @@ ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir)
     return skin.functionNames;
 }
 
-std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line)
+std::unique_ptr<CatalogueTexts> LoadScriptTexts()
+{
+    auto texts = std::make_unique<CatalogueTexts>(std::string(kScriptLanguage));
+    if (!texts->Problem().isEmpty())
+        std::fprintf(stderr, "kvo-tarvo: %s; the commands' messages stay in Chinese\n", qPrintable(texts->Problem()));
+    return texts;
+}
+
+std::string AnswerScriptRequest(
+    Program& program, const ScriptNames& names, const Texts& scriptTexts, const std::string& line)
 {
     std::string why;
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
     // The messages the command collects in the scripts' language, whatever the window speaks.
-    const ThreadTextLookup scriptTexts(ScriptTextLookup());
-    const RemoteOutcome outcome = CarryOutRequest(
-        *request, ApplyPartsOf(program), {NamerOf(program, names), program.followNotice, &program.reactionTimes});
+    Ports ports = program.ports;
+    ports.texts = &scriptTexts;
+    const RemoteOutcome outcome = CarryOutRequest(*request, WithPorts(ApplyPartsOf(program), ports),
+        {NamerOf(program, names), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)
         program.animations.StartBlinkThread(program.handover);
     return AnswerLine(outcome.answer);

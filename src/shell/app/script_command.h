@@ -7,9 +7,12 @@
 #include "shell/app/options.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
+class CatalogueTexts;
 class FileSystem;
+class Texts;
 struct Program;
 
 // The function names of the commands' answers, entry k - 1 for code k: the
@@ -24,7 +27,13 @@ ScriptNames LoadScriptNames(FileSystem& files, const std::string& skinDir);
 // 0 when it worked, 1 when it did not. Needs a QCoreApplication, no display.
 int RunScriptCommand(const AppOptions& options);
 
+// The core's texts in the scripts' language (English), for the commands'
+// answers; a catalogue that cannot be loaded is said on standard error.
+std::unique_ptr<CatalogueTexts> LoadScriptTexts();
+
 // The running copy's answer line to one request line, carried out on the
 // window thread on the program's state (the window repaints through the Ui
-// port, the run prompt blinks when the apply armed it).
-std::string AnswerScriptRequest(Program& program, const ScriptNames& names, const std::string& line);
+// port, the run prompt blinks when the apply armed it). Its messages come
+// from scriptTexts (LoadScriptTexts), whatever the window speaks.
+std::string AnswerScriptRequest(
+    Program& program, const ScriptNames& names, const Texts& scriptTexts, const std::string& line);

@@ -6,39 +6,16 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-namespace {
-
-// The core's texts go through the same catalogues as the shell's.
-std::string LookUpText(const char* context, const char* source)
+CatalogueTexts::CatalogueTexts(const std::string& language)
 {
-    return QCoreApplication::translate(context, source).toStdString();
+    const QString file = CataloguesOf(language).program;
+    if (!file.isEmpty() && !m_catalogue.load(file))
+        m_problem = QStringLiteral("no catalogue %1").arg(file);
 }
 
-// The scripts' language's catalogue, apart from the installed ones.
-const QTranslator& ScriptCatalogue()
+std::string CatalogueTexts::LookUp(const char* context, const char* source) const
 {
-    static QTranslator catalogue;
-    [[maybe_unused]] static const bool loaded = [] {
-        const QString file = CataloguesOf(std::string(kScriptLanguage)).program;
-        if (file.isEmpty() || catalogue.load(file))
-            return true;
-        qWarning("kvo-tarvo: no catalogue %s; the commands' messages stay in Chinese", qPrintable(file));
-        return false;
-    }();
-    return catalogue;
-}
-
-std::string LookUpScriptText(const char* context, const char* source)
-{
-    return ScriptCatalogue().translate(context, source).toStdString();
-}
-
-}  // namespace
-
-TextLookup ScriptTextLookup()
-{
-    ScriptCatalogue();
-    return &LookUpScriptText;
+    return m_catalogue.translate(context, source).toStdString();
 }
 
 CatalogueFiles CataloguesOf(const std::string& language)
@@ -68,14 +45,17 @@ AppTranslations::AppTranslations(const std::string& language)
     // distribution's Qt translations; without them Qt speaks English.
     if (m_qt.load(files.qt, files.qtDir))
         m_qtInstalled = QCoreApplication::installTranslator(&m_qt);
-    SetTextLookup(&LookUpText);
 }
 
 AppTranslations::~AppTranslations()
 {
-    SetTextLookup(nullptr);
     if (m_qtInstalled)
         QCoreApplication::removeTranslator(&m_qt);
     if (m_programInstalled)
         QCoreApplication::removeTranslator(&m_program);
+}
+
+std::string AppTranslations::LookUp(const char* context, const char* source) const
+{
+    return QCoreApplication::translate(context, source).toStdString();
 }

@@ -19,14 +19,18 @@ struct CatalogueFiles {
 };
 CatalogueFiles CataloguesOf(const std::string& language);
 
-// Installs the language's catalogues into the running application and hands
-// the core its text lookup; takes both back when it goes. One at a time.
-class AppTranslations {
+// Installs the language's catalogues into the running application, and is
+// the core's texts in that language (Ports::texts): the core's texts go
+// through the same catalogues as the shell's. Takes them back when it goes.
+// One at a time.
+class AppTranslations : public Texts {
 public:
     explicit AppTranslations(const std::string& language);
-    ~AppTranslations();
+    ~AppTranslations() override;
     AppTranslations(const AppTranslations&) = delete;
     AppTranslations& operator=(const AppTranslations&) = delete;
+
+    std::string LookUp(const char* context, const char* source) const override;
 
     // What could not be loaded (for standard error); empty when all was.
     const QString& Problem() const { return m_problem; }
@@ -39,7 +43,20 @@ private:
     QString m_problem;
 };
 
-// The lookup of the commands' answers: the program's catalogue of the
-// scripts' language (English), loaded at the first call, for a
-// ThreadTextLookup around a command.
-TextLookup ScriptTextLookup();
+// The core's texts in one language from the program's catalogue alone, apart
+// from the installed ones: the script commands answer in the scripts'
+// language (English) whatever the window speaks.
+class CatalogueTexts : public Texts {
+public:
+    explicit CatalogueTexts(const std::string& language);
+    CatalogueTexts(const CatalogueTexts&) = delete;
+    CatalogueTexts& operator=(const CatalogueTexts&) = delete;
+
+    std::string LookUp(const char* context, const char* source) const override;
+    // What could not be loaded; empty when all was.
+    const QString& Problem() const { return m_problem; }
+
+private:
+    QTranslator m_catalogue;
+    QString m_problem;
+};

@@ -99,11 +99,12 @@ PaintState CapturePaintState(const Program& program, const PointerState& pointer
     const MouseAbsence mouse = program.device.IsUnplugged() ? MouseAbsence::Unplugged
         : program.device.IsAwaited()                        ? MouseAbsence::Awaited
                                                             : MouseAbsence::None;
-    s.statusNotice = StatusNotice(mouse, profile.repaired, s.driverRunning);
+    s.texts = program.ports.texts;
+    s.statusNotice = StatusNotice(s.texts, mouse, profile.repaired, s.driverRunning);
     // While a recording runs, where its keys come from matters more than a
     // repaired profile; a missing mouse still comes first.
     if (mouse == MouseAbsence::None && s.recording && program.recorder.windowKeysOnly)
-        s.statusNotice = RecordingNotice(true, true);
+        s.statusNotice = RecordingNotice(s.texts, true, true);
     // The answer to what the user just did comes before standing notes.
     if (s.statusNotice.empty())
         s.statusNotice = pointer.notice;

@@ -1,4 +1,4 @@
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 
 #include <linux/input-event-codes.h>
 

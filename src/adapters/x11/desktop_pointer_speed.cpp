@@ -1,5 +1,6 @@
-#include "adapters/linux/desktop_pointer_speed.h"
+#include "adapters/x11/desktop_pointer_speed.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <thread>
 
 extern char** environ;
@@ -21,6 +24,11 @@ constexpr const char* kSchema = "org.gnome.desktop.peripherals.mouse";
 constexpr const char* kKey = "speed";
 // gsettings answers at once; a hung settings daemon must not hang the program.
 constexpr std::chrono::seconds kToolTimeout{3};
+
+// Windows' pointer speed factors in 32nds, speeds 1..20.
+constexpr int kFactor32[20] = {1, 2, 4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112};
+// X's default acceleration is 2/1; speed 10 (factor 32/32) must give it.
+constexpr int kDefaultAccelNumerator = 2;
 
 }  // namespace
 
@@ -148,4 +156,114 @@ void GnomePointerSpeed::Restore()
     if (m_original)
         WriteValue(*m_original);
     m_original.reset();
+}
+
+std::optional<PointerAccel> PointerAccelOfSpeed(int speed)
+{
+    if (speed < 1 || speed > 20)
+        return std::nullopt;
+    int numerator = kFactor32[speed - 1] * kDefaultAccelNumerator;
+    int denominator = 32;
+    const int g = std::gcd(numerator, denominator);
+    return PointerAccel{numerator / g, denominator / g};
+}
+
+int SpeedOfPointerAccel(int numerator, int denominator)
+{
+    if (denominator <= 0)
+        return 10;
+    const double accel = static_cast<double>(numerator) / denominator;
+    int best = 1;
+    double bestDistance = -1;
+    for (int speed = 1; speed <= 20; ++speed) {
+        const double a = kFactor32[speed - 1] * kDefaultAccelNumerator / 32.0;
+        const double distance = std::fabs(a - accel);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = speed;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+PointerSpeedPlace PointerSpeedPlaceOf(bool waylandSession, const char* currentDesktop)
+{
+    if (!waylandSession)
+        return PointerSpeedPlace::X11;
+    const std::string desktops = currentDesktop ? currentDesktop : "";
+    size_t start = 0;
+    while (start <= desktops.size()) {
+        const size_t end = std::min(desktops.find(':', start), desktops.size());
+        if (desktops.compare(start, end - start, "GNOME") == 0)
+            return PointerSpeedPlace::Gnome;
+        start = end + 1;
+    }
+    return PointerSpeedPlace::Nowhere;
+}
+
+DesktopPointerSpeed::DesktopPointerSpeed(std::string displayName, PointerSpeedPlace place)
+    : m_displayName(std::move(displayName)), m_place(place)
+{ }
+
+DesktopPointerSpeed::~DesktopPointerSpeed()
+{
+    // The desktop keeps GNOME's setting after we end, so the user's own
+    // value goes back; X forgets ours with the session.
+    if (m_place == PointerSpeedPlace::Gnome)
+        m_gnome.Restore();
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+_XDisplay* DesktopPointerSpeed::DisplayLocked()
+{
+    if (!m_opened) {
+        m_opened = true;
+        m_display = XOpenDisplay(m_displayName.empty() ? nullptr : m_displayName.c_str());
+        if (!m_display)
+            std::fprintf(stderr, "kvo-tarvo: no X display; the pointer speed is left alone\n");
+    }
+    return m_display;
+}
+
+std::optional<int> DesktopPointerSpeed::Get()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_place == PointerSpeedPlace::Gnome)
+        return m_gnome.Get();
+    if (m_place == PointerSpeedPlace::Nowhere) {
+        if (!m_saidNoSpeed) {
+            m_saidNoSpeed = true;
+            std::fprintf(stderr,
+                "kvo-tarvo: this Wayland desktop's pointer speed cannot be changed from here (only GNOME's "
+                "can); the profile's speed is not applied\n");
+        }
+        return std::nullopt;
+    }
+    Display* display = DisplayLocked();
+    if (!display)
+        return std::nullopt;
+    int numerator = 0, denominator = 0, threshold = 0;
+    XGetPointerControl(display, &numerator, &denominator, &threshold);
+    return SpeedOfPointerAccel(numerator, denominator);
+}
+
+bool DesktopPointerSpeed::Set(int speed)
+{
+    const std::optional<PointerAccel> accel = PointerAccelOfSpeed(speed);
+    if (!accel)
+        return false;
+    std::lock_guard lock(m_mutex);
+    if (m_place == PointerSpeedPlace::Gnome)
+        return m_gnome.Set(speed);
+    if (m_place == PointerSpeedPlace::Nowhere)
+        return false;
+    Display* display = DisplayLocked();
+    if (!display)
+        return false;
+    // The threshold stays as the user set it; only the acceleration follows
+    // the speed.
+    XChangePointerControl(display, True, False, accel->numerator, accel->denominator, 0);
+    XSync(display, False);
+    return true;
 }

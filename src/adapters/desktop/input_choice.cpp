@@ -1,7 +1,7 @@
-#include "adapters/uinput/input_choice.h"
+#include "adapters/desktop/input_choice.h"
 
-#include "adapters/linux/xtest_input.h"
 #include "adapters/uinput/uinput_input.h"
+#include "adapters/x11/xtest_input.h"
 #include "core/texts.h"
 
 #include <cstdio>
@@ -28,7 +28,8 @@ std::string UinputRuleInstallCommand()
            "sudo udevadm trigger";
 }
 
-InputSinkChoice CreateInputSink(std::string_view forced, const std::string& uinputPath, bool waylandSession)
+InputSinkChoice CreateInputSink(
+    std::string_view forced, const std::string& uinputPath, bool waylandSession, const Texts* texts)
 {
     auto xtest = std::make_unique<XTestInputSink>();
     XTestInputSink* x = xtest.get();
@@ -45,7 +46,8 @@ InputSinkChoice CreateInputSink(std::string_view forced, const std::string& uinp
         uinputPath.c_str(), error.c_str(), UinputRuleInstallCommand().c_str());
     InputSinkChoice choice;
     // Short enough for the status line; the full command went to standard error.
-    choice.problem = KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules");
+    choice.problem = Translated(
+        texts, KVO_TR("InputChoice", "无法打开 uinput，按键无法发出：请安装 udev 规则 60-kvo-tarvo.rules"));
     if (forced.empty() && x->Available()) {
         std::fprintf(stderr, "kvo-tarvo: sending through XTest instead, which reaches only X11 programs\n");
         choice.sink = std::move(xtest);

@@ -1,6 +1,6 @@
-#include "adapters/linux/xtest_input.h"
+#include "adapters/x11/xtest_input.h"
 
-#include "adapters/linux/vk_keymap.h"
+#include "adapters/x11/vk_keymap.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,4 +1,4 @@
-#include "adapters/linux/spawn.h"
+#include "adapters/system/spawn.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -38,5 +38,6 @@ struct InputSinkChoice {
 // Builds the chosen sink. When uinput was chosen by the session and cannot be
 // opened, XTest stands in where an X display opens (it reaches the X11
 // programs at least); a forced uinput stays without a fallback. Problems are
-// said once on standard error.
-InputSinkChoice CreateInputSink(std::string_view forced, const std::string& uinputPath, bool waylandSession);
+// said once on standard error; the status line's in the language of texts.
+InputSinkChoice CreateInputSink(
+    std::string_view forced, const std::string& uinputPath, bool waylandSession, const Texts* texts);

@@ -1,6 +1,6 @@
-#include "adapters/linux/user_folders.h"
+#include "adapters/files/user_folders.h"
 
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "adapters/linux/hidraw_transport.h"
+#include "adapters/hidraw/hidraw_transport.h"
 
-#include "adapters/linux/device_monitor.h"
+#include "adapters/hidraw/device_monitor.h"
 #include "core/device/hid_descriptor.h"
 
 #include <dirent.h>

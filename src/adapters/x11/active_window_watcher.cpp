@@ -1,4 +1,4 @@
-#include "adapters/linux/active_window_watcher.h"
+#include "adapters/x11/active_window_watcher.h"
 
 #include <xcb/xcb.h>
 

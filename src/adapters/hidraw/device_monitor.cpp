@@ -1,4 +1,4 @@
-#include "adapters/linux/device_monitor.h"
+#include "adapters/hidraw/device_monitor.h"
 
 #include <libudev.h>
 #include <poll.h>

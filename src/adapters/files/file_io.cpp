@@ -1,4 +1,4 @@
-#include "adapters/linux/file_io.h"
+#include "adapters/files/file_io.h"
 
 #include "core/files.h"
 
