@@ -23,6 +23,7 @@
 #include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
 
+#include "support/fake_dialogs.h"
 #include "support/xvfb.h"
 
 #include <QApplication>
@@ -98,13 +99,10 @@ struct World {
     QuietInput input;
     QuietShell shell;
     SystemClock clock;
-    QtUi ui;
+    FakeDialogs dialogs;  // no modal box stops the benchmark
+    QtUi ui{dialogs};
     LinuxFileSystem files;
     Program program{Ports{&mouse, &input, &shell, &clock, &ui, &files}};
-    World()
-    {
-        ui.messageHook = [](const QString&) {};
-    }
 };
 
 // The benchmark's own connection to the X server, which sees what the
@@ -258,7 +256,7 @@ void BM_FullRepaint(benchmark::State& state)
     }
     // The run prompt's blink repaints on the window thread's timer while Qt
     // runs events; stopped, only the benchmark's repaints reach the server.
-    world.program.animations.StopThreads();
+    world.program.animations.Stop();
     world.program.animations.page = static_cast<int>(state.range(0));
     if (ShowAndWatch(dialog, watch))
         TimeRepaints(state, dialog, watch);

@@ -16,6 +16,7 @@ perl -CSD -e '
   for my $file (@ARGV) {
     open(my $in, "<:encoding(UTF-8)", $file) or die "$file: $!";
     my $excused = 0;
+    my $previousCode = "";
     while (my $line = <$in>) {
       my $previous = $excused;
       $excused = $line =~ m{^\s*//\s*not translated:};
@@ -30,7 +31,11 @@ perl -CSD -e '
         $quoted = !$quoted if $c eq "\"";
         $code .= $c;
       }
+      my $opened = $previousCode =~ /\b(KVO_TR|KVO_TR_NOOP|QT_TRANSLATE_NOOP|QT_TR_NOOP|tr|translate)\s*\(\s*$/;
+      $previousCode = $code;
       next unless $code =~ /"[^"]*[\x{3000}-\x{303F}\x{4E00}-\x{9FFF}\x{FF00}-\x{FFEF}][^"]*"/;
+      # The marker may open on the line before, when the text is too long for one.
+      next if $opened;
       next if $code =~ /\b(KVO_TR|KVO_TR_NOOP|QT_TRANSLATE_NOOP|QT_TR_NOOP|tr|translate)\s*\(/;
       print "  $file:$.: $line";
       $bad = 1;

@@ -196,14 +196,6 @@ public:
     // (SaveFailureText) in the interface's language and shows it as
     // MessageBox does. Safe to call from any thread.
     virtual void SaveFailed(const SaveFailure& failure) = 0;
-    // File dialogs: nullopt when the user cancels. filter is a Qt-style
-    // filter such as "配置文件 (*.ini)", a source text marked for the
-    // catalogue's "FileDialog" context, which the shell translates. A save
-    // dialog offers fileName (when given) in the folder it starts in.
-    virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) = 0;
-    virtual std::optional<std::string> SaveFileDialog(
-        const std::string& filter, const std::string& defaultExt, const std::string& fileName = {})
-        = 0;
     // Queues a repaint of the main window; safe from any thread.
     virtual void Invalidate() = 0;
     // Runs work on the window thread, after what is queued there already;

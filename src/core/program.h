@@ -35,14 +35,14 @@ struct Program {
     explicit Program(const Ports& worldPorts)
         : timedInput(worldPorts.input, reactionTimes, handover, worldPorts.clock),
           ports(WithInput(worldPorts, worldPorts.input ? &timedInput : nullptr)),
-          device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui, worldPorts.clock)
+          device(worldPorts.hid, worldPorts.log), animations(worldPorts.ui)
     { }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Listener, action thread, apply and the blink thread: atomics only.
-    // It comes before the animations, whose threads read it, so that it
-    // outlives those threads.
+    // Listener, action thread, apply and the blink: atomics only.
+    // It comes before the animations, whose runs read it, so that it
+    // outlives them.
     DriverHandover handover;
 
     // How quickly the driver answered the last presses: every synthesised
@@ -74,7 +74,7 @@ struct Program {
     AppliedProfileStore applied;
 
     // The mouse connection and the animations: written by the window thread
-    // (discovery, page) and their own threads, read from any thread through
+    // (discovery, page and the animations' runs), read from any thread through
     // their locks and atomics.
     MouseConnection device;
     Animations animations;

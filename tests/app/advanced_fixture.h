@@ -10,6 +10,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
 #include "shell/controls/editable_list_box.h"
+#include "support/fake_dialogs.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 
@@ -52,12 +53,8 @@ protected:
         listMacros->setGeometry(10, 50, 200, 200);
         listEvents = new EditableListBox(window.get());
         listEvents->setGeometry(250, 50, 200, 200);
-        page = std::make_unique<AdvancedPage>(program, window.get());
+        page = std::make_unique<AdvancedPage>(program, window.get(), dialogs);
         page->AttachControls(editRepeat, editName, listMacros, listEvents);
-        page->trackMenuHook = [this](const QPoint& p) {
-            menuShownAt.push_back(p);
-            return menuChoice;
-        };
         window->show();
         QApplication::setActiveWindow(window.get());
     }
@@ -126,14 +123,14 @@ protected:
     QTemporaryDir m_dir;
     ProgramPaths& paths = program.paths;
 
+    // The user's answers to the page's question and context menu.
+    FakeDialogs dialogs;
     std::unique_ptr<QWidget> window;
     QLineEdit* editRepeat = nullptr;
     QLineEdit* editName = nullptr;
     QListWidget* listMacros = nullptr;
     EditableListBox* listEvents = nullptr;
     std::unique_ptr<AdvancedPage> page;
-    MenuCommand menuChoice = MenuCommand::None;
-    std::vector<QPoint> menuShownAt;
 };
 
 constexpr MacroEvent kPressA{0x41, MACRO_ACTION_PRESS};

@@ -235,19 +235,19 @@ TEST_F(AdvancedPageTest, EveryCompletedChangeIsInMacroDatAtOnce)
             }},
         {"event inserted",
             [&] {
-                menuChoice = MenuCommand::LeftPressAfter;
+                dialogs.menuAnswer = MenuCommand::LeftPressAfter;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 3);
             }},
         {"event deleted",
             [&] {
-                menuChoice = MenuCommand::DeleteEvent;
+                dialogs.menuAnswer = MenuCommand::DeleteEvent;
                 page->OpenEventContextMenu(EventLinePoint(0));
                 ASSERT_EQ(program.macros.Copy(3).byEventCount, 2);
             }},
         {"delay edited",
             [&] {
-                menuChoice = MenuCommand::ModifyDelay;
+                dialogs.menuAnswer = MenuCommand::ModifyDelay;
                 page->OpenEventContextMenu(EventLinePoint(1));
                 ASSERT_TRUE(listEvents->IsEditing());
                 listEvents->Editor()->setText("321");
@@ -316,16 +316,12 @@ TEST_F(AdvancedPageTest, DeletingAMacroThatButtonsPlayAsksAndKeepsTheOtherButton
     program.applied.Update([](AppliedProfile& a) { a.buttonFunctions = {0, 1, 41, 43, 5, 4, 6}; });
     program.macros.SetCurrent(0);
     page->RefillMacroList();
-    std::vector<QString> asked;
-    bool answer = false;
-    page->deleteQuestion = [&](const QString& question) {
-        asked.push_back(question);
-        return answer;
-    };
+    const std::vector<std::string>& asked = dialogs.deleteQuestions;
+    bool& answer = dialogs.deleteAnswer;
 
     page->DeleteMacro();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].toStdString(),
+    EXPECT_EQ(asked[0],
         "宏“one”由这些按键播放：\n配置 1：按键 2\n配置 3：按键 4、按键 5\n"
         "删除后它们改为“无功能”，其它宏的按键不变。\n是否删除？");
     EXPECT_EQ(program.macros.Count(), 3) << "cancelled";
@@ -362,9 +358,9 @@ TEST_F(AdvancedPageTest, AddAfterADelayLineInsertsBehindItsEvent)
     program.macros.SetCurrent(0);
     page->RefillMacroList();
 
-    menuChoice = MenuCommand::LeftPressAfter;
+    dialogs.menuAnswer = MenuCommand::LeftPressAfter;
     page->OpenEventContextMenu(EventLinePoint(3));
-    ASSERT_EQ(menuShownAt.size(), 1u);
+    ASSERT_EQ(dialogs.menusAt.size(), 1u);
     EXPECT_EQ(program.macroEdit.contextEvent, 1);
 
     const MacroRecord r = program.macros.Copy(0);
@@ -381,7 +377,7 @@ TEST_F(AdvancedPageTest, DeleteTheOnlyEvent)
 {
     MakeMacros({{u"m", {kPressA}}});
     page->RefillMacroList();
-    menuChoice = MenuCommand::DeleteEvent;
+    dialogs.menuAnswer = MenuCommand::DeleteEvent;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, 0);
     EXPECT_EQ(listEvents->count(), 0);
@@ -393,9 +389,9 @@ TEST_F(AdvancedPageTest, AddBeforeIntoAnEmptyList)
     MakeMacros({{u"empty", {}}});
     page->RefillMacroList();
     ASSERT_EQ(listEvents->count(), 0);
-    menuChoice = MenuCommand::RightReleaseBefore;
+    dialogs.menuAnswer = MenuCommand::RightReleaseBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
-    ASSERT_EQ(menuShownAt.size(), 1u);
+    ASSERT_EQ(dialogs.menusAt.size(), 1u);
     const MacroRecord r = program.macros.Copy(0);
     ASSERT_EQ(r.byEventCount, 1);
     EXPECT_EQ(r.aEvent[0].byKey, MACRO_KEY_RBUTTON);
@@ -408,17 +404,17 @@ TEST_F(AdvancedPageTest, NoMenuBelowTheLastLineOrOutsideTheList)
 {
     MakeMacros({{u"m", {kPressA, kReleaseA}}});
     page->RefillMacroList();
-    menuChoice = MenuCommand::DeleteEvent;
+    dialogs.menuAnswer = MenuCommand::DeleteEvent;
 
     page->OpenEventContextMenu(EventLinePoint(5));
-    EXPECT_TRUE(menuShownAt.empty());
+    EXPECT_TRUE(dialogs.menusAt.empty());
     EXPECT_EQ(program.macroEdit.eventRow, 5);
     EXPECT_EQ(Selected(listEvents), -1);
     EXPECT_EQ(program.macroEdit.contextRowCount, 3);
 
     // Outside the list only the selection moves.
     page->OpenEventContextMenu(listMacros->mapToGlobal(QPoint(5, 5)));
-    EXPECT_TRUE(menuShownAt.empty());
+    EXPECT_TRUE(dialogs.menusAt.empty());
     EXPECT_EQ(program.macros.Copy(0).byEventCount, 2);
 }
 
@@ -434,7 +430,7 @@ TEST_F(AdvancedPageTest, ARowCountsFromTheTopLineOfAScrolledList)
     listEvents->verticalScrollBar()->setValue(10);
     ASSERT_EQ(listEvents->verticalScrollBar()->value(), 10);
 
-    menuChoice = MenuCommand::None;
+    dialogs.menuAnswer = MenuCommand::None;
     page->OpenEventContextMenu(EventLinePoint(2));  // third visible line
     EXPECT_EQ(program.macroEdit.eventScrollPos, 10);
     EXPECT_EQ(program.macroEdit.eventRow, 12);
@@ -449,7 +445,7 @@ TEST_F(AdvancedPageTest, AFullMacroSaysOverflow)
         ASSERT_TRUE(program.macros.InsertEvent(0, k, 0x41, MACRO_ACTION_PRESS));
     page->RefillMacroList();
     const int row = program.macroEdit.eventRow;
-    menuChoice = MenuCommand::MiddlePressBefore;
+    dialogs.menuAnswer = MenuCommand::MiddlePressBefore;
     page->OpenEventContextMenu(EventLinePoint(0));
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Overflow!!!"}));
     EXPECT_EQ(program.macros.Copy(0).byEventCount, MACRO_INSERT_LIMIT);
@@ -463,7 +459,7 @@ TEST_F(AdvancedPageTest, ModifyDelayOnlyOnADelayLineAndTheTypedValueIsStored)
     page->RefillMacroList();
     QApplication::setActiveWindow(window.get());
 
-    menuChoice = MenuCommand::ModifyDelay;
+    dialogs.menuAnswer = MenuCommand::ModifyDelay;
     page->OpenEventContextMenu(EventLinePoint(2));
     EXPECT_FALSE(listEvents->IsEditing());
 
@@ -529,14 +525,14 @@ TEST_F(AdvancedPageTest, RightButtonReleaseAtTheWindowOpensTheMenu)
         QCoreApplication::sendEvent(window->windowHandle(), &e);
     };
     release(EventLinePoint(0));
-    EXPECT_EQ(menuShownAt.size(), 1u);
+    EXPECT_EQ(dialogs.menusAt.size(), 1u);
 
     program.recorder.recording = true;
     release(EventLinePoint(0));
     program.recorder.recording = false;
     program.animations.page = 0;
     release(EventLinePoint(0));
-    EXPECT_EQ(menuShownAt.size(), 1u);
+    EXPECT_EQ(dialogs.menusAt.size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/controls/menus.h"
 #include "shell/controls/popup_menu.h"
 #include "shell/painting/skin_painter.h"
+#include "support/fake_dialogs.h"
 #include "support/qt_app.h"
 #include "support/test_ports.h"
 
@@ -561,22 +562,29 @@ TEST(QtUi, TheSameSaveFailureIsNotShownAgainWhileItsMessageIsOpen)
 {
     EnsureQtApp();
     const AppTranslations english("en");
-    QtUi ui(&english);
     const SaveFailure config{"/p/config.ini", EACCES};
     const SaveFailure macros{"/p/Macro.dat", EACCES};
-    std::vector<std::string> shown;
-    ui.messageHook = [&](const QString& text) {
-        shown.push_back(text.toStdString());
-        if (shown.size() == 1) {
-            ui.SaveFailed(config);
-            ui.SaveFailed(macros);
+    // The user's first box is still open while the same failure and another
+    // one come in.
+    struct OpenBoxDialogs : FakeDialogs {
+        std::function<void()> whileFirstOpen;
+        void ShowMessage(QWidget* owner, const QString& text) override
+        {
+            FakeDialogs::ShowMessage(owner, text);
+            if (messages.size() == 1 && whileFirstOpen)
+                whileFirstOpen();
         }
+    } dialogs;
+    QtUi ui(dialogs, &english);
+    dialogs.whileFirstOpen = [&] {
+        ui.SaveFailed(config);
+        ui.SaveFailed(macros);
     };
     ui.SaveFailed(config);
     ui.SaveFailed(config);
     const std::string configText = SaveFailureText(&english, config);
     EXPECT_NE(configText, SaveFailureText(nullptr, config));
-    EXPECT_EQ(shown, (std::vector<std::string>{configText, SaveFailureText(&english, macros), configText}));
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{configText, SaveFailureText(&english, macros), configText}));
 }
 
 // The texts of a menu and its sub-menus, depth first.

@@ -10,6 +10,7 @@
 #include "core/device/remote_command.h"
 #include "core/engine/animation.h"
 #include "core/engine/event_lines.h"
+#include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/profile/function_codes.h"
@@ -27,6 +28,7 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/translations.h"
 #include "shell/painting/skin_painter.h"
+#include "support/fake_dialogs.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -95,7 +97,6 @@ protected:
                 fs::copy(ProgramDir() / file, dir / file);
         }
         program.paths = DeriveProgramPaths(dir.string());
-        ui.messageHook = [this](const QString& text) { messages.push_back(text.toStdString()); };
     }
     void TearDown() override
     {
@@ -119,7 +120,7 @@ protected:
     void StopBlink()
     {
         program.handover.driverRunning = true;
-        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load(); ++i)
+        for (int i = 0; i < 1000 && program.animations.blinkRunning.load(); ++i)
             QTest::qWait(10);
     }
     static QPoint Centre(const SkinRect& r) { return QPoint(r.x + r.width / 2, r.y + r.height / 2); }
@@ -146,8 +147,10 @@ protected:
     RecordingInputSink input;
     FakeSystemShell system;
     SystemClock clock;
-    QtUi ui;
-    std::vector<std::string> messages;
+    // The user's answers to the window's questions; what it showed.
+    FakeDialogs dialogs;
+    QtUi ui{dialogs};
+    const std::vector<std::string>& messages = dialogs.messages;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
@@ -167,7 +170,7 @@ TEST_F(MainWindowTest, StartsAppliesAndRendersTheDefaultSkin)
     const QImage canvas = w.RenderCanvas();
     ASSERT_FALSE(canvas.isNull());
     // The status line is drawn in yellow inside its entry.
-    const SkinRect& status = skin.mainRects[1];
+    const SkinRect& status = skin.mainRects[kMainStatus];
     int yellow = 0;
     for (int y = status.y; y < status.y + status.height; ++y)
         for (int x = std::max(0, status.x); x < std::min(canvas.width(), status.x + status.width); ++x) {
@@ -212,12 +215,12 @@ TEST_F(MainWindowTest, TheStartUpProfileFollowsTheFirstFrameAndPrecedesInput)
 // start-up and from the apply entry after a run click ended the last prompt.
 TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
 {
-    // Waits for the blink thread to run or to end; the bound only keeps a
+    // Waits for the blink to run or to end; the bound only keeps a
     // broken build from hanging.
     auto blinkRunning = [this](bool running) {
-        for (int i = 0; i < 1000 && program.animations.blinkThreadRunning.load() != running; ++i)
+        for (int i = 0; i < 1000 && program.animations.blinkRunning.load() != running; ++i)
             QTest::qWait(10);
-        return program.animations.blinkThreadRunning.load() == running;
+        return program.animations.blinkRunning.load() == running;
     };
     for (int button = 1; button <= 6; ++button)
         program.profile.buttonFunctions[static_cast<size_t>(button)] = button == 2 ? 31 : 1;
@@ -234,9 +237,9 @@ TEST_F(MainWindowTest, AnApplyThatArmsTheRunPromptStartsItsBlink)
     ASSERT_EQ(HandleInputReport(ListenerPartsOf(program), release, sizeof release), ListenerAction::StartDriver);
     ASSERT_TRUE(blinkRunning(false));
 
-    Click(skin.mainRects[3]);  // apply: the profile still has its software button
+    Click(skin.mainRects[kMainApply]);  // apply: the profile still has its software button
     EXPECT_FALSE(program.handover.driverRunning.load());
-    EXPECT_TRUE(program.animations.blinkThreadRunning.load());
+    EXPECT_TRUE(program.animations.blinkRunning.load());
     (void)w;
 }
 
@@ -248,7 +251,7 @@ TEST_F(MainWindowTest, HoverChangesExactlyThatEntry)
     // face holds still between the two pictures.
     program.handover.driverRunning = true;
     const QImage before = w.RenderCanvas();
-    const SkinRect& save = skin.mainRects[0];
+    const SkinRect& save = skin.mainRects[kMainSave];
     Hover(Centre(save));
     ASSERT_EQ(w.Pointer().hoverMain, 0);
     const QImage after = w.RenderCanvas();
@@ -278,10 +281,10 @@ TEST_F(MainWindowTest, RepaintDecodesNothingWhenNothingChanged)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(over + ".new.jpg", "JPG"));
     fs::rename((over + ".new.jpg").toStdString(), over.toStdString());
-    Hover(Centre(skin.mainRects[0]));
+    Hover(Centre(skin.mainRects[kMainSave]));
     const QImage canvas = w.RenderCanvas();
     EXPECT_GT(w.Painter().Cache().Decodes(), decodes);
-    const QColor c = canvas.pixelColor(skin.mainRects[0].x + 1, skin.mainRects[0].y + 1);
+    const QColor c = canvas.pixelColor(skin.mainRects[kMainSave].x + 1, skin.mainRects[kMainSave].y + 1);
     EXPECT_GT(c.red(), 200);
     EXPECT_LT(c.green(), 60);
 }
@@ -342,7 +345,7 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
     MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();  // the test blinks by hand
-    ASSERT_FALSE(program.animations.blinkThreadRunning.load());
+    ASSERT_FALSE(program.animations.blinkRunning.load());
     program.handover.driverRunning = false;
     program.handover.runButton = 2;
     QRegion outline;
@@ -363,9 +366,9 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
             QRegion(status) + dot},
         {"blink phase back", [&] { program.animations.blink.on = !program.animations.blink.on.load(); },
             QRegion(status) + dot},
-        {"hover", [&] { Hover(Centre(skin.mainRects[0])); }, QRegion(ToQRect(skin.mainRects[0]))},
-        {"hover to another entry", [&] { Hover(Centre(skin.mainRects[3])); },
-            QRegion(ToQRect(skin.mainRects[0])) + ToQRect(skin.mainRects[3])},
+        {"hover", [&] { Hover(Centre(skin.mainRects[kMainSave])); }, QRegion(ToQRect(skin.mainRects[kMainSave]))},
+        {"hover to another entry", [&] { Hover(Centre(skin.mainRects[kMainApply])); },
+            QRegion(ToQRect(skin.mainRects[kMainSave])) + ToQRect(skin.mainRects[kMainApply])},
         {"button function edited", [&] { program.profile.buttonFunctions[1] = 3; }, {}},
         {"macro renamed",
             [&] {
@@ -380,10 +383,10 @@ TEST_F(MainWindowTest, PartialRepaintsShowWhatAFullRepaintShows)
                 // blink again, whose phases would then change the prompt
                 // between the two images compared here and in the next case.
                 program.handover.driverRunning = true;
-                Click(skin.mainRects[11]);
+                Click(skin.mainRects[kMainTabColour]);
                 QApplication::processEvents();
-                Hover(Centre(skin.mainRects[5]));
-                Click(skin.mainRects[9]);
+                Hover(Centre(skin.mainRects[kMainProfileFirst + 1]));
+                Click(skin.mainRects[kMainTabMain]);
             },
             {}},
         {"skin image replaced",
@@ -429,13 +432,13 @@ TEST_F(MainWindowTest, FirstVisitOfTheAdvancedPagePaintsOnce)
     ASSERT_TRUE(started);
     program.handover.driverRunning = true;
     QApplication::processEvents();
-    Hover(Centre(skin.mainRects[10]));
+    Hover(Centre(skin.mainRects[kMainTabAdvanced]));
     QApplication::processEvents();
     QRegion outline;
     for (const SkinRect& r : shape.window.rects)
         outline += QRect(r.x, r.y, r.width, r.height);
     PaintLog log(&w);
-    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Centre(skin.mainRects[10]));
+    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Centre(skin.mainRects[kMainTabAdvanced]));
     QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
@@ -523,12 +526,12 @@ TEST_F(MainWindowTest, TheColourPageShowsItsFirstLedStepInTheSwitchsPaint)
     for (const int from : {9, 10}) {  // the tab of the page the switch leaves
         SCOPED_TRACE(from);
         Click(skin.mainRects[static_cast<size_t>(from)]);
-        for (int i = 0; i < 1000 && program.animations.ledThreadRunning.load(); ++i)
+        for (int i = 0; i < 1000 && program.animations.ledRunning.load(); ++i)
             QTest::qWait(10);
-        ASSERT_FALSE(program.animations.ledThreadRunning.load());
+        ASSERT_FALSE(program.animations.ledRunning.load());
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QPoint at = Centre(skin.mainRects[11]);
+        const QPoint at = Centre(skin.mainRects[kMainTabColour]);
         Hover(at);
         QApplication::processEvents();
         const LedState before = led();
@@ -583,11 +586,11 @@ TEST_F(MainWindowTest, TheAdvancedPageDrawsEachOfItsControlsOnce)
     qApp->installEventFilter(&paints);
     for (const char* visit : {"first", "second"}) {
         SCOPED_TRACE(visit);
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         paints.count.clear();
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         ASSERT_TRUE(w.ListEvents());
@@ -637,7 +640,7 @@ TEST_F(MainWindowTest, AnEventLineRepaintsOnlyWhatItChanged)
     MainWindow& w = Start();
     ASSERT_TRUE(started);
     StopBlink();
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_EQ(program.animations.page.load(), kPageAdvanced);
     const int m = program.macros.Current();
     ASSERT_GT(program.macros.Record(m).byEventCount, 0) << "the shipped macros have events";
@@ -658,12 +661,12 @@ TEST_F(MainWindowTest, ClickSequenceWritesTheExpectedProfile)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[6]);  // profile 3
+    Click(skin.mainRects[kMainProfileFirst + 2]);  // profile 3
     ASSERT_EQ(program.profile.number, 3);
-    Click(skin.mainRects[52]);  // level 2's slider to its middle: 2000 DPI, step 3
+    Click(skin.mainRects[kMainDpiSliderFirst + 7]);  // level 2's slider to its middle: 2000 DPI, step 3
     const bool wasEnabled = program.profile.dpiEnabled[3];
-    Click(skin.mainRects[30]);  // toggle level 4
-    Click(skin.mainRects[0]);   // save
+    Click(skin.mainRects[kMainDpiEnableLast]);  // toggle level 4
+    Click(skin.mainRects[kMainSave]);           // save
     (void)w;
     EXPECT_EQ(Config("Config3", "DPI_SET2"), "3");
     EXPECT_EQ(Config("Config3", "DPI_SET_EN4"), wasEnabled ? "0" : "1");
@@ -674,7 +677,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_EQ(program.animations.page.load(), 1);
     ASSERT_TRUE(w.EditRepeat() && w.EditMacroName() && w.ListMacros() && w.ListEvents());
     EXPECT_EQ(w.ListMacros()->geometry(),
@@ -683,7 +686,7 @@ TEST_F(MainWindowTest, AdvancedPageHasItsFourControlsOnlyWhileShown)
     EXPECT_EQ(w.ListMacros()->count(), w.State().macros.Count());
     EXPECT_EQ(w.ListMacros()->palette().color(QPalette::Text), QColor(Qt::white));
 
-    Click(skin.mainRects[11]);
+    Click(skin.mainRects[kMainTabColour]);
     EXPECT_EQ(program.animations.page.load(), 2);
     EXPECT_FALSE(w.EditRepeat() || w.EditMacroName() || w.ListMacros() || w.ListEvents());
 }
@@ -692,15 +695,15 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListMacros(), nullptr);
     const int shipped = w.ListMacros()->count();
     ASSERT_GT(shipped, 1) << "the shipped Macro.dat holds more than one macro";
-    Click(skin.advancedRects[3]);  // delete the selected macro
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);  // delete the selected macro
     ASSERT_EQ(w.ListMacros()->count(), shipped - 1);
 
-    w.resetQuestion = [] { return true; };
-    Click(skin.mainRects[16]);
+    dialogs.resetAnswer = true;
+    Click(skin.mainRects[kMainReset]);
     QStringList factory;
     for (int i = 0; i < w.State().macros.Count(); ++i)
         factory << QString::fromStdU16String(std::u16string(w.State().macros.Record(i).szName));
@@ -709,6 +712,35 @@ TEST_F(MainWindowTest, ResetOnTheAdvancedPageRefillsTheMacroListWithTheFactoryMa
     for (int row = 0; row < w.ListMacros()->count(); ++row)
         shown << w.ListMacros()->item(row)->text();
     EXPECT_EQ(shown.join(" | ").toStdString(), factory.join(" | ").toStdString());
+}
+
+// The advanced page's macro file entries: the window shows the file dialog
+// the rule asked for, in the program's folder, and carries the chosen file
+// on to the rule.
+TEST_F(MainWindowTest, TheMacroFileDialogsAskInTheProgramsFolderAndTheirFileIsUsed)
+{
+    MainWindow& w = Start();
+    ASSERT_TRUE(started);
+    Click(skin.mainRects[kMainTabAdvanced]);
+    ASSERT_NE(w.ListMacros(), nullptr);
+    const int shown = w.ListMacros()->count();
+    const std::string copy = (dir / "copy.dat").string();
+    dialogs.fileAnswer = copy;
+    Click(skin.advancedRects[kAdvancedExport]);
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_TRUE(dialogs.files[0].save);
+    EXPECT_EQ(dialogs.files[0].filter.toStdString(), "宏文件 (*.dat)");
+    EXPECT_EQ(dialogs.files[0].defaultSuffix.toStdString(), "dat");
+    EXPECT_EQ(dialogs.files[0].folder.toStdString(), program.paths.appDir);
+    ASSERT_TRUE(fs::exists(copy));
+
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);
+    ASSERT_EQ(w.ListMacros()->count(), shown - 1);
+    Click(skin.advancedRects[kAdvancedImport]);
+    ASSERT_EQ(dialogs.files.size(), 2u);
+    EXPECT_FALSE(dialogs.files[1].save);
+    EXPECT_EQ(w.ListMacros()->count(), shown) << "the loaded copy is the list again";
+    EXPECT_EQ(ReadWholeFile(RealFileSystem(), program.paths.macroFile), ReadWholeFile(RealFileSystem(), copy));
 }
 
 TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
@@ -725,13 +757,13 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
                 shown += op.text;
         return shown;
     };
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListEvents(), nullptr);
     ASSERT_GT(w.ListEvents()->count(), 0) << "the shipped first macro has events";
     ASSERT_NE(counters(), "↓0↑0");
 
     w.EditMacroName()->setText("new macro");
-    Click(skin.advancedRects[2]);  // add
+    Click(skin.advancedRects[kAdvancedAddMacro]);  // add
     ASSERT_EQ(w.ListMacros()->currentItem()->text(), "new macro");
     EXPECT_EQ(w.ListEvents()->count(), 0);
     EXPECT_EQ(counters(), "↓0↑0") << "a new, empty macro shows the previous macro's counters";
@@ -771,16 +803,16 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         ASSERT_TRUE(w.ListMacros());
         ASSERT_GE(w.ListMacros()->count(), 2) << "the shipped macros";
         w.ListMacros()->setCurrentRow(1);  // as a click on the second macro
         ASSERT_EQ(program.macros.Current(), 1);
         w.ListEvents()->scrollToBottom();
         w.EditMacroName()->setText("typed, not added");
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
         c.whileAway();
-        Click(skin.mainRects[10]);
+        Click(skin.mainRects[kMainTabAdvanced]);
         ASSERT_TRUE(w.ListMacros());
         std::vector<std::string> names;
         for (int i = 0; i < program.macros.Count(); ++i)
@@ -794,7 +826,7 @@ TEST_F(MainWindowTest, TheAdvancedPageShowsTheMacroTableAsItIsOnEachEntry)
         if (w.ListEvents()->count() > 0) {
             EXPECT_EQ(w.ListEvents()->indexAt(QPoint(1, 1)).row(), 0) << "the events show from the top";
         }
-        Click(skin.mainRects[9]);
+        Click(skin.mainRects[kMainTabMain]);
     }
 }
 
@@ -813,7 +845,7 @@ TEST_F(MainWindowTest, ScrollBarsAndStockWindowsAreDark)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    Click(skin.mainRects[10]);
+    Click(skin.mainRects[kMainTabAdvanced]);
     ASSERT_NE(w.ListEvents(), nullptr);
     for (QAbstractScrollArea* list :
         {static_cast<QAbstractScrollArea*>(w.ListMacros()), static_cast<QAbstractScrollArea*>(w.ListEvents())}) {
@@ -882,7 +914,7 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     ASSERT_TRUE(started);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
-    Click(skin.mainRects[13]);
+    Click(skin.mainRects[kMainHide]);
     EXPECT_TRUE(w.TrayIconVisible()) << "the icon waits for a tray to appear";
     EXPECT_TRUE(w.isVisible()) << "the window must stay reachable";
     w.ShowAndRestore();
@@ -1027,13 +1059,11 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     // An edit nobody saved: the switch asks first; cancel keeps the edit and the profile.
     w.State().profile.wheel ^= 1;
     const std::string before = mouse.Model().StateJson();
-    int asked = 0;
-    w.unsavedEditsQuestion = [&] {
-        ++asked;
-        return UnsavedAnswer::Cancel;
-    };
+    const std::vector<int>& asked = dialogs.unsavedEditsQuestions;
+    dialogs.unsavedEditsAnswer = UnsavedAnswer::Cancel;
     profileItem(4)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 5000));
+    EXPECT_EQ(asked[0], 3) << "the question names the profile on screen";
     QTest::qWait(50);
     EXPECT_EQ(Config("Init", "CurConfig"), "3");
     EXPECT_EQ(mouse.Model().StateJson(), before);
@@ -1042,13 +1072,10 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     EXPECT_EQ(marked(), "00100");
     EXPECT_TRUE(messages.empty());
     // Discard: the switch goes on.
-    w.unsavedEditsQuestion = [&] {
-        ++asked;
-        return UnsavedAnswer::Discard;
-    };
+    dialogs.unsavedEditsAnswer = UnsavedAnswer::Discard;
     profileItem(4)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Config("Init", "CurConfig") == "4"; }, 5000));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(marked(), "00010");
 }
 

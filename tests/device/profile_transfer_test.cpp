@@ -65,42 +65,31 @@ TEST_F(TransferTest, ExportThenImportGivesTheSameProfile)
 {
     SetSampleProfile();
     const std::string before = Snapshot();
-    m_ui.saveAnswer = Exchange();
     // The status line names the file; the dialog offers a name for the profile.
-    EXPECT_EQ(ExportProfile(profile, m_ports), "配置已导出到 exchange.ini");
-    EXPECT_EQ(m_ui.offeredFileName, "配置" + std::to_string(profile.number) + ".ini");
+    EXPECT_EQ(ExportProfileTo(profile, m_ports, Exchange()), "配置已导出到 exchange.ini");
+    EXPECT_EQ(ExportFileNameOf(profile, nullptr), "配置" + std::to_string(profile.number) + ".ini");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K3"), "42");
     EXPECT_FALSE(ReadWholeFile(RealFileSystem(), paths.configPath));  // config.ini untouched
-    EXPECT_EQ(m_ui.Invalidations(), 1);
 
     profile = Profile{};
-    m_ui.openAnswer = Exchange();
-    EXPECT_EQ(ImportProfile(profile, m_ports), "已从 exchange.ini 导入配置（未保存）");
+    EXPECT_EQ(ImportExportedProfile(profile, m_ports, Exchange()), "已从 exchange.ini 导入配置（未保存）");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Model().AcceptedCount(), 0);  // nothing sent
 }
 
-TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing)
+TEST_F(TransferTest, ExportKeepsOtherSectionsAndAFileWithoutAProfileImportsNothing)
 {
     ASSERT_TRUE(WriteIniString(RealFileSystem(), Exchange(), "Other", "Key", "kept"));
     ASSERT_TRUE(WriteIniString(RealFileSystem(), Exchange(), "Config7", "K1", "44"));
     SetSampleProfile();
-    m_ui.saveAnswer = Exchange();
-    ASSERT_NE(ExportProfile(profile, m_ports), "");
+    ASSERT_NE(ExportProfileTo(profile, m_ports, Exchange()), "");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Other", "Key"), "kept");
     EXPECT_EQ(ReadIniString(RealFileSystem(), Exchange(), "Config7", "K1"), "1");
 
-    m_ui.saveAnswer.reset();
-    m_ui.openAnswer.reset();
-    const std::string before = Snapshot();
-    EXPECT_EQ(ExportProfile(profile, m_ports), "");
-    EXPECT_EQ(ImportProfile(profile, m_ports), "");
-    EXPECT_EQ(Snapshot(), before);
-
     // A file that holds no exported profile is named in a message and changes nothing.
-    m_ui.openAnswer = paths.configPath;
+    const std::string before = Snapshot();
     ASSERT_TRUE(WriteIniString(RealFileSystem(), paths.configPath, "Config1", "K1", "44"));
-    EXPECT_EQ(ImportProfile(profile, m_ports), "");
+    EXPECT_EQ(ImportExportedProfile(profile, m_ports, paths.configPath), "");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"config.ini 中没有导出的配置"});
 }
@@ -108,8 +97,7 @@ TEST_F(TransferTest, ExportKeepsOtherSectionsAndCancelDoesNothing)
 TEST_F(TransferTest, ImportIntoProfileThreeThenApply)
 {
     SetSampleProfile();
-    m_ui.saveAnswer = Exchange();
-    ASSERT_NE(ExportProfile(profile, m_ports), "");
+    ASSERT_NE(ExportProfileTo(profile, m_ports, Exchange()), "");
     profile = Profile{};
     profile.number = 3;
     ImportProfileFrom(profile, m_ports, Exchange());

@@ -55,10 +55,7 @@ TEST_F(SaveFailureTest, EachSaveOfAReadOnlyFileIsReportedOnce)
         // Six writes of config.ini, one of Macro.dat: one message per file.
         {"reset", [&] { ResetToDefaults(parts); }, true, {Denied(config), Denied(macros)}},
         {"export",
-            [&] {
-                m_ui.saveAnswer = exchange;
-                EXPECT_EQ(ExportProfile(profile, m_ports), "") << "a failed export is no success";
-            },
+            [&] { EXPECT_EQ(ExportProfileTo(profile, m_ports, exchange), "") << "a failed export is no success"; },
             false, {Denied(exchange)}},
     };
     ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), exchange, "[Config7]\r\nK1=0\r\n"));

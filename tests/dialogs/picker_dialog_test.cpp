@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 using PickerDialogTest = DialogTest;
@@ -117,7 +119,6 @@ TEST_F(PickerDialogTest, SecondLevelChoicesAssignTheirCodes)
         EXPECT_EQ(profile.buttonFunctions[static_cast<size_t>(c.button)], c.code) << c.group << "/" << c.row;
         EXPECT_EQ(picker.lastSubMenuCode, c.code);
         EXPECT_FALSE(menu->isVisible()) << "both levels close";
-        EXPECT_FALSE(picker.closeRequested) << "the owner's repaint served the close request";
         Settle();
         EXPECT_TRUE(guard.isNull());
         EXPECT_TRUE(windows.subMenu.isNull()) << "no stale second level";
@@ -339,15 +340,79 @@ TEST_F(PickerDialogTest, ImagesLargerThanASkinWindowCountAsMissing)
     EXPECT_EQ(profile.buttonFunctions[2], 31);
 }
 
-TEST_F(PickerDialogTest, OwnerRepaintClosesThePickerOnRequest)
+// Counts the paints of a window.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// However the user closes the picker, both levels go and the owner's picker
+// windows are empty; a choice repaints the owner at once (its label shows the
+// new function), a close without one leaves the button as it was.
+TEST_F(PickerDialogTest, EveryWayOfClosingClosesBothLevels)
 {
-    owner->show();
-    PickerLevel* menu = OpenPicker(18);
-    picker.closeRequested = true;
-    owner->repaint();
-    EXPECT_FALSE(picker.closeRequested);
-    EXPECT_FALSE(menu->isVisible());
-    EXPECT_TRUE(windows.menu.isNull());
+    struct Case {
+        const char* what;
+        std::function<void(PickerLevel*)> close;
+        int code;  // button 2's function afterwards
+    } cases[] = {
+        {"a first-level row clicked", [](PickerLevel* menu) { Click(menu, RowPoint(3)); }, 3},
+        {"a second-level row clicked",
+            [](PickerLevel* menu) {
+                Move(menu, RowPoint(8));
+                Click(menu->SubMenu(), RowPoint(1));
+            },
+            SubMenuCode(8, 1, SubMenuRowCount(8, 0))},
+        {"Enter on a first-level row",
+            [](PickerLevel* menu) {
+                menu->StartWithKeys();
+                Key(menu, Qt::Key_Down);
+                Key(menu, Qt::Key_Return);
+            },
+            3},
+        {"Enter in the second level",
+            [](PickerLevel* menu) {
+                Move(menu, RowPoint(8));
+                Key(menu, Qt::Key_Right);
+                Key(menu, Qt::Key_Down);
+                Key(menu, Qt::Key_Return);
+            },
+            SubMenuCode(8, 2, SubMenuRowCount(8, 0))},
+        {"Escape in each level",
+            [](PickerLevel* menu) {
+                Move(menu, RowPoint(8));
+                Key(menu->SubMenu(), Qt::Key_Escape);
+                Key(menu, Qt::Key_Escape);
+            },
+            2},
+        {"the owner closes it", [this](PickerLevel*) { ClosePickerWindows(windows); }, 2},
+    };
+    for (const Case& c : cases) {
+        PickerLevel* menu = OpenPicker(18);
+        QPointer<PickerLevel> guard = menu;
+        int chosen = 0;
+        QObject::connect(menu, &PickerLevel::chosen, [&chosen] { ++chosen; });
+        PaintCount ownerPaints(owner.get());
+        c.close(menu);
+        EXPECT_EQ(profile.buttonFunctions[2], c.code) << c.what;
+        EXPECT_EQ(chosen, c.code != 2 ? 1 : 0) << c.what;
+        if (c.code != 2) {
+            EXPECT_GT(ownerPaints.paints, 0) << c.what << ": the owner shows the choice at once";
+        }
+        Settle();
+        EXPECT_TRUE(guard.isNull()) << c.what;
+        EXPECT_TRUE(windows.menu.isNull()) << c.what;
+        EXPECT_TRUE(windows.subMenu.isNull()) << c.what;
+        EXPECT_FALSE(picker.subMenuOpen) << c.what;
+        profile.buttonFunctions[2] = 2;
+    }
     ClosePickerWindows(windows);  // closing a closed picker is harmless
 }
 

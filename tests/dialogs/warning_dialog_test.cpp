@@ -173,7 +173,7 @@ private:
 
 TEST_F(WarningDialogTest, WarningGuardsThePickerOfTheLastPrimaryButton)
 {
-    skin.mainRects[18] = SkinRect{40, 30, 80, 16};  // button 2's label
+    skin.mainRects[kMainButtonFunctionFirst + 1] = SkinRect{40, 30, 80, 16};  // button 2's label
     PickerBridge shell(owner.get(), skinDir, Picker(), warning);
     const QPoint labelCorner(owner->x() + 40, owner->y() + 30 + 16);
     for (int b = 1; b <= BUTTON_COUNT; ++b)

@@ -138,7 +138,7 @@ protected:
             const size_t at = shell.find(key);
             return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size());
         };
-        const SkinRect& label = skin.mainRects[18];
+        const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst + 1];
         const int left = field("X=") + label.x;
         const int top = field("Y=") + label.y + label.height;
         Click(label);
@@ -177,16 +177,16 @@ TEST_F(MacroTableE2E, ARecordedMacroIsSavedAtOnceAndItsButtonPlaysItAfterARestar
     OtherClient other(xvfb->display);
     ASSERT_TRUE(other.Ok());
 
-    Click(skin.mainRects[10]);  // the advanced page
+    Click(skin.mainRects[kMainTabAdvanced]);  // the advanced page
     TypeMacroName("typed");
-    Click(skin.advancedRects[2]);  // add
+    Click(skin.advancedRects[kAdvancedAddMacro]);  // add
     EXPECT_TRUE(WaitUntil([&] { return SavedNames().size() == 4; }, 5s)) << "the new macro is not in Macro.dat";
 
-    Click(skin.advancedRects[4]);  // record
+    Click(skin.advancedRects[kAdvancedRecord]);  // record
     other.TakeFocus();
     Tool({"xdotool", "keydown", "d", "sleep", "0.1", "keyup", "d"});
     std::this_thread::sleep_for(300ms);
-    Click(skin.advancedRects[4]);  // stop
+    Click(skin.advancedRects[kAdvancedRecord]);  // stop
     MacroTable saved;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -198,9 +198,9 @@ TEST_F(MacroTableE2E, ARecordedMacroIsSavedAtOnceAndItsButtonPlaysItAfterARestar
     EXPECT_EQ(saved.NameUtf8(3), "typed");
     EXPECT_EQ(saved.Record(3).aEvent[0].byKey, 0x44);
 
-    Click(skin.mainRects[9]);  // the main page
+    Click(skin.mainRects[kMainTabMain]);  // the main page
     GiveButtonTwoTheLastMacro(4);
-    Click(skin.mainRects[3]);  // apply
+    Click(skin.mainRects[kMainApply]);  // apply
     EXPECT_TRUE(WaitUntil([&] { return Key(current, "K2") == "44"; }, 5s)) << Key(current, "K2");
 
     kill(program, SIGTERM);
@@ -225,9 +225,9 @@ TEST_F(MacroTableE2E, DeletingAMacroAButtonPlaysAsksAndEveryButtonKeepsItsMacro)
     const std::string configBefore = *ReadWholeFile(RealFileSystem(), config);
     const std::string macrosBefore = MacroFileBytes();
 
-    Click(skin.mainRects[10]);     // the advanced page
-    ClickMacroLine(0);             // A
-    Click(skin.advancedRects[3]);  // delete
+    Click(skin.mainRects[kMainTabAdvanced]);          // the advanced page
+    ClickMacroLine(0);                                // A
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);  // delete
     std::string box = WaitForBox();
     ASSERT_FALSE(box.empty()) << "no question before deleting a macro that button 2 plays";
     Screenshot("delete_macro_question.png");
@@ -235,7 +235,7 @@ TEST_F(MacroTableE2E, DeletingAMacroAButtonPlaysAsksAndEveryButtonKeepsItsMacro)
     EXPECT_EQ(MacroFileBytes(), macrosBefore) << "cancel changed Macro.dat";
     EXPECT_EQ(*ReadWholeFile(RealFileSystem(), config), configBefore) << "cancel changed config.ini";
 
-    Click(skin.advancedRects[3]);
+    Click(skin.advancedRects[kAdvancedDeleteMacro]);
     box = WaitForBox();
     ASSERT_FALSE(box.empty());
     Answer(box, "alt+d");
@@ -259,11 +259,11 @@ TEST_F(MacroTableE2E, DeletingAMacroAButtonPlaysAsksAndEveryButtonKeepsItsMacro)
 TEST_F(MacroTableE2E, AnExistingNameSaysWhyAndAMacroFileThatCannotBeWrittenIsNamed)
 {
     StartProgram();
-    Click(skin.mainRects[10]);  // the advanced page
+    Click(skin.mainRects[kMainTabAdvanced]);  // the advanced page
     const std::string before = MacroFileBytes();
 
     TypeMacroName("A");
-    Click(skin.advancedRects[2]);  // add
+    Click(skin.advancedRects[kAdvancedAddMacro]);  // add
     std::string box = WaitForBox();
     ASSERT_FALSE(box.empty()) << "adding a name that exists said nothing";
     Screenshot("macro_name_exists.png");
@@ -272,7 +272,7 @@ TEST_F(MacroTableE2E, AnExistingNameSaysWhyAndAMacroFileThatCannotBeWrittenIsNam
 
     ASSERT_EQ(::chmod(macroFile.c_str(), 0444), 0);
     TypeMacroName("new");
-    Click(skin.advancedRects[2]);
+    Click(skin.advancedRects[kAdvancedAddMacro]);
     box = WaitForBox();
     ASSERT_FALSE(box.empty()) << "no message about the Macro.dat that cannot be written";
     Screenshot("macro_file_not_saved.png");
@@ -281,11 +281,11 @@ TEST_F(MacroTableE2E, AnExistingNameSaysWhyAndAMacroFileThatCannotBeWrittenIsNam
 
     // Writable again, the next change saves the whole table.
     ASSERT_EQ(::chmod(macroFile.c_str(), 0644), 0);
-    Click(skin.advancedRects[6]);  // repeat mode
+    Click(skin.advancedRects[kAdvancedRepeatMode]);  // repeat mode
     EXPECT_TRUE(WaitUntil([&] { return SavedNames() == std::vector<std::string>{"A", "B", "C", "new"}; }, 5s));
 
     // A recording that runs when the program is ended is kept.
-    Click(skin.advancedRects[4]);  // record into "new"
+    Click(skin.advancedRects[kAdvancedRecord]);  // record into "new"
     Tool({"xdotool", "key", "d"});
     std::this_thread::sleep_for(300ms);
     kill(program, SIGTERM);

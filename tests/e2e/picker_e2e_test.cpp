@@ -89,7 +89,7 @@ TEST_F(PickerE2E, AssignASecondMacroToButtonTwoAndApply)
     // Button 2's label; button 1 keeps the primary click, so no warning.
     ClickMainEntry(18);
     ASSERT_TRUE(PickerShown());
-    const SkinRect& label = skin.mainRects[18];
+    const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst + 1];
     const int left = origin.first + label.x;
     const int top = origin.second + label.y + label.height;
 
@@ -114,7 +114,7 @@ TEST_F(PickerE2E, WarningBeforeTheLastPrimaryButtonChanges)
     StartPickerProgram();
     ASSERT_TRUE(LoadWarningLayout(skin, TestPorts(), (dir / "skins").string()));
     // Button 1 is the only primary click of the shipped profile 1.
-    const SkinRect& label = skin.mainRects[17];
+    const SkinRect& label = skin.mainRects[kMainButtonFunctionFirst];
     const int left = origin.first + label.x;
     const int top = origin.second + label.y + label.height;
     const auto centre = [&](int k) {

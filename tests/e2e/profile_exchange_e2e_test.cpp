@@ -5,7 +5,11 @@
 // a screen reader reads it) names the file each worked with.
 #include "atspi_fixture.h"
 
+#include "core/files.h"
 #include "core/profile/ini_file.h"
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -48,6 +52,17 @@ protected:
         return WaitUntil([&] { return VisibleWindows("--class", "kvo-tarvo").size() == 1; }, 10s);
     }
 
+    // Every file under the home folder with its bytes, but Qt's own
+    // settings, where its file dialog keeps the folders it visited.
+    std::map<std::string, std::optional<std::string>> HomeFiles()
+    {
+        std::map<std::string, std::optional<std::string>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            if (entry.is_regular_file() && entry.path().filename() != "QtProject.conf")
+                files[entry.path().string()] = ReadWholeFile(RealFileSystem(), entry.path().string());
+        return files;
+    }
+
     fs::path home;
 };
 
@@ -86,6 +101,35 @@ TEST_F(ProfileExchangeE2E, ExportStartsAtHomeWithTheProfilesNameAndTheStatusLine
     EXPECT_TRUE(TreeShows("status bar|已从 shared.ini 导入配置（未保存）|")) << Probe({"tree"});
     ClickEntry(kMainWheelOn);
     EXPECT_TRUE(TreeShows("status bar|配置完成，请点击鼠标第[")) << Probe({"tree"});
+}
+
+// Each file dialog of the window, cancelled with Escape, leaves every file
+// as it was and the window working.
+TEST_F(ProfileExchangeE2E, ACancelledFileDialogChangesNoFile)
+{
+    RunAsInstalled();
+    StartProgram();
+    std::this_thread::sleep_for(300ms);  // the start-up's saves are through
+    const auto before = HomeFiles();
+    auto cancel = [&](const SkinRect& r, const char* what) {
+        Tool({"xdotool", "mousemove", "--window", window, std::to_string(r.x + r.width / 2),
+            std::to_string(r.y + r.height / 2), "click", "1"});
+        const std::string dialog = FileDialog();
+        ASSERT_FALSE(dialog.empty()) << "no dialog: " << what;
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "windowfocus", "--sync", dialog});
+        Tool({"xdotool", "key", "Escape"});
+        ASSERT_TRUE(DialogClosed()) << what;
+        EXPECT_EQ(HomeFiles(), before) << what;
+    };
+    cancel(skin.mainRects[kMainExport], "profile export");
+    cancel(skin.mainRects[kMainImport], "profile import");
+    ClickEntry(kMainTabAdvanced);
+    cancel(skin.advancedRects[kAdvancedImport], "macro file load");
+    cancel(skin.advancedRects[kAdvancedExport], "macro file save");
+    ClickEntry(kMainTabMain);
+    EXPECT_TRUE(TreeShows("page tab|按键设置|selected")) << Probe({"tree"});
+    EXPECT_FALSE(Has(Tree(), "status bar|已从")) << "a cancelled import named a file";
 }
 
 }  // namespace

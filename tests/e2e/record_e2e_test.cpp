@@ -18,6 +18,7 @@
 #include "core/program.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
+#include "shell/app/qt_dialogs.h"
 #include "shell/controls/editable_list_box.h"
 #include "support/qt_app.h"
 #include "support/xvfb.h"
@@ -129,7 +130,8 @@ TEST(RecordE2E, TypedKeysAreRecordedNotPassedOnThenSavedAndPlayed)
     editName->setGeometry(80, 10, 120, 24);
     listMacros->setGeometry(10, 40, 150, 200);
     listEvents->setGeometry(170, 40, 200, 200);
-    AdvancedPage page(program, &window);
+    QtDialogs dialogs;
+    AdvancedPage page(program, &window, dialogs);
     page.AttachControls(editRepeat, editName, listMacros, listEvents);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -68,14 +68,14 @@ TEST_F(RecordProgramE2E, RecordSaveAndPlayWithAMouseButton)
     OtherClient other(xvfb->display);
     ASSERT_TRUE(other.Ok());
 
-    Click(skin.mainRects[10]);     // the advanced page
-    Click(skin.advancedRects[4]);  // record
+    Click(skin.mainRects[kMainTabAdvanced]);     // the advanced page
+    Click(skin.advancedRects[kAdvancedRecord]);  // record
     other.TakeFocus();
     ASSERT_TRUE(ToolSucceeds({"xdotool", "keydown", "a", "sleep", "0.2", "keydown", "b", "keyup", "a", "keyup", "b"}));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(other.Keys(200).empty()) << "a typed key reached the other client while recording";
-    Click(skin.advancedRects[4]);  // stop
-    Click(skin.advancedRects[5]);  // repeat count: saves Macro.dat
+    Click(skin.advancedRects[kAdvancedRecord]);       // stop
+    Click(skin.advancedRects[kAdvancedRepeatCount]);  // repeat count: saves Macro.dat
 
     MacroTable macros;
     macros.Load(TestPorts(), (dir / "Macro.dat").string());

@@ -3,62 +3,23 @@
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/profile/profile.h"
+#include "support/fake_phase_scheduler.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 namespace {
 
 using std::chrono::milliseconds;
 
-// A clock that never blocks and lets the test look at (and change) the shared
-// state at every sleep, as if that much time had passed.
-class ScriptedClock : public FakeClock {
-public:
-    bool SleepUntil(TimePoint deadline) override
-    {
-        const bool ok = FakeClock::SleepUntil(deadline);
-        if (ok && onSleep)
-            onSleep(++m_count);
-        return ok;
-    }
-    std::function<void(int)> onSleep;
-
-private:
-    int m_count = 0;
-};
-
-// A clock whose sleeps really block until their deadline or Interrupt().
-class BlockingClock : public Clock {
-public:
-    TimePoint Now() override { return std::chrono::steady_clock::now(); }
-    bool SleepUntil(TimePoint deadline) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_until(lock, deadline, [&] { return m_interrupted; });
-        return !m_interrupted;
-    }
-    void Interrupt() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_interrupted = true;
-        m_cv.notify_all();
-    }
-    int64_t MillisecondsOfDay() override { return 0; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_interrupted = false;
-};
-
+// The animations on the tests' phase scheduler, stepped phase by phase on
+// the fake clock as the window thread's timers step them in the program.
 class AnimationTest : public ::testing::Test {
 protected:
-    void TearDown() override { m_animations.StopThreads(); }
+    void SetUp() override { m_animations.SetScheduler(&scheduler); }
+    void TearDown() override { m_animations.Stop(); }
 
     struct Frame {
         int ms;
@@ -66,32 +27,48 @@ protected:
         int level;
         bool operator==(const Frame&) const = default;
     };
-    // What the swatch shows during each sleep of the LED thread.
-    std::vector<Frame> RunLed(int sleeps, const std::function<void(int)>& extra = {})
-    {
-        return RunLed(m_animations, sleeps, extra);
-    }
-    std::vector<Frame> RunLed(Animations& animations, int sleeps, const std::function<void(int)>& extra = {})
+    // What the swatch shows after each phase of the LED preview, and the
+    // delay until the next; extra(n) runs after phase n. The page is left
+    // after `phases` phases.
+    std::vector<Frame> RunLed(int phases, const std::function<void(int)>& extra = {})
     {
         std::vector<Frame> frames;
-        int n = 0;
-        clock.onSleep = [&](int) {
-            ++n;
-            frames.push_back({int(clock.Sleeps().back().count()), animations.ledPreviewDark.load(),
-                animations.ledPreviewLevel.load()});
+        m_animations.page = kPageColour;
+        m_animations.StartLedPreview(applied);
+        EXPECT_TRUE(m_animations.ledRunning.load()) << "set before the run starts";
+        for (int n = 1;; ++n) {
+            const std::optional<int> ms = scheduler.Step();
+            if (!ms || *ms < 0)
+                break;
+            frames.push_back({*ms, m_animations.ledPreviewDark.load(), m_animations.ledPreviewLevel.load()});
             if (extra)
                 extra(n);
-            if (n >= sleeps)
-                animations.page = 0;
-        };
-        animations.page = 2;
-        animations.ledThreadRunning = true;
-        animations.RunLedPreview(applied);
-        EXPECT_FALSE(animations.ledThreadRunning.load());
+            if (n >= phases)
+                m_animations.page = kPageMain;
+        }
+        EXPECT_FALSE(m_animations.ledRunning.load());
         return frames;
     }
+    // The blink's state after each phase until its run ends; between(n)
+    // runs after phase n.
+    std::vector<int> RunBlink(const std::function<void(int)>& between = {})
+    {
+        std::vector<int> phases;
+        m_animations.StartBlink(handover);
+        for (int n = 1;; ++n) {
+            const std::optional<int> ms = scheduler.Step();
+            if (!ms || *ms < 0)
+                break;
+            EXPECT_EQ(*ms, kBlinkPhaseMs);
+            phases.push_back(m_animations.blink.on.load());
+            if (between)
+                between(n);
+        }
+        return phases;
+    }
 
-    ScriptedClock clock;
+    FakeClock clock;
+    FakePhaseScheduler scheduler{clock};
     FakeUi ui;
     // What the mouse shows, as applied and as DPI buttons move the level.
     AppliedProfileStore applied;
@@ -105,29 +82,37 @@ protected:
         applied.Update([level](AppliedProfile& copy) { copy.dpiLevel = level; });
     }
     Profile profile;
-    // Last, so that its threads end before what they read goes.
-    Animations m_animations{&ui, &clock};
+    // Last, so that it stops its runs before what they read goes.
+    Animations m_animations{&ui};
 };
 
 TEST_F(AnimationTest, BlinkTogglesEvery500msAndChecksEverySixPhases)
 {
-    m_animations.page = 0;
+    m_animations.page = kPageMain;
     handover.driverRunning = false;
     m_animations.blink.on = true;
-    std::vector<int> phases;
-    clock.onSleep = [&](int n) {
-        phases.push_back(m_animations.blink.on.load());
+    const std::vector<int> phases = RunBlink([&](int n) {
         if (n == 8)
             handover.driverRunning = true;  // the run click arrives during the second round
-    };
-    m_animations.blinkThreadRunning = true;
-    m_animations.RunBlink(handover);
-
+    });
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
-    EXPECT_EQ(clock.Sleeps(), std::vector<milliseconds>(12, milliseconds(500)));
     EXPECT_EQ(ui.Invalidations(), 12);
     EXPECT_TRUE(m_animations.blink.on.load()) << "the indicator is left on";
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+    EXPECT_FALSE(m_animations.blinkRunning.load());
+}
+
+TEST_F(AnimationTest, BlinkPhasesFollowTheClock)
+{
+    m_animations.page = kPageMain;
+    handover.driverRunning = false;
+    m_animations.blink.on = true;
+    m_animations.StartBlink(handover);
+    scheduler.RunFor(milliseconds(1499));  // phases at 0, 500 and 1000 ms
+    EXPECT_EQ(ui.Invalidations(), 3);
+    EXPECT_FALSE(m_animations.blink.on.load());
+    scheduler.RunFor(milliseconds(1));
+    EXPECT_EQ(ui.Invalidations(), 4);
+    EXPECT_TRUE(m_animations.blinkRunning.load());
 }
 
 TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
@@ -135,29 +120,27 @@ TEST_F(AnimationTest, BlinkEndsAtOnceWhenNotNeeded)
     struct Case {
         int page;
         int driverRunning;
-    } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+    } cases[] = {{kPageMain, 1}, {kPageAdvanced, 0}, {kPageColour, 0}};
     for (const Case& c : cases) {
         m_animations.page = c.page;
         handover.driverRunning = c.driverRunning != 0;
         m_animations.blink.on = false;
-        m_animations.blinkThreadRunning = true;
-        m_animations.RunBlink(handover);
-        EXPECT_TRUE(clock.Sleeps().empty());
+        EXPECT_TRUE(RunBlink().empty()) << "page " << c.page;
         EXPECT_TRUE(m_animations.blink.on.load());
-        EXPECT_FALSE(m_animations.blinkThreadRunning.load());
+        EXPECT_FALSE(m_animations.blinkRunning.load());
+        EXPECT_EQ(ui.Invalidations(), 0);
     }
 }
 
 TEST_F(AnimationTest, BlinkStopsWithinARoundWhenThePageIsLeft)
 {
-    m_animations.page = 0;
+    m_animations.page = kPageMain;
     handover.driverRunning = false;
-    clock.onSleep = [&](int n) {
+    const std::vector<int> phases = RunBlink([&](int n) {
         if (n == 2)
-            m_animations.page = 2;
-    };
-    m_animations.RunBlink(handover);
-    EXPECT_EQ(clock.Sleeps().size(), 6u);
+            m_animations.page = kPageColour;
+    });
+    EXPECT_EQ(phases.size(), 6u);
 }
 
 TEST_F(AnimationTest, LedStatus1CyclesAllFourLevelsFromTheCurrentOne)
@@ -198,10 +181,9 @@ TEST_F(AnimationTest, LedSteadyStatuses)
         bool dark;
     } cases[] = {{2, false}, {3, true}};
     for (const Case& c : cases) {
-        Animations animations(&ui, &clock);
         SetLighting(c.status);
         SetLevel(1);
-        const auto frames = RunLed(animations, 3, [this](int n) {
+        const auto frames = RunLed(3, [this](int n) {
             if (n == 2)
                 SetLevel(3);
         });
@@ -215,143 +197,60 @@ TEST_F(AnimationTest, LedPreviewFollowsTheAppliedStatusNotTheEditedOne)
     SetLighting(3);
     profile.lighting = 0;  // chosen on the colour page, not yet written into the mouse
     const auto frames = RunLed(2);
+    ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(frames[0].dark && frames[1].dark);
 }
 
-TEST_F(AnimationTest, InterruptedSleepEndsTheThreads)
+TEST_F(AnimationTest, StartRuleAndShutdown)
 {
-    clock.Interrupt();
-    m_animations.page = 0;
-    handover.driverRunning = false;
-    m_animations.RunBlink(handover);
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
-    m_animations.page = 2;
-    SetLighting(1);
-    m_animations.ledThreadRunning = true;
-    m_animations.RunLedPreview(applied);
-    EXPECT_FALSE(m_animations.ledThreadRunning.load());
-}
-
-TEST_F(AnimationTest, StartRuleAndShutdownJoin)
-{
-    BlockingClock blocking;
-    Animations animations(&ui, &blocking);
-    animations.page = 0;
+    m_animations.page = kPageMain;
     handover.driverRunning = false;
 
-    // A thread already counted as running is not started again.
-    animations.blinkThreadRunning = true;
-    animations.StartBlinkThread(handover);
-    EXPECT_EQ(ui.Invalidations(), 0);
-    animations.blinkThreadRunning = false;
+    // A run already counted as running is not started again.
+    m_animations.blinkRunning = true;
+    m_animations.StartBlink(handover);
+    EXPECT_EQ(scheduler.Runs(), 0u);
+    m_animations.blinkRunning = false;
 
-    animations.StartBlinkThread(handover);
-    EXPECT_TRUE(animations.blinkThreadRunning.load()) << "set before the thread runs";
-    animations.page = 2;
-    animations.StartLedPreviewThread(applied);
-    EXPECT_TRUE(animations.ledThreadRunning.load());
+    m_animations.StartBlink(handover);
+    m_animations.StartBlink(handover);
+    EXPECT_EQ(scheduler.Runs(), 1u);
+    EXPECT_TRUE(m_animations.blinkRunning.load()) << "set before the run starts";
+    m_animations.StartLedPreview(applied);
+    EXPECT_TRUE(m_animations.ledRunning.load());
+    scheduler.Step();
+    m_animations.blink.on = false;
 
-    blocking.Interrupt();
-    animations.StopThreads();
-    EXPECT_FALSE(animations.blinkThreadRunning.load());
-    EXPECT_FALSE(animations.ledThreadRunning.load());
-
-    animations.StartBlinkThread(handover);  // refused after shutdown
-    EXPECT_FALSE(animations.blinkThreadRunning.load());
-}
-
-// A scheduler that runs nothing by itself: the test steps the runs.
-class StepScheduler : public PhaseScheduler {
-public:
-    void Start(std::function<int()> phase, std::function<void()> done) override
-    {
-        runs.push_back({std::move(phase), std::move(done)});
-    }
-    void Stop() override
-    {
-        stopped = true;
-        runs.clear();
-    }
-    // Steps run i until it ends; the delays it asked for.
-    std::vector<int> Finish(size_t i, const std::function<void(int)>& between = nullptr)
-    {
-        std::vector<int> delays;
-        for (int ms = runs[i].first(); ms >= 0; ms = runs[i].first()) {
-            delays.push_back(ms);
-            if (between)
-                between(static_cast<int>(delays.size()));
-        }
-        runs[i].second();
-        return delays;
-    }
-    std::vector<std::pair<std::function<int()>, std::function<void()>>> runs;
-    bool stopped = false;
-};
-
-// On a scheduler the animations keep their phases, start rule and shutdown,
-// and start no thread of their own.
-TEST_F(AnimationTest, OnASchedulerTheAnimationsRunTheSamePhases)
-{
-    StepScheduler scheduler;
-    m_animations.SetScheduler(&scheduler);
-    struct Unset {
-        Animations& animations;
-        ~Unset() { animations.SetScheduler(nullptr); }
-    } unset{m_animations};
-    m_animations.page = 0;
-    handover.driverRunning = false;
-    m_animations.blink.on = true;
-
-    m_animations.StartBlinkThread(handover);
-    m_animations.StartBlinkThread(handover);  // already running: not started again
-    ASSERT_EQ(scheduler.runs.size(), 1u);
-    EXPECT_TRUE(m_animations.blinkThreadRunning.load());
-    std::vector<int> phases;
-    const std::vector<int> delays = scheduler.Finish(0, [&](int n) {
-        phases.push_back(m_animations.blink.on.load());
-        if (n == 8)
-            handover.driverRunning = true;
-    });
-    EXPECT_EQ(delays, std::vector<int>(12, kBlinkPhaseMs));
-    EXPECT_EQ(phases, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
-    EXPECT_EQ(ui.Invalidations(), 12);
+    // Shutdown stops the runs and leaves the flags as their ends would.
+    m_animations.Stop();
+    EXPECT_TRUE(scheduler.Stopped());
+    EXPECT_FALSE(m_animations.blinkRunning.load());
+    EXPECT_FALSE(m_animations.ledRunning.load());
     EXPECT_TRUE(m_animations.blink.on.load());
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
 
-    // The LED preview: status 1 ticks, a level change is held, the page left ends it.
-    SetLighting(1);
-    m_animations.page = 2;
-    m_animations.StartLedPreviewThread(applied);
-    ASSERT_EQ(scheduler.runs.size(), 2u);
-    const std::vector<int> led = scheduler.Finish(1, [&](int n) {
-        if (n == 2)
-            SetLevel(2);
-        if (n == 4)
-            m_animations.page = 0;
-    });
-    EXPECT_EQ(led, (std::vector<int>{kLedTickStatus1Ms, kLedTickStatus1Ms, kLedLevelHoldMs, kLedTickStatus1Ms}));
-    EXPECT_FALSE(m_animations.ledThreadRunning.load());
-
-    // Shutdown stops the scheduler's runs and leaves the flags as an end would.
-    m_animations.page = 0;
-    handover.driverRunning = false;
-    m_animations.StartBlinkThread(handover);
-    m_animations.StopThreads();
-    EXPECT_TRUE(scheduler.stopped);
-    EXPECT_FALSE(m_animations.blinkThreadRunning.load());
-    EXPECT_TRUE(m_animations.blink.on.load());
-    m_animations.StartBlinkThread(handover);
-    EXPECT_TRUE(scheduler.runs.empty()) << "refused after shutdown";
+    m_animations.StartBlink(handover);  // refused after shutdown
+    EXPECT_FALSE(m_animations.blinkRunning.load());
 }
 
-TEST_F(AnimationTest, ThreadThatEndsAtOnceCanBeStartedAgain)
+TEST_F(AnimationTest, WithoutASchedulerNothingStarts)
 {
+    Animations animations(&ui);
+    animations.page = kPageMain;
+    animations.StartBlink(handover);
+    animations.StartLedPreview(applied);
+    EXPECT_FALSE(animations.blinkRunning.load());
+    EXPECT_FALSE(animations.ledRunning.load());
+    EXPECT_EQ(scheduler.Runs(), 0u);
+}
+
+TEST_F(AnimationTest, ARunThatEndedCanBeStartedAgain)
+{
+    m_animations.page = kPageAdvanced;  // not the main page: the blink ends at its first phase
     for (int i = 0; i < 3; ++i) {
-        Animations animations(&ui, &clock);
-        animations.page = 1;  // not the main page: the thread ends at once
-        animations.StartBlinkThread(handover);
-        animations.StopThreads();
-        EXPECT_FALSE(animations.blinkThreadRunning.load());
+        m_animations.StartBlink(handover);
+        ASSERT_EQ(scheduler.Runs(), 1u) << "start " << i;
+        EXPECT_EQ(scheduler.Step(), -1);
+        EXPECT_FALSE(m_animations.blinkRunning.load());
     }
 }
 

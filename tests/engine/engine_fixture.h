@@ -53,15 +53,11 @@ protected:
         m_dir = m_temp.String();
         paths = DeriveProgramPaths(m_dir);
         m_start = m_clock.Now();
-        // No action test looks at an animation: on a page without one, a run
-        // prompt that a pass arms ends its blink thread at once instead of
-        // sleeping on the scripted clock beside the test.
-        m_animations.page = kPageAdvanced;
     }
 
     void TearDown() override
     {
-        m_animations.StopThreads();
+        m_animations.Stop();
         m_device.Close();
         m_temp.Remove();
     }
@@ -107,14 +103,14 @@ protected:
     // The ports the parts work through; a test may swap one for a fake of its own.
     Ports m_ports = TestPorts({m_mouse.get(), &m_input, &m_shell, &m_clock, &m_ui});
     // The program's parts the engine works on, fresh for every test; the
-    // animations last, as their threads read the parts before them.
+    // animations last, as their runs read the parts before them.
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
     MacroTable m_macros;
     MouseConnection m_device{m_mouse.get()};
-    Animations m_animations{&m_ui, &m_clock};
+    Animations m_animations{&m_ui};
     const ApplyParts parts{m_ports, profile, paths, applied, handover, m_device, m_animations.blink, m_macros};
     TempDir m_temp;
     std::string m_dir;

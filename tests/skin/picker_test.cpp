@@ -158,14 +158,11 @@ TEST_F(PickerTest, ChoicesGoThroughThePrimaryClickRule)
     for (const Case& c : cases) {
         SetButtons(c.before);
         picker.lastSubMenuCode = 0;
-        picker.closeRequested = false;
         if (c.group == 0) {
             EXPECT_TRUE(ChooseMenuRow(profile, c.editEntry, c.row)) << c.what;
-            EXPECT_FALSE(picker.closeRequested) << c.what << ": the first level closes itself";
         } else {
             const int rows = SubMenuRowCount(c.group, macros.Count());
             EXPECT_TRUE(ChooseSubMenuRow(picker, profile, c.editEntry, c.group, c.row, rows)) << c.what;
-            EXPECT_TRUE(picker.closeRequested) << c.what;
         }
         EXPECT_EQ(Buttons(), c.after) << c.what;
         EXPECT_EQ(picker.lastSubMenuCode, c.lastSubPick) << c.what;
@@ -180,7 +177,6 @@ TEST_F(PickerTest, ReleasesThatChooseNothing)
     // Released over the second level before the pointer reached a row.
     EXPECT_FALSE(ChooseSubMenuRow(picker, profile, 20, 7, 255, 8));
     EXPECT_FALSE(ChooseSubMenuRow(picker, profile, 20, 9, 1, 0));
-    EXPECT_FALSE(picker.closeRequested);
     EXPECT_EQ(picker.lastSubMenuCode, 0);
     // No button is being edited (the picker was not opened from a label).
     EXPECT_TRUE(ChooseMenuRow(profile, 0, 3));

@@ -13,12 +13,15 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/skin/paint_plan.h"
+#include "support/fake_phase_scheduler.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the pointer rules ask of the window, as words, in order; the two
-// questions are answered here and their continuations appended, as the window does.
+// What the pointer rules ask of the window, as words, in order; the
+// questions and file dialogs are answered here and their continuations
+// appended, as the window does.
 struct CommandLog {
     PointerParts& parts;
     std::vector<std::string> calls;
     WarningAnswer warningAnswer = WarningAnswer::Continue;
     bool resetAnswer = false;
     UnsavedAnswer unsavedAnswer = UnsavedAnswer::Discard;
+    std::optional<std::string> fileAnswer{};  // the path every file dialog chooses; none: cancelled
+    std::vector<FileRequest> files{};         // the file dialogs asked for
 
     void Run(PointerState& state, const WindowCommands& commands)
     {
@@ -82,6 +88,11 @@ struct CommandLog {
                 calls.push_back("unsaved-question");
                 Run(state, UnsavedEditsAnswered(parts, state, unsavedAnswer));
                 break;
+            case Kind::AskFile:
+                calls.push_back("file-dialog");
+                files.push_back(c.file);
+                Run(state, FileChosen(parts, state, c.file.choice, fileAnswer));
+                break;
             case Kind::AddMacro:
                 calls.push_back("add-macro");
                 break;
@@ -109,6 +120,8 @@ struct CommandLog {
 };
 
 constexpr PopupPoint kOrigin{1000, 500};
+// A main entry that is hot on the main page only and has no role.
+constexpr int kPlainMainEntry = kMainDpiLevelFirst - 1;
 
 // A skin whose main entries sit on a grid of 40 x 20 cells starting at
 // (0, 0), colour entries in a row at y = 300 and advanced entries in a row at
@@ -117,6 +130,7 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        animations.SetScheduler(&scheduler);
         for (int i = 0; i < kMainEntryCount; ++i)
             skin.mainRects[i] = SkinRect{(i % 10) * 40, (i / 10) * 20, 40, 20};
         for (int i = 0; i < kColorEntryCount; ++i)
@@ -130,7 +144,7 @@ protected:
     }
     void TearDown() override
     {
-        animations.StopThreads();
+        animations.Stop();
         temp.Remove();
     }
 
@@ -163,14 +177,16 @@ protected:
 
     FakeUi ui;
     FakeSystemShell system;
-    // No clock: an animation thread started by a page switch ends at once.
     Ports m_ports = TestPorts({.shell = &system, .ui = &ui});
+    // A page switch starts its animation here, as on the window's timers.
+    FakeClock clock;
+    FakePhaseScheduler scheduler{clock};
     Profile profile;
     ProgramPaths paths;
     AppliedProfileStore applied;
     DriverHandover handover;
     MouseConnection device;
-    Animations animations{&ui, nullptr};
+    Animations animations{&ui};
     TempDir temp;
     fs::path dir;
     SkinLayout skin;
@@ -200,34 +216,34 @@ TEST_F(PointerTest, HitTestTakesTheFirstContainingEntryUpToLast)
 
 TEST_F(PointerTest, MoveUpdatesAllThreeHoversAndRepaintsOnlyOnChange)
 {
-    Move({MainSpot(40).first, MainSpot(40).second});
-    EXPECT_EQ(state.hoverMain, 40);
+    Move({MainSpot(kPlainMainEntry).first, MainSpot(kPlainMainEntry).second});
+    EXPECT_EQ(state.hoverMain, kPlainMainEntry);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate", "repaint"}));
 
     shell.calls.clear();
-    Move({MainSpot(40).first + 1, MainSpot(40).second});
+    Move({MainSpot(kPlainMainEntry).first + 1, MainSpot(kPlainMainEntry).second});
     EXPECT_TRUE(shell.calls.empty()) << "same entry, no repaint";
 
     // The main page's entries past 16 are not hot on the other pages, but
     // the colour and advanced tables are tested on every page.
-    ShowPage(1);
-    Move({MainSpot(40).first, MainSpot(40).second});
+    ShowPage(kPageAdvanced);
+    Move({MainSpot(kPlainMainEntry).first, MainSpot(kPlainMainEntry).second});
     EXPECT_EQ(state.hoverMain, kNoHit);
-    Move({ColorSpot(2).first, ColorSpot(2).second});
-    EXPECT_EQ(state.hoverColor, 2);
-    EXPECT_EQ(state.lastHoverColor, 2);
+    Move({ColorSpot(kColourLedFirst + 2).first, ColorSpot(kColourLedFirst + 2).second});
+    EXPECT_EQ(state.hoverColor, kColourLedFirst + 2);
+    EXPECT_EQ(state.lastHoverColor, kColourLedFirst + 2);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"invalidate-region", "repaint", "invalidate-region", "repaint"}));
 
     // Colour entries past 4 and advanced entries past 11 are never hot.
-    Move({ColorSpot(5).first, ColorSpot(5).second});
+    Move({ColorSpot(kColourHoverLast + 1).first, ColorSpot(kColourHoverLast + 1).second});
     EXPECT_EQ(state.hoverColor, kNoHit);
-    Move({AdvancedSpot(12).first, AdvancedSpot(12).second});
+    Move({AdvancedSpot(kAdvancedHoverLast + 1).first, AdvancedSpot(kAdvancedHoverLast + 1).second});
     EXPECT_EQ(state.hoverAdvanced, kNoHit);
 }
 
 TEST_F(PointerTest, PressAndReleaseOfAHotSpot)
 {
-    Press(MainSpot(23));
+    Press(MainSpot(kMainButtonFunctionLast + 1));
     EXPECT_TRUE(state.pressed);
     Release({0, 0});
     EXPECT_FALSE(state.pressed);
@@ -245,18 +261,19 @@ TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
         bool drags;
         const char* what;
     } cases[] = {
-        {0, kEmpty, true, "main: nothing hit"},
-        {0, MainSpot(37), false, "main: a hover-only entry"},
-        {0, MainSpot(75), true, "main: entries past 64 are not hot"},
-        {1, kEmpty, true, "advanced: nothing hit"},
-        {1, AdvancedSpot(11), false, "advanced entry 11"},
-        {1, MainSpot(40), true, "advanced: main entries past 16 are not hot there"},
-        {1, MainSpot(1), false, "advanced: strip entry"},
-        {1, ColorSpot(2), true, "advanced: a hidden colour entry does not stop the drag"},
-        {2, kEmpty, true, "colour: nothing hit"},
-        {2, ColorSpot(4), false, "colour entry 4"},
-        {2, MainSpot(1), false, "colour: strip entry"},
-        {2, AdvancedSpot(3), true, "colour: a hidden advanced entry does not stop the drag"},
+        {kPageMain, kEmpty, true, "main: nothing hit"},
+        {kPageMain, MainSpot(kMainLabelledCount), false, "main: a hover-only entry"},
+        {kPageMain, MainSpot(kMainDpiSliderLast + 11), true, "main: entries past 64 are not hot"},
+        {kPageAdvanced, kEmpty, true, "advanced: nothing hit"},
+        {kPageAdvanced, AdvancedSpot(kAdvancedHoverLast), false, "advanced entry 11"},
+        {kPageAdvanced, MainSpot(kPlainMainEntry), true, "advanced: main entries past 16 are not hot there"},
+        {kPageAdvanced, MainSpot(kMainStatus), false, "advanced: strip entry"},
+        {kPageAdvanced, ColorSpot(kColourLedFirst + 2), true, "advanced: a hidden colour entry does not stop the drag"},
+        {kPageColour, kEmpty, true, "colour: nothing hit"},
+        {kPageColour, ColorSpot(kColourHoverLast), false, "colour entry 4"},
+        {kPageColour, MainSpot(kMainStatus), false, "colour: strip entry"},
+        {kPageColour, AdvancedSpot(kAdvancedDeleteMacro), true,
+            "colour: a hidden advanced entry does not stop the drag"},
     };
     for (const Case& c : cases) {
         ShowPage(c.page);
@@ -264,7 +281,7 @@ TEST_F(PointerTest, WindowDragStartsOnlyFromEmptySpots)
         EXPECT_EQ(shell.Dragged(), c.drags) << c.what;
         Release(c.at);
     }
-    ShowPage(0);
+    ShowPage(kPageMain);
     Press(kEmpty);
     EXPECT_TRUE(shell.Did("drag 700,700")) << "the press point is handed on";
 }
@@ -276,23 +293,23 @@ TEST_F(PointerTest, MainPageSettings)
     profile.dpiEnabled[2] = 1;
     SetDpiStep(profile, 1, 0);
 
-    Click(MainSpot(52));
-    EXPECT_EQ(profile.dpiSliders[1], 52) << "level 1's knob moves to the clicked entry";
+    Click(MainSpot(kMainDpiSliderFirst + 7));
+    EXPECT_EQ(profile.dpiSliders[1], kMainDpiSliderFirst + 7) << "level 1's knob moves to the clicked entry";
     EXPECT_EQ(profile.dpiSteps[1], 3) << "the middle of the slider is 2000 DPI";
 
-    Click(MainSpot(29));
+    Click(MainSpot(kMainDpiEnableFirst + 2));
     EXPECT_EQ(profile.dpiEnabled[2], 0);
-    Click(MainSpot(29));
+    Click(MainSpot(kMainDpiEnableFirst + 2));
     EXPECT_EQ(profile.dpiEnabled[2], 1);
 
-    Click(MainSpot(43));
+    Click(MainSpot(kMainDpiLevelFirst + 2));
     EXPECT_EQ(profile.dpiLevel, 2);
-    Click(MainSpot(44));  // level 4 is off: not made current
+    Click(MainSpot(kMainDpiLevelLast));  // level 4 is off: not made current
     EXPECT_EQ(profile.dpiLevel, 2);
 
-    Click(MainSpot(33));
+    Click(MainSpot(kMainWheelOn));
     EXPECT_EQ(profile.wheel, 1);
-    Click(MainSpot(32));
+    Click(MainSpot(kMainWheelOff));
     EXPECT_EQ(profile.wheel, 0);
 
     EXPECT_FALSE(fs::exists(paths.configPath)) << "settings change memory only";
@@ -325,7 +342,7 @@ TEST_F(PointerTest, SaveWritesTheCurrentProfile)
 {
     profile.number = 3;
     profile.wheel = 1;
-    Click(MainSpot(0));
+    Click(MainSpot(kMainSave));
     EXPECT_EQ(ConfigValue("Config3", "WHEEL_STATUS"), "1");
 }
 
@@ -337,26 +354,26 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
     profile.wheel = 0;
     const std::string before = *ReadWholeFile(RealFileSystem(), paths.configPath);
 
-    for (int page : {1, 2}) {
+    for (int page : {kPageAdvanced, kPageColour}) {
         ShowPage(page);
         // Save, import and export act only on the main page.
-        ui.openAnswer = paths.configPath;
-        Click(MainSpot(0));
-        Click(MainSpot(14));
-        Click(MainSpot(15));
+        shell.fileAnswer = paths.configPath;
+        Click(MainSpot(kMainSave));
+        Click(MainSpot(kMainImport));
+        Click(MainSpot(kMainExport));
         EXPECT_EQ(*ReadWholeFile(RealFileSystem(), paths.configPath), before) << "page " << page;
 
         // Profile selection acts on release on every page.
-        Click(MainSpot(5));
+        Click(MainSpot(kMainProfileFirst + 1));
         EXPECT_EQ(profile.number, 2);
         EXPECT_EQ(profile.wheel, 1);
         profile.number = 1;
         profile.wheel = 0;
 
-        Click(MainSpot(12));
+        Click(MainSpot(kMainMinimise));
         EXPECT_TRUE(shell.Did("minimize"));
         EXPECT_EQ(state.hoverMain, kNoHit);
-        Click(MainSpot(13));
+        Click(MainSpot(kMainHide));
         EXPECT_TRUE(shell.Did("hide"));
     }
 }
@@ -364,14 +381,14 @@ TEST_F(PointerTest, StripEntriesOnOtherPages)
 TEST_F(PointerTest, ReleaseDecides)
 {
     profile.number = 3;
-    Press(MainSpot(3));  // apply ...
-    Move({MainSpot(4).first, MainSpot(4).second});
+    Press(MainSpot(kMainApply));  // apply ...
+    Move({MainSpot(kMainProfileFirst).first, MainSpot(kMainProfileFirst).second});
     Release({0, 0});  // ... released on profile 1
     EXPECT_EQ(profile.number, 1);
     EXPECT_EQ(ConfigValue("Init", "CurConfig"), "") << "nothing was applied";
 
-    Press(MainSpot(4));
-    Move({MainSpot(3).first, MainSpot(3).second});
+    Press(MainSpot(kMainProfileFirst));
+    Move({MainSpot(kMainApply).first, MainSpot(kMainApply).second});
     Release({0, 0});
     EXPECT_EQ(ConfigValue("Init", "CurConfig"), "1") << "released on apply: the profile is written";
 }
@@ -383,7 +400,7 @@ TEST_F(PointerTest, CancelGoesBackToTheAppliedProfileKeepingTheLevel)
     SaveProfile(profile, m_ports, paths.configPath, PROFILE_APPLIED);
     profile.wheel = 0;  // edited since
     profile.dpiLevel = 2;
-    Click(MainSpot(2));
+    Click(MainSpot(kMainCancel));
     EXPECT_EQ(profile.wheel, 1);
     EXPECT_EQ(profile.dpiLevel, 2);
     EXPECT_TRUE(shell.Did("hide"));
@@ -400,14 +417,14 @@ TEST_F(PointerTest, SaveAfterCancelWritesTheAppliedProfilesOwnSection)
     }
     profile.number = 3;
     LoadProfile(profile, m_ports, paths.configPath, 3, 0);
-    Click(MainSpot(3));  // apply profile 3
-    Click(MainSpot(8));  // profile 5
+    Click(MainSpot(kMainApply));        // apply profile 3
+    Click(MainSpot(kMainProfileLast));  // profile 5
     ASSERT_EQ(profile.number, 5);
-    Click(MainSpot(33));  // its wheel edited
+    Click(MainSpot(kMainWheelOn));  // its wheel edited
 
-    Click(MainSpot(2));
+    Click(MainSpot(kMainCancel));
     EXPECT_EQ(profile.number, 3) << "the applied profile is the current one again";
-    Click(MainSpot(0));
+    Click(MainSpot(kMainSave));
     EXPECT_EQ(ConfigValue("Config5", "WHEEL_STATUS"), "0") << "profile 5 got another profile's values";
     EXPECT_EQ(ConfigValue("Config3", "WHEEL_STATUS"), "1");
 }
@@ -444,7 +461,7 @@ TEST_F(PointerTest, ChoosingAProfileOverUnsavedEditsAsksFirst)
             fs::permissions(paths.configPath, fs::perms::owner_read, fs::perm_options::replace);
         shell.calls.clear();
         shell.unsavedAnswer = c.answer;
-        Click(MainSpot(5));
+        Click(MainSpot(kMainProfileFirst + 1));
         fs::permissions(paths.configPath, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
         EXPECT_EQ(shell.Did("unsaved-question"), c.edited);
         EXPECT_EQ(profile.number, c.numberAfter);
@@ -458,93 +475,140 @@ TEST_F(PointerTest, ChoosingAProfileOverUnsavedEditsAsksFirst)
 TEST_F(PointerTest, ImportAndExportSayInTheStatusLineWhichFile)
 {
     profile.number = 2;
-    ui.saveAnswer = (dir / "mine.ini").string();
-    Click(MainSpot(15));
+    shell.fileAnswer = (dir / "mine.ini").string();
+    Click(MainSpot(kMainExport));
     EXPECT_EQ(state.notice, "配置已导出到 mine.ini");
-    ui.openAnswer = (dir / "mine.ini").string();
-    Click(MainSpot(14));
+    shell.fileAnswer = (dir / "mine.ini").string();
+    Click(MainSpot(kMainImport));
     EXPECT_EQ(state.notice, "已从 mine.ini 导入配置（未保存）");
-    Click(MainSpot(33));
+    Click(MainSpot(kMainWheelOn));
     EXPECT_EQ(state.notice, "");
+}
+
+// Each import and export entry asks the window for its file dialog; a
+// dialog the user cancels leaves every file, the profile on screen and the
+// macros as they were.
+TEST_F(PointerTest, EachFileDialogIsAskedForAndACancelChangesNothing)
+{
+    profile.number = 2;
+    profile.wheel = 1;
+    ASSERT_TRUE(SaveProfile(profile, m_ports, paths.configPath, 2));
+    profile.wheel = 0;  // an edit nobody saved
+    ASSERT_TRUE(macros.Add(u"jump"));
+    ASSERT_TRUE(macros.Save(m_ports, paths.macroFile));
+    auto files = [&] {
+        std::map<std::string, std::optional<std::string>> contents;
+        for (const auto& entry : fs::directory_iterator(dir))
+            contents[entry.path().filename().string()] = ReadWholeFile(RealFileSystem(), entry.path().string());
+        return contents;
+    };
+    const auto before = files();
+    struct Case {
+        int page;
+        std::pair<int, int> at;
+        FileRequest request;
+    } cases[] = {
+        {kPageMain, MainSpot(kMainImport), {FileChoice::ImportProfile, false, "配置文件 (*.ini)", "", ""}},
+        {kPageMain, MainSpot(kMainExport), {FileChoice::ExportProfile, true, "配置文件 (*.ini)", "ini", "配置2.ini"}},
+        {kPageAdvanced, AdvancedSpot(kAdvancedImport), {FileChoice::LoadMacros, false, "宏文件 (*.dat)", "", ""}},
+        {kPageAdvanced, AdvancedSpot(kAdvancedExport), {FileChoice::SaveMacros, true, "宏文件 (*.dat)", "dat", ""}},
+    };
+    shell.fileAnswer = std::nullopt;
+    for (const Case& c : cases) {
+        ShowPage(c.page);
+        shell.files.clear();
+        Click(c.at);
+        ASSERT_EQ(shell.files.size(), 1u) << static_cast<int>(c.request.choice);
+        EXPECT_EQ(shell.files[0], c.request);
+        EXPECT_EQ(files(), before) << static_cast<int>(c.request.choice);
+        EXPECT_EQ(profile.wheel, 0) << "the edit stays on screen";
+        EXPECT_EQ(profile.number, 2);
+        EXPECT_EQ(macros.Count(), 1);
+        EXPECT_EQ(state.notice, "");
+        EXPECT_FALSE(shell.Did("refill"));
+    }
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(PointerTest, PageSwitches)
 {
-    Click(MainSpot(10));
-    EXPECT_EQ(animations.page.load(), 1);
+    Click(MainSpot(kMainTabAdvanced));
+    EXPECT_EQ(animations.page.load(), kPageAdvanced);
     EXPECT_EQ(std::vector<std::string>(shell.calls.begin() + 3, shell.calls.begin() + 8),
         (std::vector<std::string>{"invalidate-region", "create-controls", "repaint", "refill", "repaint"}));
 
     shell.calls.clear();
-    Click(MainSpot(11));
-    EXPECT_EQ(animations.page.load(), 2);
+    Click(MainSpot(kMainTabColour));
+    EXPECT_EQ(animations.page.load(), kPageColour);
     EXPECT_TRUE(shell.Did("destroy-controls"));
 
     shell.calls.clear();
-    Click(MainSpot(11));  // the tab of the page shown does nothing
-    Click(MainSpot(9));
-    EXPECT_EQ(animations.page.load(), 0);
+    Click(MainSpot(kMainTabColour));  // the tab of the page shown does nothing
+    Click(MainSpot(kMainTabMain));
+    EXPECT_EQ(animations.page.load(), kPageMain);
     EXPECT_FALSE(shell.Did("destroy-controls")) << "no controls on the colour page";
 
     shell.calls.clear();
-    Click(MainSpot(9));
-    EXPECT_EQ(animations.page.load(), 0);
+    Click(MainSpot(kMainTabMain));
+    EXPECT_EQ(animations.page.load(), kPageMain);
     EXPECT_FALSE(shell.Did("create-controls"));
 }
 
 TEST_F(PointerTest, EnteringAPageStartsItsAnimation)
 {
-    // No clock in this fixture: each thread starts, sees it cannot sleep and ends.
-    ShowPage(1);
-    Click(MainSpot(11));
-    animations.StopThreads();
-    EXPECT_FALSE(animations.ledThreadRunning.load());
+    ShowPage(kPageAdvanced);
+    Click(MainSpot(kMainTabColour));
+    EXPECT_TRUE(animations.ledRunning.load());
+    EXPECT_EQ(scheduler.Runs(), 1u);
+    Click(MainSpot(kMainTabMain));
+    EXPECT_TRUE(animations.blinkRunning.load());
+    EXPECT_EQ(scheduler.Runs(), 2u);
 }
 
-TEST_F(PointerTest, EnteringAPageDoesNotStartAThreadCountedAsRunning)
+TEST_F(PointerTest, EnteringAPageDoesNotStartARunCountedAsRunning)
 {
-    ShowPage(2);
-    animations.blinkThreadRunning = true;
-    Click(MainSpot(9));
-    animations.StopThreads();
-    EXPECT_TRUE(animations.blinkThreadRunning.load());
+    ShowPage(kPageColour);
+    animations.blinkRunning = true;
+    Click(MainSpot(kMainTabMain));
+    EXPECT_EQ(scheduler.Runs(), 0u);
 }
 
 TEST_F(PointerTest, AdvancedPageActions)
 {
-    ShowPage(1);
+    ShowPage(kPageAdvanced);
     struct Case {
         int entry;
         const char* call;
-    } cases[] = {{2, "add-macro"}, {3, "delete-macro"}, {4, "record"}, {5, "repeat-count"}, {6, "repeat-mode"}};
+    } cases[] = {{kAdvancedAddMacro, "add-macro"}, {kAdvancedDeleteMacro, "delete-macro"}, {kAdvancedRecord, "record"},
+        {kAdvancedRepeatCount, "repeat-count"}, {kAdvancedRepeatMode, "repeat-mode"}};
     for (const Case& c : cases) {
         shell.calls.clear();
         Click(AdvancedSpot(c.entry));
         EXPECT_TRUE(shell.Did(c.call)) << c.entry;
     }
-    Click(AdvancedSpot(7));
+    Click(AdvancedSpot(kAdvancedMacroMode2));
     EXPECT_EQ(profile.macroMode, 1);
-    Click(AdvancedSpot(7));
+    Click(AdvancedSpot(kAdvancedMacroMode2));
     EXPECT_EQ(profile.macroMode, 0);
-    Click(AdvancedSpot(9));
+    Click(AdvancedSpot(kAdvancedDpiSpeedFirst + 1));
     EXPECT_EQ(profile.pointerSpeed, 9);
 }
 
 TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
 {
-    ShowPage(1);
+    ShowPage(kPageAdvanced);
     ASSERT_TRUE(macros.Add(u"jump"));
     const std::string file = (dir / "mine.dat").string();
-    ui.saveAnswer = file;
-    Click(AdvancedSpot(1));
+    shell.fileAnswer = file;
+    Click(AdvancedSpot(kAdvancedExport));
     ASSERT_TRUE(fs::exists(file));
 
     // The table empty again, as a fresh one is.
     macros.Store(0, kBlankMacro);
     macros.SetCount(0);
     shell.calls.clear();
-    ui.openAnswer = std::nullopt;  // cancelled
-    Click(AdvancedSpot(0));
+    shell.fileAnswer = std::nullopt;  // cancelled
+    Click(AdvancedSpot(kAdvancedImport));
     EXPECT_EQ(macros.Count(), 0);
     EXPECT_FALSE(shell.Did("refill"));
 
@@ -553,16 +617,16 @@ TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
     // A file that cannot be read (gone since it was chosen) leaves the
     // table as it is, and so the working file, which would be emptied.
     macros.Add(u"kept");
-    ui.openAnswer = (dir / "gone.dat").string();
-    Click(AdvancedSpot(0));
+    shell.fileAnswer = (dir / "gone.dat").string();
+    Click(AdvancedSpot(kAdvancedImport));
     EXPECT_EQ(macros.Count(), 1);
     EXPECT_EQ(ui.Messages().back(), "找不到配置文件");
     EXPECT_FALSE(fs::exists(paths.macroFile));
     EXPECT_FALSE(shell.Did("refill"));
 
     // The loaded set becomes the working one, in Macro.dat too.
-    ui.openAnswer = file;
-    Click(AdvancedSpot(0));
+    shell.fileAnswer = file;
+    Click(AdvancedSpot(kAdvancedImport));
     EXPECT_EQ(macros.Count(), 1);
     EXPECT_EQ(macros.NameUtf8(0), "jump");
     EXPECT_TRUE(shell.Did("refill"));
@@ -571,10 +635,10 @@ TEST_F(PointerTest, MacroFilesFromTheAdvancedPage)
 
 TEST_F(PointerTest, ColourPageChoosesTheLighting)
 {
-    ShowPage(2);
-    Click(ColorSpot(3));
+    ShowPage(kPageColour);
+    Click(ColorSpot(kColourLedLast));
     EXPECT_EQ(profile.lighting, 3);
-    Click(ColorSpot(4));
+    Click(ColorSpot(kColourHoverLast));
     EXPECT_EQ(profile.lighting, 3);
     EXPECT_FALSE(shell.Dragged());
 }
@@ -588,12 +652,14 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         bool warns;
         bool opens;
     } cases[] = {
-        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::Cancel, true, false},  // button 1 is the only primary click
-        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::Continue, true, true},
-        {{1, 2, 3, 4, 5, 6}, 17, WarningAnswer::None, true, true},     // no answer goes on as well
-        {{1, 2, 1, 4, 5, 6}, 17, WarningAnswer::Cancel, false, true},  // button 3 clicks too
-        {{1, 2, 3, 4, 5, 6}, 18, WarningAnswer::Cancel, false, true},
-        {{2, 2, 3, 4, 5, 6}, 18, WarningAnswer::Cancel, true, false},  // nobody clicks: warn as well
+        {{1, 2, 3, 4, 5, 6}, kMainButtonFunctionFirst, WarningAnswer::Cancel, true,
+            false},  // button 1 is the only primary click
+        {{1, 2, 3, 4, 5, 6}, kMainButtonFunctionFirst, WarningAnswer::Continue, true, true},
+        {{1, 2, 3, 4, 5, 6}, kMainButtonFunctionFirst, WarningAnswer::None, true, true},  // no answer goes on as well
+        {{1, 2, 1, 4, 5, 6}, kMainButtonFunctionFirst, WarningAnswer::Cancel, false, true},  // button 3 clicks too
+        {{1, 2, 3, 4, 5, 6}, kMainButtonFunctionFirst + 1, WarningAnswer::Cancel, false, true},
+        {{2, 2, 3, 4, 5, 6}, kMainButtonFunctionFirst + 1, WarningAnswer::Cancel, true,
+            false},  // nobody clicks: warn as well
     };
     for (const Case& c : cases) {
         state = PointerState{};
@@ -617,19 +683,19 @@ TEST_F(PointerTest, FunctionPickerAndTheLastPrimaryButtonWarning)
         for (int b = 1; b <= 6; ++b)
             profile.buttonFunctions[b] = b;
         shell.warningAnswer = answer;
-        Press(MainSpot(17));
+        Press(MainSpot(kMainButtonFunctionFirst));
         EXPECT_FALSE(state.pressed) << "answer " << static_cast<int>(answer);
-        EXPECT_NE(state.hoverMain, 17) << "answer " << static_cast<int>(answer);
+        EXPECT_NE(state.hoverMain, kMainButtonFunctionFirst) << "answer " << static_cast<int>(answer);
     }
     state.pickerOpen = false;
 
     // A click anywhere on the main page closes an open picker first.
     profile.buttonFunctions[1] = 1;
     profile.buttonFunctions[2] = 1;
-    Click(MainSpot(17));
+    Click(MainSpot(kMainButtonFunctionFirst));
     ASSERT_TRUE(state.pickerOpen);
     shell.calls.clear();
-    Click(MainSpot(19));
+    Click(MainSpot(kMainButtonFunctionFirst + 2));
     EXPECT_EQ(shell.calls[3], "close-picker");
     EXPECT_TRUE(state.pickerOpen) << "then the new one opens below its label";
 
@@ -661,7 +727,7 @@ TEST_F(PointerTest, ResetQuestionAndTheMacroListAfterIt)
         ShowPage(c.page);
         fs::remove(paths.configPath);
         shell.resetAnswer = c.answer;
-        Click(MainSpot(16));
+        Click(MainSpot(kMainReset));
         EXPECT_TRUE(shell.Did("reset-question")) << c.page << " " << c.answer;
         EXPECT_EQ(state.hoverMain, kNoHit);
         EXPECT_EQ(fs::exists(paths.configPath), c.resets) << c.page << " " << c.answer;

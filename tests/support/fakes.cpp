@@ -23,15 +23,6 @@ std::vector<SaveFailure> FakeUi::SaveFailures() const
     std::lock_guard lock(m_mutex);
     return m_saveFailures;
 }
-std::optional<std::string> FakeUi::OpenFileDialog(const std::string&, const std::string&)
-{
-    return openAnswer;
-}
-std::optional<std::string> FakeUi::SaveFileDialog(const std::string&, const std::string&, const std::string& fileName)
-{
-    offeredFileName = fileName;
-    return saveAnswer;
-}
 void FakeUi::Invalidate()
 {
     std::lock_guard lock(m_mutex);

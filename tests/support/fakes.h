@@ -18,9 +18,6 @@ public:
     void MessageBox(const std::string& text) override;
     // Kept as they come, and shown as MessageBox shows its text, in the source texts.
     void SaveFailed(const SaveFailure& failure) override;
-    std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
-    std::optional<std::string> SaveFileDialog(
-        const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
     void Invalidate() override;
     // Runs work at once, or with queueWindowWork keeps it for
     // RunWindowWork (a test that plays the window thread itself).
@@ -29,12 +26,6 @@ public:
     std::vector<std::string> Messages() const;
     std::vector<SaveFailure> SaveFailures() const;
     int Invalidations() const;
-
-    // Answers of the next file dialogs (nullopt = cancel).
-    std::optional<std::string> openAnswer;
-    std::optional<std::string> saveAnswer;
-    // The file name the last save dialog offered.
-    std::string offeredFileName;
 
     // Runs the work queued so far, in order; returns how many ran.
     int RunWindowWork();

@@ -56,11 +56,6 @@ class NoWindow : public Ui {
 public:
     void MessageBox(const std::string&) override { }
     void SaveFailed(const SaveFailure&) override { }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
     void Invalidate() override { }
     void RunOnWindowThread(std::function<void()> work) override { work(); }
 };

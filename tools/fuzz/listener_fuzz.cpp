@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MouseConnection device(&mouse);
     if (!device.Open())
         fuzz::Fail("the virtual mouse did not open");
-    Animations animations(&window, nullptr);
+    Animations animations(&window);
     ReactionTimes reactionTimes;
     const ApplyParts parts{ports, profile, paths, applied, handover, device, animations.blink, macros};
     const ListenerParts listener{ports, device, handover, animations.blink, applied, reactionTimes};
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         handover.buttonEvent = false;
         handover.stopMacro = false;
     }
-    animations.StopThreads();
+    animations.Stop();
     if (handover.macroPlaying.load())
         fuzz::Fail("a macro still counts as playing");
     if (sink.AnyHeld())

@@ -58,11 +58,6 @@ public:
         failed = true;
     }
     void SaveFailed(const SaveFailure& failure) override { MessageBox(SaveFailureText(nullptr, failure)); }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
     void Invalidate() override { }
     void RunOnWindowThread(std::function<void()> work) override { work(); }
     bool failed = false;

@@ -53,7 +53,7 @@ inline ApplyParts WithPorts(const ApplyParts& parts, const Ports& ports)
 // What an apply armed that its caller starts.
 struct ApplyResult {
     // The run prompt turned on for the first time: start its blink thread
-    // (Animations::StartBlinkThread).
+    // (Animations::StartBlink).
     bool startBlink = false;
     // Buttons whose colour-pick code went to the mouse as its replacement;
     // the user has been told once for each, after the last report.

@@ -9,8 +9,9 @@
 #include "core/profile/save_report.h"
 #include "core/texts.h"
 
+const char* const kExchangeFileFilter = KVO_TR_NOOP("FileDialog", "配置文件 (*.ini)");
+
 namespace {
-const char* const EXCHANGE_FILTER = KVO_TR_NOOP("FileDialog", "配置文件 (*.ini)");
 
 // The name of a file without its folder.
 std::string FileNameOf(const std::string& path)
@@ -20,21 +21,16 @@ std::string FileNameOf(const std::string& path)
 }
 }  // namespace
 
-std::string ExportProfile(Profile& profile, const Ports& ports)
+std::string ExportFileNameOf(const Profile& profile, const Texts* texts)
 {
-    Ui* ui = ports.ui;
-    if (!ui)
+    return FillText(Translated(texts, KVO_TR("ProfileTransfer", "配置%1")), {std::to_string(profile.number)}) + ".ini";
+}
+
+std::string ExportProfileTo(Profile& profile, const Ports& ports, const std::string& path)
+{
+    if (!SaveProfile(profile, ports, path, EXCHANGE_PROFILE_NUMBER))
         return {};
-    const std::string suggested
-        = FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "配置%1")), {std::to_string(profile.number)})
-        + ".ini";
-    const auto path = ui->SaveFileDialog(EXCHANGE_FILTER, "ini", suggested);
-    if (!path)
-        return {};
-    const bool saved = SaveProfile(profile, ports, *path, EXCHANGE_PROFILE_NUMBER);
-    ui->Invalidate();
-    return saved ? FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "配置已导出到 %1")), {FileNameOf(*path)})
-                 : std::string();
+    return FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "配置已导出到 %1")), {FileNameOf(path)});
 }
 
 bool HoldsExportedProfile(const Ports& ports, const std::string& path)
@@ -47,23 +43,18 @@ void ImportProfileFrom(Profile& profile, const Ports& ports, const std::string& 
     LoadProfile(profile, ports, path, EXCHANGE_PROFILE_NUMBER, 0);
 }
 
-std::string ImportProfile(Profile& profile, const Ports& ports)
+std::string ImportExportedProfile(Profile& profile, const Ports& ports, const std::string& path)
 {
-    Ui* ui = ports.ui;
-    if (!ui)
-        return {};
-    const auto path = ui->OpenFileDialog(EXCHANGE_FILTER, "");
-    if (!path)
-        return {};
     // Any other file would only give the factory values, as if it were one.
-    if (!HoldsExportedProfile(ports, *path)) {
-        ui->MessageBox(
-            FillText(Translated(ports.texts, KVO_TR("ProfileTransfer", "%1 中没有导出的配置")), {FileNameOf(*path)}));
+    if (!HoldsExportedProfile(ports, path)) {
+        if (ports.ui)
+            ports.ui->MessageBox(FillText(
+                Translated(ports.texts, KVO_TR("ProfileTransfer", "%1 中没有导出的配置")), {FileNameOf(path)}));
         return {};
     }
-    ImportProfileFrom(profile, ports, *path);
+    ImportProfileFrom(profile, ports, path);
     return FillText(
-        Translated(ports.texts, KVO_TR("ProfileTransfer", "已从 %1 导入配置（未保存）")), {FileNameOf(*path)});
+        Translated(ports.texts, KVO_TR("ProfileTransfer", "已从 %1 导入配置（未保存）")), {FileNameOf(path)});
 }
 
 ApplyResult ResetToDefaults(const ApplyParts& windowParts)

@@ -76,11 +76,6 @@ public:
         messages.push_back(SaveFailureText(m_texts, failure));
         saveFailed = true;
     }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
     void Invalidate() override
     {
         if (m_window)

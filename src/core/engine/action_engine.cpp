@@ -133,7 +133,7 @@ void RunNextProfile(const ApplyParts& parts, Animations& animations)
         profile.number = next;
         LoadProfile(profile, parts.ports, parts.paths.configPath, next, 0);
         if (ApplyProfile(parts).startBlink)
-            animations.StartBlinkThread(parts.handover);
+            animations.StartBlink(parts.handover);
         InvalidateWindow(parts.ports);
     });
 }

@@ -5,11 +5,8 @@
 #include "core/ports.h"
 #include "core/profile/profile.h"
 
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -19,29 +16,6 @@ void Invalidate(Ui* ui)
     if (ui)
         ui->Invalidate();
 }
-
-// A phase of the animation. False when the clock was interrupted: the thread
-// must end.
-class PhaseTimer {
-public:
-    explicit PhaseTimer(Clock* clock) : m_clock(clock)
-    {
-        if (m_clock)
-            m_next = m_clock->Now();
-    }
-    bool Sleep(int ms)
-    {
-        if (!m_clock)
-            return false;
-        // Deadlines follow one another, so the phases do not drift.
-        m_next += std::chrono::milliseconds(ms);
-        return m_clock->SleepUntil(m_next);
-    }
-
-private:
-    Clock* m_clock;
-    std::chrono::steady_clock::time_point m_next{};
-};
 
 }  // namespace
 
@@ -59,16 +33,7 @@ int Animations::BlinkPhase(const DriverHandover& handover, BlinkRun& run)
 void Animations::EndBlink()
 {
     blink.on.store(true);
-    blinkThreadRunning.store(false);
-}
-
-void Animations::RunBlink(const DriverHandover& handover)
-{
-    PhaseTimer timer(m_clock);
-    BlinkRun run;
-    for (int ms = BlinkPhase(handover, run); ms >= 0 && timer.Sleep(ms); ms = BlinkPhase(handover, run)) {
-    }
-    EndBlink();
+    blinkRunning.store(false);
 }
 
 int Animations::LedPhase(const AppliedProfileStore& applied, LedRun& run)
@@ -115,96 +80,55 @@ int Animations::LedPhase(const AppliedProfileStore& applied, LedRun& run)
     return tick();
 }
 
-void Animations::RunLedPreview(const AppliedProfileStore& applied)
-{
-    PhaseTimer timer(m_clock);
-    LedRun run;
-    for (int ms = LedPhase(applied, run); ms >= 0 && timer.Sleep(ms); ms = LedPhase(applied, run)) {
-    }
-    ledThreadRunning.store(false);
-}
-
 void Animations::SetScheduler(PhaseScheduler* scheduler)
 {
-    std::lock_guard<std::mutex> lock(m_threadsLock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_scheduler = scheduler;
 }
 
 Animations::~Animations()
 {
-    StopThreads();
+    Stop();
 }
 
-void Animations::Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body,
-    std::function<int()> phase, std::function<void()> done)
+void Animations::Start(std::atomic<bool>& running, std::function<int()> phase, std::function<void()> done)
 {
-    std::lock_guard<std::mutex> lock(m_threadsLock);
-    if (m_stopping)
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stopping || !m_scheduler)
         return;
     bool idle = false;
     if (!running.compare_exchange_strong(idle, true))
         return;
-    if (m_scheduler) {
-        m_scheduler->Start(std::move(phase), std::move(done));
-        return;
-    }
-    // The flag was clear, so an earlier thread in this slot has finished or
-    // is returning after clearing it: joining it is quick.
-    if (slot.joinable())
-        slot.join();
-    try {
-        slot = std::thread(std::move(body));
-    } catch (const std::system_error&) {
-        // Not reported, as any failed thread start; the next starter may try again.
-        running.store(false);
-    }
+    m_scheduler->Start(std::move(phase), std::move(done));
 }
 
-void Animations::JoinAll()
-{
-    std::thread blinkThread;
-    std::thread ledThread;
-    {
-        std::lock_guard<std::mutex> lock(m_threadsLock);
-        blinkThread = std::move(m_blinkThread);
-        ledThread = std::move(m_ledThread);
-    }
-    if (blinkThread.joinable())
-        blinkThread.join();
-    if (ledThread.joinable())
-        ledThread.join();
-}
-
-void Animations::StartBlinkThread(const DriverHandover& handover)
+void Animations::StartBlink(const DriverHandover& handover)
 {
     auto run = std::make_shared<BlinkRun>();
     Start(
-        m_blinkThread, blinkThreadRunning, [this, &handover] { RunBlink(handover); },
-        [this, &handover, run] { return BlinkPhase(handover, *run); }, [this] { EndBlink(); });
+        blinkRunning, [this, &handover, run] { return BlinkPhase(handover, *run); }, [this] { EndBlink(); });
 }
 
-void Animations::StartLedPreviewThread(const AppliedProfileStore& applied)
+void Animations::StartLedPreview(const AppliedProfileStore& applied)
 {
     auto run = std::make_shared<LedRun>();
     Start(
-        m_ledThread, ledThreadRunning, [this, &applied] { RunLedPreview(applied); },
-        [this, &applied, run] { return LedPhase(applied, *run); }, [this] { ledThreadRunning.store(false); });
+        ledRunning, [this, &applied, run] { return LedPhase(applied, *run); }, [this] { ledRunning.store(false); });
 }
 
-void Animations::StopThreads()
+void Animations::Stop()
 {
     PhaseScheduler* scheduler = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_threadsLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
-        scheduler = m_scheduler;
+        scheduler = std::exchange(m_scheduler, nullptr);
     }
-    if (scheduler) {
-        // Its runs end without their last step; the flags say what that step would.
-        scheduler->Stop();
-        if (blinkThreadRunning.load())
-            EndBlink();
-        ledThreadRunning.store(false);
-    }
-    JoinAll();
+    if (!scheduler)
+        return;
+    // Its runs end without their last step; the flags say what that step would.
+    scheduler->Stop();
+    if (blinkRunning.load())
+        EndBlink();
+    ledRunning.store(false);
 }

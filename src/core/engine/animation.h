@@ -1,9 +1,9 @@
 // The two small animations of the main window: the blinking run prompt of the
 // main page and the LED preview swatch of the colour page. Each runs while
 // its page shows, changes flags and asks for a repaint; painting draws what
-// the flags say. An animation runs on a thread of its own, or on the phase
-// scheduler the shell installs (its window thread's timers), where a phase
-// wakes one thread instead of two.
+// the flags say. The animations run on the phase scheduler the shell
+// installs (its window thread's timers), where a phase wakes the one thread
+// that paints it; without a scheduler nothing animates.
 #pragma once
 
 #include "core/device/run_prompt.h"
@@ -12,10 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 class AppliedProfileStore;
-class Clock;
 struct DriverHandover;
 class Ui;
 
@@ -43,57 +41,48 @@ public:
     virtual void Stop() = 0;
 };
 
-// The page shown, the animation flags and the two animation threads. The
-// flags are atomics: the window thread, the animation threads, apply and the
-// listener all touch them.
+// The page shown, the animation flags and the two animations. The flags are
+// atomics: the window thread, apply, the action thread and the listener all
+// touch them.
 class Animations {
 public:
-    // ui gets the repaints, clock paces the phases (without one the threads
-    // end at once).
-    Animations(Ui* ui, Clock* clock) : m_ui(ui), m_clock(clock) { }
+    // ui gets the repaints.
+    explicit Animations(Ui* ui) : m_ui(ui) { }
     Animations(const Animations&) = delete;
     Animations& operator=(const Animations&) = delete;
-    // Joins the threads; interrupt the clock first if one may be sleeping.
+    // Stops the scheduler's runs (when one is still set).
     ~Animations();
 
-    // The page shown. Written by the window's thread, read by the animation
-    // threads to know when to stop.
+    // The page shown. Written by the window's thread, read by the phases to
+    // know when to stop.
     std::atomic<int> page{kPageMain};
-    // The run prompt's blink phase and whether its thread was started.
+    // The run prompt's blink phase.
     RunPromptBlink blink;
-    // Set by the starter before a thread starts, cleared by the thread as its
-    // last action.
-    std::atomic<bool> blinkThreadRunning{false};
-    std::atomic<bool> ledThreadRunning{false};
+    // Set by the starter before a run starts, cleared when it ends.
+    std::atomic<bool> blinkRunning{false};
+    std::atomic<bool> ledRunning{false};
     // The preview swatch is drawn dark or lit in the colour of
-    // ledPreviewLevel (0 to 3); written by the LED thread, read by painting.
+    // ledPreviewLevel (0 to 3); written by the LED preview, read by painting.
     std::atomic<bool> ledPreviewDark{false};
     std::atomic<int> ledPreviewLevel{0};
 
-    // The thread bodies, run on the calling thread (tests call them directly).
-    // They sleep through the Clock port and end early when its sleep is
-    // interrupted (shutdown). Each clears its running flag as its last action.
-    // The blink runs while the driver waits for the run click; the preview
-    // shows the applied lighting and level.
-    void RunBlink(const DriverHandover& handover);
-    void RunLedPreview(const AppliedProfileStore& applied);
-
-    // From now on the animations run on scheduler (null: threads again).
-    // Set it before the first start; StopThreads stops it, and it must
-    // outlive that call.
+    // The animations run on scheduler from now on (null: none runs). Set it
+    // before the first start; Stop stops it, and it must outlive that call
+    // or be unset first.
     void SetScheduler(PhaseScheduler* scheduler);
 
-    // Start rule: a thread starts only when its running flag is clear; the
-    // flag is set before the thread starts. With a scheduler, "thread" means
-    // the animation's run there and its flag clears when the run ends. Safe from any thread. Nothing
-    // starts once StopThreads has run. What a thread reads must outlive this
-    // object (Program declares it before the animations).
-    void StartBlinkThread(const DriverHandover& handover);
-    void StartLedPreviewThread(const AppliedProfileStore& applied);
+    // Start rule: an animation starts only when its running flag is clear and
+    // a scheduler is set; the flag is set before its run starts and clears
+    // when the run ends. Safe from any thread. Nothing starts once Stop has
+    // run. What a run reads must outlive this object (Program declares it
+    // before the animations). The blink runs while the driver waits for the
+    // run click; the preview shows the applied lighting and level.
+    void StartBlink(const DriverHandover& handover);
+    void StartLedPreview(const AppliedProfileStore& applied);
 
-    // Shutdown: refuses new starts and joins the running threads. Interrupt
-    // the clock first so that their sleeps end.
-    void StopThreads();
+    // Shutdown: refuses new starts and stops the scheduler's runs, leaving
+    // the flags as the runs' ends would.
+    void Stop();
 
 private:
     // One phase of each animation: what it changes now, and the milliseconds
@@ -110,18 +99,12 @@ private:
     int LedPhase(const AppliedProfileStore& applied, LedRun& run);
     void EndBlink();
 
-    void Start(std::thread& slot, std::atomic<bool>& running, std::function<void()> body, std::function<int()> phase,
-        std::function<void()> done);
-    void JoinAll();
+    void Start(std::atomic<bool>& running, std::function<int()> phase, std::function<void()> done);
 
     Ui* const m_ui;
-    Clock* const m_clock;
 
-    // Guards the two thread objects and stopping; the threads themselves
-    // touch only the atomics above.
-    std::mutex m_threadsLock;
-    std::thread m_blinkThread;
-    std::thread m_ledThread;
+    // Guards the scheduler and stopping.
+    std::mutex m_lock;
     bool m_stopping = false;
     PhaseScheduler* m_scheduler = nullptr;
 };

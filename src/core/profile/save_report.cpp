@@ -86,17 +86,6 @@ void SaveFailureBatch::MessageBox(const std::string& text)
         m_target->MessageBox(text);
 }
 
-std::optional<std::string> SaveFailureBatch::OpenFileDialog(const std::string& filter, const std::string& defaultExt)
-{
-    return m_target ? m_target->OpenFileDialog(filter, defaultExt) : std::nullopt;
-}
-
-std::optional<std::string> SaveFailureBatch::SaveFileDialog(
-    const std::string& filter, const std::string& defaultExt, const std::string& fileName)
-{
-    return m_target ? m_target->SaveFileDialog(filter, defaultExt, fileName) : std::nullopt;
-}
-
 void SaveFailureBatch::Invalidate()
 {
     if (m_target)

@@ -33,9 +33,6 @@ public:
 
     void SaveFailed(const SaveFailure& failure) override;
     void MessageBox(const std::string& text) override;
-    std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
-    std::optional<std::string> SaveFileDialog(
-        const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
     void Invalidate() override;
     void RunOnWindowThread(std::function<void()> work) override;
 

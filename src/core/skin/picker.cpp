@@ -188,7 +188,6 @@ bool ChooseSubMenuRow(PickerState& picker, Profile& profile, int editEntry, int 
         return false;
     picker.lastSubMenuCode = code;
     AssignButtonFunction(profile, EditedButton(editEntry), code);
-    picker.closeRequested = true;
     return true;
 }
 

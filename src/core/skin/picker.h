@@ -42,7 +42,6 @@ struct PickerState {
     int subMenuRows = 0;                  // row count of the second level
     int subMenuLastHover = kPickerNoRow;  // the second level's hover row as of the last repaint request
     int lastSubMenuCode = 0;              // code of the last second-level choice
-    bool closeRequested = false;          // a second-level choice asks the main window to close the picker
 };
 
 // ---------------------------------------------------------------- geometry
@@ -101,8 +100,8 @@ std::string SubMenuRowLabel(const SkinLayout& skin, const MacroTable& macros, in
 // A release on first-level row: rows 1..6 give button editEntry - 16 that
 // code (primary-click rule included) and return true; the picker then closes.
 bool ChooseMenuRow(Profile& profile, int editEntry, int row);
-// A release on row of the group's second level: assigns its code, records it
-// in picker.lastSubMenuCode and sets picker.closeRequested. False (nothing
+// A release on row of the group's second level: assigns its code and records
+// it in picker.lastSubMenuCode; the picker then closes. False (nothing
 // changed) for a row the level does not have.
 bool ChooseSubMenuRow(PickerState& picker, Profile& profile, int editEntry, int group, int row, int rows);
 

@@ -33,6 +33,13 @@ WindowCommand Drag(int32_t x, int32_t y)
 {
     return {Kind::BeginDrag, false, x, y};
 }
+WindowCommand AskFile(
+    FileChoice choice, bool save, const char* filter, std::string defaultExt, std::string fileName = {})
+{
+    WindowCommand c{Kind::AskFile};
+    c.file = {choice, save, filter, std::move(defaultExt), std::move(fileName)};
+    return c;
+}
 
 void Append(WindowCommands& to, const WindowCommands& more)
 {
@@ -54,29 +61,28 @@ void MainPageDown(
     }
     Profile& profile = parts.profile;
     const int e = state.hoverMain;
-    if (e == 0) {
+    if (e == kMainSave) {
         SaveProfile(profile, parts.ports, parts.paths.configPath, profile.number);
         out.push_back(Repaint());
-    } else if (e == 10) {
-        Append(out, GoToPage(parts, state, 1));
-    } else if (e == 11) {
-        Append(out, GoToPage(parts, state, 2));
-    } else if (e == 14) {
-        state.notice = ImportProfile(profile, parts.ports);
-        if (!state.notice.empty())
-            out.push_back(Repaint());
-    } else if (e == 15) {
-        state.notice = ExportProfile(profile, parts.ports);
-    } else if (e >= 17 && e <= 22) {
+    } else if (e == kMainTabAdvanced) {
+        Append(out, GoToPage(parts, state, kPageAdvanced));
+    } else if (e == kMainTabColour) {
+        Append(out, GoToPage(parts, state, kPageColour));
+    } else if (e == kMainImport) {
+        out.push_back(AskFile(FileChoice::ImportProfile, false, kExchangeFileFilter, ""));
+    } else if (e == kMainExport) {
+        out.push_back(AskFile(
+            FileChoice::ExportProfile, true, kExchangeFileFilter, "ini", ExportFileNameOf(profile, parts.ports.texts)));
+    } else if (e >= kMainButtonFunctionFirst && e <= kMainButtonFunctionLast) {
         Append(out, OpenFunctionPicker(state, parts.skin, profile, e, windowOrigin));
-    } else if (e >= 27 && e <= 30) {
-        ToggleDpiLevelEnabled(profile, e - 27);
-    } else if (e == 32 || e == 33) {
-        SetWheelStatus(profile, e - 32);
-    } else if (e >= 41 && e <= 44) {
-        SelectDpiLevel(profile, e - 41);
-    } else if (e >= 45 && e <= 64) {
-        SetDpiStep(profile, (e - 45) / 5, DpiStepOfSliderEntry(e));
+    } else if (e >= kMainDpiEnableFirst && e <= kMainDpiEnableLast) {
+        ToggleDpiLevelEnabled(profile, e - kMainDpiEnableFirst);
+    } else if (e == kMainWheelOff || e == kMainWheelOn) {
+        SetWheelStatus(profile, e - kMainWheelOff);
+    } else if (e >= kMainDpiLevelFirst && e <= kMainDpiLevelLast) {
+        SelectDpiLevel(profile, e - kMainDpiLevelFirst);
+    } else if (e >= kMainDpiSliderFirst && e <= kMainDpiSliderLast) {
+        SetDpiStep(profile, (e - kMainDpiSliderFirst) / kDpiSliderSteps, DpiStepOfSliderEntry(e));
     } else if (e == kNoHit) {
         out.push_back(Drag(x, y));
     }
@@ -84,79 +90,58 @@ void MainPageDown(
 
 void AdvancedPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
-    if (state.hoverMain == 9) {
-        Append(out, GoToPage(parts, state, 0));
+    if (state.hoverMain == kMainTabMain) {
+        Append(out, GoToPage(parts, state, kPageMain));
         return;
     }
-    if (state.hoverMain == 11) {
-        Append(out, GoToPage(parts, state, 2));
+    if (state.hoverMain == kMainTabColour) {
+        Append(out, GoToPage(parts, state, kPageColour));
         return;
     }
-    Ui* ui = parts.ports.ui;
     switch (state.hoverAdvanced) {
-    case 0:
-        if (ui) {
-            if (auto path = ui->OpenFileDialog(kMacroFileFilter, "")) {
-                // A file that cannot be read would empty the working set,
-                // which is saved at once: the table stays as it is.
-                if (!ReadWholeFile(*parts.ports.files, *path)) {
-                    ui->MessageBox(Translated(parts.ports.texts, KVO_TR("MacroFile", "找不到配置文件")));
-                    break;
-                }
-                parts.macros.Load(parts.ports, *path);
-                // The loaded set is the working set from now on.
-                parts.macros.Save(parts.ports, parts.paths.macroFile);
-                out.push_back(Do(Kind::RefillMacroList));
-                out.push_back(Repaint());
-            }
-        }
+    case kAdvancedImport:
+        out.push_back(AskFile(FileChoice::LoadMacros, false, kMacroFileFilter, ""));
         break;
-    case 1:
-        if (ui) {
-            if (auto path = ui->SaveFileDialog(kMacroFileFilter, "dat"))
-                parts.macros.Save(parts.ports, *path);
-        }
+    case kAdvancedExport:
+        out.push_back(AskFile(FileChoice::SaveMacros, true, kMacroFileFilter, "dat"));
         break;
-    case 2:
+    case kAdvancedAddMacro:
         out.push_back(Do(Kind::AddMacro));
         break;
-    case 3:
+    case kAdvancedDeleteMacro:
         out.push_back(Do(Kind::DeleteMacro));
         break;
-    case 4:
+    case kAdvancedRecord:
         out.push_back(Do(Kind::ToggleRecording));
         break;
-    case 5:
+    case kAdvancedRepeatCount:
         out.push_back(Do(Kind::ApplyRepeatCount));
         break;
-    case 6:
+    case kAdvancedRepeatMode:
         out.push_back(Do(Kind::ToggleRepeatMode));
         break;
-    case 7:
+    case kAdvancedMacroMode2:
         ToggleMacroMode2(parts.profile);
-        break;
-    case 8:
-    case 9:
-    case 10:
-        SetDpiSpeed(parts.profile, state.hoverAdvanced);
         break;
     case kNoHit:
         if (state.hoverMain == kNoHit)
             out.push_back(Drag(x, y));
         break;
     default:
+        if (state.hoverAdvanced >= kAdvancedDpiSpeedFirst && state.hoverAdvanced <= kAdvancedDpiSpeedLast)
+            SetDpiSpeed(parts.profile, state.hoverAdvanced);
         break;
     }
 }
 
 void ColorPageDown(PointerParts& parts, PointerState& state, WindowCommands& out, int32_t x, int32_t y)
 {
-    if (state.hoverMain == 9) {
-        Append(out, GoToPage(parts, state, 0));
-    } else if (state.hoverMain == 10) {
-        Append(out, GoToPage(parts, state, 1));
-    } else if (state.hoverColor >= 0 && state.hoverColor <= 3) {
-        SetLedStatus(parts.profile, state.hoverColor);
+    if (state.hoverMain == kMainTabMain) {
+        Append(out, GoToPage(parts, state, kPageMain));
+    } else if (state.hoverMain == kMainTabAdvanced) {
+        Append(out, GoToPage(parts, state, kPageAdvanced));
+    } else if (state.hoverColor >= kColourLedFirst && state.hoverColor <= kColourLedLast) {
+        SetLedStatus(parts.profile, state.hoverColor - kColourLedFirst);
     } else if (state.hoverColor == kNoHit && state.hoverMain == kNoHit) {
         out.push_back(Drag(x, y));
     }
@@ -178,9 +163,9 @@ WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x,
 {
     const SkinLayout& skin = parts.skin;
     const int page = parts.animations.page.load();
-    state.hoverMain = HitTest(x, y, skin.mainRects, page == 0 ? 64 : 16);
-    state.hoverColor = HitTest(x, y, skin.colorRects, 4);
-    state.hoverAdvanced = HitTest(x, y, skin.advancedRects, 11);
+    state.hoverMain = HitTest(x, y, skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast);
+    state.hoverColor = HitTest(x, y, skin.colorRects, kColourHoverLast);
+    state.hoverAdvanced = HitTest(x, y, skin.advancedRects, kAdvancedHoverLast);
 
     // Every table is tested whatever the page, so a hidden page's entry can
     // cause a repaint too; each change repaints at once.
@@ -189,7 +174,7 @@ WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x,
         {&state.hoverColor, &state.lastHoverColor}, {&state.hoverAdvanced, &state.lastHoverAdvanced}};
     for (const auto& [hover, last] : pairs) {
         if (*hover != *last) {
-            out.push_back(Repaint(page == 1));
+            out.push_back(Repaint(page == kPageAdvanced));
             out.push_back(Do(Kind::RepaintNow));
             *last = *hover;
         }
@@ -209,13 +194,13 @@ WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int3
         out.push_back(Repaint());
     }
     switch (parts.animations.page.load()) {
-    case 0:
+    case kPageMain:
         MainPageDown(parts, state, out, x, y, windowOrigin);
         break;
-    case 1:
+    case kPageAdvanced:
         AdvancedPageDown(parts, state, out, x, y);
         break;
-    case 2:
+    case kPageColour:
         ColorPageDown(parts, state, out, x, y);
         break;
     default:
@@ -230,7 +215,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
     WindowCommands out{Repaint()};
     // The entry under the pointer at release decides, whatever the press was on.
     const int e = state.hoverMain;
-    if (e == 2) {
+    if (e == kMainCancel) {
         state.hoverMain = kNoHit;
         // Back to the profile as the mouse holds it, keeping the current level;
         // that profile becomes the one shown and saved, so a save after the
@@ -242,11 +227,11 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
             parts.profile.number = applied->number;
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
-    } else if (e == 3) {
+    } else if (e == kMainApply) {
         if (ApplyProfile(ForApply(parts), RunClick::Ask).startBlink)
-            parts.animations.StartBlinkThread(parts.handover);
-    } else if (e >= 4 && e <= 8) {
-        state.pendingProfile = e - 3;
+            parts.animations.StartBlink(parts.handover);
+    } else if (e >= kMainProfileFirst && e <= kMainProfileLast) {
+        state.pendingProfile = e - kMainProfileFirst + 1;
         if (HasUnsavedEdits(parts)) {
             // The question takes the pointer away; nothing stays highlighted under it.
             state.hoverMain = kNoHit;
@@ -255,13 +240,13 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
         } else {
             Append(out, UnsavedEditsAnswered(parts, state, UnsavedAnswer::Discard));
         }
-    } else if (e == 12) {
+    } else if (e == kMainMinimise) {
         state.hoverMain = kNoHit;
         out.push_back(Do(Kind::Minimize));
-    } else if (e == 13) {
+    } else if (e == kMainHide) {
         state.hoverMain = kNoHit;
         out.push_back(Do(Kind::HideToTray));
-    } else if (e == 16) {
+    } else if (e == kMainReset) {
         // The question takes the pointer away; nothing stays highlighted under it.
         state.hoverMain = kNoHit;
         out.push_back(Repaint());
@@ -275,10 +260,41 @@ WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
     if (!proceed)
         return {};
     if (ResetToDefaults(ForApply(parts)).startBlink)
-        parts.animations.StartBlinkThread(parts.handover);
+        parts.animations.StartBlink(parts.handover);
     // The factory macros replaced the table; the list must follow while it shows.
-    if (parts.animations.page.load() == 1)
+    if (parts.animations.page.load() == kPageAdvanced)
         return {Do(Kind::RefillMacroList), Repaint()};
+    return {};
+}
+
+WindowCommands FileChosen(
+    PointerParts& parts, PointerState& state, FileChoice choice, const std::optional<std::string>& path)
+{
+    if (!path)
+        return {};
+    switch (choice) {
+    case FileChoice::LoadMacros:
+        // A file that cannot be read would empty the working set, which is
+        // saved at once: the table stays as it is.
+        if (!ReadWholeFile(*parts.ports.files, *path)) {
+            if (Ui* ui = parts.ports.ui)
+                ui->MessageBox(Translated(parts.ports.texts, KVO_TR("MacroFile", "找不到配置文件")));
+            return {};
+        }
+        parts.macros.Load(parts.ports, *path);
+        // The loaded set is the working set from now on.
+        parts.macros.Save(parts.ports, parts.paths.macroFile);
+        return {Do(Kind::RefillMacroList), Repaint()};
+    case FileChoice::SaveMacros:
+        parts.macros.Save(parts.ports, *path);
+        return {};
+    case FileChoice::ImportProfile:
+        state.notice = ImportExportedProfile(parts.profile, parts.ports, *path);
+        return {Repaint()};
+    case FileChoice::ExportProfile:
+        state.notice = ExportProfileTo(parts.profile, parts.ports, *path);
+        return {Repaint()};
+    }
     return {};
 }
 
@@ -316,20 +332,20 @@ WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
 {
     Animations& animations = parts.animations;
     const int from = animations.page.load();
-    if (page == from || page < 0 || page > 2)
+    if (page == from || page < kPageMain || page > kPageColour)
         return {};
-    if (page == 1) {
-        animations.page.store(1);
+    if (page == kPageAdvanced) {
+        animations.page.store(kPageAdvanced);
         return {Repaint(true), Do(Kind::CreateChildControls), Do(Kind::RepaintNow), Do(Kind::RefillMacroList),
             Do(Kind::RepaintNow)};
     }
     animations.page.store(page);
-    if (page == 0)
-        animations.StartBlinkThread(parts.handover);
+    if (page == kPageMain)
+        animations.StartBlink(parts.handover);
     else
-        animations.StartLedPreviewThread(parts.applied);
+        animations.StartLedPreview(parts.applied);
     WindowCommands out;
-    if (from == 1)
+    if (from == kPageAdvanced)
         out.push_back(Do(Kind::DestroyChildControls));
     out.push_back(Repaint());
     return out;
@@ -338,10 +354,10 @@ WindowCommands GoToPage(PointerParts& parts, PointerState&, int page)
 WindowCommands OpenFunctionPicker(
     PointerState& state, const SkinLayout& skin, const Profile& profile, int entry, PopupPoint windowOrigin)
 {
-    if (entry < 17 || entry > 22)
+    if (entry < kMainButtonFunctionFirst || entry > kMainButtonFunctionLast)
         return {};
     state.editEntry = entry;
-    const int button = entry - 16;
+    const int button = entry - kMainButtonFunctionFirst + 1;
     const SkinRect& r = skin.mainRects[static_cast<size_t>(entry)];
     // In 64 bits: a hand-edited place far out must not overflow.
     auto clamp32 = [](int64_t v) {
@@ -353,7 +369,7 @@ WindowCommands OpenFunctionPicker(
     // Changing the last primary-click button could leave the user without one.
     bool otherPrimary = false;
     for (int b = 1; b <= BUTTON_COUNT; ++b) {
-        if (b != button && profile.buttonFunctions[static_cast<size_t>(b)] == 1)
+        if (b != button && profile.buttonFunctions[static_cast<size_t>(b)] == FUNC_PRIMARY_CLICK)
             otherPrimary = true;
     }
     if (!otherPrimary)

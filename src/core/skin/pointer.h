@@ -2,8 +2,10 @@
 // the hover and pressed state that painting shows, the three page tables of
 // actions on button down and up, and the page switch. The core decides and
 // returns what only a window can do (repaint, child controls, drag, minimise,
-// hide, the picker and the two questions) as a list of commands, which the
-// window carries out in order.
+// hide, the picker, the questions and the file dialogs) as a list of
+// commands, which the window carries out in order; the answer to a question
+// or a dialog goes to the rule's continuation, whose commands run in its
+// place.
 #pragma once
 
 #include "core/skin/picker.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +35,7 @@ struct PopupPoint {
 };
 
 // The window's pointer, page and picker state, owned by the main window and
-// touched only by its thread (the page itself, which the animation threads
+// touched only by its thread (the page itself, which the animations
 // read, is Animations::page in core/engine/animation.h).
 struct PointerState {
     int hoverMain = kNoHit;
@@ -51,6 +54,27 @@ struct PointerState {
     int pendingProfile = 0;
     // The status line's word on the last import or export, until the next press.
     std::string notice;
+};
+
+// The files the window's file dialogs choose.
+enum class FileChoice {
+    LoadMacros,     // a macro file to load as the working set
+    SaveMacros,     // where to save a copy of the macros
+    ImportProfile,  // an exported profile to show
+    ExportProfile,  // where to export the profile shown
+};
+
+// A file dialog the window shows: an open dialog, or a save dialog offering
+// fileName. filter is Qt-style ("宏文件 (*.dat)"), a source text of the
+// "FileDialog" context that the shell translates; defaultExt is added to a
+// name typed without one.
+struct FileRequest {
+    FileChoice choice = FileChoice::LoadMacros;
+    bool save = false;
+    std::string filter;
+    std::string defaultExt;
+    std::string fileName;
+    bool operator==(const FileRequest&) const = default;
 };
 
 // One thing the window does for the pointer work.
@@ -83,6 +107,9 @@ struct WindowCommand {
         // The question before another profile replaces edits nobody saved;
         // the answer goes to UnsavedEditsAnswered.
         AskUnsavedEdits,
+        // The file dialog of WindowCommand::file; the path chosen (or none on
+        // cancel) goes to FileChosen.
+        AskFile,
         // The advanced page's editing commands, which read the child controls.
         AddMacro,
         DeleteMacro,
@@ -94,6 +121,7 @@ struct WindowCommand {
     bool paintRegionOnly = false;  // Repaint
     int32_t x = 0;                 // BeginDrag
     int32_t y = 0;
+    FileRequest file{};  // AskFile
     bool operator==(const WindowCommand&) const = default;
 };
 using WindowCommands = std::vector<WindowCommand>;
@@ -124,7 +152,7 @@ WindowCommands MoveTo(const PointerParts& parts, PointerState& state, int32_t x,
 WindowCommands PressAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y, PopupPoint windowOrigin);
 WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t x, int32_t y);
 
-// Switches to page 0, 1 or 2 with its child controls and animation thread.
+// Switches to page 0, 1 or 2 with its child controls and animation.
 WindowCommands GoToPage(PointerParts& parts, PointerState& state, int page);
 // Main entries 17 to 22: the warning when needed (the edited button is the
 // last primary click of profile), then the picker under the entry's place in
@@ -135,6 +163,10 @@ WindowCommands OpenFunctionPicker(
 WindowCommands WarningAnswered(PointerState& state, WarningAnswer answer);
 // The rest of the reset entry once the question answered: true resets.
 WindowCommands ResetAnswered(PointerParts& parts, PointerState& state, bool proceed);
+// The rest of an import or export entry once its file dialog answered: path
+// is the file chosen, none when the dialog was cancelled (nothing changes).
+WindowCommands FileChosen(
+    PointerParts& parts, PointerState& state, FileChoice choice, const std::optional<std::string>& path);
 
 // The answers to the question about edits nobody saved.
 enum class UnsavedAnswer {

@@ -7,12 +7,9 @@
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
-#include "shell/app/dark_style.h"
+#include "shell/app/dialogs.h"
 #include "shell/app/key_recorder.h"
-#include "shell/app/question_box.h"
 #include "shell/controls/editable_list_box.h"
-#include "shell/controls/menus.h"
-#include "shell/controls/popup_menu.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -101,8 +98,9 @@ QString DeleteMacroQuestion(const QString& macroName, const std::vector<ProfileB
 
 }  // namespace
 
-AdvancedPage::AdvancedPage(Program& program, QWidget* window, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window), m_recorder(std::make_unique<KeyRecorder>(program, window))
+AdvancedPage::AdvancedPage(Program& program, QWidget* window, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), m_program(program), m_window(window), m_dialogs(dialogs),
+      m_recorder(std::make_unique<KeyRecorder>(program, window))
 {
     m_recorder->addEventLine = [this](int m, int j) { AddEventLine(m, j); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -133,11 +131,6 @@ void AdvancedPage::AttachControls(
     }
 }
 
-void AdvancedPage::SetMacroMenu(PopupMenu* menu)
-{
-    m_menu = menu;
-}
-
 bool AdvancedPage::PageShows() const
 {
     return m_program.animations.page.load() == kPageAdvanced && m_listEvents;
@@ -155,14 +148,6 @@ void AdvancedPage::SaveMacros()
     if (m_program.recorder.recording)
         return;
     m_program.macros.Save(m_program.ports, m_program.paths.macroFile);
-}
-
-void AdvancedPage::FaceChanged()
-{
-    if (faceChanged)
-        faceChanged();
-    else if (m_window)
-        m_window->update();
 }
 
 // ---------------------------------------------------------------- lists
@@ -228,7 +213,7 @@ void AdvancedPage::ShowMacroEvents(int m)
         lines << ToQString(event.eventLine);
     }
     if (n > 0)
-        FaceChanged();
+        emit faceChanged();
     if (m_listEvents) {
         // The list shows the lines from its top, as if made anew; it is made
         // anew only when they differ (each entry of the page shows them again).
@@ -265,7 +250,7 @@ void AdvancedPage::AddEventLine(int m, int j)
         ++m_program.macroEdit.keyDownCount;
     else if (lines.counter == EventCounter::KeyUp)
         ++m_program.macroEdit.keyUpCount;
-    FaceChanged();
+    emit faceChanged();
     if (!m_listEvents)
         return;
     if (lines.delayLine)
@@ -304,7 +289,7 @@ void AdvancedPage::AddMacro()
     // The counters count the lines of the event list, now empty.
     m_program.macroEdit.keyDownCount = 0;
     m_program.macroEdit.keyUpCount = 0;
-    FaceChanged();
+    emit faceChanged();
     {
         const QSignalBlocker quiet(m_listMacros);
         // The line shows the name as the record holds it (at most 19 units).
@@ -325,7 +310,7 @@ void AdvancedPage::DeleteMacro()
         = ButtonsPlayingMacro(m_program.ports, m_program.paths.configPath, m_program.profile, j);
     if (!users.empty()) {
         const QString question = DeleteMacroQuestion(m_listMacros->item(j)->text(), users);
-        if (!(deleteQuestion ? deleteQuestion(question) : AskToProceed(m_window, question, tr("删除(&D)"))))
+        if (!m_dialogs.ConfirmMacroDelete(m_window, question))
             return;
     }
     if (!DeleteMacroKeepingButtons(m_program.macros, m_program.profile, m_program.ports, m_program.paths, j))
@@ -373,7 +358,7 @@ void AdvancedPage::ToggleRecording()
     if (change == RecordingChange::Stopped)
         SaveMacros();
     if (change != RecordingChange::None)
-        FaceChanged();  // the record button reads "停止" or "录制" again
+        emit faceChanged();  // the record button reads "停止" or "录制" again
 }
 
 void AdvancedPage::StopRecording()
@@ -402,7 +387,7 @@ void AdvancedPage::ToggleRepeatMode()
         m_editRepeat->setText(ToQString(box.text));
         m_editRepeat->setEnabled(box.enabled);
     }
-    FaceChanged();  // the button looks pressed while the mode is 1
+    emit faceChanged();  // the button looks pressed while the mode is 1
 }
 
 // ---------------------------------------------------------------- context menu
@@ -419,19 +404,8 @@ void AdvancedPage::OpenEventContextMenu(const QPoint& globalPos)
         rect.top(), rect.contains(globalPos), count);
     SelectRow(m_listEvents, m_program.macroEdit.eventRow);
     MenuCommand command = MenuCommand::None;
-    if (show) {
-        if (trackMenuHook) {
-            command = trackMenuHook(globalPos);
-        } else {
-            if (!m_menu) {
-                m_ownMenu = std::make_unique<PopupMenu>();
-                m_ownMenu->Load(EventListMenu());
-                m_ownMenu->SetStyleSheet(DarkStyleSheet());
-                m_menu = m_ownMenu.get();
-            }
-            command = m_menu->Choose(0, globalPos);
-        }
-    }
+    if (show)
+        command = m_dialogs.ChooseEventCommand(m_window, globalPos);
     // The page may have been left while the menu was open.
     EndEventContextMenu(m_program.macroEdit, m_listEvents ? m_listEvents->SelectedLine() : -1, MacroListSelection());
     if (command != MenuCommand::None)

@@ -17,12 +17,11 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
+class Dialogs;
 class EditableListBox;
 class KeyRecorder;
-class PopupMenu;
 class QLineEdit;
 class QListWidget;
 class QWidget;
@@ -32,9 +31,10 @@ class AdvancedPage : public QObject {
     Q_OBJECT
 public:
     // program holds the macro table, the recorder and the editor state the
-    // page works on. window is the main window: it owns the context menu, its
-    // key events are the recorder's and its right-button releases open the menu.
-    AdvancedPage(Program& program, QWidget* window, QObject* parent = nullptr);
+    // page works on. window is the main window: it owns the page's questions
+    // and context menu (asked through dialogs), its key events are the
+    // recorder's and its right-button releases open the menu.
+    AdvancedPage(Program& program, QWidget* window, Dialogs& dialogs, QObject* parent = nullptr);
     ~AdvancedPage() override;
 
     // The page's controls were created (null ones: the page is left).
@@ -43,10 +43,6 @@ public:
     // The page was left: its controls stay, hidden, and a delay edit that was
     // open is dropped unapplied.
     void PageLeft() { m_delayEditOpen = false; }
-    // The context menu (menu 154). Without one the page loads
-    // its own on first use.
-    void SetMacroMenu(PopupMenu* menu);
-
     // Page entered, macro file loaded, factory reset.
     void RefillMacroList();
     // The macro list's selection changed.
@@ -78,17 +74,10 @@ public:
 
     KeyRecorder& Recorder() { return *m_recorder; }
 
+signals:
     // The window's face may show something else now (the key counters, the
-    // record and repeat-mode buttons). The main window repaints only what
-    // changed; without a hook the whole window is repainted.
-    std::function<void()> faceChanged;
-
-    // Tests answer the question before a macro that buttons play is deleted
-    // here instead of the modal box (true: delete).
-    std::function<bool(const QString& question)> deleteQuestion;
-
-    // Tests choose the menu command here instead of the modal menu (None: none).
-    std::function<MenuCommand(const QPoint& globalPos)> trackMenuHook;
+    // record and repeat-mode buttons); the main window repaints what changed.
+    void faceChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,16 +88,14 @@ private:
     // Every completed change of the table goes to the working macro file at
     // once; while a recording runs, its stop saves them all.
     void SaveMacros();
-    void FaceChanged();
 
     Program& m_program;
     QPointer<QWidget> m_window;
+    Dialogs& m_dialogs;
     QPointer<QLineEdit> m_editRepeat;
     QPointer<QLineEdit> m_editMacroName;
     QPointer<QListWidget> m_listMacros;
     QPointer<EditableListBox> m_listEvents;
-    QPointer<PopupMenu> m_menu;
-    std::unique_ptr<PopupMenu> m_ownMenu;
     std::unique_ptr<KeyRecorder> m_recorder;
     // An edit of a delay line opened by the modify-delay command is open;
     // edits opened otherwise (Ctrl+A typed into the list) are not applied.

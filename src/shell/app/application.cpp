@@ -15,6 +15,7 @@
 #include "shell/app/main_window.h"
 #include "shell/app/power_watcher.h"
 #include "shell/app/profile_follower.h"
+#include "shell/app/qt_dialogs.h"
 #include "shell/app/qt_log.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
@@ -204,7 +205,8 @@ int Application::Run()
     InputSinkChoice input = CreateInputSink(m_options.input, m_options.uinputPath, wayland, &translations);
     LinuxSystemShell shell({}, PointerSpeedPlaceOf(wayland, std::getenv("XDG_CURRENT_DESKTOP")));
     SystemClock clock;
-    QtUi ui(&translations);
+    QtDialogs dialogs;
+    QtUi ui(dialogs, &translations);
     LinuxFileSystem files;
     QtLog log(m_options.verbose);
     Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log, &translations});
@@ -251,7 +253,8 @@ int Application::Run()
         });
         // The profile follows the program in front when the user's rules say so.
         ProfileFollower follower(program, dialog, wayland);
-        dialog.openProgramRules = [&follower, &dialog] { follower.EditRules(&dialog); };
+        QObject::connect(
+            &dialog, &MainWindow::programRulesAsked, &follower, [&follower, &dialog] { follower.EditRules(&dialog); });
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::ResumeAfterSleep);
         // Sleep is watched once the start-up is through, not in the way of
@@ -288,7 +291,6 @@ int Application::Run()
             exitCode = 1;
         }
         guard.SetRequestHandler(nullptr);
-        dialog.openProgramRules = nullptr;
         follower.Stop();
         dialog.ShutDownWorkersForExit();
         transport->SetChangeCallback(nullptr);

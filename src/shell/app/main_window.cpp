@@ -99,10 +99,10 @@ MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
     m_keys = new WindowKeys(*this);
     InstallAccessibility();
     setWindowIcon(ProgramIcon());
-    m_advanced = new AdvancedPage(m_program, this, this);
+    m_advanced = new AdvancedPage(m_program, this, m_ui.WindowDialogs(), this);
     // A refill adds its lines one by one: one look at the face on the next
     // turn repaints only what they changed (the key counters), not the window.
-    m_advanced->faceChanged = [this] {
+    connect(m_advanced, &AdvancedPage::faceChanged, this, [this] {
         if (m_faceRefreshQueued)
             return;
         m_faceRefreshQueued = true;
@@ -113,7 +113,7 @@ MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
                 RefreshFace();
             },
             Qt::QueuedConnection);
-    };
+    });
     m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
     // A worker's request already woke this thread: painting at once spares
@@ -140,7 +140,7 @@ bool MainWindow::Start(bool waitForMouse)
     m_listener.Start();
     m_action.Start();
     m_workersStarted = true;
-    m_program.animations.StartBlinkThread(m_program.handover);
+    m_program.animations.StartBlink(m_program.handover);
 
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
@@ -163,10 +163,6 @@ bool MainWindow::Start(bool waitForMouse)
     m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
-    m_menuMacro = std::make_unique<PopupMenu>();
-    m_menuMacro->Load(EventListMenu());
-    m_menuMacro->SetStyleSheet(DarkStyleSheet());
-    m_advanced->SetMacroMenu(m_menuMacro.get());
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
 
     if (!m_program.device.Open()) {
@@ -202,7 +198,7 @@ void MainWindow::FinishStartUp()
     m_startApplyPending = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
     // After the first frame, which the icon would only delay.
     ShowTrayIcon();
@@ -315,8 +311,6 @@ void MainWindow::RefreshFace(bool now)
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
-    // A choice in the picker's second level asks the first level to close.
-    ClosePickerIfAsked(m_program.picker, m_pickerWindows);
     // State changed without a request (or this is an expose): the kept image
     // follows first, and what changed outside this paint is asked for.
     RefreshFace();
@@ -433,7 +427,7 @@ void MainWindow::AwaitedMouseArrived()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
     emit startUpFinished();
 }
@@ -457,7 +451,7 @@ void MainWindow::MouseArrived()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ResendAppliedProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     RefreshFace();
 }
 
@@ -471,7 +465,7 @@ void MainWindow::StopWorkers()
         m_action.Stop();
         m_workersStarted = false;
     }
-    m_program.animations.StopThreads();
+    m_program.animations.Stop();
 }
 
 void MainWindow::EndWindow(int exitCode)

@@ -29,7 +29,6 @@
 #include <string>
 
 class AdvancedPage;
-class PopupMenu;
 class QAction;
 class QMenu;
 class QtUi;
@@ -128,14 +127,6 @@ public:
     QListWidget* ListMacros() const { return m_controlsShown ? m_listMacros : nullptr; }
     EditableListBox* ListEvents() const { return m_controlsShown ? m_listEvents : nullptr; }
 
-    // Opens the dialog of the profiles that follow the program in front
-    // (the tray menu's and the window menu's item); none: no item works.
-    std::function<void()> openProgramRules;
-
-    // Tests answer the reset question and the one about unsaved edits here
-    // instead of the modal boxes.
-    std::function<bool()> resetQuestion;
-    std::function<UnsavedAnswer()> unsavedEditsQuestion;
     // The advanced page's macro editing.
     AdvancedPage& Advanced() { return *m_advanced; }
 
@@ -159,6 +150,9 @@ signals:
     // The start-up's profile went to the mouse (after the first frame, or at
     // once in the background).
     void startUpFinished();
+    // The tray menu's or the window menu's item asks for the dialog of the
+    // profiles that follow the program in front.
+    void programRulesAsked();
 
 protected:
     bool event(QEvent* event) override;
@@ -202,7 +196,6 @@ private:
     void DestroyChildControls();
     PopupPoint WindowOrigin();
     PickerContext Picker();
-    bool ConfirmReset();
     // Save, discard or cancel: the question about the edits nobody saved.
     UnsavedAnswer AskAboutUnsavedEdits();
 
@@ -231,7 +224,6 @@ private:
     QAction* m_trayLoginStart = nullptr;
     QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
     uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
-    std::unique_ptr<PopupMenu> m_menuMacro;
     AdvancedPage* m_advanced = nullptr;
 
     QPointer<QLineEdit> m_editRepeat;

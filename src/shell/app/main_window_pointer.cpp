@@ -6,7 +6,6 @@
 #include "core/skin/skin_files.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/qt_ui.h"
-#include "shell/app/question_box.h"
 #include "shell/app/window_keys.h"
 #include "shell/controls/popup_menu.h"
 #include "shell/dialogs/picker_levels.h"
@@ -185,12 +184,18 @@ void MainWindow::ExecuteOne(const WindowCommand& c)
         break;
     case Kind::AskReset: {
         PointerParts parts = Parts();
-        Execute(ResetAnswered(parts, m_pointer, ConfirmReset()));
+        Execute(ResetAnswered(parts, m_pointer, m_ui.WindowDialogs().ConfirmReset(this)));
         break;
     }
     case Kind::AskUnsavedEdits: {
         PointerParts parts = Parts();
         Execute(UnsavedEditsAnswered(parts, m_pointer, AskAboutUnsavedEdits()));
+        break;
+    }
+    case Kind::AskFile: {
+        const std::optional<std::string> path = m_ui.ChooseFile(c.file);
+        PointerParts parts = Parts();
+        Execute(FileChosen(parts, m_pointer, c.file.choice, path));
         break;
     }
     case Kind::AddMacro:
@@ -232,17 +237,10 @@ UnsavedAnswer MainWindow::AskAboutUnsavedEdits()
 {
     if (m_askingAboutEdits)
         return UnsavedAnswer::Cancel;
-    if (unsavedEditsQuestion)
-        return unsavedEditsQuestion();
     m_askingAboutEdits = true;
-    // Return saves: nothing is lost by the key pressed without looking.
-    const int answer = AskQuestion(this, tr("配置 %1 有未保存的修改。\n是否保存？").arg(m_program.profile.number),
-        {{tr("保存(&S)"), QMessageBox::AcceptRole}, {tr("不保存(&D)"), QMessageBox::DestructiveRole},
-            {CancelAnswerLabel(), QMessageBox::RejectRole}},
-        0, 2);
+    const UnsavedAnswer answer = m_ui.WindowDialogs().AskAboutUnsavedEdits(this, m_program.profile.number);
     m_askingAboutEdits = false;
-    constexpr UnsavedAnswer answers[] = {UnsavedAnswer::Save, UnsavedAnswer::Discard, UnsavedAnswer::Cancel};
-    return answers[answer];
+    return answer;
 }
 
 bool MainWindow::SettleUnsavedEditsAskingFirst()
@@ -257,13 +255,4 @@ void MainWindow::CloseAfterAsking()
 {
     if (!m_shutDown && SettleUnsavedEditsAskingFirst())
         ShutDown();
-}
-
-bool MainWindow::ConfirmReset()
-{
-    if (resetQuestion)
-        return resetQuestion();
-    // Cancel is the default: Return and Esc keep the user's profiles.
-    return AskToProceed(this, tr("恢复默认将改写全部5个配置和宏文件 Macro.dat，当前的设置和宏将丢失。\n是否继续？"),
-        tr("继续(&C)"), tr("恢复默认"));
 }

@@ -156,12 +156,7 @@ QAction* MainWindow::AddSettingsItems(QMenu& menu)
     loginStart->setChecked(LoginStartEnabled());
     connect(loginStart, &QAction::triggered, this, &MainWindow::SetLoginStartEnabled, Qt::QueuedConnection);
     menu.addAction(
-        tr("按程序切换配置(&P)..."), this,
-        [this] {
-            if (openProgramRules)
-                openProgramRules();
-        },
-        Qt::QueuedConnection);
+        tr("按程序切换配置(&P)..."), this, [this] { emit programRulesAsked(); }, Qt::QueuedConnection);
     return loginStart;
 }
 
@@ -266,7 +261,7 @@ void MainWindow::ApplyTrayProfile(int number)
     request.profile = number;
     const RemoteOutcome outcome = CarryOutRequest(request, ApplyPartsOf(m_program), {});
     if (outcome.startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     if (!outcome.answer.ok || !outcome.answer.text.empty())
         m_ui.MessageBox(outcome.answer.text);
     UpdateTrayToolTip();
@@ -313,7 +308,7 @@ void MainWindow::ExitFromTray()
 void MainWindow::ResumeAfterSleep()
 {
     if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
 }
 
 void MainWindow::ShowAbout()

@@ -77,7 +77,7 @@ void ProfileFollower::ActiveProgramChanged(const ActiveProgram& program)
         return;
     const FollowOutcome outcome = FollowActiveProgram(m_rules, program, ApplyPartsOf(m_program));
     if (outcome.startBlink)
-        m_program.animations.StartBlinkThread(m_program.handover);
+        m_program.animations.StartBlink(m_program.handover);
     LogLine(m_program.ports.log, "apply", LogLevel::Debug,
         "in front: " + program.wmClass + " " + program.executable + " -> profile " + std::to_string(outcome.profile));
     const std::string notice = FollowNotice(m_program.ports.texts, outcome);

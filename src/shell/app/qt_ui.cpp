@@ -1,12 +1,8 @@
 #include "shell/app/qt_ui.h"
 
 #include "core/profile/save_report.h"
-#include "shell/app/dark_style.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
@@ -14,7 +10,7 @@
 
 #include <memory>
 
-QtUi::QtUi(const Texts* texts, QObject* parent) : QObject(parent), m_texts(texts)
+QtUi::QtUi(Dialogs& dialogs, const Texts* texts, QObject* parent) : QObject(parent), m_dialogs(dialogs), m_texts(texts)
 { }
 
 void QtUi::SetWindow(QWidget* window)
@@ -65,21 +61,10 @@ void QtUi::ReleaseWaiters()
     m_waitCv.notify_all();
 }
 
-void QtUi::ShowMessage(const QString& message)
-{
-    if (messageHook) {
-        messageHook(message);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok, m_window.data());
-    StyleMessageBox(box);
-    box.exec();
-}
-
 void QtUi::MessageBox(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
-    RunOnGuiThread([&] { ShowMessage(message); });
+    RunOnGuiThread([&] { m_dialogs.ShowMessage(m_window.data(), message); });
 }
 
 void QtUi::SaveFailed(const SaveFailure& failure)
@@ -88,49 +73,24 @@ void QtUi::SaveFailed(const SaveFailure& failure)
     RunOnGuiThread([&] {
         if (!m_openSaveFailures.insert(message).second)
             return;
-        ShowMessage(message);
+        m_dialogs.ShowMessage(m_window.data(), message);
         m_openSaveFailures.erase(message);
     });
 }
 
-std::optional<std::string> QtUi::FileDialog(
-    bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName)
+std::optional<std::string> QtUi::ChooseFile(const FileRequest& request)
 {
-    std::optional<std::string> result;
+    FileQuestion question;
+    question.save = request.save;
     // The core names its filters in the source language.
-    const QString qfilter = QCoreApplication::translate("FileDialog", filter.c_str());
-    RunOnGuiThread([&] {
-        if (fileDialogHook) {
-            result = fileDialogHook(save, qfilter);
-            return;
-        }
-        // A folder that is not there would be taken for a file name in its parent.
-        const QString folder = QFileInfo(m_startFolder).isDir() ? m_startFolder : QDir::homePath();
-        QFileDialog dialog(m_window.data(), QString(), folder, qfilter);
-        // Qt's own dialog, so that the program's dark style reaches it.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        StyleFileDialog(dialog);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!defaultExt.empty())
-            dialog.setDefaultSuffix(QString::fromStdString(defaultExt));
-        if (!fileName.empty())
-            dialog.selectFile(QString::fromStdString(fileName));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            result = dialog.selectedFiles().first().toStdString();
-    });
-    return result;
-}
-
-std::optional<std::string> QtUi::OpenFileDialog(const std::string& filter, const std::string& defaultExt)
-{
-    return FileDialog(false, filter, defaultExt);
-}
-
-std::optional<std::string> QtUi::SaveFileDialog(
-    const std::string& filter, const std::string& defaultExt, const std::string& fileName)
-{
-    return FileDialog(true, filter, defaultExt, fileName);
+    question.filter = QCoreApplication::translate("FileDialog", request.filter.c_str());
+    question.defaultSuffix = QString::fromStdString(request.defaultExt);
+    question.fileName = QString::fromStdString(request.fileName);
+    question.folder = m_startFolder;
+    const std::optional<QString> path = m_dialogs.ChooseFile(m_window.data(), question);
+    if (!path)
+        return std::nullopt;
+    return path->toStdString();
 }
 
 void QtUi::Invalidate()

@@ -1,9 +1,11 @@
-// The Ui port on Qt: message boxes and file dialogs owned by the main window,
-// and repaint requests that are safe from any thread.
+// The Ui port on Qt: message boxes owned by the main window (asked through
+// the window's Dialogs), repaint requests and work handed to the window
+// thread, safe from any thread.
 #pragma once
 
 #include "core/engine/animation.h"
 #include "core/ports.h"
+#include "shell/app/dialogs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,8 +24,9 @@ class QTimer;
 class QtUi : public QObject, public Ui {
     Q_OBJECT
 public:
-    // texts: the language of the save failures' messages (null: the source texts).
-    explicit QtUi(const Texts* texts = nullptr, QObject* parent = nullptr);
+    // dialogs asks the user (the program's QtDialogs, a test's fake); texts:
+    // the language of the save failures' messages (null: the source texts).
+    explicit QtUi(Dialogs& dialogs, const Texts* texts = nullptr, QObject* parent = nullptr);
 
     void SetWindow(QWidget* window);
     // What a repaint request does on the window thread; without one the whole
@@ -31,15 +34,17 @@ public:
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
     // Folder the file dialogs start in; the home folder while it does not exist.
     void SetStartFolder(const QString& folder) { m_startFolder = folder; }
+    // The window's questions and dialogs.
+    Dialogs& WindowDialogs() { return m_dialogs; }
+    // The file dialog a window rule asked for, in the start folder, owned by
+    // the window (its thread only); nullopt when the user cancels.
+    std::optional<std::string> ChooseFile(const FileRequest& request);
 
     void MessageBox(const std::string& text) override;
     // A burst of the same failure (DPI presses against a read-only file)
     // gives one box, not a queue of them: while a message is open, the same
     // message is not shown again; once it is closed, it is.
     void SaveFailed(const SaveFailure& failure) override;
-    std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& defaultExt) override;
-    std::optional<std::string> SaveFileDialog(
-        const std::string& filter, const std::string& defaultExt, const std::string& fileName) override;
     void Invalidate() override;
     void RunOnWindowThread(std::function<void()> work) override;
 
@@ -47,24 +52,17 @@ public:
     // the window thread, which is about to join those threads.
     void ReleaseWaiters();
 
-    // Tests replace the modal dialogs with these (they run on the window's thread).
-    std::function<void(const QString& text)> messageHook;
-    std::function<std::optional<std::string>(bool save, const QString& filter)> fileDialogHook;
-
 private:
-    std::optional<std::string> FileDialog(
-        bool save, const std::string& filter, const std::string& defaultExt, const std::string& fileName = {});
     void RunOnGuiThread(const std::function<void()>& work);
-    // On the window thread.
-    void ShowMessage(const QString& message);
 
+    Dialogs& m_dialogs;
     QPointer<QWidget> m_window;
     std::function<void()> m_refresh;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCv;
     bool m_closing = false;
     QString m_startFolder;
-    const Texts* m_texts;
+    const Texts* m_texts = nullptr;
     // Window thread: the save failures' messages open right now.
     std::set<QString> m_openSaveFailures;
 };

@@ -154,6 +154,6 @@ std::string AnswerScriptRequest(
     const RemoteOutcome outcome = CarryOutRequest(*request, WithPorts(ApplyPartsOf(program), ports),
         {NamerOf(program, names), program.followNotice, &program.reactionTimes});
     if (outcome.startBlink)
-        program.animations.StartBlinkThread(program.handover);
+        program.animations.StartBlink(program.handover);
     return AnswerLine(outcome.answer);
 }

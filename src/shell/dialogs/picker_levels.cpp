@@ -70,24 +70,6 @@ QImage RenderLevel(const DialogImages& images, const SkinText& text, const Picke
     return canvas;
 }
 
-// Closes the picker when the owner repaints after a second-level choice, the
-// way the main window's paint step does.
-class PickerCloseFilter : public QObject {
-public:
-    PickerCloseFilter(QObject* owner, PickerContext picker) : QObject(owner), m_picker(picker) { }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ClosePickerIfAsked(m_picker.state, m_picker.windows);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    PickerContext m_picker;
-};
-
-constexpr const char* kCloseFilterName = "kvoPickerCloseFilter";
-
 // A non-grabbing pop-up gets no keyboard from the compositor: the keys keep
 // reaching the owner window, and go on to the picker from there while it
 // shows. Installed on the application after the window's own key handling,
@@ -377,8 +359,8 @@ void PickerLevel::UpdateSubMenu()
 
 void PickerLevel::SubLevelChosen()
 {
-    // The first level goes first; the owner's repaint then finds the close
-    // request already served.
+    // The second level's choice closes both (the second goes with the
+    // first's hide), then the owner learns of it.
     close();
     emit chosen();
 }
@@ -405,7 +387,6 @@ void PickerSubLevel::LoadSkin(const QString& skinDir)
     m_hoverRow = kPickerNoRow;
     // As for the first level: the first row entered always shows its highlight.
     m_picker.state.subMenuLastHover = kPickerNoRow;
-    m_picker.state.closeRequested = false;
     m_pressed = false;
 }
 
@@ -499,11 +480,6 @@ void PickerSubLevel::keyPressEvent(QKeyEvent* event)
 void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at)
 {
     ClosePickerWindows(picker.windows);
-    if (owner && !owner->findChild<PickerCloseFilter*>(kCloseFilterName, Qt::FindDirectChildrenOnly)) {
-        auto* filter = new PickerCloseFilter(owner, picker);
-        filter->setObjectName(kCloseFilterName);
-        owner->installEventFilter(filter);
-    }
     auto* level = new PickerLevel(owner, skinDir, picker, editEntry);
     picker.windows.menu = level;
     if (owner) {
@@ -531,12 +507,4 @@ void ClosePickerWindows(PickerWindows& windows)
     if (windows.menu)
         windows.menu->close();
     windows.menu = nullptr;
-}
-
-void ClosePickerIfAsked(PickerState& state, PickerWindows& windows)
-{
-    if (!state.closeRequested)
-        return;
-    state.closeRequested = false;
-    ClosePickerWindows(windows);
 }

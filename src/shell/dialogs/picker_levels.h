@@ -1,7 +1,10 @@
 // The two-level function picker: frameless windows painted from the skin's
 // picker images. The first level lists ten rows under the clicked button
 // label; hovering one of its group rows (7 to 10) opens the second level
-// beside it. A choice goes into the profile in memory and closes both.
+// beside it. A choice goes into the profile in memory and closes both: the
+// second level tells the first (its chosen signal), which closes and tells
+// its owner (chosen again). Escape, and the owner's ClosePickerWindows, close
+// it without a choice.
 #pragma once
 
 #include "core/skin/picker.h"
@@ -120,6 +123,7 @@ public:
     int CurrentRow() const;
 
 signals:
+    // A row gave the edited button a function; the first level closes both.
     void chosen();
 
 protected:
@@ -148,6 +152,3 @@ private:
 void OpenPickerAt(QWidget* owner, const QString& skinDir, PickerContext picker, int editEntry, PopupPoint at);
 // Closes the picker if it is still open.
 void ClosePickerWindows(PickerWindows& windows);
-// The main window's paint step: when a second-level choice asked for it,
-// clear the request and close the picker.
-void ClosePickerIfAsked(PickerState& state, PickerWindows& windows);
