@@ -17,6 +17,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
 #include "shell/app/application.h"
@@ -103,6 +104,7 @@ struct World {
     QtUi ui{dialogs};
     LinuxFileSystem files;
     Program program{Ports{&mouse, &input, &shell, &clock, &ui, &files}};
+    DriverSession session{program};
 };
 
 // The benchmark's own connection to the X server, which sees what the
@@ -249,7 +251,7 @@ void BM_FullRepaint(benchmark::State& state)
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
     DamageWatch watch(g_xvfb->display);
-    MainWindow dialog(world.program, world.ui);
+    MainWindow dialog(world.session, world.ui);
     if (!watch.Usable() || !dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
@@ -304,7 +306,7 @@ void BM_ComposePage(benchmark::State& state)
 {
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
-    MainWindow dialog(world.program, world.ui);
+    MainWindow dialog(world.session, world.ui);
     if (!dialog.Start()) {
         state.SkipWithError("start-up failed: is the skin built?");
         return;

@@ -202,6 +202,9 @@ public:
     // safe from any thread. Worker threads hand changes of window-owned state
     // (the edited profile) over this way.
     virtual void RunOnWindowThread(std::function<void()> work) = 0;
+    // From now on calls from worker threads are dropped instead of waiting
+    // for the window thread, which is about to join those threads.
+    virtual void ReleaseWaiters() { }
 };
 
 // ---------------------------------------------------------------- log

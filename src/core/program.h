@@ -91,6 +91,10 @@ struct Program {
     MacroTable macros;
     MacroRecorder recorder;
     MacroEditState macroEdit;
+
+    // The driver session that owns the threads and the mouse connection of
+    // this state, while it exists: told after every apply (window thread).
+    ApplyFollowUp* applyFollowUp = nullptr;
 };
 
 // The parts that apply and the action engine work on, and those the
@@ -98,7 +102,7 @@ struct Program {
 inline ApplyParts ApplyPartsOf(Program& program)
 {
     return {program.ports, program.profile, program.paths, program.applied, program.handover, program.device,
-        program.animations.blink, program.macros};
+        program.animations.blink, program.macros, program.applyFollowUp};
 }
 
 inline ListenerParts ListenerPartsOf(Program& program)

@@ -18,15 +18,19 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "core/skin/paint_plan.h"
 #include "core/skin/pointer.h"
 #include "core/skin/skin_files.h"
 #include "core/skin/window_shape.h"
 #include "shell/app/about_dialog.h"
 #include "shell/app/advanced_page.h"
+#include "shell/app/application.h"
 #include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/settings_items.h"
 #include "shell/app/translations.h"
+#include "shell/app/tray_icon.h"
 #include "shell/painting/skin_painter.h"
 #include "support/fake_dialogs.h"
 #include "support/fakes.h"
@@ -100,7 +104,9 @@ protected:
     }
     void TearDown() override
     {
+        trayIcon.reset();
         dialog.reset();
+        session.reset();
         temp.Remove();
     }
 
@@ -108,7 +114,14 @@ protected:
     // start-up's profile, which follows the first frame.
     MainWindow& Start(bool waitForApply = true)
     {
-        dialog = std::make_unique<MainWindow>(program, ui);
+        // A window of its own session, as each start of the program makes.
+        trayIcon.reset();
+        dialog.reset();
+        session = std::make_unique<DriverSession>(program);
+        dialog = std::make_unique<MainWindow>(*session, ui);
+        dialog->SetSettingsItems(&settings);
+        trayIcon = std::make_unique<TrayIcon>(*session, settings);
+        ConnectTrayAndWindow(*trayIcon, *dialog);
         started = dialog->Start();
         if (started)
             dialog->show();
@@ -152,9 +165,12 @@ protected:
     QtUi ui{dialogs};
     const std::vector<std::string>& messages = dialogs.messages;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
+    std::unique_ptr<DriverSession> session;
     const SkinLayout& skin = program.skin;
     const WindowShape& shape = program.shape;
+    SettingsItems settings{&ui};
     std::unique_ptr<MainWindow> dialog;
+    std::unique_ptr<TrayIcon> trayIcon;
     bool started = false;
 };
 
@@ -915,7 +931,7 @@ TEST_F(MainWindowTest, HidingWithoutATrayMinimisesInstead)
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is available here";
     Click(skin.mainRects[kMainHide]);
-    EXPECT_TRUE(w.TrayIconVisible()) << "the icon waits for a tray to appear";
+    EXPECT_TRUE(trayIcon->Visible()) << "the icon waits for a tray to appear";
     EXPECT_TRUE(w.isVisible()) << "the window must stay reachable";
     w.ShowAndRestore();
     EXPECT_FALSE(w.isMinimized());
@@ -971,7 +987,7 @@ TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
         const AppTranslations translations(c.language);
         MainWindow& w = Start();
         ASSERT_TRUE(started);
-        QMenu* tray = w.TrayMenu();
+        QMenu* tray = trayIcon->Menu();
         ASSERT_NE(tray, nullptr) << "no tray menu once the start-up is through";
 
         EXPECT_EQ(MenuGroups(*tray), "i|iiiii|ii|i") << "show | five profiles | settings | exit";
@@ -1025,7 +1041,7 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
 {
     MainWindow& w = Start();
     ASSERT_TRUE(started);
-    QMenu* tray = w.TrayMenu();
+    QMenu* tray = trayIcon->Menu();
     ASSERT_NE(tray, nullptr);
     const auto profileItem = [tray](int number) { return tray->actions().at(1 + number); };
     const auto marked = [&] {
@@ -1036,7 +1052,7 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     };
     ASSERT_EQ(Config("Init", "CurConfig"), "1");
     EXPECT_EQ(marked(), "10000");
-    EXPECT_EQ(w.TrayIcon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 1 - DPI 1200（第 1 档）");
+    EXPECT_EQ(trayIcon->Icon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 1 - DPI 1200（第 1 档）");
 
     profileItem(3)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Config("Init", "CurConfig") == "3"; }, 5000));
@@ -1044,7 +1060,7 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     EXPECT_NE(mouse.Model().StateJson().find("\"level\":1,"), std::string::npos) << mouse.Model().StateJson();
     EXPECT_EQ(w.State().profile.number, 3);
     EXPECT_EQ(marked(), "00100");
-    EXPECT_EQ(w.TrayIcon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 2400（第 2 档）");
+    EXPECT_EQ(trayIcon->Icon()->toolTip().toStdString(), "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 2400（第 2 档）");
     EXPECT_TRUE(messages.empty());
 
     // Its button 4 moves the DPI level up; the tooltip follows the mouse.
@@ -1052,9 +1068,11 @@ TEST_F(MainWindowTest, TheTrayMenusProfilesSwitchTheMouseButKeepUnsavedEdits)
     mouse.HandleCommand("press 4");
     mouse.HandleCommand("release 4");
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return w.TrayIcon()->toolTip().toStdString() == "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 3200（第 3 档）"; },
+        [&] {
+            return trayIcon->Icon()->toolTip().toStdString() == "岚枢6键宏编程游戏鼠 - 配置 3 - DPI 3200（第 3 档）";
+        },
         5000))
-        << w.TrayIcon()->toolTip().toStdString();
+        << trayIcon->Icon()->toolTip().toStdString();
 
     // An edit nobody saved: the switch asks first; cancel keeps the edit and the profile.
     w.State().profile.wheel ^= 1;
@@ -1085,7 +1103,8 @@ TEST_F(MainWindowTest, UnpluggingKeepsTheWindowAndPluggingInResendsTheAppliedPro
     ASSERT_TRUE(started);
     int finishedCode = -1;
     QObject::connect(&w, &MainWindow::finished, [&](int code) { finishedCode = code; });
-    mouse.SetChangeCallback([&w](const std::string& path, bool arrived) { w.DeviceNodeChanged(path, arrived); });
+    mouse.SetChangeCallback(
+        [this](const std::string& path, bool arrived) { session->DeviceNodeChanged(path, arrived); });
     const int appliedWheel = program.profile.wheel;
     SetWheelStatus(program.profile, 1 - appliedWheel);  // an edit not yet applied
 

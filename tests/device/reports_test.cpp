@@ -20,6 +20,36 @@ TEST(ReportsTest, DpiLedByte)
     EXPECT_EQ(kDeviceButtonCodes, (std::array<uint8_t, 6>{1, 2, 3, 5, 4, 6}));
 }
 
+// The reports of an applied copy, without a mouse: a button report only for
+// a button the copy maps, in window order under the device's numbers; then
+// the wheel; then the level told and its byte.
+TEST(ReportsTest, TheReportsOfAnAppliedCopy)
+{
+    using F = FeatureCommand;
+    struct Case {
+        const char* what;
+        std::array<std::optional<uint8_t>, BUTTON_COUNT> functions;
+        uint8_t wheel, level, led;
+        std::vector<F> expected;
+    } cases[] = {
+        {"every button mapped", {1, 2, 3, 5, 4, 31}, 1, 2, 0xC2,
+            {{CMD_BUTTON, 1, 1}, {CMD_BUTTON, 2, 2}, {CMD_BUTTON, 3, 3}, {CMD_BUTTON, 5, 5}, {CMD_BUTTON, 4, 4},
+                {CMD_BUTTON, 6, 31}, {CMD_WHEEL, 1, 0}, {CMD_DPI_LED, 2, 0xC2}}},
+        {"buttons 4 and 5 crossed, unmapped ones skipped",
+            {std::nullopt, std::nullopt, std::nullopt, 7, std::nullopt, std::nullopt}, 0, 0, 0x90,
+            {{CMD_BUTTON, 5, 7}, {CMD_WHEEL, 0, 0}, {CMD_DPI_LED, 0, 0x90}}},
+        {"nothing mapped", {}, 0, 3, 0x83, {{CMD_WHEEL, 0, 0}, {CMD_DPI_LED, 3, 0x83}}},
+    };
+    for (const Case& c : cases) {
+        AppliedProfile copy;
+        copy.deviceFunctions = c.functions;
+        copy.wheel = c.wheel;
+        copy.sentLevel = c.level;
+        copy.sentDpiLed = c.led;
+        EXPECT_EQ(ProfileReports(copy), c.expected) << c.what;
+    }
+}
+
 TEST_F(DeviceTest, ApplySendsTheExampleSequenceByteForByte)
 {
     ASSERT_TRUE(m_device.Open());

@@ -3,7 +3,9 @@
 // they set, and without one, where the command opens the mouse itself and
 // ends without a window. Errors give one line and their exit code.
 #include "command_fixture.h"
+#include "core/files.h"
 #include "support/reaction_record.h"
+#include "support/test_ports.h"
 
 #include <sys/stat.h>
 
@@ -188,6 +190,24 @@ TEST_F(ScriptCommandTest, WithoutARunningCopyTheCommandWorksAlone)
     const std::string state = emulated->Command("state");
     EXPECT_NE(state.find("\"level\":1,"), std::string::npos) << state;
     EXPECT_NE(state.find("\"goodbye\":false"), std::string::npos) << state;
+}
+
+// Alone, the command starts up as the program does: what saves a kill
+// interrupted left goes, the user's own files stay.
+TEST_F(ScriptCommandTest, AloneTheCommandStartsUpAsTheProgramDoes)
+{
+    const char* stale[] = {"config.ini.kvo-tmp-Ab12Cd", "Macro.dat.kvo-tmp-x1Y2z3"};
+    const char* own[] = {"config.ini.bak", "config.ini.kvo-tmp-Ab12C"};
+    for (const char* name : stale)
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), (dir / name).string(), "[Init]\r\n"));
+    for (const char* name : own)
+        ASSERT_TRUE(ReplaceFileAtomically(RealFileSystem(), (dir / name).string(), "mine"));
+    const Run run = Command({"--virtual-mouse", "--status"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* name : stale)
+        EXPECT_FALSE(fs::exists(dir / name)) << name << " was left";
+    for (const char* name : own)
+        EXPECT_TRUE(fs::exists(dir / name)) << name << " was removed";
 }
 
 TEST_F(ScriptCommandTest, AFifoOrAFolderAsTheFileIsRefusedAndTheWindowGoesOn)

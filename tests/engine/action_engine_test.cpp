@@ -53,7 +53,7 @@ TEST_F(ActionEngineTest, EventCodeSelectsTheButtonByItsDeviceNumber)
         SCOPED_TRACE(testing::Message() << std::hex << int(c.code));
         FakeSystemShell shell;
         m_ports.shell = &shell;
-        RunActionPass(parts, m_animations, c.code);
+        RunActionPass(parts, c.code);
         EXPECT_EQ(shell.Actions(), c.actions);
     }
     EXPECT_TRUE(m_input.Calls().empty());
@@ -100,7 +100,7 @@ TEST_F(ActionEngineTest, DpiActionsMoveTheLevelSendAndSaveIt)
         SetButtons({1, 2, 3, 4, 5, 17});
         applied.Update([&](AppliedProfile& copy) { copy.dpiActions[6] = c.action; });
         const int invalidations = m_ui.Invalidations();
-        RunActionPass(parts, m_animations, 0xF6);
+        RunActionPass(parts, 0xF6);
         EXPECT_EQ(profile.dpiLevel, c.expected);
         EXPECT_EQ(applied.Get()->dpiLevel, c.expected);
         // The report goes out also when the level did not change.
@@ -122,7 +122,7 @@ TEST_F(ActionEngineTest, ADpiButtonMovesTheAppliedProfileNotTheOneChosenSince)
         copy.number = 3;
         copy.dpiEnabled = {true, true, true, true};
     });
-    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, 0xF1);
     EXPECT_EQ(applied.Get()->dpiLevel, 1);
     EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config3", "DPI_LEVEL"), "1");
     EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config5", "DPI_LEVEL"), "");
@@ -138,7 +138,7 @@ TEST_F(ActionEngineTest, CycleVisitsTheEnabledLevelsInTurn)
     applied.Update([](AppliedProfile& copy) { copy.dpiActions[1] = 2; });
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
-        RunActionPass(parts, m_animations, 0xF1);
+        RunActionPass(parts, 0xF1);
         seen.push_back(profile.dpiLevel);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
@@ -150,7 +150,7 @@ TEST_F(ActionEngineTest, DpiActionWinsOverTheFunctionCode)
     profile.dpiEnabled[1] = 1;
     SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
     profile.buttonFunctions[1] = 31;
-    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, 0xF1);
     EXPECT_EQ(profile.dpiLevel, 1);
     EXPECT_TRUE(m_input.Calls().empty());
 }
@@ -171,7 +171,7 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
         SCOPED_TRACE(c.from);
         profile.number = c.from;
         SetButtons({40, 2, 3, 4, 5, 6});
-        RunActionPass(parts, m_animations, 0xF1);
+        RunActionPass(parts, 0xF1);
         EXPECT_EQ(profile.number, c.to);
         EXPECT_EQ(profile.buttonFunctions[1], c.k1);
         EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Init", "CurConfig"), std::to_string(c.to));
@@ -220,7 +220,7 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         m_ports.clock = &clock;
         const auto start = clock.Now();
         SetButtons({1, c.f, 3, 4, 5, 6});
-        RunActionPass(parts, m_animations, 0xF2);
+        RunActionPass(parts, 0xF2);
         EXPECT_EQ(input.Calls(), c.input);
         EXPECT_EQ(shell.Actions(), c.shell);
         EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count(), c.waitedMs);
@@ -232,7 +232,7 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
     SetMacro(0, {{'X', 1, 0}});
     SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
     SetButtons({1, 42, 3, 4, 5, 6});
-    RunActionPass(parts, m_animations, 0xF2);
+    RunActionPass(parts, 0xF2);
     EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Press(InputKey::Y), Release(InputKey::Y)}));
 }
 
@@ -247,17 +247,17 @@ TEST_F(ActionEngineTest, MissingPortsDoNothing)
     // One pass with the fakes installed first, so that an engine keeping a
     // port from an earlier pass would show it below.
     SetButtons({31, 36, 26, 4, 5, 6});
-    RunActionPass(parts, m_animations, 0xF1);
-    RunActionPass(parts, m_animations, 0xF2);
+    RunActionPass(parts, 0xF1);
+    RunActionPass(parts, 0xF2);
     const std::vector<InputCall> inputBefore = m_input.Calls();
     const std::vector<std::string> shellBefore = m_shell.Actions();
     ASSERT_FALSE(inputBefore.empty());
     ASSERT_EQ(shellBefore, std::vector<std::string>{"computer"});
 
     m_ports = TestPorts();
-    RunActionPass(parts, m_animations, 0xF1);
-    RunActionPass(parts, m_animations, 0xF2);
-    RunActionPass(parts, m_animations, 0xF3);
+    RunActionPass(parts, 0xF1);
+    RunActionPass(parts, 0xF2);
+    RunActionPass(parts, 0xF3);
     SendShutdownKeyUps(m_ports.input);
     EXPECT_EQ(m_input.Calls(), inputBefore);
     EXPECT_EQ(m_shell.Actions(), shellBefore);
@@ -270,7 +270,7 @@ TEST_F(ActionEngineTest, TheActionThreadActsOnTheAppliedProfileOnly)
     // it starts the calculator.
     SetButtons({36, 2, 3, 4, 5, 6});
     profile.buttonFunctions[1] = 38;
-    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, 0xF1);
     EXPECT_EQ(m_shell.Actions(), std::vector<std::string>{"computer"});
 }
 
@@ -283,7 +283,7 @@ TEST_F(ActionEngineTest, PressesWaitingForTheWindowThreadSaveTheLevelOnce)
     SetButtons({FUNC_DPI_UP, FUNC_DPI_DOWN, 3, 4, 5, 6});
     m_ui.queueWindowWork = true;  // the test plays the window thread
     for (const int code : {0xF1, 0xF1, 0xF1, 0xF2})
-        RunActionPass(parts, m_animations, static_cast<uint8_t>(code));
+        RunActionPass(parts, static_cast<uint8_t>(code));
     EXPECT_EQ(Reports().size(), 4u) << "each press reaches the mouse at once";
     EXPECT_EQ(m_ui.RunWindowWork(), 4);
     EXPECT_EQ(profile.dpiLevel, 2);
@@ -291,8 +291,8 @@ TEST_F(ActionEngineTest, PressesWaitingForTheWindowThreadSaveTheLevelOnce)
     EXPECT_EQ(files.replaces, 1);
 
     // Presses the window thread never took before the program ended.
-    RunActionPass(parts, m_animations, 0xF1);
-    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, 0xF1);
+    RunActionPass(parts, 0xF1);
     SaveQueuedDpiLevel(parts);
     EXPECT_EQ(ReadIniString(RealFileSystem(), paths.configPath, "Config2", "DPI_LEVEL"), "3");
     EXPECT_EQ(files.replaces, 2);
@@ -305,7 +305,7 @@ TEST_F(ActionEngineTest, ADpiButtonTellsTheMouseAtOnceAndTheWindowOnItsOwnThread
     profile.dpiEnabled = {true, true, true, true};
     SetButtons({FUNC_DPI_UP, 2, 3, 4, 5, 6});
     m_ui.queueWindowWork = true;  // the test plays the window thread
-    RunActionPass(parts, m_animations, 0xF1);
+    RunActionPass(parts, 0xF1);
     EXPECT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports().back()[2], 1);
     EXPECT_EQ(applied.Get()->dpiLevel, 1);

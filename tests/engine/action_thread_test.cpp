@@ -91,7 +91,7 @@ protected:
 
 TEST_F(ActionThreadTest, EveryEventRaisedWhileIdleGetsExactlyOnePass)
 {
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     for (int i = 1; i <= 300; ++i) {
         ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
@@ -106,7 +106,7 @@ TEST_F(ActionThreadTest, FloodOfReportsGivesOnePassPerAcceptedEvent)
     // The listener side runs flat out on its own thread; every press it turns
     // into an event must get its pass, and presses during a pass are dropped
     // (they become stop requests).
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     int raised = 0;
     std::thread listener([&] {
@@ -132,7 +132,7 @@ TEST_F(ActionThreadTest, StaleStopFromIdleTimeDoesNotCutTheNextMacro)
         if (index == 9)  // the held button is released during the fifth pass
             handover.stopMacro = true;
     };
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     const uint8_t release[] = {0x06, 0x00};
     ASSERT_EQ(HandleInputReport(listenerParts, release, sizeof release), ListenerAction::StopMacro);
@@ -148,7 +148,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     profile.macroMode = 1;
     SetMacro(0, {{0xF0, 1, 1000}, {0xF0, 2, 1000}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return m_input.Calls().size() >= 4; }));
@@ -162,7 +162,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
 
 TEST_F(ActionThreadTest, IdleThreadStopsAtOnce)
 {
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     thread.Stop();
     EXPECT_EQ(Passes(), 0u);
@@ -175,7 +175,7 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     profile.macroMode = 1;  // hold mode: it would repeat until the button is released
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     ASSERT_TRUE(Eventually([&] { return !m_input.Calls().empty(); }));
@@ -200,7 +200,7 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     profile.macroMode = 1;
     SetMacro(0, {{'K', 1, 60000}, {'K', 2, 10}});
     profile.buttonFunctions[1] = 41;
-    ActionThread thread(parts, m_animations);
+    ActionThread thread(parts);
     Start(thread);
     ASSERT_EQ(HandleInputReport(listenerParts, kPressButton1, sizeof kPressButton1), ListenerAction::RaiseEvent);
     const bool passEnded = Eventually([&] { return !m_input.Calls().empty() && !handover.buttonEvent.load(); });

@@ -67,6 +67,53 @@ AppliedProfile AppliedCopyOf(const Profile& profile)
     return copy;
 }
 
+std::vector<FeatureCommand> ProfileReports(const AppliedProfile& copy)
+{
+    std::vector<FeatureCommand> reports;
+    for (size_t button = 0; button < BUTTON_COUNT; ++button) {
+        if (const auto deviceFunction = copy.deviceFunctions[button])
+            reports.push_back({CMD_BUTTON, kDeviceButtonCodes[button], *deviceFunction});
+    }
+    reports.push_back({CMD_WHEEL, copy.wheel, 0});
+    reports.push_back({CMD_DPI_LED, copy.sentLevel, copy.sentDpiLed});
+    return reports;
+}
+
+namespace {
+// Arms the run prompt for the first button of copy the program serves, when
+// the run click is asked for: true when its blink is to start.
+bool ArmForCopy(const ApplyParts& parts, const AppliedProfile& copy, bool askRunClick)
+{
+    bool startBlink = false;
+    for (int button = 1; button <= BUTTON_COUNT; ++button) {
+        if (copy.deviceFunctions[static_cast<size_t>(button - 1)] == DEVICE_FUNC_HOST && askRunClick
+            && ArmRunPrompt(parts.handover, parts.blink, button))
+            startBlink = true;
+    }
+    return startBlink;
+}
+
+void SendReports(MouseConnection& device, const std::vector<FeatureCommand>& reports)
+{
+    for (const FeatureCommand& report : reports)
+        SendFeatureReport(device, report.command, report.first, report.second);  // skipped without a write handle
+}
+
+// After every step of an apply or resend: what the user is to hear, then the follow-up.
+void FinishApply(const ApplyParts& parts, ApplyResult& result)
+{
+    if (Ui* ui = parts.ports.ui) {
+        ui->Invalidate();
+        for (int i = 0; i < result.colourPicksReplaced; ++i)
+            ui->MessageBox(Translated(parts.ports.texts, KVO_TR("Apply", "取色键无效,请设置为其他键")));
+        if (result.saveFailure)
+            ui->SaveFailed(*result.saveFailure);
+    }
+    if (parts.followUp)
+        parts.followUp->AfterApply(parts, result);
+}
+}  // namespace
+
 ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
 {
     Profile& profile = parts.profile;
@@ -74,6 +121,7 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
     const std::string& configPath = parts.paths.configPath;
     const bool askRunClick = RunClickAsked(parts.handover, runClick);
     const int number = profile.number;
+    result.profile = number;
     LogLine(parts.ports.log, "apply", LogLevel::Debug, "profile " + std::to_string(number));
     // No profile leaves the mouse without a primary click, whatever the file
     // or the edits held: the same rule the function picker keeps.
@@ -81,46 +129,31 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
     // The applied copy is taken before a colour-pick code is replaced, so
     // "Config6" keeps what the user chose.
     Profile chosen = profile;
-    std::array<std::optional<uint8_t>, BUTTON_COUNT> deviceFunctions{};
-
     for (int button = 1; button <= BUTTON_COUNT; ++button) {
-        const uint8_t deviceButton = kDeviceButtonCodes[static_cast<size_t>(button - 1)];
-        int code = profile.buttonFunctions[static_cast<size_t>(button)];
+        int& code = profile.buttonFunctions[static_cast<size_t>(button)];
         if (code == FUNC_COLOUR_PICK) {
             code = FUNC_COLOUR_PICK_REPLACEMENT;
-            profile.buttonFunctions[static_cast<size_t>(button)] = code;
             ++result.colourPicksReplaced;
         }
-        const DeviceMapping mapping = MapFunctionCode(code);
-        if (!mapping.deviceFunction)
-            continue;
-        const uint8_t deviceFunction = *mapping.deviceFunction;
-        deviceFunctions[static_cast<size_t>(button - 1)] = deviceFunction;
-        SendFeatureReport(parts.device, CMD_BUTTON, deviceButton, deviceFunction);  // skipped without a write handle
-        if (deviceFunction == DEVICE_FUNC_HOST && askRunClick && ArmRunPrompt(parts.handover, parts.blink, button))
-            result.startBlink = true;
     }
-
-    const uint8_t wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
-    SendFeatureReport(parts.device, CMD_WHEEL, wheel, 0);
     profile.readoutSteps = profile.dpiSteps;
-    {
-        // The copy is published before the DPI report, whose byte it gives;
-        // the level the mouse was told is filled in by SendDpiLevel.
-        AppliedProfile copy = AppliedCopyOf(profile);
-        copy.sent = true;
-        copy.deviceFunctions = deviceFunctions;
-        copy.wheel = wheel;
-        const auto last = parts.applied.Get();
-        copy.sentLevel = last->sentLevel;
-        copy.sentDpiLed = last->sentDpiLed;
-        parts.applied.Publish(std::move(copy));
-    }
-    // A hand-edited level outside 0 to 3 is sent as level 0, never used as an index.
-    SendDpiLevel(parts.device, parts.applied, CheckedDpiLevel(profile));
 
-    if (Ui* ui = parts.ports.ui)
-        ui->Invalidate();
+    // The copy the mouse gets, published before its reports go out: the
+    // level the mouse is told is part of it. A hand-edited level outside 0
+    // to 3 is sent as level 0, never used as an index.
+    AppliedProfile copy = AppliedCopyOf(profile);
+    copy.sent = true;
+    for (int button = 1; button <= BUTTON_COUNT; ++button)
+        copy.deviceFunctions[static_cast<size_t>(button - 1)]
+            = MapFunctionCode(profile.buttonFunctions[static_cast<size_t>(button)]).deviceFunction;
+    copy.wheel = static_cast<uint8_t>(profile.wheel & 0xFF);
+    const int level = CheckedDpiLevel(profile);
+    copy.sentLevel = static_cast<uint8_t>(level);
+    copy.sentDpiLed = DpiLedByte(copy.dpiSteps[static_cast<size_t>(level)], copy.lighting);
+    const std::vector<FeatureCommand> reports = ProfileReports(copy);
+    result.startBlink = ArmForCopy(parts, copy, askRunClick);
+    parts.applied.Publish(std::move(copy));
+    SendReports(parts.device, reports);
 
     if (SystemShell* shell = parts.ports.shell) {
         if (shell->GetPointerSpeed()) {
@@ -139,13 +172,9 @@ ApplyResult ApplyProfile(const ApplyParts& parts, RunClick runClick)
             SetProfileKeys(file, profile, number);
         },
         &error);
-    // The messages wait until every report went out.
-    if (Ui* ui = parts.ports.ui) {
-        for (int i = 0; i < result.colourPicksReplaced; ++i)
-            ui->MessageBox(Translated(parts.ports.texts, KVO_TR("Apply", "取色键无效,请设置为其他键")));
-    }
     if (!saved)
-        ReportSaveFailure(parts.ports.ui, {configPath, error});
+        result.saveFailure = SaveFailure{configPath, error};
+    FinishApply(parts, result);
     return result;
 }
 
@@ -170,18 +199,8 @@ ApplyResult ResendAppliedProfile(const ApplyParts& parts)
     if (!record->sent)
         return result;
     const bool askRunClick = RunClickAsked(parts.handover, RunClick::Keep);
-    for (int button = 1; button <= BUTTON_COUNT; ++button) {
-        const auto deviceFunction = record->deviceFunctions[static_cast<size_t>(button - 1)];
-        if (!deviceFunction)
-            continue;
-        SendFeatureReport(
-            parts.device, CMD_BUTTON, kDeviceButtonCodes[static_cast<size_t>(button - 1)], *deviceFunction);
-        if (*deviceFunction == DEVICE_FUNC_HOST && askRunClick && ArmRunPrompt(parts.handover, parts.blink, button))
-            result.startBlink = true;
-    }
-    SendFeatureReport(parts.device, CMD_WHEEL, record->wheel, 0);
-    SendFeatureReport(parts.device, CMD_DPI_LED, record->sentLevel, record->sentDpiLed);
-    if (Ui* ui = parts.ports.ui)
-        ui->Invalidate();
+    result.startBlink = ArmForCopy(parts, *record, askRunClick);
+    SendReports(parts.device, ProfileReports(*record));
+    FinishApply(parts, result);
     return result;
 }

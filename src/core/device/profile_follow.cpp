@@ -38,7 +38,6 @@ FollowOutcome FollowActiveProgram(const ProgramRules& rules, const ActiveProgram
     if (!applied.answer.ok && !applied.answer.text.empty())
         LogLine(parts.ports.log, "apply", LogLevel::Warning, applied.answer.text);
     outcome.result = FollowResult::Switched;
-    outcome.startBlink = applied.startBlink;
     return outcome;
 }
 

@@ -18,8 +18,7 @@ enum class FollowResult {
 
 struct FollowOutcome {
     FollowResult result = FollowResult::Unchanged;
-    int profile = 0;          // the profile the rules chose (0: none)
-    bool startBlink = false;  // the apply armed the run prompt
+    int profile = 0;  // the profile the rules chose (0: none)
 };
 
 // What the rules make of program coming to the front, carried out on the

@@ -343,7 +343,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             // As choosing the profile and then applying it would.
             parts.profile.number = request.profile;
             LoadProfile(parts.profile, ports, parts.paths.configPath, request.profile, 0);
-            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            ApplyProfile(commandParts);
             outcome.answer = {true, {}};
             break;
         }
@@ -377,7 +377,7 @@ RemoteOutcome CarryOutRequest(const RemoteRequest& request, const ApplyParts& pa
             // The imported values replace the current profile's, which is
             // then saved and applied as the apply button does.
             ImportProfileFrom(parts.profile, importPorts, request.path);
-            outcome.startBlink = ApplyProfile(commandParts).startBlink;
+            ApplyProfile(commandParts);
             outcome.answer = {true, {}};
             break;
         }

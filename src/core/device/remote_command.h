@@ -76,11 +76,10 @@ std::string StatusJson(const MouseStatus& status);
 // another profile would throw away.
 bool HasUnsavedEdits(const Profile& profile, const Ports& ports, const std::string& configPath);
 
-// The outcome of a command carried out: the answer, and whether an apply
-// armed the run prompt (the caller starts its blink).
+// The outcome of a command carried out (an apply's follow-up is told by the
+// apply itself).
 struct RemoteOutcome {
     RemoteAnswer answer;
-    bool startBlink = false;
 };
 
 // Names a function code as the window shows it (a macro code by the macro's name).

@@ -109,6 +109,8 @@ void RunDpiAction(const ApplyParts& parts, int button)
     RunOnWindowThread(parts.ports, [parts, level, number] {
         const bool lastWaiting = parts.handover.dpiLevelsQueued.fetch_sub(1) == 1;
         KeepAppliedDpiLevel(parts, number, level, lastWaiting);
+        if (parts.followUp)
+            parts.followUp->AfterDpiLevel(level);
     });
 }
 
@@ -120,11 +122,11 @@ void SaveQueuedDpiLevel(const ApplyParts& parts)
     KeepAppliedDpiLevel(parts, applied->number, applied->dpiLevel, true);
 }
 
-void RunNextProfile(const ApplyParts& parts, Animations& animations)
+void RunNextProfile(const ApplyParts& parts)
 {
     // Loading and applying change the edited profile: all of it runs on the
     // window thread.
-    RunOnWindowThread(parts.ports, [parts, &animations] {
+    RunOnWindowThread(parts.ports, [parts] {
         Profile& profile = parts.profile;
         const int current = profile.number;
         // 0 (nothing stored) and hand-edited numbers outside 1..4 go to profile 1,
@@ -132,13 +134,12 @@ void RunNextProfile(const ApplyParts& parts, Animations& animations)
         const int next = (current >= 1 && current <= 4) ? current + 1 : 1;
         profile.number = next;
         LoadProfile(profile, parts.ports, parts.paths.configPath, next, 0);
-        if (ApplyProfile(parts).startBlink)
-            animations.StartBlink(parts.handover);
+        ApplyProfile(parts);
         InvalidateWindow(parts.ports);
     });
 }
 
-void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t eventCode)
+void RunActionPass(const ApplyParts& parts, uint8_t eventCode)
 {
     const auto applied = parts.applied.Get();
     for (int i = 1; i <= BUTTON_COUNT; ++i) {
@@ -153,7 +154,7 @@ void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t even
         } else if (macro >= 0 && macro < parts.macros.Published()->count) {
             PlayMacro(parts.ports, parts.handover, parts.macros, macro, applied->macroMode);
         } else if (f == FUNC_NEXT_PROFILE) {
-            RunNextProfile(parts, animations);
+            RunNextProfile(parts);
         } else {
             RunFixedFunction(parts.ports, f);
         }
@@ -168,7 +169,7 @@ void StopRunningMacro(DriverHandover& handover, Clock* clock)
     CutRunningMacro(handover, clock);
 }
 
-void RunActionLoop(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop)
+void RunActionLoop(const ApplyParts& parts, const std::atomic<bool>& stop)
 {
     for (;;) {
         // Idle: a stop request raised now belongs to no pass and is dropped.
@@ -180,7 +181,7 @@ void RunActionLoop(const ApplyParts& parts, Animations& animations, const std::a
         if (!handover.WaitForButtonEvent(stop))
             return;
         const uint8_t code = handover.eventCode.load(std::memory_order_relaxed);
-        RunActionPass(parts, animations, code);
+        RunActionPass(parts, code);
         handover.buttonEvent.store(false, std::memory_order_release);
         handover.stopMacro.store(false, std::memory_order_release);
     }
@@ -196,7 +197,7 @@ void ActionThread::Start()
     if (m_thread.joinable())
         return;
     m_stop = false;
-    m_thread = std::thread([this] { RunActionLoop(m_parts, m_animations, m_stop); });
+    m_thread = std::thread([this] { RunActionLoop(m_parts, m_stop); });
 }
 
 void ActionThread::Stop()

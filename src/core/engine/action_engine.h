@@ -30,15 +30,15 @@ void RunDpiAction(const ApplyParts& parts, int button);
 void SaveQueuedDpiLevel(const ApplyParts& parts);
 
 // Next profile, on the window thread: 1 after 5 (and after any number
-// outside 1 to 4), load it, apply it (starting the blink of a run prompt it
-// arms), redraw.
-void RunNextProfile(const ApplyParts& parts, Animations& animations);
+// outside 1 to 4), load it, apply it (the apply's follow-up starts the blink
+// of a run prompt it arms), redraw.
+void RunNextProfile(const ApplyParts& parts);
 
 // One pass over buttons 1 to 6 of the applied profile (never the edited one)
 // for eventCode: the button whose code matches
 // runs its DPI action, its macro or its function. A code that matches no
 // button does nothing.
-void RunActionPass(const ApplyParts& parts, Animations& animations, uint8_t eventCode);
+void RunActionPass(const ApplyParts& parts, uint8_t eventCode);
 
 // The mouse was unplugged: a macro being played stops now, also in the
 // middle of a delay, and releases what it holds; the thread then waits for
@@ -48,14 +48,14 @@ void StopRunningMacro(DriverHandover& handover, Clock* clock);
 // Waits for button events and runs one pass per event until stop is set.
 // Events raised during a pass are not queued; both flags are cleared after
 // each pass.
-void RunActionLoop(const ApplyParts& parts, Animations& animations, const std::atomic<bool>& stop);
+void RunActionLoop(const ApplyParts& parts, const std::atomic<bool>& stop);
 
 // Runs RunActionLoop on a thread of its own. Stop() wakes it, cuts a
 // running macro short through the Clock port's Interrupt (a shutdown step)
 // and joins it.
 class ActionThread {
 public:
-    ActionThread(const ApplyParts& parts, Animations& animations) : m_parts(parts), m_animations(animations) { }
+    explicit ActionThread(const ApplyParts& parts) : m_parts(parts) { }
     ActionThread(const ActionThread&) = delete;
     ActionThread& operator=(const ActionThread&) = delete;
     ~ActionThread();
@@ -64,7 +64,6 @@ public:
 
 private:
     ApplyParts m_parts;  // the action thread reads only the macro table's published snapshots
-    Animations& m_animations;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -49,7 +49,7 @@ void Append(WindowCommands& to, const WindowCommands& more)
 ApplyParts ForApply(PointerParts& parts)
 {
     return {parts.ports, parts.profile, parts.paths, parts.applied, parts.handover, parts.device,
-        parts.animations.blink, parts.macros};
+        parts.animations.blink, parts.macros, parts.followUp};
 }
 
 void MainPageDown(
@@ -228,8 +228,7 @@ WindowCommands ReleaseAt(PointerParts& parts, PointerState& state, int32_t, int3
         out.push_back(Do(Kind::HideToTray));
         out.push_back(Repaint());
     } else if (e == kMainApply) {
-        if (ApplyProfile(ForApply(parts), RunClick::Ask).startBlink)
-            parts.animations.StartBlink(parts.handover);
+        ApplyProfile(ForApply(parts), RunClick::Ask);
     } else if (e >= kMainProfileFirst && e <= kMainProfileLast) {
         state.pendingProfile = e - kMainProfileFirst + 1;
         if (HasUnsavedEdits(parts)) {
@@ -259,8 +258,7 @@ WindowCommands ResetAnswered(PointerParts& parts, PointerState&, bool proceed)
 {
     if (!proceed)
         return {};
-    if (ResetToDefaults(ForApply(parts)).startBlink)
-        parts.animations.StartBlink(parts.handover);
+    ResetToDefaults(ForApply(parts));
     // The factory macros replaced the table; the list must follow while it shows.
     if (parts.animations.page.load() == kPageAdvanced)
         return {Do(Kind::RefillMacroList), Repaint()};

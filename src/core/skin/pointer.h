@@ -21,6 +21,7 @@
 struct Ports;
 
 class Animations;
+class ApplyFollowUp;
 class AppliedProfileStore;
 class MacroTable;
 class MouseConnection;
@@ -143,6 +144,8 @@ struct PointerParts {
     AppliedProfileStore& applied;
     DriverHandover& handover;
     MacroTable& macros;
+    // Told after each apply (the run prompt's blink, the views).
+    ApplyFollowUp* followUp = nullptr;
 };
 
 // The window's pointer handlers (client coordinates = skin coordinates), hit

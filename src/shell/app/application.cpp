@@ -12,6 +12,7 @@
 #include "core/profile/login_start.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "shell/app/main_window.h"
 #include "shell/app/power_watcher.h"
 #include "shell/app/profile_follower.h"
@@ -20,8 +21,10 @@
 #include "shell/app/qt_ui.h"
 #include "shell/app/quit_signals.h"
 #include "shell/app/script_command.h"
+#include "shell/app/settings_items.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/translations.h"
+#include "shell/app/tray_icon.h"
 #include "shell/app/vm_control.h"
 
 #include <QApplication>
@@ -115,6 +118,30 @@ FileLocations FindFileLocations(const std::string& language, bool* skinMissing)
     return locations;
 }
 
+TransportChoice CreateTransport(const AppOptions& options)
+{
+    TransportChoice choice;
+    if (options.virtualMouse) {
+        auto mouse = std::make_unique<VirtualMouse>();
+        choice.virtualMouse = mouse.get();
+        if (options.virtualMouseUnplugged)
+            mouse->Model().Unplug();
+        choice.transport = std::move(mouse);
+    } else {
+        choice.transport = CreateHidrawTransport(options.deviceDir);
+    }
+    return choice;
+}
+
+void ConnectTrayAndWindow(TrayIcon& tray, MainWindow& window)
+{
+    QObject::connect(&tray, &TrayIcon::showWindowRequested, &window, &MainWindow::ShowAndRestore);
+    QObject::connect(&tray, &TrayIcon::toggleWindowRequested, &window, &MainWindow::ToggleFromTray);
+    QObject::connect(&tray, &TrayIcon::profileChosen, &window, &MainWindow::ApplyTrayProfile);
+    QObject::connect(&tray, &TrayIcon::exitRequested, &window, &MainWindow::ExitFromTray);
+    QObject::connect(&window, &MainWindow::hidingToTray, &tray, &TrayIcon::Show);
+}
+
 Application::Application(AppOptions options) : m_options(std::move(options))
 {
     m_language = InterfaceLanguage(m_options);
@@ -171,17 +198,9 @@ int Application::Run()
     if (!translations.Problem().isEmpty())
         std::fprintf(stderr, "kvo-tarvo: %s; the texts stay in Chinese\n", qPrintable(translations.Problem()));
 
-    std::unique_ptr<HidTransport> transport;
-    VirtualMouse* virtualMouse = nullptr;
-    if (m_options.virtualMouse) {
-        auto mouse = std::make_unique<VirtualMouse>();
-        virtualMouse = mouse.get();
-        if (m_options.virtualMouseUnplugged)
-            mouse->Model().Unplug();
-        transport = std::move(mouse);
-    } else {
-        transport = CreateHidrawTransport(m_options.deviceDir);
-    }
+    TransportChoice hid = CreateTransport(m_options);
+    HidTransport* const transport = hid.transport.get();
+    VirtualMouse* const virtualMouse = hid.virtualMouse;
 
     // Whoever asked for the control socket drives the program through it, so
     // running on without it would leave them waiting: a path that cannot be
@@ -209,7 +228,7 @@ int Application::Run()
     QtUi ui(dialogs, &translations);
     LinuxFileSystem files;
     QtLog log(m_options.verbose);
-    Program program({transport.get(), input.sink.get(), &shell, &clock, &ui, &files, &log, &translations});
+    Program program({transport, input.sink.get(), &shell, &clock, &ui, &files, &log, &translations});
     // config.ini and Macro.dat are in the user's folder; the skin is where
     // the locations found it.
     program.paths = DeriveProgramPaths(m_locations.userFolder);
@@ -224,39 +243,45 @@ int Application::Run()
 
     int exitCode = 0;
     {
-        MainWindow dialog(program, ui);
+        DriverSession session(program);
+        // Calls posted to the window thread for the session die with this.
+        QObject sessionThread;
+        SettingsItems settings(&ui);
+        MainWindow dialog(session, ui);
+        dialog.SetSettingsItems(&settings);
+        // The tray icon: a view of the session beside the window.
+        TrayIcon tray(session, settings);
+        ConnectTrayAndWindow(tray, dialog);
         // Imports and exports of an installed program start among the
         // user's documents, not in a hidden config folder.
         if (!m_locations.portable)
             ui.SetStartFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        // Device nodes come and go on the transport's thread; the device
-        // state belongs to the window's thread.
-        transport->SetChangeCallback([&dialog](const std::string& path, bool arrived) {
+        // Device nodes come and go on the transport's thread; the mouse
+        // connection is followed on the window's thread.
+        transport->SetChangeCallback([&session, &sessionThread](const std::string& path, bool arrived) {
             QMetaObject::invokeMethod(
-                &dialog, [&dialog, path, arrived] { dialog.DeviceNodeChanged(path, arrived); }, Qt::QueuedConnection);
+                &sessionThread, [&session, path, arrived] { session.DeviceNodeChanged(path, arrived); },
+                Qt::QueuedConnection);
         });
         QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
-        // Scripts' commands are carried out here, so the window and the
-        // driver see what they changed.
-        // The scripts' language, read at the first request.
+        // Scripts' commands are carried out by the session, so the window and
+        // the driver see what they changed.
+        // The scripts' names and language, read at the first request.
         std::optional<ScriptNames> scriptNames;
         std::unique_ptr<CatalogueTexts> scriptTexts;
-        guard.SetRequestHandler([this, &program, &dialog, &scriptNames, &scriptTexts](const std::string& line) {
-            dialog.FinishStartUp();
+        guard.SetRequestHandler([this, &session, &scriptNames, &scriptTexts](const std::string& line) {
             if (!scriptNames)
-                scriptNames = LoadScriptNames(*program.ports.files, m_scriptSkinDir);
+                scriptNames = LoadScriptNames(*session.State().ports.files, m_scriptSkinDir);
             if (!scriptTexts)
                 scriptTexts = LoadScriptTexts();
-            const std::string answer = AnswerScriptRequest(program, *scriptNames, *scriptTexts, line);
-            dialog.UpdateTrayToolTip();
-            return answer;
+            return AnswerScriptRequest(session, *scriptNames, *scriptTexts, line);
         });
         // The profile follows the program in front when the user's rules say so.
-        ProfileFollower follower(program, dialog, wayland);
-        QObject::connect(
-            &dialog, &MainWindow::programRulesAsked, &follower, [&follower, &dialog] { follower.EditRules(&dialog); });
+        ProfileFollower follower(session, wayland);
+        settings.SetProgramRulesEditor(
+            [&follower, &dialog](QWidget* parent) { follower.EditRules(parent ? parent : &dialog); });
         PowerWatcher power;
-        QObject::connect(&power, &PowerWatcher::resumed, &dialog, &MainWindow::ResumeAfterSleep);
+        QObject::connect(&power, &PowerWatcher::resumed, &sessionThread, [&session] { session.ResumeAfterSleep(); });
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
         QObject::connect(&dialog, &MainWindow::startUpFinished, &power, &PowerWatcher::Start);
@@ -266,7 +291,7 @@ int Application::Run()
             QCoreApplication::exit(code);
         });
         // The start at login names the program by the path it runs from now.
-        dialog.SetLoginStart(m_autostartPath,
+        settings.SetLoginStart(m_autostartPath,
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
         // asking for it, and the window stays hidden until asked for.
@@ -282,17 +307,23 @@ int Application::Run()
             // Waiting in the background for the mouse: no start-up apply follows.
             if (dialog.StartUpFinished())
                 power.Start();
-            if (m_options.background)
+            if (m_options.background) {
                 dialog.StartInBackground();
-            else
+                // Shown even without a tray: Qt embeds the icon when a tray
+                // appears later, as it may at login; until then a second
+                // start shows the window.
+                tray.Show();
+            } else
                 dialog.show();
             exitCode = QApplication::exec();
         } else {
             exitCode = 1;
         }
         guard.SetRequestHandler(nullptr);
+        settings.SetProgramRulesEditor(nullptr);
         follower.Stop();
-        dialog.ShutDownWorkersForExit();
+        // Every worker stops before the ports go, whatever way the window ended.
+        session.StopWorkers();
         transport->SetChangeCallback(nullptr);
     }
     // What the virtual mouse ended with (the goodbye report among it), since

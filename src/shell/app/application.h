@@ -6,6 +6,7 @@
 #include "core/profile/file_locations.h"
 #include "shell/app/options.h"
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,24 @@ std::string InterfaceLanguage(const AppOptions& options);
 // executable's folder and the environment. A language whose skin is not
 // installed gets the source language's (skinMissing, when given, says so).
 FileLocations FindFileLocations(const std::string& language, bool* skinMissing = nullptr);
+
+class HidTransport;
+class MainWindow;
+class TrayIcon;
+class VirtualMouse;
+
+// The tray's commands carried out by the window (show, toggle, a profile,
+// exit), and the icon shown when the window goes to the tray.
+void ConnectTrayAndWindow(TrayIcon& tray, MainWindow& window);
+
+// The mouse the options name: the virtual one (unplugged when told), else
+// the hidraw nodes of the device folder. virtualMouse is the virtual one's
+// model, when it is that.
+struct TransportChoice {
+    std::unique_ptr<HidTransport> transport;
+    VirtualMouse* virtualMouse = nullptr;
+};
+TransportChoice CreateTransport(const AppOptions& options);
 
 class Application {
 public:

@@ -22,6 +22,7 @@
 #include "shell/app/accessibility.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
+#include "shell/app/program_icon.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
@@ -43,7 +44,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
-#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <chrono>
@@ -72,20 +72,10 @@ std::string UdevRulePath()
 
 }  // namespace
 
-QIcon ProgramIcon()
+MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_session(session), m_program(session.State()), m_ui(ui)
 {
-    // Named as PNG and with no guessing, the reader takes Qt's own PNG
-    // decoder; a plain QIcon(path) loads every image format plugin (SVG
-    // included) first, which was a noticeable part of the start-up.
-    QImageReader reader(QStringLiteral(":/kvo/icon.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
-
-MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_program(program), m_ui(ui),
-      m_listener(ListenerPartsOf(program)), m_action(ApplyPartsOf(program), program.animations)
-{
+    Program& program = m_program;
     InitResources();
     // The whole face is painted, so no background is filled in first. Not
     // marked opaque, though: Qt paints an opaque window apart from the see-
@@ -120,11 +110,16 @@ MainWindow::MainWindow(Program& program, QtUi& ui, QWidget* parent)
     // the event loop a second round for the posted paint.
     m_ui.SetRefresh([this] { RefreshFace(true); });
     m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
+    m_sessionListener = m_session.Subscribe([this](const SessionEvent& event) { SessionChanged(event); });
+    m_session.SetPromptShown([this] { return isVisible(); });
 }
 
 MainWindow::~MainWindow()
 {
-    StopWorkers();
+    m_session.SetPromptShown(nullptr);
+    m_session.Unsubscribe(m_sessionListener);
+    // The animations run on this window's timers: they stop before it goes.
+    m_session.StopWorkers();
     m_program.animations.SetScheduler(nullptr);
     m_ui.SetRefresh(nullptr);
     m_ui.SetWindow(nullptr);
@@ -135,12 +130,7 @@ MainWindow::~MainWindow()
 
 bool MainWindow::Start(bool waitForMouse)
 {
-    // The workers start before the mouse is opened; until then the listener
-    // waits for a discovery and the action thread for an event.
-    m_listener.Start();
-    m_action.Start();
-    m_workersStarted = true;
-    m_program.animations.StartBlink(m_program.handover);
+    m_session.StartWorkers();
 
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
@@ -149,74 +139,64 @@ bool MainWindow::Start(bool waitForMouse)
         ShutDown();
         return false;
     }
-    RemoveStaleSaveFiles(*m_program.ports.files, m_program.paths.appDir);  // left by a save that a kill interrupted
-    LoadStartProfile(m_program.profile, m_program.ports, m_program.paths);
+    m_session.LoadFiles();
     MakeControlRects(m_program.skin);
     if (!LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) || !LoadWindowShape()) {
         ShutDown();
         return false;
     }
-    // A macro file the first start could not copy was named with the reason.
-    Ports macroPorts = m_program.ports;
-    if (std::count(m_program.uncopiedFiles.begin(), m_program.uncopiedFiles.end(), m_program.paths.macroFile))
-        macroPorts.ui = nullptr;
-    m_program.macros.Load(macroPorts, m_program.paths.macroFile);
     m_pointer.pickerOpen = false;
 
     m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
 
-    if (!m_program.device.Open()) {
-        // A mouse that is there but refuses this user is not to be plugged
-        // in: the user hears which node, why, and how to let it open.
-        const auto state = m_program.device.Snapshot();
-        std::string refused;
-        if (!state->deniedPath.empty()) {
-            refused = MouseRefusedMessage(
-                m_program.ports.texts, state->deniedPath, std::strerror(state->deniedError), UdevRulePath());
-            LogLine(m_program.ports.log, "device", LogLevel::Warning, refused);
-        }
-        if (waitForMouse) {
-            // Started at login before the mouse was plugged in: nobody is
-            // there to answer a message box, so the program waits in the
-            // tray (a refused mouse opens once the rule is in and it is
-            // plugged in again).
-            m_program.device.AwaitArrival();
-            return true;
-        }
-        m_ui.MessageBox(refused.empty() ? tr("请插入【岚枢】USB鼠标").toStdString() : refused);
-        ShutDown();
-        return false;
-    }
-    m_startApplyPending = true;
-    return true;
+    // In the background the mouse is awaited: nobody is there to answer a
+    // message box.
+    const MouseStartUp mouse = m_session.OpenMouse(waitForMouse, UdevRulePath());
+    if (!mouse.refusedMessage.empty())
+        LogLine(m_program.ports.log, "device", LogLevel::Warning, mouse.refusedMessage);
+    if (mouse.outcome != MouseStartUp::Outcome::Missing)
+        return true;
+    m_ui.MessageBox(mouse.refusedMessage.empty() ? tr("请插入【岚枢】USB鼠标").toStdString() : mouse.refusedMessage);
+    ShutDown();
+    return false;
 }
 
 void MainWindow::FinishStartUp()
 {
-    if (!m_startApplyPending || m_shutDown)
-        return;
-    m_startApplyPending = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlink(m_program.handover);
-    RefreshFace();
-    // After the first frame, which the icon would only delay.
-    ShowTrayIcon();
-    emit startUpFinished();
+    if (!m_shutDown)
+        m_session.FinishStartUp();
 }
 
-RunClick MainWindow::StartUpRunClick() const
+void MainWindow::SessionChanged(const SessionEvent& event)
 {
-    // The run prompt tells the user at the window that the driver is ready;
-    // a hidden window (a start at login) shows it to nobody, and its click
-    // would only swallow the first press.
-    return isVisible() ? RunClick::Ask : RunClick::Keep;
+    if (m_shutDown)
+        return;
+    switch (event.kind) {
+    case SessionEvent::Kind::ProfileApplied:
+    case SessionEvent::Kind::MouseGone:
+    case SessionEvent::Kind::MouseBack:
+        RefreshFace();
+        break;
+    case SessionEvent::Kind::DriverStateChanged:
+        if (event.phase == DriverPhase::Running && !m_startUpAnnounced) {
+            m_startUpAnnounced = true;
+            RefreshFace();
+            emit startUpFinished();
+        }
+        break;
+    case SessionEvent::Kind::StatusText:
+        update();
+        break;
+    case SessionEvent::Kind::SaveFailed:
+        // Told through the Ui port as the save failed.
+        break;
+    }
 }
 
 bool MainWindow::event(QEvent* event)
 {
     // Nothing the user does reaches the window before the mouse has its profile.
-    if (m_startApplyPending && event->isInputEvent())
+    if (event->isInputEvent() && m_session.StartUpPending())
         FinishStartUp();
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
         // The face is the skin's and the child controls take every colour
@@ -280,7 +260,6 @@ QImage MainWindow::RenderCanvas()
 
 void MainWindow::RefreshFace(bool now)
 {
-    FollowAppliedProfile();
     if (!m_painter)
         return;
     PaintState state = CapturePaintState(m_program, m_pointer);
@@ -328,7 +307,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // Only the asked-for area is copied, and from memory.
     for (const QRect& r : region)
         painter.drawImage(r.topLeft(), *face, r);
-    if (m_startApplyPending && !m_startApplyQueued) {
+    if (!m_startApplyQueued && m_session.StartUpPending()) {
         // Queued, so that this frame reaches the screen first.
         m_startApplyQueued = true;
         QMetaObject::invokeMethod(
@@ -385,98 +364,14 @@ void MainWindow::ShutDown()
         m_advanced->StopRecording();
     // A start-up that ends here is a failed one (an unplug comes only after a
     // successful start).
-    const bool started
-        = m_painter && (m_program.device.IsPresent() || m_program.device.IsUnplugged() || m_program.device.IsAwaited());
-    // Alt may be held by a shortcut the driver was sending.
-    SendShutdownKeyUps(m_program.ports.input);
-    RemoveTrayIcon();
-    if (m_program.device.IsWriteHandleOpen())
-        SendFeatureReport(m_program.device, CMD_HOST_EXIT, 0, 0);
-    if (SystemShell* shell = m_program.ports.shell) {
-        if (shell->GetPointerSpeed())
-            shell->SetPointerSpeed(10);
-    }
+    const bool started = m_painter && m_session.MouseStarted();
+    m_session.End();
     EndWindow(started ? 0 : 1);
-}
-
-void MainWindow::DeviceNodeChanged(const std::string& path, bool arrived)
-{
-    FinishStartUp();
-    switch (m_program.device.DeviceNodeChanged(path, arrived)) {
-    case DeviceChange::None:
-        break;
-    case DeviceChange::Removed:
-        MouseRemoved();
-        break;
-    case DeviceChange::Back:
-        MouseArrived();
-        break;
-    case DeviceChange::Arrived:
-        AwaitedMouseArrived();
-        break;
-    }
-    // Profiles can be chosen from the tray while the mouse is there.
-    UpdateTrayMenu();
-}
-
-void MainWindow::AwaitedMouseArrived()
-{
-    // The mouse a background start waited for: it gets what the start-up
-    // would have sent it, the profile on screen.
-    if (m_shutDown)
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ApplyProfile(ApplyPartsOf(m_program), StartUpRunClick()).startBlink)
-        m_program.animations.StartBlink(m_program.handover);
-    RefreshFace();
-    emit startUpFinished();
-}
-
-void MainWindow::MouseRemoved()
-{
-    // The window and every unsaved edit stay; the status line says the mouse
-    // is gone, the listener waits for the next discovery, and a macro being
-    // played lets go of what it holds.
-    if (m_shutDown)
-        return;
-    StopRunningMacro(m_program.handover, m_program.ports.clock);
-    RefreshFace();
-}
-
-void MainWindow::MouseArrived()
-{
-    // The mouse forgot its profile: it gets the one last applied, not the
-    // edits made since; a driver that ran goes on running.
-    if (m_shutDown)
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ResendAppliedProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlink(m_program.handover);
-    RefreshFace();
-}
-
-void MainWindow::StopWorkers()
-{
-    m_ui.ReleaseWaiters();
-    if (Clock* clock = m_program.ports.clock)
-        clock->Interrupt();
-    if (m_workersStarted) {
-        m_listener.Stop();
-        m_action.Stop();
-        m_workersStarted = false;
-    }
-    m_program.animations.Stop();
 }
 
 void MainWindow::EndWindow(int exitCode)
 {
-    StopWorkers();
-    SaveQueuedDpiLevel(ApplyPartsOf(m_program));
     DestroyChildControls();
-    if (m_tray) {
-        delete m_tray;
-        m_tray = nullptr;
-    }
     hide();
     close();
     emit finished(exitCode);

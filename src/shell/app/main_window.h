@@ -1,11 +1,12 @@
 // The main window: a frameless skinned window whose face is painted from the
 // skin, worked with the pointer, hidden to the tray and closed through
-// ShutDown, which says goodbye to the mouse.
+// ShutDown, which ends the driver session. It is a view of the session: the
+// threads, the mouse and the start-up's files are the session's, the tray
+// icon is a view of its own (tray_icon.h).
 #pragma once
 
-#include "core/device/listener.h"
-#include "core/engine/action_engine.h"
 #include "core/profile/profile.h"
+#include "core/session/driver_session.h"
 #include "core/skin/pointer.h"
 #include "shell/painting/skin_painter.h"
 
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <array>
@@ -32,54 +32,44 @@ class AdvancedPage;
 class QAction;
 class QMenu;
 class QtUi;
+class SettingsItems;
 class WindowKeys;
 struct Program;
-
-// The program's icon, for the window and the tray.
-QIcon ProgramIcon();
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // program is the state the window works on; ui is the Ui port the
-    // program uses (its owner window is set here).
-    MainWindow(Program& program, QtUi& ui, QWidget* parent = nullptr);
+    // session is the driver the window shows (its state the window works
+    // on); ui is the Ui port the program uses (its owner window is set here).
+    MainWindow(DriverSession& session, QtUi& ui, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence. False when it ended in ShutDown (skin file or
+    // The start-up sequence: the session's workers, the skin, the session's
+    // files and the mouse. False when it ended in ShutDown (skin file or
     // mouse missing); the program then exits with code 1. With waitForMouse
     // a missing mouse is awaited instead: the first arrival gets the profile
     // as this start-up would have sent it.
     bool Start(bool waitForMouse = false);
-    // The profile the start-up sends the mouse. It waits for the window's
-    // first frame, so that the window shows as soon as it can, and runs at
-    // the latest before the first input, command or device change is
-    // handled. Later calls do nothing.
+    // The profile the start-up sends the mouse (DriverSession::FinishStartUp).
+    // The window asks for it after its first frame, so that it shows as soon
+    // as it can, and before the first input reaches it.
     void FinishStartUp();
-    bool StartUpFinished() const { return !m_startApplyPending; }
-    // After a start-up in the background: the tray icon shows, the window
-    // stays hidden until the tray, its menu or a second start asks for it.
-    // Without a tray the icon shows once one appears.
+    bool StartUpFinished() const { return !m_session.StartUpPending(); }
+    // After a start-up in the background: the start-up's profile is sent at
+    // once (no frame is coming to wait for); the window stays hidden until
+    // the tray, its menu or a second start asks for it.
     void StartInBackground();
-    // The tray icon, there from the end of the start-up until the program
-    // ends (or once a tray appears).
-    void ShowTrayIcon();
 
-    // The autostart entry the start-at-login items write or remove.
-    void SetLoginStart(std::string path, std::string entryText);
-    bool LoginStartEnabled() const;
-    // Writes or removes the entry; a failure is shown in a message box.
-    void SetLoginStartEnabled(bool enabled);
+    // The items the window menu shares with the tray menu (none: the menu
+    // shows only its own).
+    void SetSettingsItems(SettingsItems* items) { m_settings = items; }
 
+    // Hidden to the tray (minimised where there is no tray to come back from).
     void HideToTray();
-    void RemoveTrayIcon();
-    // Goodbye to the mouse, pointer speed 10, workers stopped and joined,
-    // window closed. Runs once; later calls do nothing.
+    // The session ended (goodbye to the mouse, pointer speed 10, workers
+    // stopped and joined), window closed. Runs once; later calls do nothing.
     void ShutDown();
     bool IsShutDown() const { return m_shutDown; }
-    // Stops and joins every worker thread; the program calls it before the
-    // ports go away, whatever way the window ended.
-    void ShutDownWorkersForExit() { StopWorkers(); }
     void ExitFromTray();
     // Before something that would throw away the edits on screen (another
     // profile, the end): when there are any, asks once whether to save them.
@@ -97,23 +87,9 @@ public:
     void ToggleFromTray();
     // A second start of the program asked for the window.
     void ShowAndRestore();
-    // A device node came or went (on the window thread): the mouse
-    // connection follows it and the window shows what it meant.
-    void DeviceNodeChanged(const std::string& path, bool arrived);
-    // The machine woke up: the mouse lost its profile.
-    void ResumeAfterSleep();
     void ShowAbout();
     void ShowSystemMenu(const QPoint& globalPos);
 
-    bool TrayIconVisible() const;
-    // The tray icon's tooltip names the profile last applied and the DPI
-    // level the mouse is at.
-    void UpdateTrayToolTip();
-    // The tray menu's marks: the profile last applied, the start at login;
-    // the profiles can be chosen while the mouse is there.
-    void UpdateTrayMenu();
-    QSystemTrayIcon* TrayIcon() const { return m_tray; }
-    QMenu* TrayMenu() const { return m_trayMenu; }
     SkinPainter& Painter() { return *m_painter; }
     // The page as the next repaint shows it, composed anew.
     QImage RenderCanvas();
@@ -150,9 +126,8 @@ signals:
     // The start-up's profile went to the mouse (after the first frame, or at
     // once in the background).
     void startUpFinished();
-    // The tray menu's or the window menu's item asks for the dialog of the
-    // profiles that follow the program in front.
-    void programRulesAsked();
+    // The window goes to the tray: the icon must be there to bring it back.
+    void hidingToTray();
 
 protected:
     bool event(QEvent* event) override;
@@ -167,23 +142,9 @@ protected:
 
 private:
     bool LoadWindowShape();
-    void StopWorkers();
     void EndWindow(int exitCode);
-    void MouseRemoved();
-    void MouseArrived();
-    void AwaitedMouseArrived();
-    // How the start-up's apply (also the one for a mouse awaited since) treats the run click.
-    RunClick StartUpRunClick() const;
-    void EnsureTrayIcon();
-    void BuildTrayMenu();
-    // The items the window menu and the tray menu share (start at login, the
-    // profiles that follow the program in front); the start-at-login item.
-    QAction* AddSettingsItems(QMenu& menu);
-    void TrayActivated(QSystemTrayIcon::ActivationReason reason);
-    // The tooltip and the marks follow every apply and DPI button.
-    void FollowAppliedProfile();
-    // CurConfig: the profile last applied.
-    std::optional<int> AppliedProfileNumber() const;
+    // What the session did, shown: the face, the tray, the start-up's end.
+    void SessionChanged(const SessionEvent& event);
     void StyleControl(QWidget* control);
     void Invalidate(bool paintRegionOnly);
     void ExecuteOne(const WindowCommand& command);
@@ -199,7 +160,9 @@ private:
     // Save, discard or cancel: the question about the edits nobody saved.
     UnsavedAnswer AskAboutUnsavedEdits();
 
-    Program& m_program;
+    DriverSession& m_session;
+    std::size_t m_sessionListener = 0;
+    Program& m_program;  // the session's state: the window's own parts (skin, shape, picker, pointer) among it
     QtUi& m_ui;
     PointerState m_pointer;
     WindowKeys* m_keys = nullptr;  // a child object
@@ -208,22 +171,15 @@ private:
     std::unique_ptr<SkinPainter> m_painter;
     // The blink and the LED preview run on this thread's timers.
     QtPhaseScheduler m_animationScheduler;
-    ListenerThread m_listener;
-    ActionThread m_action;
-    bool m_workersStarted = false;
-    // The start-up's profile is still to be sent (see FinishStartUp).
-    bool m_startApplyPending = false;
+    // The start-up's profile was asked for after the first frame.
     bool m_startApplyQueued = false;
+    // The driver runs: the tray icon shows and startUpFinished was emitted.
+    bool m_startUpAnnounced = false;
     bool m_shutDown = false;
     bool m_startFailed = false;
     bool m_askingAboutEdits = false;  // the question is open: a second close waits for its answer
 
-    QSystemTrayIcon* m_tray = nullptr;
-    QMenu* m_trayMenu = nullptr;  // a child, given to the icon
-    std::array<QAction*, PROFILE_COUNT> m_trayProfiles{};
-    QAction* m_trayLoginStart = nullptr;
-    QElapsedTimer m_trayToggle;     // since the last show or hide from the tray
-    uint64_t m_trayGeneration = 0;  // of the applied profile the tray shows
+    SettingsItems* m_settings = nullptr;
     AdvancedPage* m_advanced = nullptr;
 
     QPointer<QLineEdit> m_editRepeat;
@@ -242,9 +198,6 @@ private:
     int m_executeDepth = 0;
     bool m_faceRefreshQueued = false;  // a change of the advanced page waits for the next turn
     bool m_repaintNow = false;
-
-    std::string m_loginStartPath;
-    std::string m_loginStartText;
 
     // Moving the window by hand where the platform cannot (no window manager).
     bool m_dragging = false;

@@ -225,7 +225,7 @@ PopupPoint MainWindow::WindowOrigin()
 PointerParts MainWindow::Parts()
 {
     return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
-        m_program.paths, m_program.applied, m_program.handover, m_program.macros};
+        m_program.paths, m_program.applied, m_program.handover, m_program.macros, m_program.applyFollowUp};
 }
 
 PickerContext MainWindow::Picker()

@@ -1,6 +1,5 @@
-// The main window: minimising, the tray icon (there for as long as the
-// program runs) and its menu, the window menu, showing the window again and
-// the start-at-login item.
+// The main window: minimising, hiding to the tray and coming back, the
+// tray's commands to the window, the window menu.
 #include "shell/app/main_window.h"
 
 #include "adapters/files/user_folders.h"
@@ -27,6 +26,7 @@
 #include "shell/app/advanced_page.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/settings_items.h"
 #include "shell/app/window_keys.h"
 #include "shell/app/window_title.h"
 #include "shell/controls/editable_list_box.h"
@@ -76,7 +76,7 @@ void MainWindow::HideToTray()
         showMinimized();
         return;
     }
-    ShowTrayIcon();
+    emit hidingToTray();
     // Withdrawing the window is all X needs. Minimising it on the way would
     // keep the minimised state on the hidden window: shown again, it came
     // back iconic under a window manager (WM_STATE Iconic,
@@ -90,159 +90,16 @@ void MainWindow::StartInBackground()
     if (m_shutDown)
         return;
     FinishStartUp();  // no frame is coming to wait for
-    // Shown even without a tray: Qt embeds the icon when a tray appears
-    // later, as it may at login; until then a second start shows the window.
-    ShowTrayIcon();
-}
-
-void MainWindow::ShowTrayIcon()
-{
-    if (m_shutDown)
-        return;
-    EnsureTrayIcon();
-    UpdateTrayToolTip();
-    UpdateTrayMenu();
-    m_tray->show();
-}
-
-void MainWindow::EnsureTrayIcon()
-{
-    if (m_tray)
-        return;
-    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
-    BuildTrayMenu();
-    // A real menu: an XEmbed tray shows it at the pointer in the program's
-    // look, a StatusNotifier host (KDE, GNOME's AppIndicator, xfce4-panel)
-    // gets it over D-Bus and draws it itself.
-    m_tray->setContextMenu(m_trayMenu);
-    // Queued: the icon's own mouse handler (or D-Bus call) is still running
-    // when it reports, and hiding or deleting the icon from there (exit)
-    // frees what that handler works on.
-    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::TrayActivated, Qt::QueuedConnection);
-}
-
-void MainWindow::BuildTrayMenu()
-{
-    m_trayMenu = new QMenu(this);
-    m_trayMenu->setStyleSheet(DarkStyleSheet());
-    // Every item is carried out from the event loop, after the menu (or the
-    // D-Bus call that chose the item) is through: an item may end the
-    // program or open a modal dialog.
-    m_trayMenu->addAction(tr("显示界面(&S)"), this, &MainWindow::ShowAndRestore, Qt::QueuedConnection);
-    m_trayMenu->addSeparator();
-    auto* profiles = new QActionGroup(m_trayMenu);
-    profiles->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int number = 1; number <= PROFILE_COUNT; ++number) {
-        QAction* profile = m_trayMenu->addAction(tr("配置 %1(&%1)").arg(number));
-        profile->setCheckable(true);
-        profile->setActionGroup(profiles);
-        connect(
-            profile, &QAction::triggered, this, [this, number] { ApplyTrayProfile(number); }, Qt::QueuedConnection);
-        m_trayProfiles[static_cast<size_t>(number - 1)] = profile;
-    }
-    m_trayMenu->addSeparator();
-    m_trayLoginStart = AddSettingsItems(*m_trayMenu);
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(tr("退出驱动(&X)"), this, &MainWindow::ExitFromTray, Qt::QueuedConnection);
-    // The marks say what is true when the menu opens: the start-at-login
-    // entry may have been removed or written by hand since the last look.
-    connect(m_trayMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateTrayMenu);
-}
-
-QAction* MainWindow::AddSettingsItems(QMenu& menu)
-{
-    QAction* loginStart = menu.addAction(tr("登录时启动(&L)"));
-    loginStart->setCheckable(true);
-    loginStart->setChecked(LoginStartEnabled());
-    connect(loginStart, &QAction::triggered, this, &MainWindow::SetLoginStartEnabled, Qt::QueuedConnection);
-    menu.addAction(
-        tr("按程序切换配置(&P)..."), this, [this] { emit programRulesAsked(); }, Qt::QueuedConnection);
-    return loginStart;
-}
-
-void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason)
-{
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:
-    case QSystemTrayIcon::DoubleClick:
-        ToggleFromTray();
-        break;
-    case QSystemTrayIcon::Context:
-        // An XEmbed tray has shown the menu before it says so; a
-        // StatusNotifier host that asks the program to show its menu
-        // itself gets it at the pointer.
-        if (m_trayMenu && !m_trayMenu->isVisible())
-            m_trayMenu->popup(QCursor::pos());
-        break;
-    default:
-        break;
-    }
 }
 
 void MainWindow::ToggleFromTray()
 {
     if (m_shutDown)
         return;
-    // An XEmbed tray reports a double click as a click, a click and a double
-    // click, a StatusNotifier host as two activations: what comes within the
-    // double-click time of a toggle is that same request.
-    if (m_trayToggle.isValid() && m_trayToggle.elapsed() < QApplication::doubleClickInterval())
-        return;
-    m_trayToggle.start();
     if (isVisible() && !isMinimized())
         HideToTray();
     else
         ShowAndRestore();
-}
-
-std::optional<int> MainWindow::AppliedProfileNumber() const
-{
-    const std::string current
-        = ReadIniString(*m_program.ports.files, m_program.paths.configPath, "Init", "CurConfig", "", 5);
-    return NumberIn(current);
-}
-
-void MainWindow::UpdateTrayToolTip()
-{
-    if (!m_tray)
-        return;
-    QString tip = tr(kWindowTitle);
-    if (const std::optional<int> number = AppliedProfileNumber())
-        tip = tr("%1 - 配置 %2").arg(tip, QString::number(*number));
-    // The level the mouse is at now: DPI buttons move it between applies.
-    const auto applied = m_program.applied.Get();
-    if (applied->sent && applied->dpiLevel >= 0 && applied->dpiLevel < DPI_LEVEL_COUNT) {
-        const int step = applied->dpiSteps[static_cast<size_t>(applied->dpiLevel)];
-        tip = tr("%1 - DPI %2（第 %3 档）").arg(tip).arg(DpiOfStep(step)).arg(applied->dpiLevel + 1);
-    }
-    m_tray->setToolTip(tip);
-}
-
-void MainWindow::UpdateTrayMenu()
-{
-    if (!m_trayMenu)
-        return;
-    const std::optional<int> current = AppliedProfileNumber();
-    // Without the mouse there is nothing to apply a profile to.
-    const bool mouse = m_program.device.IsPresent();
-    for (int number = 1; number <= PROFILE_COUNT; ++number) {
-        QAction* profile = m_trayProfiles[static_cast<size_t>(number - 1)];
-        profile->setChecked(current == number);
-        profile->setEnabled(mouse);
-    }
-    m_trayLoginStart->setChecked(LoginStartEnabled());
-}
-
-void MainWindow::FollowAppliedProfile()
-{
-    if (!m_tray)
-        return;
-    const uint64_t generation = m_program.applied.Get()->generation;
-    if (generation == m_trayGeneration)
-        return;
-    m_trayGeneration = generation;
-    UpdateTrayToolTip();
-    UpdateTrayMenu();
 }
 
 void MainWindow::ApplyTrayProfile(int number)
@@ -251,33 +108,16 @@ void MainWindow::ApplyTrayProfile(int number)
         return;
     FinishStartUp();
     // Edits on screen nobody saved are not thrown away without the user's word.
-    if (!SettleUnsavedEditsAskingFirst()) {
-        UpdateTrayMenu();
+    if (!SettleUnsavedEditsAskingFirst())
         return;
-    }
     // The script command's switch: the profile chosen and applied.
     RemoteRequest request;
     request.verb = RemoteVerb::Profile;
     request.profile = number;
-    const RemoteOutcome outcome = CarryOutRequest(request, ApplyPartsOf(m_program), {});
-    if (outcome.startBlink)
-        m_program.animations.StartBlink(m_program.handover);
+    const RemoteOutcome outcome = CarryOutRequest(request, m_session.Parts(), {});
     if (!outcome.answer.ok || !outcome.answer.text.empty())
         m_ui.MessageBox(outcome.answer.text);
-    UpdateTrayToolTip();
-    UpdateTrayMenu();
     RefreshFace();
-}
-
-void MainWindow::RemoveTrayIcon()
-{
-    if (m_tray)
-        m_tray->hide();
-}
-
-bool MainWindow::TrayIconVisible() const
-{
-    return m_tray && m_tray->isVisible();
 }
 
 void MainWindow::ShowAndRestore()
@@ -305,12 +145,6 @@ void MainWindow::ExitFromTray()
     CloseAfterAsking();
 }
 
-void MainWindow::ResumeAfterSleep()
-{
-    if (!m_shutDown && ApplyProfile(ApplyPartsOf(m_program)).startBlink)
-        m_program.animations.StartBlink(m_program.handover);
-}
-
 void MainWindow::ShowAbout()
 {
     AboutWindow about(this);
@@ -325,30 +159,10 @@ void MainWindow::ShowSystemMenu(const QPoint& globalPos)
     menu.setStyleSheet(DarkStyleSheet());
     menu.addAction(tr("关于 KVO_Tarvo(&A)..."), this, &MainWindow::ShowAbout);
     menu.addSeparator();
-    AddSettingsItems(menu);
+    if (m_settings)
+        m_settings->AddTo(menu, this);
     menu.addSeparator();
     menu.addAction(tr("最小化(&N)"), this, &MainWindow::Minimize);
     menu.addAction(tr("关闭(&C)"), this, &MainWindow::CloseAfterAsking);
     menu.exec(globalPos);
-}
-
-void MainWindow::SetLoginStart(std::string path, std::string entryText)
-{
-    m_loginStartPath = std::move(path);
-    m_loginStartText = std::move(entryText);
-}
-
-bool MainWindow::LoginStartEnabled() const
-{
-    return !m_loginStartPath.empty() && AutostartEntryPresent(m_loginStartPath);
-}
-
-void MainWindow::SetLoginStartEnabled(bool enabled)
-{
-    if (m_loginStartPath.empty())
-        return;
-    const std::string problem
-        = enabled ? WriteAutostartEntry(m_loginStartPath, m_loginStartText) : RemoveAutostartEntry(m_loginStartPath);
-    if (!problem.empty())
-        m_ui.MessageBox(problem);
 }

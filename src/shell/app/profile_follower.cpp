@@ -4,15 +4,16 @@
 #include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
-#include "shell/app/main_window.h"
+#include "core/session/driver_session.h"
 #include "shell/app/program_rules_dialog.h"
 #include "shell/app/qt_ui.h"
 
 #include <QDialog>
 #include <QMetaObject>
+#include <QWidget>
 
-ProfileFollower::ProfileFollower(Program& program, MainWindow& window, bool wayland, QObject* parent)
-    : QObject(parent), m_program(program), m_window(window), m_wayland(wayland)
+ProfileFollower::ProfileFollower(DriverSession& session, bool wayland, QObject* parent)
+    : QObject(parent), m_session(session), m_program(session.State()), m_wayland(wayland)
 { }
 
 ProfileFollower::~ProfileFollower()
@@ -73,19 +74,13 @@ void ProfileFollower::Watch()
 
 void ProfileFollower::ActiveProgramChanged(const ActiveProgram& program)
 {
-    if (m_window.IsShutDown() || !m_rules.enabled)
+    if (m_session.Ended() || !m_rules.enabled)
         return;
-    const FollowOutcome outcome = FollowActiveProgram(m_rules, program, ApplyPartsOf(m_program));
-    if (outcome.startBlink)
-        m_program.animations.StartBlink(m_program.handover);
+    const FollowOutcome outcome = FollowActiveProgram(m_rules, program, m_session.Parts());
     LogLine(m_program.ports.log, "apply", LogLevel::Debug,
         "in front: " + program.wmClass + " " + program.executable + " -> profile " + std::to_string(outcome.profile));
-    const std::string notice = FollowNotice(m_program.ports.texts, outcome);
-    if (notice != m_program.followNotice || outcome.result == FollowResult::Switched) {
-        m_program.followNotice = notice;
-        m_window.UpdateTrayToolTip();
-        m_window.update();
-    }
+    // A switch was told to the views by its apply.
+    m_session.SetStatusText(FollowNotice(m_program.ports.texts, outcome));
 }
 
 void ProfileFollower::EditRules(QWidget* parent)
@@ -103,5 +98,6 @@ void ProfileFollower::EditRules(QWidget* parent)
     const std::string problem = SetRules(rules);
     if (!problem.empty() && m_program.ports.ui)
         m_program.ports.ui->MessageBox(problem);
-    m_window.update();
+    if (parent)
+        parent->update();
 }

@@ -1,5 +1,7 @@
 // Profiles that follow the program in front: the rules of config.ini, the
-// X11 watcher of the active window, and the switch on the window thread.
+// X11 watcher of the active window, and the switch on the window thread. A
+// view of the driver session: it applies through the session and hands the
+// status line's note to it, never to the window.
 #pragma once
 
 #include "core/profile/program_rules.h"
@@ -12,7 +14,7 @@ class QWidget;
 #include <string>
 
 class ActiveWindowWatcher;
-class MainWindow;
+class DriverSession;
 struct Program;
 
 class ProfileFollower : public QObject {
@@ -20,7 +22,7 @@ class ProfileFollower : public QObject {
 public:
     // wayland: the session has no portable way to ask for the active window,
     // so the feature stays off there.
-    ProfileFollower(Program& program, MainWindow& window, bool wayland, QObject* parent = nullptr);
+    ProfileFollower(DriverSession& session, bool wayland, QObject* parent = nullptr);
     ~ProfileFollower() override;
 
     // Reads the rules from config.ini and watches when they are on.
@@ -35,7 +37,8 @@ public:
     // Empty on success, else the message of the failed save.
     std::string SetRules(const ProgramRules& rules);
 
-    // Shows the rules dialog over parent and keeps what it was left with.
+    // Shows the rules dialog over parent and keeps what it was left with;
+    // parent is repainted after.
     void EditRules(QWidget* parent);
 
     // The window thread's part: the rules' switch for a program in front.
@@ -44,8 +47,8 @@ public:
 private:
     void Watch();
 
+    DriverSession& m_session;
     Program& m_program;
-    MainWindow& m_window;
     bool m_wayland;
     ProgramRules m_rules;
     std::unique_ptr<ActiveWindowWatcher> m_watcher;

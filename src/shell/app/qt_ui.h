@@ -48,9 +48,7 @@ public:
     void Invalidate() override;
     void RunOnWindowThread(std::function<void()> work) override;
 
-    // From now on calls from worker threads are dropped instead of waiting for
-    // the window thread, which is about to join those threads.
-    void ReleaseWaiters();
+    void ReleaseWaiters() override;
 
 private:
     void RunOnGuiThread(const std::function<void()>& work);

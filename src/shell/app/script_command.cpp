@@ -9,6 +9,7 @@
 #include "core/profile/language.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "core/session/driver_session.h"
 #include "core/skin/skin_files.h"
 #include "shell/app/application.h"
 #include "shell/app/qt_log.h"
@@ -64,36 +65,29 @@ RemoteAnswer CarryOutAlone(const AppOptions& options, const RemoteRequest& reque
     if (const std::string problem = PrepareUserFolder(locations); !problem.empty())
         std::fprintf(stderr, "kvo-tarvo: %s\n", problem.c_str());
 
-    std::unique_ptr<HidTransport> transport;
-    if (options.virtualMouse) {
-        auto mouse = std::make_unique<VirtualMouse>();
-        if (options.virtualMouseUnplugged)
-            mouse->Model().Unplug();
-        transport = std::move(mouse);
-    } else {
-        transport = CreateHidrawTransport(options.deviceDir);
-    }
+    TransportChoice hid = CreateTransport(options);
     LinuxFileSystem files;
     QtLog log(options.verbose);
     // Its messages (a failed save) in the scripts' language, as a running copy gives them.
     const std::unique_ptr<CatalogueTexts> scriptTexts = LoadScriptTexts();
     RemoteAnswer answer;
     {
-        Program program({transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log, scriptTexts.get()});
+        Program program({hid.transport.get(), nullptr, nullptr, nullptr, nullptr, &files, &log, scriptTexts.get()});
         program.paths = DeriveProgramPaths(locations.userFolder);
         program.paths.skinDir = locations.skinDir;
         const ScriptNames names = LoadScriptNames(files, FindFileLocations(std::string(kScriptLanguage)).skinDir);
-        program.macros.Load(program.ports, program.paths.macroFile);
-        LoadStartProfile(program.profile, program.ports, program.paths);
-        program.device.Open();
-        const auto state = program.device.Snapshot();
+        // The start-up the window program makes, without its threads and
+        // without the start-up's profile: the command sends what it changes.
+        DriverSession session(program);
+        session.LoadFiles();
+        const MouseStartUp mouse = session.OpenMouse(false, {});
         const bool changes = request.verb == RemoteVerb::Profile || request.verb == RemoteVerb::Import;
-        if (changes && !state->mousePresent && !state->deniedPath.empty()) {
+        if (changes && mouse.outcome != MouseStartUp::Outcome::Present && !mouse.deniedPath.empty()) {
             answer = {false,
-                "the mouse at " + state->deniedPath + " may not be opened: " + std::strerror(state->deniedError)
+                "the mouse at " + mouse.deniedPath + " may not be opened: " + std::strerror(mouse.deniedError)
                     + " (install the udev rule 60-kvo-tarvo.rules)"};
         } else {
-            answer = CarryOutRequest(request, ApplyPartsOf(program), {NamerOf(program, names), {}}).answer;
+            answer = CarryOutRequest(request, session.Parts(), {NamerOf(program, names), {}}).answer;
         }
         program.device.Close();
     }
@@ -142,18 +136,20 @@ std::unique_ptr<CatalogueTexts> LoadScriptTexts()
 }
 
 std::string AnswerScriptRequest(
-    Program& program, const ScriptNames& names, const Texts& scriptTexts, const std::string& line)
+    DriverSession& session, const ScriptNames& names, const Texts& scriptTexts, const std::string& line)
 {
+    // The start-up's profile goes to the mouse before any command is carried out.
+    session.FinishStartUp();
+    const Program& program = session.State();
     std::string why;
     const auto request = ParseRequestLine(line, &why);
     if (!request)
         return AnswerLine({false, why});
     // The messages the command collects in the scripts' language, whatever the window speaks.
-    Ports ports = program.ports;
+    const ApplyParts parts = session.Parts();
+    Ports ports = parts.ports;
     ports.texts = &scriptTexts;
-    const RemoteOutcome outcome = CarryOutRequest(*request, WithPorts(ApplyPartsOf(program), ports),
-        {NamerOf(program, names), program.followNotice, &program.reactionTimes});
-    if (outcome.startBlink)
-        program.animations.StartBlink(program.handover);
+    const RemoteOutcome outcome = CarryOutRequest(
+        *request, WithPorts(parts, ports), {NamerOf(program, names), session.StatusText(), &program.reactionTimes});
     return AnswerLine(outcome.answer);
 }

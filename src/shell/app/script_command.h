@@ -11,9 +11,9 @@
 #include <string>
 
 class CatalogueTexts;
+class DriverSession;
 class FileSystem;
 class Texts;
-struct Program;
 
 // The function names of the commands' answers, entry k - 1 for code k: the
 // skin's of the scripts' language (English, whatever the window speaks), so
@@ -32,8 +32,8 @@ int RunScriptCommand(const AppOptions& options);
 std::unique_ptr<CatalogueTexts> LoadScriptTexts();
 
 // The running copy's answer line to one request line, carried out on the
-// window thread on the program's state (the window repaints through the Ui
-// port, the run prompt blinks when the apply armed it). Its messages come
-// from scriptTexts (LoadScriptTexts), whatever the window speaks.
+// window thread by the session, after its start-up's profile (the views
+// hear what the command applied). Its messages come from scriptTexts
+// (LoadScriptTexts), whatever the window speaks.
 std::string AnswerScriptRequest(
-    Program& program, const ScriptNames& names, const Texts& scriptTexts, const std::string& line);
+    DriverSession& session, const ScriptNames& names, const Texts& scriptTexts, const std::string& line);
