@@ -1,6 +1,6 @@
 // Cutting the window outline from an 800 x 600 mask at start-up; the target
 // is under 5 ms.
-#include "core/skin/window_shape.h"
+#include "core/window/window_shape.h"
 
 #include <benchmark/benchmark.h>
 

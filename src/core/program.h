@@ -10,16 +10,16 @@
 #include "core/device/driver_state.h"
 #include "core/device/listener.h"
 #include "core/device/reaction_times.h"
-#include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/skin/picker.h"
-#include "core/skin/skin_files.h"
-#include "core/skin/window_shape.h"
+#include "core/window/animation.h"
+#include "core/window/picker.h"
+#include "core/window/skin_files.h"
+#include "core/window/window_shape.h"
 
 #include <string>
 #include <vector>

@@ -2,11 +2,11 @@
 // page wired to them, fake ports and a macro file in a temporary folder.
 #pragma once
 
-#include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/recorder.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
+#include "core/window/animation.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/key_recorder.h"
 #include "shell/controls/editable_list_box.h"

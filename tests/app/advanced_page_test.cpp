@@ -3,10 +3,10 @@
 // list's context menu with its commands and the in-place delay edit.
 #include "advanced_fixture.h"
 
-#include "core/engine/event_lines.h"
 #include "core/files.h"
 #include "core/profile/function_codes.h"
 #include "core/profile/ini_file.h"
+#include "core/window/event_lines.h"
 #include "shell/controls/menus.h"
 #include "support/test_ports.h"
 

@@ -1,11 +1,11 @@
 // The shell's small parts: options, the single-instance guard, the font,
 // the catalogues of a language.
-#include "core/engine/key_names.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/language.h"
 #include "core/profile/save_report.h"
-#include "core/skin/paint_plan.h"
 #include "core/texts.h"
+#include "core/window/key_names.h"
+#include "core/window/paint_plan.h"
 #include "shell/app/application.h"
 #include "shell/app/options.h"
 #include "shell/app/qt_ui.h"

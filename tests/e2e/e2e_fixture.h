@@ -6,7 +6,7 @@
 // an assertion failed half-way.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "hidraw/emulated_mouse.h"
 #include "shell/app/window_title.h"
 #include "support/child_process.h"

@@ -3,9 +3,9 @@
 // picker, DPI level 2 becomes current with a higher step, the lighting
 // changes on the colour page, Ctrl+Enter applies, and the virtual mouse then
 // holds all of it.
-#include "core/engine/animation.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/keyboard.h"
+#include "core/window/animation.h"
+#include "core/window/keyboard.h"
 #include "e2e_fixture.h"
 #include "support/test_ports.h"
 

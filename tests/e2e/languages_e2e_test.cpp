@@ -14,7 +14,7 @@
 #include "atspi_fixture.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "support/test_ports.h"
 
 #include <fstream>

@@ -8,7 +8,7 @@
 // program is missing.
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "e2e_fixture.h"
 #include "support/test_ports.h"
 

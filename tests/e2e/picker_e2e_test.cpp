@@ -4,7 +4,7 @@
 // (the button reports to the host) for device button 2. Driven with xdotool;
 // skips when Xvfb, xdotool or the built program is missing.
 #include "core/profile/ini_file.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "e2e_fixture.h"
 #include "support/test_ports.h"
 

@@ -6,7 +6,7 @@
 // xdotool or the built program is missing.
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "e2e_fixture.h"
 #include "support/test_ports.h"
 

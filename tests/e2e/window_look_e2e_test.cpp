@@ -10,7 +10,7 @@
 // them). Screenshots of each are kept.
 #include "atspi_fixture.h"
 #include "core/profile/ini_file.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "support/test_ports.h"
 
 #include <QImage>

@@ -9,12 +9,12 @@
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
-#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
+#include "core/window/animation.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 // The table between virtual keys and the program's input keys, and what the
 // macro player sends for each virtual key a macro can hold.
-#include "core/engine/key_names.h"
 #include "core/engine/macro_player.h"
 #include "core/macros/virtual_keys.h"
+#include "core/window/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // the mouse going and coming back, the wake-up, the outcome of an apply from
 // each of its callers, the goodbye and the events its views hear.
 #include "adapters/sim/virtual_mouse.h"
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 #include "core/device/reports.h"
 #include "core/engine/action_engine.h"
-#include "core/engine/animation.h"
 #include "core/profile/function_codes.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/program.h"
 #include "core/session/driver_session.h"
+#include "core/window/animation.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 #include "support/test_ports.h"

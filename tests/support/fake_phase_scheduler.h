@@ -3,7 +3,7 @@
 // window thread's timers run them in the program.
 #pragma once
 
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 #include "support/fakes.h"
 
 #include <chrono>

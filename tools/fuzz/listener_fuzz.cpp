@@ -18,9 +18,9 @@
 #include "core/device/reports.h"
 #include "core/device/run_prompt.h"
 #include "core/engine/action_engine.h"
-#include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/profile/paths.h"
+#include "core/window/animation.h"
 #include "fuzz_support.h"
 
 #include <bitset>

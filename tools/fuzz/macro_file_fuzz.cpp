@@ -1,8 +1,8 @@
 // Macro.dat as a user or another program may leave it: the table loads
 // without a crash or a read outside a record, every macro's event list and
 // name can be shown, and the table saved reads back byte for byte.
-#include "core/engine/event_lines.h"
 #include "core/macros/macro.h"
+#include "core/window/event_lines.h"
 #include "fuzz_support.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // and the per-program rules load from it without a crash or a read outside a
 // table; the rules stay inside their bounds; a profile saved reads back the
 // same, with nothing to repair and no unsaved edits.
+#include "core/commands/remote_command.h"
 #include "core/device/profile_transfer.h"
-#include "core/device/remote_command.h"
 #include "core/profile/profile.h"
 #include "core/profile/program_rules.h"
 #include "fuzz_support.h"

@@ -2,7 +2,7 @@
 // client may send it and an answer line as the running copy may send it back.
 // Nothing crashes; what parses is written again as one line that parses to
 // the same; the status line stays one line of JSON whatever the names hold.
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 #include "fuzz_support.h"
 
 #include <string>

@@ -2,11 +2,11 @@
 // turn, between lines of "====="): they load without a crash or a read
 // outside a table, and what was read can be hit-tested, painted and cut into
 // the window's outline.
-#include "core/engine/animation.h"
-#include "core/skin/paint_plan.h"
-#include "core/skin/pointer.h"
-#include "core/skin/skin_files.h"
-#include "core/skin/window_shape.h"
+#include "core/window/animation.h"
+#include "core/window/paint_plan.h"
+#include "core/window/pointer.h"
+#include "core/window/skin_files.h"
+#include "core/window/window_shape.h"
 #include "fuzz_support.h"
 
 #include <climits>

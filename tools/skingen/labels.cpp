@@ -5,7 +5,7 @@
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/text_encoding.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/profile/text_encoding.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "support/temp_dir.h"
 #include "support/test_ports.h"
 

@@ -1,7 +1,7 @@
 // The skin's entries and panels as read from its INI files, in Qt's terms.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "skingen/labels.h"
 
 #include <QRect>

@@ -21,7 +21,7 @@
 #include "adapters/files/file_io.h"
 #include "core/ports.h"
 #include "core/profile/save_report.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "skingen/elements.h"
 #include "skingen/labels.h"
 #include "skingen/layout.h"

@@ -1,7 +1,7 @@
 // PNG pictures of the pages, the pickers and the warning dialog with their labels drawn as the program draws them.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "skingen/layout.h"
 #include "skingen/pages.h"
 

@@ -3,12 +3,12 @@
 // that loads a language's skin and outline.
 #pragma once
 
-#include "core/engine/animation.h"
 #include "core/macros/macro.h"
-#include "core/skin/paint_plan.h"
-#include "core/skin/picker.h"
-#include "core/skin/skin_files.h"
-#include "core/skin/window_shape.h"
+#include "core/window/animation.h"
+#include "core/window/paint_plan.h"
+#include "core/window/picker.h"
+#include "core/window/skin_files.h"
+#include "core/window/window_shape.h"
 #include "support/fakes.h"
 #include "support/test_ports.h"
 

@@ -3,7 +3,6 @@
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"
 #include "core/device/reports.h"
-#include "core/engine/animation.h"
 #include "core/engine/macro_player.h"
 #include "core/engine/system_actions.h"
 #include "core/macros/macro.h"

@@ -2,7 +2,6 @@
 
 #include "core/device/device.h"
 #include "core/device/reports.h"
-#include "core/engine/animation.h"
 #include "core/engine/system_actions.h"
 #include "core/files.h"
 #include "core/ports.h"
@@ -10,6 +9,7 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/window/animation.h"
 
 #include <algorithm>
 #include <chrono>

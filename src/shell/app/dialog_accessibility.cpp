@@ -3,8 +3,8 @@
 // Each acts the way its keys do.
 #include "shell/app/dialog_accessibility.h"
 
-#include "core/skin/keyboard.h"
-#include "core/skin/picker.h"
+#include "core/window/keyboard.h"
+#include "core/window/picker.h"
 #include "shell/dialogs/picker_levels.h"
 #include "shell/dialogs/warning_dialog.h"
 

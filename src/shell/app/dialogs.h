@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/macros/menu_command.h"
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 
 #include <QPoint>
 #include <QString>

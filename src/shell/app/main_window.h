@@ -7,7 +7,7 @@
 
 #include "core/profile/profile.h"
 #include "core/session/driver_session.h"
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 #include "shell/painting/skin_painter.h"
 
 #include "shell/app/qt_ui.h"

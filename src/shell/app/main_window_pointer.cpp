@@ -3,7 +3,7 @@
 #include "shell/app/main_window.h"
 
 #include "core/program.h"
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "shell/app/advanced_page.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/window_keys.h"

@@ -1,6 +1,6 @@
 #include "shell/app/options.h"
 
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 #include "core/profile/language.h"
 
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
 #include "shell/app/profile_follower.h"
 
 #include "adapters/x11/active_window_watcher.h"
-#include "core/device/profile_follow.h"
 #include "core/profile/save_report.h"
 #include "core/program.h"
 #include "core/session/driver_session.h"
+#include "core/session/profile_follow.h"
 #include "shell/app/program_rules_dialog.h"
 #include "shell/app/qt_ui.h"
 

@@ -3,8 +3,8 @@
 // thread, safe from any thread.
 #pragma once
 
-#include "core/engine/animation.h"
 #include "core/ports.h"
+#include "core/window/animation.h"
 #include "shell/app/dialogs.h"
 
 #include <QObject>

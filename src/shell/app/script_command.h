@@ -3,7 +3,7 @@
 // the command opens the mouse itself and exits, without a window.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "shell/app/options.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "shell/app/window_keys.h"
 
-#include "core/engine/animation.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
+#include "core/window/animation.h"
 #include "shell/app/main_window.h"
 #include "shell/dialogs/picker_levels.h"
 

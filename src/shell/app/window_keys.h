@@ -7,7 +7,7 @@
 // pointer handlers.
 #pragma once
 
-#include "core/skin/keyboard.h"
+#include "core/window/keyboard.h"
 
 #include <QObject>
 

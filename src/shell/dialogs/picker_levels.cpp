@@ -1,8 +1,8 @@
 #include "shell/dialogs/picker_levels.h"
 
 #include "core/macros/macro.h"
-#include "core/skin/keyboard.h"
-#include "core/skin/pointer.h"
+#include "core/window/keyboard.h"
+#include "core/window/pointer.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QApplication>

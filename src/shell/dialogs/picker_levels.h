@@ -7,8 +7,8 @@
 // it without a choice.
 #pragma once
 
-#include "core/skin/picker.h"
-#include "core/skin/pointer.h"
+#include "core/window/picker.h"
+#include "core/window/pointer.h"
 #include "shell/painting/dialog_paint.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "shell/dialogs/warning_dialog.h"
 
-#include "core/skin/keyboard.h"
-#include "core/skin/pointer.h"
-#include "core/skin/window_shape.h"
+#include "core/window/keyboard.h"
+#include "core/window/pointer.h"
+#include "core/window/window_shape.h"
 #include "shell/painting/shaped_window.h"
 
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 // continue entry ends it with Continue, over the cancel entry with Cancel.
 #pragma once
 
-#include "core/skin/picker.h"
-#include "core/skin/pointer.h"
+#include "core/window/picker.h"
+#include "core/window/pointer.h"
 #include "shell/painting/dialog_paint.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "shell/painting/dialog_paint.h"
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 #include "shell/painting/large_image.h"
 #include "shell/painting/skin_painter.h"
 

@@ -3,7 +3,7 @@
 // of the core's copy and text operations.
 #pragma once
 
-#include "core/skin/picker.h"
+#include "core/window/picker.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "shell/painting/shaped_window.h"
 
-#include "core/skin/window_shape.h"
+#include "core/window/window_shape.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,13 +2,13 @@
 
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
-#include "core/engine/animation.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
 #include "core/macros/recorder.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
-#include "core/skin/pointer.h"
+#include "core/window/animation.h"
+#include "core/window/pointer.h"
 #include "shell/painting/large_image.h"
 
 #include <QFileInfo>

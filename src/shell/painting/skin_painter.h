@@ -4,8 +4,8 @@
 // memory and a change recomposes only the area it touches.
 #pragma once
 
-#include "core/skin/paint_plan.h"
-#include "core/skin/pointer.h"
+#include "core/window/paint_plan.h"
+#include "core/window/pointer.h"
 
 #include <QDateTime>
 #include <QFont>

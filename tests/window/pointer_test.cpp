@@ -1,4 +1,4 @@
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 #include "support/temp_dir.h"
 #include "support/test_ports.h"
 
@@ -6,13 +6,13 @@
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
 #include "core/device/profile_transfer.h"
-#include "core/engine/animation.h"
 #include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
-#include "core/skin/paint_plan.h"
+#include "core/window/animation.h"
+#include "core/window/paint_plan.h"
 #include "support/fake_phase_scheduler.h"
 #include "support/fakes.h"
 

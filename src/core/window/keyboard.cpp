@@ -1,8 +1,8 @@
-#include "core/skin/keyboard.h"
+#include "core/window/keyboard.h"
 
-#include "core/engine/animation.h"
 #include "core/profile/profile.h"
-#include "core/skin/pointer.h"
+#include "core/window/animation.h"
+#include "core/window/pointer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The outline and the paint region against a direct per-pixel evaluation of
 // the rule: start from the full skin rectangle, toggle every light pixel and
 // then every control rectangle.
-#include "core/skin/window_shape.h"
+#include "core/window/window_shape.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 
 #include "core/files.h"
 #include "core/ports.h"

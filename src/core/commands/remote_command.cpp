@@ -1,4 +1,4 @@
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 
 #include "core/device/apply.h"
 #include "core/device/device.h"

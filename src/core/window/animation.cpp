@@ -1,4 +1,4 @@
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 
 #include "core/device/applied_profile.h"
 #include "core/device/driver_state.h"

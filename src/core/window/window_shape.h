@@ -4,7 +4,7 @@
 // its own region type (QRegion::setRects accepts them as they are).
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 
 #include <cstdint>
 #include <string>

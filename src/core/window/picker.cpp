@@ -1,8 +1,8 @@
-#include "core/skin/picker.h"
+#include "core/window/picker.h"
 
 #include "core/macros/macro.h"
 #include "core/profile/profile.h"
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 
 #include <algorithm>
 #include <limits>

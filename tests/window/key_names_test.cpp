@@ -1,5 +1,5 @@
-#include "core/engine/event_lines.h"
-#include "core/engine/key_names.h"
+#include "core/window/event_lines.h"
+#include "core/window/key_names.h"
 
 #include <gtest/gtest.h>
 

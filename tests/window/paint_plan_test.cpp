@@ -1,4 +1,4 @@
-#include "core/skin/paint_plan.h"
+#include "core/window/paint_plan.h"
 
 #include <gtest/gtest.h>
 

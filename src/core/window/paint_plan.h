@@ -5,7 +5,7 @@
 // without a window.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "core/device/profile_follow.h"
+#include "core/session/profile_follow.h"
 
+#include "core/commands/remote_command.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
-#include "core/device/remote_command.h"
 #include "core/ports.h"
 #include "core/profile/ini_file.h"
 #include "core/profile/paths.h"

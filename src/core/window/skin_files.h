@@ -48,7 +48,7 @@ constexpr int kWarnEntryCount = 3;
 // ---------------------------------------------------------------- roles
 // The index of an entry fixes its role; a skin only moves and labels it.
 
-// The pages (kPageMain, ...) are named beside Animations::page in core/engine/animation.h.
+// The pages (kPageMain, ...) are named beside Animations::page in core/window/animation.h.
 
 // No entry under the pointer (a hover value of every table).
 constexpr int kNoHit = 255;

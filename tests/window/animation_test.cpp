@@ -1,4 +1,4 @@
-#include "core/engine/animation.h"
+#include "core/window/animation.h"
 
 #include "core/device/apply.h"
 #include "core/device/driver_state.h"

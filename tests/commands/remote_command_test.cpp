@@ -1,10 +1,10 @@
 // The commands of scripts: their request and answer lines, the status JSON,
 // and carrying them out against the virtual mouse and a real config.ini.
-#include "device_fixture.h"
+#include "device/device_fixture.h"
 
-#include "core/device/profile_follow.h"
-#include "core/device/remote_command.h"
+#include "core/commands/remote_command.h"
 #include "core/profile/save_report.h"
+#include "core/session/profile_follow.h"
 #include "core/texts.h"
 
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 // accessibility layer what the painted entries are.
 #pragma once
 
-#include "core/skin/skin_files.h"
+#include "core/window/skin_files.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/engine/key_names.h"
+#include "core/window/key_names.h"
 
 #include "core/texts.h"
 

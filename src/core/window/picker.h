@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/profile/function_codes.h"
-#include "core/skin/paint_plan.h"
-#include "core/skin/skin_files.h"
+#include "core/window/paint_plan.h"
+#include "core/window/skin_files.h"
 
 #include <cstdint>
 #include <string>

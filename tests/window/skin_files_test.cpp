@@ -1,7 +1,7 @@
 // The skin INI reader: value splitting, the two messages, the tables and the
 // control places.
-#include "core/skin/skin_files.h"
-#include "core/skin/window_shape.h"
+#include "core/window/skin_files.h"
+#include "core/window/window_shape.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 #include "support/test_ports.h"

@@ -8,8 +8,8 @@
 // place.
 #pragma once
 
-#include "core/skin/picker.h"
-#include "core/skin/skin_files.h"
+#include "core/window/picker.h"
+#include "core/window/skin_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +37,7 @@ struct PopupPoint {
 
 // The window's pointer, page and picker state, owned by the main window and
 // touched only by its thread (the page itself, which the animations
-// read, is Animations::page in core/engine/animation.h).
+// read, is Animations::page in core/window/animation.h).
 struct PointerState {
     int hoverMain = kNoHit;
     int hoverColor = kNoHit;

@@ -1,15 +1,15 @@
-#include "core/skin/pointer.h"
+#include "core/window/pointer.h"
 
+#include "core/commands/remote_command.h"
 #include "core/device/apply.h"
 #include "core/device/profile_transfer.h"
-#include "core/device/remote_command.h"
-#include "core/engine/animation.h"
 #include "core/files.h"
 #include "core/macros/macro.h"
 #include "core/ports.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/texts.h"
+#include "core/window/animation.h"
 
 #include <limits>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "core/skin/paint_plan.h"
+#include "core/window/paint_plan.h"
 
-#include "core/engine/animation.h"
 #include "core/profile/function_codes.h"
 #include "core/texts.h"
+#include "core/window/animation.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/skin/window_shape.h"
+#include "core/window/window_shape.h"
 
 #include "core/ports.h"
 #include "core/texts.h"
