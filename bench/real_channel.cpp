@@ -67,17 +67,6 @@ std::vector<double> AnswerTimes(const fs::path& path, int asks)
     return times;
 }
 
-// The resident memory of a process in MB.
-double ResidentMb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return std::nan("");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,7 +104,7 @@ int main(int argc, char** argv)
     }
     std::this_thread::sleep_for(1s);  // the start-up settles
 
-    const double memoryBefore = ResidentMb(program);
+    const double memoryBefore = ResidentMemory(program).rss;
     const std::vector<double> alone = AnswerTimes(channel, asks);
 
     std::atomic<bool> flooding{true};
@@ -159,12 +148,12 @@ int main(int argc, char** argv)
         attempts += 10;
         during.insert(during.end(), some.begin(), some.end());
     }
-    const double memoryDuring = ResidentMb(program);
+    const double memoryDuring = ResidentMemory(program).rss;
     flooding = false;
     for (std::thread& t : flooders)
         t.join();
     std::this_thread::sleep_for(1s);
-    const double memoryAfter = ResidentMb(program);
+    const double memoryAfter = ResidentMemory(program).rss;
     const bool stillAnswers = !std::isnan(AskOnce(channel, "status"));
     Stop(program);
 

@@ -81,6 +81,42 @@ inline void Result(const std::string& figure, const std::string& target, double 
     std::fflush(stdout);
 }
 
+// A row whose target is a ratio to the baseline: "<= limit x baseline", and
+// a last column that says whether the measured figure meets it.
+inline void ResultAgainst(
+    const std::string& figure, double limit, double measured, double baseline, const std::string& unit, int digits = 2)
+{
+    const bool known = !std::isnan(measured) && !std::isnan(baseline) && baseline > 0;
+    const std::string verdict = !known ? "n/a" : measured / baseline <= limit ? "pass" : "FAIL";
+    const std::string ratio = known ? Fixed(measured / baseline, 3) : "n/a";
+    std::printf("RESULT|%s|<= %s x baseline|%s %s|%s %s|%s|%s\n", figure.c_str(), Fixed(limit, 1).c_str(),
+        Fixed(measured, digits).c_str(), unit.c_str(), Fixed(baseline, digits).c_str(), unit.c_str(), ratio.c_str(),
+        verdict.c_str());
+    std::fflush(stdout);
+}
+
+// What a process holds resident, in MB, from /proc/PID/status: all of it
+// (VmRSS: its own memory, the shared libraries' and the fonts' pages it
+// touched) and its anonymous part (RssAnon: heap, stacks, images).
+struct Resident {
+    double rss = std::nan("");
+    double anon = std::nan("");
+};
+
+inline Resident ResidentMemory(pid_t pid)
+{
+    Resident r;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            r.rss = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        else if (line.rfind("RssAnon:", 0) == 0)
+            r.anon = std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+    }
+    return r;
+}
+
 // The built program folder: $KVO_PROGRAM_DIR, else the one this benchmark was built with.
 inline fs::path BuiltProgramDir()
 {
@@ -164,6 +200,29 @@ public:
 private:
     TempDir m_temp;
 };
+
+// A private session bus for the programs of one run, as a desktop has: without
+// one, Qt's D-Bus thread tries to autolaunch a bus at start-up, which no
+// user's start pays. Its address joins env; the daemon's id, or 0 (and a
+// note) when there is none.
+inline pid_t StartSessionBus(const fs::path& runDir, std::vector<std::string>& env)
+{
+    if (!child_process::Installed("dbus-daemon")) {
+        std::printf(
+            "note: dbus-daemon is missing (bash scripts/setup.sh installs it); the programs run without a bus\n");
+        return 0;
+    }
+    const fs::path socket = runDir / "session.bus";
+    const std::string bus = "unix:path=" + socket.string();
+    pid_t pid = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}, env);
+    if (pid > 0 && WaitUntil([&] { return fs::exists(socket); }, 10s)) {
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        return pid;
+    }
+    std::printf("note: the private session bus did not start; the programs run without one\n");
+    Stop(pid);
+    return 0;
+}
 
 // Sets key=value in one section of an INI text file, in the file's own line
 // ends; the key is added at the section's end when it is missing.
@@ -325,6 +384,44 @@ public:
         return best;
     }
 
+    // A small mapped window of a process anywhere in the tree (a tray icon,
+    // which the tray host has taken in), with its place on the screen; 0
+    // when there is none.
+    Window TrayIconOf(pid_t pid, Rect* where = nullptr) { return FindIcon(m_root, pid, where); }
+
+    // Whether a window is mapped and viewable.
+    bool Viewable(Window w)
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(m_display, w, &a) && a.map_state == IsViewable;
+    }
+
+    // The first painted frame of a main window of the process that maps from
+    // now on (at least 200x200; see HasContent): when it came, or the zero
+    // time point at the deadline. The window is tracked from its mapping on.
+    Clock::time_point FirstFrame(pid_t pid, Clock::time_point deadline, Window* window)
+    {
+        Window mapped = 0;
+        Event e;
+        while (Next(e, deadline)) {
+            if (e.type == MapNotify && !mapped && PidOf(e.window) == pid) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_display, e.window, &a) && a.width >= 200 && a.height >= 200) {
+                    mapped = e.window;
+                    Track(mapped);
+                }
+            } else if (e.type == kDamage && mapped && e.window == mapped
+                && HasContent(mapped, e.x, e.y, e.width, e.height)) {
+                *window = mapped;
+                return e.when;
+            }
+        }
+        if (mapped)
+            Forget(mapped);
+        *window = 0;
+        return {};
+    }
+
     // Follows every drawing on a window from now on.
     void Track(Window w)
     {
@@ -440,6 +537,33 @@ public:
     void Sync() { XSync(m_display, False); }
 
 private:
+    Window FindIcon(Window parent, pid_t pid, Rect* where)
+    {
+        Window rootReturn, parentReturn, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_display, parent, &rootReturn, &parentReturn, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            if (a.width <= 64 && a.height <= 64 && PidOf(children[i]) == pid) {
+                found = children[i];
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(m_display, found, m_root, 0, 0, &x, &y, &child);
+                if (where)
+                    *where = {x, y, a.width, a.height};
+            } else {
+                found = FindIcon(children[i], pid, where);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
     Display* m_display = nullptr;
     Window m_root = 0;
     Atom m_pidAtom = 0;

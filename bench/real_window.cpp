@@ -3,7 +3,8 @@
 // same run on the same private Xvfb:
 // - start-up: process start to the first painted frame (the window's
 //   MapNotify, then the first XDamage report whose pixels are not all alike),
-//   runs of the program and the baseline taking turns;
+//   runs of the program and of a bare frameless window of its size
+//   (bench/baseline_qt_bare_window.cpp) taking turns;
 // - page switch: XTest button press on a page tab to the last XDamage report
 //   of the repaint that follows (nothing more drawn for 80 ms), per page,
 //   taking turns with a page switch of the baseline's stacked widget; and how
@@ -13,7 +14,7 @@
 // - idle: context switches per second and CPU per thread from /proc over a
 //   window in each state (blinking run prompt, driver running, each page,
 //   picker open), with the baseline window idle over the same seconds.
-// Both run under one private session bus, as on a desktop.
+// All run under one private session bus, as on a desktop.
 // The program runs against the hidraw emulator where /dev/fuse is usable,
 // else against its built-in virtual mouse.
 //
@@ -78,21 +79,10 @@ public:
         SetIniValue(m_copy.Dir() / "config.ini", "Init", "CurConfig", "1");
         SetIniValue(m_copy.Dir() / "config.ini", "Config1", "K2", "31");
         m_env = m_copy.Environment(m_xvfb->display);
-        // A desktop session has a session bus; without one Qt's D-Bus thread
-        // tries to autolaunch a bus at start-up, which no user's start pays.
-        // The program and the baseline window both run under this private one.
-        if (child_process::Installed("dbus-daemon")) {
-            const fs::path socket = m_copy.Dir() / "run" / "session.bus";
-            const std::string bus = "unix:path=" + socket.string();
-            m_bus = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}, m_env);
-            if (m_bus > 0 && WaitUntil([&] { return fs::exists(socket); }, 10s))
-                m_env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-            else
-                std::printf("note: the private session bus did not start; both run without one\n");
-        } else {
-            std::printf("note: dbus-daemon is missing (bash scripts/setup.sh installs it); both run without a bus\n");
-        }
+        // The program and the baseline windows both run under this private bus.
+        m_bus = StartSessionBus(m_copy.Dir() / "run", m_env);
         m_baselineProgram = (fs::path(KVO_BENCH_DIR) / "bench_baseline_qt_window").string();
+        m_bareProgram = (fs::path(KVO_BENCH_DIR) / "bench_baseline_qt_bare_window").string();
         if (EmulatedMouse::SkipReason().empty()) {
             m_mouse = std::make_unique<EmulatedMouse>();
             std::string why;
@@ -133,22 +123,9 @@ public:
         pid_t pid = Spawn(args, m_env);
         if (pid <= 0)
             return std::nan("");
-        const auto deadline = start + 15s;
         Window mapped = 0;
-        double result = std::nan("");
-        XWatcher::Event e;
-        while (std::isnan(result) && m_x.Next(e, deadline)) {
-            if (e.type == MapNotify && !mapped && m_x.PidOf(e.window) == pid) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(m_x.display(), e.window, &a) && a.width >= 200 && a.height >= 200) {
-                    mapped = e.window;
-                    m_x.Track(mapped);
-                }
-            } else if (e.type == XWatcher::kDamage && e.window == mapped
-                && m_x.HasContent(mapped, e.x, e.y, e.width, e.height)) {
-                result = Ms(e.when - start);
-            }
-        }
+        const Clock::time_point frame = m_x.FirstFrame(pid, start + 15s, &mapped);
+        const double result = frame == Clock::time_point{} ? std::nan("") : Ms(frame - start);
         if (keep && !std::isnan(result)) {
             *keep = pid;
             *window = mapped;
@@ -160,8 +137,22 @@ public:
         return result;
     }
 
+    // The program's start-up beside a bare frameless window of its size that
+    // paints once (bench/baseline_qt_bare_window.cpp). A first start of the
+    // program, not timed, gives that size and warms the page cache for both.
     void RunStartUp(int runs)
     {
+        pid_t first = 0;
+        Window window = 0;
+        if (std::isnan(StartUp(ProgramArgs(), &first, &window))) {
+            std::printf("start-up: the program's window never showed\n");
+            return;
+        }
+        XWindowAttributes a;
+        XGetWindowAttributes(m_x.display(), window, &a);
+        const std::string size = std::to_string(a.width) + "x" + std::to_string(a.height);
+        m_x.Forget(window);
+        Stop(first);
         std::vector<double> program, baseline;
         for (int i = 0; i < runs; ++i) {
             // Alternate which goes first, so that neither always finds a warmer cache.
@@ -169,16 +160,16 @@ public:
                 if ((turn == 0) == (i % 2 == 0))
                     program.push_back(StartUp(ProgramArgs()));
                 else
-                    baseline.push_back(StartUp(BaselineArgs(0, 0)));
+                    baseline.push_back(StartUp({m_bareProgram, "--size=" + size}));
             }
         }
         std::erase_if(program, [](double v) { return std::isnan(v); });
         std::erase_if(baseline, [](double v) { return std::isnan(v); });
-        std::printf("start-up: program %zu runs, min %s max %s ms; baseline min %s max %s ms\n", program.size(),
-            Fixed(Quantile(program, 0)).c_str(), Fixed(Quantile(program, 1)).c_str(),
+        std::printf("start-up: program %zu runs, min %s max %s ms; bare %s window min %s max %s ms\n", program.size(),
+            Fixed(Quantile(program, 0)).c_str(), Fixed(Quantile(program, 1)).c_str(), size.c_str(),
             Fixed(Quantile(baseline, 0)).c_str(), Fixed(Quantile(baseline, 1)).c_str());
-        const double p = Quantile(program, 0.5), b = Quantile(baseline, 0.5);
-        Result("start-up to first painted frame, median", "< 1.3 x baseline", p, b, "ms", 1);
+        ResultAgainst(
+            "start-up to first painted frame, median", 1.1, Quantile(program, 0.5), Quantile(baseline, 0.5), "ms", 1);
     }
 
     // Starts the program and the baseline side by side for the interactive figures.
@@ -403,7 +394,7 @@ private:
     XWatcher m_x;
     std::unique_ptr<EmulatedMouse> m_mouse;
     std::vector<std::string> m_env;
-    std::string m_baselineProgram;
+    std::string m_baselineProgram, m_bareProgram;
     pid_t m_program = 0, m_baseline = 0, m_bus = 0;
     Window m_window = 0, m_baselineWindow = 0;
     Rect m_origin, m_baseOrigin;

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,14 @@ int main(int argc, char** argv)
         return RunScriptCommand(options);
     }
     PrepareDisplayConnection();
-    PrepareImageMemory();
-    const FontConfigWarmUp fonts;
+    // Both make the first frame come sooner, at a price in resident memory
+    // (huge pages, the font configuration) that a start in the background
+    // would pay for a window nobody may ask for.
+    std::optional<FontConfigWarmUp> fonts;
+    if (!options.background) {
+        PrepareImageMemory();
+        fonts.emplace();
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     Application program(options);

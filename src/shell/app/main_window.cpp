@@ -260,7 +260,8 @@ QImage MainWindow::RenderCanvas()
 
 void MainWindow::RefreshFace(bool now)
 {
-    if (!m_painter)
+    // A hidden window composes nothing: its first paint composes what it shows.
+    if (!m_painter || !isVisible())
         return;
     PaintState state = CapturePaintState(m_program, m_pointer);
     state.focusRing = m_keys->Ring();

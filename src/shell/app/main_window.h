@@ -139,6 +139,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Hidden (to the tray), the window keeps no picture of its face: the
+    // skin's images and the composed pages are read and made again when it
+    // shows.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool LoadWindowShape();

@@ -37,11 +37,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +58,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +87,27 @@ void MainWindow::HideToTray()
     // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
     // clearing the state while unmapped maps it with its old iconic hint.
     hide();
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is still shown (as an icon) and keeps its face.
+    if (event->spontaneous() || !m_painter)
+        return;
+    m_painter->Release();
+    m_facePage = -1;
+    m_dirty = QRegion();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible()) {
+                if (QBackingStore* store = backingStore())
+                    store->resize(QSize(1, 1));
+            }
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::StartInBackground()

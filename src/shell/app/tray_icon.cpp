@@ -71,7 +71,6 @@ void TrayIcon::Build()
 {
     m_tray = new QSystemTrayIcon(ProgramIcon());
     m_menu = new QMenu();
-    m_menu->setStyleSheet(DarkStyleSheet());
     // Every item is carried out from the event loop, after the menu (or the
     // D-Bus call that chose the item) is through: an item may end the
     // program or open a modal dialog.
@@ -96,6 +95,13 @@ void TrayIcon::Build()
     // The marks say what is true when the menu opens: the start-at-login
     // entry may have been removed or written by hand since the last look.
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::UpdateMenu);
+    // The look is given when the menu first opens: its style sheet (parsed,
+    // and a style made for it) is no cost to a program that waits in the
+    // tray all day, nor to its start-up.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        if (m_menu->styleSheet().isEmpty())
+            m_menu->setStyleSheet(DarkStyleSheet());
+    });
     // A real menu: an XEmbed tray shows it at the pointer in the program's
     // look, a StatusNotifier host (KDE, GNOME's AppIndicator, xfce4-panel)
     // gets it over D-Bus and draws it itself.

@@ -326,6 +326,12 @@ QRegion DifferingArea(const QImage& before, const QImage& after, int tile)
     return area;
 }
 
+void SkinPainter::Release()
+{
+    m_pages.clear();
+    m_cache.Clear();
+}
+
 const QImage* SkinPainter::Composed(int page) const
 {
     const auto found = m_pages.find(page);

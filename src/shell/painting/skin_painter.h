@@ -81,6 +81,9 @@ public:
     const QImage* Composed(int page) const;
     // How many times a page was composed whole; the rest were partial.
     int WholeCompositions() const { return m_wholeCompositions; }
+    // Drops the decoded images and the kept pages, for a window that shows
+    // nothing now: the next Update reads the images again and composes anew.
+    void Release();
     ImageCache& Cache() { return m_cache; }
 
 private:
