@@ -15,9 +15,8 @@ namespace {
 // Input calls that take a little time, as real ones do.
 class BusySink : public InputSink {
 public:
-    void KeyEvent(uint8_t, uint8_t, uint32_t) override { Spin(); }
-    void MouseEvent(uint32_t) override { Spin(); }
-    uint8_t ScanCodeOf(uint8_t) override { return 0x1E; }
+    void SendKey(InputKey, InputAction) override { Spin(); }
+    void SendButton(MouseButton, InputAction) override { Spin(); }
 
 private:
     static void Spin()

@@ -82,9 +82,8 @@ std::string CopyProgramFolder()
 // The benchmark must not type keys or change the pointer speed of the machine.
 class QuietInput : public InputSink {
 public:
-    void KeyEvent(uint8_t, uint8_t, uint32_t) override { }
-    void MouseEvent(uint32_t) override { }
-    uint8_t ScanCodeOf(uint8_t) override { return 0; }
+    void SendKey(InputKey, InputAction) override { }
+    void SendButton(MouseButton, InputAction) override { }
 };
 class QuietShell : public SystemShell {
 public:

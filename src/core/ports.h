@@ -3,6 +3,7 @@
 // mouse and the fakes of the tests.
 #pragma once
 
+#include "core/input_key.h"
 #include "core/path_locks.h"
 
 #include <atomic>
@@ -84,25 +85,16 @@ public:
 
 // ---------------------------------------------------------------- input
 
-// Keyboard and mouse-button events in Windows terms.
-constexpr uint32_t KEYEVENTF_EXTENDEDKEY = 0x0001;
-constexpr uint32_t KEYEVENTF_KEYUP = 0x0002;
-constexpr uint32_t MOUSEEVENTF_LEFTDOWN = 0x0002;
-constexpr uint32_t MOUSEEVENTF_LEFTUP = 0x0004;
-constexpr uint32_t MOUSEEVENTF_RIGHTDOWN = 0x0008;
-constexpr uint32_t MOUSEEVENTF_RIGHTUP = 0x0010;
-constexpr uint32_t MOUSEEVENTF_MIDDLEDOWN = 0x0020;
-constexpr uint32_t MOUSEEVENTF_MIDDLEUP = 0x0040;
-
+// Key and mouse-button presses and releases, as if the user made them. The
+// core turns the virtual keys of macros and shortcuts into input keys
+// (core/macros/virtual_keys.h); a sink maps each InputKey and button to its own
+// codes and drops, without sending anything else, what it has no code for.
+// Called from the action thread and, at shutdown, the window thread.
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    // keybd_event(vk, scan, flags, 0)
-    virtual void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) = 0;
-    // mouse_event(flags, 0, 0, 0, 0)
-    virtual void MouseEvent(uint32_t flags) = 0;
-    // MapVirtualKey(vk, MAPVK_VK_TO_VSC): the keyboard map's scan code, 0 if none.
-    virtual uint8_t ScanCodeOf(uint8_t virtualKey) = 0;
+    virtual void SendKey(InputKey key, InputAction action) = 0;
+    virtual void SendButton(MouseButton button, InputAction action) = 0;
 };
 
 // ---------------------------------------------------------------- system

@@ -909,7 +909,7 @@ TEST_F(MainWindowTest, ShutDownSaysGoodbyeInOrder)
     const auto calls = input.Calls();
     ASSERT_GE(calls.size(), 6u);
     for (size_t i = calls.size() - 6; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i], (InputCall{InputCall::Key, 0x12, 0, KEYEVENTF_KEYUP}));
+        EXPECT_EQ(calls[i], InputCall::Release(InputKey::LeftAlt));
     w.ShutDown();  // a second call does nothing
     EXPECT_EQ(input.Calls().size(), calls.size());
 }

@@ -104,19 +104,20 @@ TEST(ReactionTimesTest, TheTimedSinkPassesEveryInputOnAndTimesOnlyInsideAPass)
 
     // The window's own key while no pass runs: passed on, not timed.
     times.PassStarted(clock.Now());
-    sink.KeyEvent(0x41, 0x1E, 0);
+    sink.SendKey(InputKey::A, InputAction::Press);
     EXPECT_TRUE(times.Samples().empty());
 
     handover.buttonEvent = true;
     clock.Advance(3ms);
-    sink.MouseEvent(0x0002);
-    sink.KeyEvent(0x41, 0x1E, 2);
+    sink.SendButton(MouseButton::Left, InputAction::Press);
+    sink.SendKey(InputKey::A, InputAction::Release);
     handover.buttonEvent = false;
 
     ASSERT_EQ(times.Samples().size(), 1u);
     EXPECT_EQ(times.Samples()[0].reaction, 3ms);
-    EXPECT_EQ(inner.Calls().size(), 3u);
-    EXPECT_EQ(sink.ScanCodeOf(0x41), inner.ScanCodeOf(0x41));
+    EXPECT_EQ(inner.Calls(),
+        (std::vector<InputCall>{
+            InputCall::Press(InputKey::A), InputCall::Press(MouseButton::Left), InputCall::Release(InputKey::A)}));
 }
 
 }  // namespace

@@ -181,10 +181,9 @@ TEST_F(ActionEngineTest, NextProfileLoadsAndAppliesTheFollowingOne)
 
 TEST_F(ActionEngineTest, FunctionTableSequences)
 {
-    const uint8_t ctrl = 0x11;
-    auto shortcut = [&](uint8_t letter) {
-        return std::vector<InputCall>{Key(ctrl, 0, 0), Key(letter, Scan(letter), 0),
-            Key(letter, Scan(letter), KEYEVENTF_KEYUP), Key(ctrl, 0, KEYEVENTF_KEYUP)};
+    auto shortcut = [&](InputKey letter) {
+        return std::vector<InputCall>{
+            Press(InputKey::LeftControl), Press(letter), Release(letter), Release(InputKey::LeftControl)};
     };
     struct Case {
         int f;
@@ -193,15 +192,12 @@ TEST_F(ActionEngineTest, FunctionTableSequences)
         int64_t waitedMs;
     };
     const Case cases[] = {
-        {26, {Key(0xAD, 0, 0), Key(0xAD, 0, KEYEVENTF_KEYUP)}, {}, 0},
-        {31, shortcut('C'), {}, 20},
-        {32, shortcut('V'), {}, 20},
-        {33, shortcut('A'), {}, 20},
-        {34, shortcut('Z'), {}, 20},
-        {35,
-            {Key(0x12, 0, 0), Key(0x73, Scan(0x73), 0), Key(0x73, Scan(0x73), KEYEVENTF_KEYUP),
-                Key(0x12, 0, KEYEVENTF_KEYUP)},
-            {}, 0},
+        {26, {Press(InputKey::VolumeMute), Release(InputKey::VolumeMute)}, {}, 0},
+        {31, shortcut(InputKey::C), {}, 20},
+        {32, shortcut(InputKey::V), {}, 20},
+        {33, shortcut(InputKey::A), {}, 20},
+        {34, shortcut(InputKey::Z), {}, 20},
+        {35, {Press(InputKey::LeftAlt), Press(InputKey::F4), Release(InputKey::F4), Release(InputKey::LeftAlt)}, {}, 0},
         {36, {}, {"computer"}, 0},
         {37, {}, {"lock"}, 0},
         {38, {}, {"calc"}, 0},
@@ -237,13 +233,13 @@ TEST_F(ActionEngineTest, MacroCodesPlayTheirMacro)
     SetMacro(1, {{'Y', 1, 0}, {'Y', 2, 0}});
     SetButtons({1, 42, 3, 4, 5, 6});
     RunActionPass(parts, 0xF2);
-    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key('Y', Scan('Y'), 0), Key('Y', Scan('Y'), KEYEVENTF_KEYUP)}));
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Press(InputKey::Y), Release(InputKey::Y)}));
 }
 
 TEST_F(ActionEngineTest, ShutdownSendsSixAltKeyUps)
 {
     SendShutdownKeyUps(m_ports.input);
-    EXPECT_EQ(m_input.Calls(), std::vector<InputCall>(6, Key(0x12, 0, KEYEVENTF_KEYUP)));
+    EXPECT_EQ(m_input.Calls(), std::vector<InputCall>(6, Release(InputKey::LeftAlt)));
 }
 
 TEST_F(ActionEngineTest, MissingPortsDoNothing)

@@ -156,7 +156,7 @@ TEST_F(ActionThreadTest, StopEndsAHoldModeMacroAndJoins)
     // Whatever pass it was in, no button is left down.
     int balance = 0;
     for (const InputCall& call : m_input.Calls())
-        balance += call.flags == MOUSEEVENTF_LEFTDOWN ? 1 : -1;
+        balance += call == InputCall::Press(MouseButton::Left) ? 1 : -1;
     EXPECT_EQ(balance, 0);
 }
 
@@ -186,9 +186,8 @@ TEST_F(ActionThreadTest, UnplugStopsAMacroInTheMiddleOfItsDelayAndReleasesItsKey
     EXPECT_TRUE(passEnded) << "the macro went on sleeping";
     const auto calls = m_input.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].flags & KEYEVENTF_KEYUP, 0u);
-    EXPECT_EQ(calls[1].vk, 'K');
-    EXPECT_NE(calls[1].flags & KEYEVENTF_KEYUP, 0u);
+    EXPECT_EQ(calls[0], InputCall::Press(InputKey::K));
+    EXPECT_EQ(calls[1], InputCall::Release(InputKey::K));
 }
 
 // The mouse can go between the key being sent and the delay beginning: the
@@ -209,5 +208,5 @@ TEST_F(ActionThreadTest, UnplugJustBeforeTheDelayBeginsStillCutsIt)
     EXPECT_TRUE(passEnded) << "the macro slept through the cut";
     const auto calls = m_input.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[1].flags & KEYEVENTF_KEYUP, 0u);
+    EXPECT_EQ(calls[1], InputCall::Release(InputKey::K));
 }

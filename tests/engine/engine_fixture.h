@@ -85,10 +85,10 @@ protected:
             m_macros.SetCount(m + 1);
     }
 
-    static InputCall Key(uint8_t vk, uint8_t scan, uint32_t flags) { return {InputCall::Key, vk, scan, flags}; }
-    static InputCall Mouse(uint32_t flags) { return {InputCall::Mouse, 0, 0, flags}; }
-    // The recording sink's stand-in keyboard map.
-    static uint8_t Scan(uint8_t vk) { return static_cast<uint8_t>(vk ^ 0x80); }
+    static InputCall Press(InputKey key) { return InputCall::Press(key); }
+    static InputCall Release(InputKey key) { return InputCall::Release(key); }
+    static InputCall Press(MouseButton button) { return InputCall::Press(button); }
+    static InputCall Release(MouseButton button) { return InputCall::Release(button); }
 
     int64_t ElapsedMs()
     {

@@ -80,33 +80,38 @@ TEST_F(MacroPlayerTest, EmptyMacroMakesEmptyPassesAndEnds)
     EXPECT_TRUE(m_input.Calls().empty());
 }
 
-TEST_F(MacroPlayerTest, EventsBecomeKeyAndMouseCalls)
+TEST_F(MacroPlayerTest, EventsBecomeKeyAndButtonCalls)
 {
     SetMacro(0,
         {
-            {0x5B, 1, 0},                                            // left Windows key: fixed scan code, extended
-            {0x2C, 2, 0},                                            // PrintScreen release: fixed scan code, extended
-            {0x13, 1, 0},                                            // Pause: fixed scan code, not extended
-            {0x41, 1, 0},                                            // 'A': the keyboard map's scan code
-            {0xA1, 2, 0},                                            // right Shift is extended
-            {0x5C, 1, 0},                                            // right Windows key is not
-            {0x6F, 2, 0},                                            // numpad divide is
+            {0x5B, 1, 0},                                            // left Windows key
+            {0x2C, 2, 0},                                            // Print Screen release
+            {0x13, 1, 0},                                            // Pause
+            {0x41, 1, 0},                                            // 'A'
+            {0xA1, 2, 0},                                            // right Shift
+            {0x24, 1, 0},                                            // Home: the key above the arrows
+            {0x0D, 1, 0},                                            // Enter: the main one
+            {0x11, 1, 0},                                            // Ctrl: the left one
+            {0x6F, 2, 0},                                            // number pad divide
+            {0x07, 1, 0}, {0xE0, 2, 0},                              // no key: nothing is sent
             {0xF0, 1, 0}, {0xF1, 2, 0}, {0xF2, 1, 0}, {0xF5, 1, 0},  // every code above 0xF2 is the middle button
             {0x41, 7, 0},                                            // no such action: nothing is sent
         });
     PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
     const std::vector<InputCall> expected = {
-        Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY),
-        Key(0x2C, 0x37, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-        Key(0x13, 0x45, 0),
-        Key(0x41, Scan(0x41), 0),
-        Key(0xA1, Scan(0xA1), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-        Key(0x5C, Scan(0x5C), 0),
-        Key(0x6F, Scan(0x6F), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-        Mouse(MOUSEEVENTF_LEFTDOWN),
-        Mouse(MOUSEEVENTF_RIGHTUP),
-        Mouse(MOUSEEVENTF_MIDDLEDOWN),
-        Mouse(MOUSEEVENTF_MIDDLEDOWN),
+        Press(InputKey::LeftWindows),
+        Release(InputKey::PrintScreen),
+        Press(InputKey::Pause),
+        Press(InputKey::A),
+        Release(InputKey::RightShift),
+        Press(InputKey::Home),
+        Press(InputKey::Enter),
+        Press(InputKey::LeftControl),
+        Release(InputKey::KeypadDivide),
+        Press(MouseButton::Left),
+        Release(MouseButton::Right),
+        Press(MouseButton::Middle),
+        Press(MouseButton::Middle),
     };
     // The macro finished on its own, so what it left pressed stays pressed.
     EXPECT_EQ(m_input.Calls(), expected);
@@ -124,10 +129,10 @@ TEST_F(MacroPlayerTest, UnknownActionIsAPureWait)
 class SlowInputSink : public RecordingInputSink {
 public:
     explicit SlowInputSink(FakeClock& clock) : m_clock(clock) { }
-    void KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) override
+    void SendKey(InputKey key, InputAction action) override
     {
         m_clock.Advance(std::chrono::milliseconds(3));
-        RecordingInputSink::KeyEvent(vk, scan, flags);
+        RecordingInputSink::SendKey(key, action);
     }
 
 private:
@@ -162,12 +167,12 @@ TEST_F(MacroPlayerTest, StopReleasesWhatThisPlaybackHolds)
     // Events 3 and 4 are not played; instead everything still held is
     // released, last pressed first.
     const std::vector<InputCall> expected = {
-        Key(0xA0, Scan(0xA0), 0),
-        Key('A', Scan('A'), 0),
-        Mouse(MOUSEEVENTF_LEFTDOWN),
-        Mouse(MOUSEEVENTF_LEFTUP),
-        Key('A', Scan('A'), KEYEVENTF_KEYUP),
-        Key(0xA0, Scan(0xA0), KEYEVENTF_KEYUP),
+        Press(InputKey::LeftShift),
+        Press(InputKey::A),
+        Press(MouseButton::Left),
+        Release(MouseButton::Left),
+        Release(InputKey::A),
+        Release(InputKey::LeftShift),
     };
     EXPECT_EQ(m_input.Calls(), expected);
     EXPECT_EQ(ElapsedMs(), 30);  // the delay in progress runs to its end
@@ -176,10 +181,10 @@ TEST_F(MacroPlayerTest, StopReleasesWhatThisPlaybackHolds)
 TEST_F(MacroPlayerTest, StopReleasesOnlyKeysStillHeld)
 {
     // Keys pressed and released in an earlier pass, and a key pressed twice,
-    // are released at most once; the extended flag and fixed scan codes apply.
-    SetMacro(0, {{0x5B, 1, 1}, {'B', 1, 1}, {'B', 2, 1}, {0x25, 1, 1}, {0x25, 1, 1}}, 1, 3);
+    // are released at most once; a code that stands for no key is never sent.
+    SetMacro(0, {{0x5B, 1, 1}, {'B', 1, 1}, {'B', 2, 1}, {0x25, 1, 1}, {0x25, 1, 1}, {0x07, 1, 1}}, 1, 3);
     m_clock.onSleep = [this](int index) {
-        if (index == 6)  // second pass, after event 1
+        if (index == 7)  // second pass, after event 1
             handover.stopMacro = true;
     };
     PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
@@ -188,9 +193,9 @@ TEST_F(MacroPlayerTest, StopReleasesOnlyKeysStillHeld)
     const std::vector<InputCall> releases(calls.begin() + 7, calls.end());
     EXPECT_EQ(releases,
         (std::vector<InputCall>{
-            Key('B', Scan('B'), KEYEVENTF_KEYUP),
-            Key(0x25, Scan(0x25), KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
-            Key(0x5B, 0x5B, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+            Release(InputKey::B),
+            Release(InputKey::Left),
+            Release(InputKey::LeftWindows),
         }));
 }
 
@@ -202,7 +207,7 @@ TEST_F(MacroPlayerTest, StopAfterTheLastEventKeepsTheFinishedMacrosKeys)
             handover.stopMacro = true;
     };
     PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
-    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Key(0xA2, Scan(0xA2), 0), Key('C', Scan('C'), 0)}));
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Press(InputKey::LeftControl), Press(InputKey::C)}));
 }
 
 TEST_F(MacroPlayerTest, ShutdownCutsTheDelayShortAndReleasesHeldInput)
@@ -210,5 +215,5 @@ TEST_F(MacroPlayerTest, ShutdownCutsTheDelayShortAndReleasesHeldInput)
     SetMacro(0, {{0xF1, 1, 60000}, {0xF1, 2, 0}});
     m_clock.Interrupt();
     PlayMacro(m_ports, handover, m_macros, 0, profile.macroMode);
-    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Mouse(MOUSEEVENTF_RIGHTDOWN), Mouse(MOUSEEVENTF_RIGHTUP)}));
+    EXPECT_EQ(m_input.Calls(), (std::vector<InputCall>{Press(MouseButton::Right), Release(MouseButton::Right)}));
 }

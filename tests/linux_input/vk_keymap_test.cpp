@@ -1,63 +1,135 @@
 #include "adapters/x11/vk_keymap.h"
-#include "core/window/key_names.h"
+#include "core/macros/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 
+#include <cstddef>
 #include <set>
 
-TEST(VkKeymap, EveryNamedKeyHasAnXKeyExceptAccept)
+namespace {
+
+InputKey KeyAt(size_t i)
 {
-    // Keys the name table knows can be recorded, so playback must be able to
-    // send them; ACCEPT has no X key symbol at all.
-    for (int vk = 0x01; vk < 0xF0; ++vk) {
-        if (GetKeyName(nullptr, static_cast<uint8_t>(vk)) == GetKeyName(nullptr, 0x00) || vk == 0x1E)
-            continue;
-        EXPECT_NE(KeysymOfVirtualKey(static_cast<uint8_t>(vk)), 0u) << std::hex << vk;
-    }
-    EXPECT_EQ(KeysymOfVirtualKey(0x1E), 0u);
-    EXPECT_NE(KeysymOfVirtualKey(0xAD), 0u);  // media keys too
+    return static_cast<InputKey>(i);
 }
 
-TEST(VkKeymap, WhatIsSentIsRecordedAsTheSameKey)
-{
-    // Generic modifiers come back side-specific, and the old Print key as
-    // PrintScreen, as a Windows keyboard hook reports them.
-    const std::set<int> sideless = {0x10, 0x11, 0x12, 0x2A};
-    for (int vk = 0x01; vk < 0xF0; ++vk) {
-        const uint32_t keysym = KeysymOfVirtualKey(static_cast<uint8_t>(vk));
-        if (!keysym || sideless.count(vk))
-            continue;
-        EXPECT_EQ(VirtualKeyOfKeysym(keysym), vk) << std::hex << vk;
-        const uint8_t position = PositionKeycodeOfVirtualKey(static_cast<uint8_t>(vk));
-        if (position && vk != 0x0C) {  // Clear shares its key with NUMPAD5
-            EXPECT_EQ(VirtualKeyOfPositionKeycode(position), vk) << std::hex << vk;
-        }
-    }
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_Shift_L), 0xA0);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_Control_R), 0xA3);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_Alt_L), 0xA4);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_Print), 0x2C);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_KP_Insert), 0x2D);  // keypad with Num Lock off
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_Q), 0x51);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_colon), 0xBA);
-    EXPECT_EQ(VirtualKeyOfKeysym(XK_eacute), 0);
-    EXPECT_EQ(VirtualKeyOfKeysym(0), 0);
-    EXPECT_EQ(VirtualKeyOfPositionKeycode(50), 0xA0);  // left Shift
-    EXPECT_EQ(VirtualKeyOfPositionKeycode(0), 0);
-    EXPECT_EQ(VirtualKeyOfPositionKeycode(255), 0);
-}
+}  // namespace
 
-TEST(VkKeymap, WindowsScanCodesOfAUsKeyboard)
+TEST(KeyMap, WhatEachKeyIsSentAsOnXAndThroughUinput)
 {
     struct Case {
-        uint8_t vk;
-        uint8_t scan;
+        InputKey key;
+        uint32_t keysym;
+        uint16_t evdev;
     };
-    const Case cases[] = {{'A', 0x1E}, {'C', 0x2E}, {'1', 0x02}, {0x1B, 0x01}, {0x0D, 0x1C}, {0x10, 0x2A}, {0x11, 0x1D},
-        {0x12, 0x38}, {0xA1, 0x36}, {0x25, 0x4B}, {0x2E, 0x53}, {0x70, 0x3B}, {0x73, 0x3E}, {0x7C, 0x64}, {0x60, 0x52},
-        {0xBA, 0x27}, {0xC0, 0x29}, {0xE0, 0x00}};
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowsScanCodeOf(c.vk), c.scan) << std::hex << int(c.vk);
+    const Case cases[] = {
+        {InputKey::A, XK_a, KEY_A},
+        {InputKey::Digit1, XK_1, KEY_1},
+        {InputKey::Enter, XK_Return, KEY_ENTER},
+        {InputKey::KeypadEnter, XK_KP_Enter, KEY_KPENTER},
+        {InputKey::LeftShift, XK_Shift_L, KEY_LEFTSHIFT},
+        {InputKey::LeftControl, XK_Control_L, KEY_LEFTCTRL},
+        {InputKey::RightControl, XK_Control_R, KEY_RIGHTCTRL},
+        {InputKey::LeftAlt, XK_Alt_L, KEY_LEFTALT},
+        {InputKey::RightAlt, XK_Alt_R, KEY_RIGHTALT},
+        {InputKey::Home, XK_Home, KEY_HOME},
+        {InputKey::KeypadHome, XK_KP_Home, KEY_KP7},
+        {InputKey::Keypad7, XK_KP_7, KEY_KP7},
+        {InputKey::Left, XK_Left, KEY_LEFT},
+        {InputKey::KeypadLeft, XK_KP_Left, KEY_KP4},
+        {InputKey::Insert, XK_Insert, KEY_INSERT},
+        {InputKey::KeypadInsert, XK_KP_Insert, KEY_KP0},
+        {InputKey::Delete, XK_Delete, KEY_DELETE},
+        {InputKey::KeypadDelete, XK_KP_Delete, KEY_KPDOT},
+        {InputKey::Clear, XK_KP_Begin, KEY_KP5},
+        {InputKey::PrintScreen, XK_Print, KEY_SYSRQ},
+        {InputKey::Print, XK_Print, KEY_PRINT},
+        {InputKey::KeypadDivide, XK_KP_Divide, KEY_KPSLASH},
+        {InputKey::NumLock, XK_Num_Lock, KEY_NUMLOCK},
+        {InputKey::LeftWindows, XK_Super_L, KEY_LEFTMETA},
+        {InputKey::ContextMenu, XK_Menu, KEY_COMPOSE},
+        {InputKey::F24, XK_F24, KEY_F24},
+        {InputKey::VolumeMute, XF86XK_AudioMute, KEY_MUTE},
+        {InputKey::LaunchApp2, XF86XK_Calculator, KEY_CALC},
+        {InputKey::Oem102, XK_less, KEY_102ND},
+        // X has a symbol, evdev no key; neither has one for Accept
+        {InputKey::Junja, XK_Hangul_Jeonja, 0},
+        {InputKey::Accept, 0, 0},
+        {InputKey::NoKey, 0, 0},
+        {KeyAt(250), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KeyName(c.key));
+        EXPECT_EQ(KeysymOfKey(c.key), c.keysym);
+        EXPECT_EQ(EvdevCodeOfKey(c.key), c.evdev);
+    }
+}
+
+TEST(KeyMap, EveryKeyButAcceptHasAnXKeyAndAllButSixAnEvdevKey)
+{
+    const std::set<InputKey> noEvdev = {
+        InputKey::Junja, InputKey::Final, InputKey::ModeChange, InputKey::Select, InputKey::Execute, InputKey::Accept};
+    for (size_t i = 1; i < static_cast<size_t>(InputKey::Count); ++i) {
+        const InputKey key = KeyAt(i);
+        SCOPED_TRACE(KeyName(key));
+        EXPECT_EQ(KeysymOfKey(key) != 0, key != InputKey::Accept);
+        EXPECT_EQ(EvdevCodeOfKey(key) != 0, noEvdev.count(key) == 0);
+    }
+}
+
+TEST(KeyMap, WhatIsSentIsRecordedAsTheSameKey)
+{
+    // The old Print key comes back as Print Screen, as a Windows keyboard hook
+    // reports it; by position the number pad's keys are its digits.
+    const std::set<InputKey> positionOfAnother = {InputKey::Clear, InputKey::KeypadPageUp, InputKey::KeypadPageDown,
+        InputKey::KeypadEnd, InputKey::KeypadHome, InputKey::KeypadLeft, InputKey::KeypadUp, InputKey::KeypadRight,
+        InputKey::KeypadDown, InputKey::KeypadInsert, InputKey::KeypadDelete};
+    for (size_t i = 1; i < static_cast<size_t>(InputKey::Count); ++i) {
+        const InputKey key = KeyAt(i);
+        const uint32_t keysym = KeysymOfKey(key);
+        if (!keysym || key == InputKey::Print)
+            continue;
+        SCOPED_TRACE(KeyName(key));
+        EXPECT_EQ(KeyOfKeysym(keysym), key);
+        const uint8_t position = PositionKeycodeOfKey(key);
+        if (position && !positionOfAnother.count(key)) {
+            EXPECT_EQ(KeyOfPositionKeycode(position), key);
+        }
+    }
+    EXPECT_EQ(KeyOfKeysym(XK_Print), InputKey::PrintScreen);
+}
+
+TEST(KeyMap, RecordedXKeysBecomeTheVirtualKeysMacrosStore)
+{
+    struct Case {
+        uint32_t keysym;
+        InputKey key;
+        uint8_t virtualKey;
+    };
+    const Case cases[] = {
+        {XK_Shift_L, InputKey::LeftShift, 0xA0},  // side-specific, as a keyboard hook reports them
+        {XK_Control_R, InputKey::RightControl, 0xA3},
+        {XK_Alt_L, InputKey::LeftAlt, 0xA4},
+        {XK_Meta_L, InputKey::LeftAlt, 0xA4},
+        {XK_Print, InputKey::PrintScreen, 0x2C},
+        {XK_KP_Insert, InputKey::KeypadInsert, 0x2D},  // the number pad with Num Lock off
+        {XK_KP_Enter, InputKey::KeypadEnter, 0x0D},
+        {XK_ISO_Left_Tab, InputKey::Tab, 0x09},
+        {XK_Q, InputKey::Q, 0x51},
+        {XK_colon, InputKey::Semicolon, 0xBA},
+        {XK_eacute, InputKey::NoKey, 0},
+        {0, InputKey::NoKey, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        EXPECT_EQ(KeyOfKeysym(c.keysym), c.key);
+        EXPECT_EQ(WindowsKeyOf(KeyOfKeysym(c.keysym)).virtualKey, c.virtualKey);
+    }
+    EXPECT_EQ(KeyOfPositionKeycode(50), InputKey::LeftShift);
+    EXPECT_EQ(KeyOfPositionKeycode(0), InputKey::NoKey);
+    EXPECT_EQ(KeyOfPositionKeycode(255), InputKey::NoKey);
 }

@@ -109,46 +109,51 @@ protected:
 TEST_F(XTestInputTest, KeysArriveWithTheirXKeyCodes)
 {
     struct Case {
-        uint8_t vk;
+        InputKey key;
         int keycode;  // the evdev layout of Xvfb's US keymap
     };
     const Case cases[] = {
-        {'A', 38},
-        {'Z', 52},
-        {'1', 10},
-        {0x0D, 36},
-        {0x1B, 9},
-        {0x20, 65},
-        {0x10, 50},
-        {0xA1, 62},
-        {0x11, 37},
-        {0xA3, 105},
-        {0x12, 64},
-        {0xA5, 108},
-        {0x5B, 133},
-        {0x5D, 135},
-        {0x25, 113},
-        {0x2E, 119},
-        {0x2C, 107},
-        {0x13, 127},
-        {0x70, 67},
-        {0x7B, 96},
-        {0x60, 90},
-        {0x6F, 106},
-        {0x90, 77},
-        {0xBA, 47},
-        {0xBB, 21},
-        {0xC0, 49},
-        {0xDC, 51},
-        {0xDE, 48},
-        {0xAD, 121},
-        {0xAF, 123},
-        {0xB3, 172},
+        {InputKey::A, 38},
+        {InputKey::Z, 52},
+        {InputKey::Digit1, 10},
+        {InputKey::Enter, 36},
+        {InputKey::KeypadEnter, 104},
+        {InputKey::Escape, 9},
+        {InputKey::Space, 65},
+        {InputKey::LeftShift, 50},
+        {InputKey::RightShift, 62},
+        {InputKey::LeftControl, 37},
+        {InputKey::RightControl, 105},
+        {InputKey::LeftAlt, 64},
+        {InputKey::RightAlt, 108},
+        {InputKey::LeftWindows, 133},
+        {InputKey::ContextMenu, 135},
+        {InputKey::Left, 113},
+        {InputKey::KeypadLeft, 83},
+        {InputKey::Home, 110},
+        {InputKey::KeypadHome, 79},
+        {InputKey::Delete, 119},
+        {InputKey::KeypadDelete, 91},
+        {InputKey::PrintScreen, 107},
+        {InputKey::Pause, 127},
+        {InputKey::F1, 67},
+        {InputKey::F12, 96},
+        {InputKey::Keypad0, 90},
+        {InputKey::KeypadDivide, 106},
+        {InputKey::NumLock, 77},
+        {InputKey::Semicolon, 47},
+        {InputKey::Equal, 21},
+        {InputKey::Grave, 49},
+        {InputKey::Backslash, 51},
+        {InputKey::Apostrophe, 48},
+        {InputKey::VolumeMute, 121},
+        {InputKey::VolumeUp, 123},
+        {InputKey::MediaPlayPause, 172},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "vk 0x" << std::hex << int(c.vk));
-        m_sink->KeyEvent(c.vk, m_sink->ScanCodeOf(c.vk), 0);
-        m_sink->KeyEvent(c.vk, m_sink->ScanCodeOf(c.vk), KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY);
+        SCOPED_TRACE(KeyName(c.key));
+        m_sink->SendKey(c.key, InputAction::Press);
+        m_sink->SendKey(c.key, InputAction::Release);
         EXPECT_EQ(
             m_monitor->Take(2), (std::vector<RawEvent>{{XI_RawKeyPress, c.keycode}, {XI_RawKeyRelease, c.keycode}}));
     }
@@ -157,8 +162,8 @@ TEST_F(XTestInputTest, KeysArriveWithTheirXKeyCodes)
 TEST_F(XTestInputTest, KeysMissingFromTheLayoutGetASpareKeyCode)
 {
     // F24 has neither a symbol nor a used position in Xvfb's keymap.
-    m_sink->KeyEvent(0x87, 0, 0);
-    m_sink->KeyEvent(0x87, 0, KEYEVENTF_KEYUP);
+    m_sink->SendKey(InputKey::F24, InputAction::Press);
+    m_sink->SendKey(InputKey::F24, InputAction::Release);
     const std::vector<RawEvent> events = m_monitor->Take(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].detail, events[1].detail);
@@ -171,11 +176,12 @@ TEST_F(XTestInputTest, KeysMissingFromTheLayoutGetASpareKeyCode)
 
 TEST_F(XTestInputTest, MouseButtonsAreOneThreeTwo)
 {
-    m_sink->MouseEvent(MOUSEEVENTF_LEFTDOWN);
-    m_sink->MouseEvent(MOUSEEVENTF_LEFTUP);
-    m_sink->MouseEvent(MOUSEEVENTF_RIGHTDOWN);
-    m_sink->MouseEvent(MOUSEEVENTF_RIGHTUP);
-    m_sink->MouseEvent(MOUSEEVENTF_MIDDLEDOWN | MOUSEEVENTF_MIDDLEUP);
+    m_sink->SendButton(MouseButton::Left, InputAction::Press);
+    m_sink->SendButton(MouseButton::Left, InputAction::Release);
+    m_sink->SendButton(MouseButton::Right, InputAction::Press);
+    m_sink->SendButton(MouseButton::Right, InputAction::Release);
+    m_sink->SendButton(MouseButton::Middle, InputAction::Press);
+    m_sink->SendButton(MouseButton::Middle, InputAction::Release);
     EXPECT_EQ(m_monitor->Take(6),
         (std::vector<RawEvent>{{XI_RawButtonPress, 1}, {XI_RawButtonRelease, 1}, {XI_RawButtonPress, 3},
             {XI_RawButtonRelease, 3}, {XI_RawButtonPress, 2}, {XI_RawButtonRelease, 2}}));
@@ -183,19 +189,50 @@ TEST_F(XTestInputTest, MouseButtonsAreOneThreeTwo)
 
 TEST_F(XTestInputTest, KeysWithoutAnyXCounterpartAreDropped)
 {
-    m_sink->KeyEvent(0x1E, 0, 0);  // ACCEPT
-    m_sink->KeyEvent(0x00, 0, 0);
-    m_sink->MouseEvent(0);
+    m_sink->SendKey(InputKey::Accept, InputAction::Press);
+    m_sink->SendKey(InputKey::NoKey, InputAction::Press);
+    m_sink->SendKey(static_cast<InputKey>(250), InputAction::Press);
+    m_sink->SendButton(static_cast<MouseButton>(7), InputAction::Press);
     EXPECT_TRUE(m_monitor->Quiet());
+}
+
+TEST_F(XTestInputTest, RecordedKeyCodesFollowNumLockOnTheNumberPadOnly)
+{
+    Display* display = m_monitor->display();
+    const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+    ASSERT_NE(numLock, 0u);
+    struct Case {
+        int keycode;
+        unsigned int state;
+        InputKey key;
+    };
+    const Case cases[] = {
+        {79, 0, InputKey::KeypadHome},
+        {79, numLock, InputKey::Keypad7},
+        {79, numLock | ShiftMask, InputKey::KeypadHome},  // Shift gives the other symbol back
+        {84, 0, InputKey::Clear},
+        {84, numLock, InputKey::Keypad5},
+        {91, 0, InputKey::KeypadDelete},
+        {91, numLock, InputKey::KeypadDecimal},
+        {104, numLock, InputKey::KeypadEnter},
+        {106, 0, InputKey::KeypadDivide},
+        {10, numLock, InputKey::Digit1},  // keys off the pad keep their unshifted symbol
+        {10, numLock | ShiftMask, InputKey::Digit1},
+        {110, numLock, InputKey::Home},
+        {38, 0, InputKey::A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key code " << c.keycode << " state " << c.state);
+        EXPECT_STREQ(KeyName(KeyOfXKeycode(display, static_cast<uint8_t>(c.keycode), c.state)), KeyName(c.key));
+    }
 }
 
 TEST(XTestInputNoDisplay, EventsAreDroppedWithoutACrash)
 {
     XTestInputSink sink("unix:no-such-display/:99999");
     EXPECT_FALSE(sink.Available());
-    sink.KeyEvent('A', 0x1E, 0);
-    sink.MouseEvent(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_EQ(sink.ScanCodeOf('A'), 0x1E);  // the scan code needs no display
+    sink.SendKey(InputKey::A, InputAction::Press);
+    sink.SendButton(MouseButton::Left, InputAction::Press);
 }
 
 TEST(PointerSpeed, SpeedsMapMonotonicallyOntoTheAcceleration)

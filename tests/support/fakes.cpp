@@ -1,6 +1,9 @@
 #include "support/fakes.h"
 
+#include "core/input_key.h"
 #include "core/profile/save_report.h"
+
+#include <ostream>
 
 void FakeUi::MessageBox(const std::string& text)
 {
@@ -96,20 +99,24 @@ std::vector<std::chrono::milliseconds> FakeClock::Sleeps() const
     return m_sleeps;
 }
 
-void RecordingInputSink::KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags)
+void RecordingInputSink::SendKey(InputKey key, InputAction action)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({InputCall::Key, vk, scan, flags});
+    m_calls.push_back({InputCall::Key, key, MouseButton::Left, action});
 }
-void RecordingInputSink::MouseEvent(uint32_t flags)
+void RecordingInputSink::SendButton(MouseButton button, InputAction action)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({InputCall::Mouse, 0, 0, flags});
+    m_calls.push_back({InputCall::Button, InputKey::NoKey, button, action});
 }
-uint8_t RecordingInputSink::ScanCodeOf(uint8_t vk)
+void PrintTo(const InputCall& call, std::ostream* out)
 {
-    // A stand-in keyboard map: distinct and easy to predict in tests.
-    return static_cast<uint8_t>(vk ^ 0x80);
+    static const char* const kButtons[] = {"Left", "Right", "Middle"};
+    *out << (call.action == InputAction::Press ? "press " : "release ");
+    if (call.kind == InputCall::Key)
+        *out << KeyName(call.key);
+    else
+        *out << kButtons[static_cast<size_t>(call.button) % 3] << " button";
 }
 std::vector<InputCall> RecordingInputSink::Calls() const
 {

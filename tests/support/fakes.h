@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,22 +59,28 @@ private:
     std::vector<std::chrono::milliseconds> m_sleeps;
 };
 
+// One call of the input port: a key (key set) or a mouse button.
 struct InputCall {
     enum Kind {
         Key,
-        Mouse
+        Button
     } kind;
-    uint8_t vk = 0;
-    uint8_t scan = 0;
-    uint32_t flags = 0;
+    InputKey key = InputKey::NoKey;
+    MouseButton button = MouseButton::Left;
+    InputAction action = InputAction::Press;
     bool operator==(const InputCall&) const = default;
+    static InputCall Press(InputKey k) { return {Key, k, MouseButton::Left, InputAction::Press}; }
+    static InputCall Release(InputKey k) { return {Key, k, MouseButton::Left, InputAction::Release}; }
+    static InputCall Press(MouseButton b) { return {Button, InputKey::NoKey, b, InputAction::Press}; }
+    static InputCall Release(MouseButton b) { return {Button, InputKey::NoKey, b, InputAction::Release}; }
 };
+// "press A", "release Left button": what a failed comparison prints.
+void PrintTo(const InputCall& call, std::ostream* out);
 
 class RecordingInputSink : public InputSink {
 public:
-    void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
-    void MouseEvent(uint32_t flags) override;
-    uint8_t ScanCodeOf(uint8_t virtualKey) override;
+    void SendKey(InputKey key, InputAction action) override;
+    void SendButton(MouseButton button, InputAction action) override;
     std::vector<InputCall> Calls() const;
 
 private:

@@ -3,7 +3,6 @@
 // it was asked for and every event).
 #include "adapters/desktop/input_choice.h"
 #include "adapters/uinput/uinput_input.h"
-#include "core/macros/virtual_keys.h"
 #include "uinput/emulated_uinput.h"
 
 #include <gtest/gtest.h>
@@ -91,16 +90,20 @@ TEST_F(UinputSink, CreatesOneKeyboardAndMouseDeviceAndWritesEachEventWithItsSyn)
         for (int code : {KEY_A, KEY_LEFTCTRL, KEY_MUTE, KEY_F24, BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
             EXPECT_TRUE(keys.count(code)) << code << " missing from " << device;
 
-        sink.KeyEvent(VK_CONTROL, 0, 0);
-        sink.KeyEvent('A', sink.ScanCodeOf('A'), 0);
-        sink.KeyEvent('A', sink.ScanCodeOf('A'), KEYEVENTF_KEYUP);
-        sink.KeyEvent(VK_CONTROL, 0, KEYEVENTF_KEYUP);
-        sink.KeyEvent(VK_VOLUME_MUTE, 0, 0);
-        // A virtual key with no Linux key is dropped, not sent as something else.
-        sink.KeyEvent(0x17, 0, 0);
-        // Several flags in one call go in the Windows order.
-        sink.MouseEvent(MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MIDDLEDOWN);
-        EXPECT_EQ(sink.ScanCodeOf('A'), 0x1E);
+        sink.SendKey(InputKey::LeftControl, InputAction::Press);
+        sink.SendKey(InputKey::A, InputAction::Press);
+        sink.SendKey(InputKey::A, InputAction::Release);
+        sink.SendKey(InputKey::LeftControl, InputAction::Release);
+        sink.SendKey(InputKey::VolumeMute, InputAction::Press);
+        // A key with no Linux key, or none at all, is dropped, not sent as
+        // something else.
+        sink.SendKey(InputKey::Junja, InputAction::Press);
+        sink.SendKey(InputKey::NoKey, InputAction::Press);
+        sink.SendKey(static_cast<InputKey>(250), InputAction::Press);
+        sink.SendButton(MouseButton::Left, InputAction::Press);
+        sink.SendButton(MouseButton::Right, InputAction::Release);
+        sink.SendButton(MouseButton::Middle, InputAction::Press);
+        sink.SendButton(static_cast<MouseButton>(7), InputAction::Press);
 
         const std::vector<std::string> expected
             = {Key(KEY_LEFTCTRL, 1), kSyn, Key(KEY_A, 1), kSyn, Key(KEY_A, 0), kSyn, Key(KEY_LEFTCTRL, 0), kSyn,
@@ -116,8 +119,8 @@ TEST(UinputSinkWithoutDevice, SaysWhyAndDropsEvents)
     UinputInputSink sink("/nonexistent/kvo-uinput");
     EXPECT_EQ(sink.Create(), "No such file or directory");
     EXPECT_FALSE(sink.Created());
-    sink.KeyEvent('A', 0, 0);
-    sink.MouseEvent(MOUSEEVENTF_LEFTDOWN);
+    sink.SendKey(InputKey::A, InputAction::Press);
+    sink.SendButton(MouseButton::Left, InputAction::Press);
 }
 
 }  // namespace

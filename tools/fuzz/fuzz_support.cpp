@@ -52,21 +52,16 @@ std::optional<std::string> MemoryFiles::Utf8ToGb18030(std::string_view text)
     return Converter().Utf8ToGb18030(text);
 }
 
-void HeldInputSink::KeyEvent(uint8_t virtualKey, uint8_t, uint32_t flags)
+void HeldInputSink::SendKey(InputKey key, InputAction action)
 {
-    m_keys.set(virtualKey, (flags & KEYEVENTF_KEYUP) == 0);
+    m_keys.set(static_cast<uint8_t>(key), action == InputAction::Press);
 }
 
-void HeldInputSink::MouseEvent(uint32_t flags)
+void HeldInputSink::SendButton(MouseButton button, InputAction action)
 {
-    constexpr uint32_t pairs[][2] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
-        {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}, {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP}};
-    for (const auto& [down, up] : pairs) {
-        if (flags & down)
-            m_buttons |= down;
-        if (flags & up)
-            m_buttons &= ~down;
-    }
+    const auto index = static_cast<size_t>(button);
+    if (index < m_buttons.size())
+        m_buttons.set(index, action == InputAction::Press);
 }
 
 std::string HeldInputSink::Describe() const
@@ -75,8 +70,9 @@ std::string HeldInputSink::Describe() const
     for (size_t k = 0; k < m_keys.size(); ++k)
         if (m_keys.test(k))
             out += " key " + std::to_string(k);
-    if (m_buttons)
-        out += " mouse buttons " + std::to_string(m_buttons);
+    for (size_t b = 0; b < m_buttons.size(); ++b)
+        if (m_buttons.test(b))
+            out += " mouse button " + std::to_string(b);
     return out.empty() ? " nothing" : out;
 }
 

@@ -34,21 +34,20 @@ private:
     PathLocks m_updates;
 };
 
-// Keeps what is held down now: virtual keys by code, the three mouse buttons
-// by their down/up flags. A press of a held key changes nothing, as on X.
+// Keeps what is held down now: the input keys and the three mouse buttons.
+// A press of a held key changes nothing, as on X.
 class HeldInputSink : public InputSink {
 public:
-    void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
-    void MouseEvent(uint32_t flags) override;
-    uint8_t ScanCodeOf(uint8_t virtualKey) override { return virtualKey; }
+    void SendKey(InputKey key, InputAction action) override;
+    void SendButton(MouseButton button, InputAction action) override;
 
-    bool AnyHeld() const { return m_keys.any() || m_buttons != 0; }
+    bool AnyHeld() const { return m_keys.any() || m_buttons.any(); }
     // What is held, for the message of a failed check.
     std::string Describe() const;
 
 private:
     std::bitset<256> m_keys;
-    uint32_t m_buttons = 0;  // MOUSEEVENTF_*DOWN flags
+    std::bitset<3> m_buttons;  // left, right, middle
 };
 
 // A window that is not there: messages are dropped, window-thread work runs

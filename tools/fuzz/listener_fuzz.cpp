@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             mouseSpeaks();
             continue;
         }
-        RunActionPass(parts, animations, handover.eventCode.load());
+        RunActionPass(parts, handover.eventCode.load());
         handover.buttonEvent = false;
         handover.stopMacro = false;
     }

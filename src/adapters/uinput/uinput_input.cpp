@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
+
+// The evdev code of each MouseButton, in the enum's order.
+constexpr uint16_t kButtons[] = {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE};
 
 // Sets one capability bit. The uinput ioctls take the bit number as the
 // argument itself; a uinput served from user space through FUSE (the tests'
@@ -70,10 +74,10 @@ std::string UinputInputSink::Create()
     };
     if (!SetBit(fd, UI_SET_EVBIT, EV_KEY))
         return fail("no key events");
-    for (const VkKeyEntry& entry : VkKeyTable())
-        if ((entry.use & VK_USE_SEND) && entry.evdev && !SetBit(fd, UI_SET_KEYBIT, entry.evdev))
+    for (const KeyMapEntry& entry : KeyMapTable())
+        if ((entry.use & KEYMAP_SEND) && entry.evdev && !SetBit(fd, UI_SET_KEYBIT, entry.evdev))
             return fail("no key bit");
-    for (int button : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
+    for (int button : kButtons)
         if (!SetBit(fd, UI_SET_KEYBIT, button))
             return fail("no button bit");
     // Pointer axes make the compositor take the device for a mouse as well,
@@ -113,45 +117,28 @@ void UinputInputSink::SendKeyLocked(uint16_t code, bool press)
     }
 }
 
-void UinputInputSink::KeyEvent(uint8_t virtualKey, uint8_t, uint32_t flags)
+void UinputInputSink::SendKey(InputKey key, InputAction action)
 {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0)
         return;
-    const uint16_t code = EvdevCodeOfVirtualKey(virtualKey);
+    const uint16_t code = EvdevCodeOfKey(key);
     if (!code) {
-        if (!m_reportedKeys.test(virtualKey)) {
-            m_reportedKeys.set(virtualKey);
-            std::fprintf(stderr, "kvo-tarvo: virtual key 0x%02X has no Linux key; dropped\n", virtualKey);
+        const auto index = static_cast<size_t>(key);
+        if (index < m_reportedKeys.size() && !m_reportedKeys.test(index)) {
+            m_reportedKeys.set(index);
+            std::fprintf(stderr, "kvo-tarvo: the key %s has no Linux key; dropped\n", KeyName(key));
         }
         return;
     }
-    SendKeyLocked(code, (flags & KEYEVENTF_KEYUP) == 0);
+    SendKeyLocked(code, action == InputAction::Press);
 }
 
-void UinputInputSink::MouseEvent(uint32_t flags)
+void UinputInputSink::SendButton(MouseButton button, InputAction action)
 {
+    const auto index = static_cast<size_t>(button);
+    if (index >= std::size(kButtons))
+        return;
     std::lock_guard lock(m_mutex);
-    // Several flags in one call act in this order, as the Windows call does.
-    struct Step {
-        uint32_t flag;
-        uint16_t button;
-        bool press;
-    };
-    static constexpr Step kSteps[] = {
-        {MOUSEEVENTF_LEFTDOWN, BTN_LEFT, true},
-        {MOUSEEVENTF_LEFTUP, BTN_LEFT, false},
-        {MOUSEEVENTF_RIGHTDOWN, BTN_RIGHT, true},
-        {MOUSEEVENTF_RIGHTUP, BTN_RIGHT, false},
-        {MOUSEEVENTF_MIDDLEDOWN, BTN_MIDDLE, true},
-        {MOUSEEVENTF_MIDDLEUP, BTN_MIDDLE, false},
-    };
-    for (const Step& step : kSteps)
-        if (flags & step.flag)
-            SendKeyLocked(step.button, step.press);
-}
-
-uint8_t UinputInputSink::ScanCodeOf(uint8_t virtualKey)
-{
-    return WindowsScanCodeOf(virtualKey);
+    SendKeyLocked(kButtons[index], action == InputAction::Press);
 }

@@ -1,11 +1,14 @@
 // The InputSink of Wayland sessions: one virtual keyboard-and-mouse device
 // made through uinput, so that synthesised keys and clicks reach every
-// program the compositor serves, not only X11 programs under XWayland.
+// program the compositor serves, not only X11 programs under XWayland. Keys
+// go by the key map's evdev codes (vk_keymap.h), the buttons as BTN_LEFT,
+// BTN_RIGHT and BTN_MIDDLE.
 #pragma once
 
 #include "core/ports.h"
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -26,9 +29,8 @@ public:
     std::string Create();
     bool Created();
 
-    void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
-    void MouseEvent(uint32_t flags) override;
-    uint8_t ScanCodeOf(uint8_t virtualKey) override;
+    void SendKey(InputKey key, InputAction action) override;
+    void SendButton(MouseButton button, InputAction action) override;
 
 private:
     // One EV_KEY event and the SYN_REPORT that closes it.
@@ -38,6 +40,6 @@ private:
     std::mutex m_mutex;
     std::string m_path;
     int m_fd = -1;
-    std::bitset<256> m_reportedKeys;
+    std::bitset<static_cast<size_t>(InputKey::Count)> m_reportedKeys;
     bool m_reportedWriteError = false;
 };

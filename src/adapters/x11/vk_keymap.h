@@ -1,10 +1,11 @@
-// The one table between Windows virtual keys and Linux input: the X key
-// symbol a virtual key stands for, the key's position on a US keyboard (Linux
-// evdev code; X key code = evdev code + 8) and the scan code Windows gives it
-// on a US layout. XTest playback maps virtual keys to X key codes through it,
-// uinput playback to evdev codes, and the recorder maps X key events back to
-// virtual keys through the same table.
+// The one table between the program's input keys and Linux input: the X key symbol
+// an input key stands for, and the key's position on a US keyboard (Linux evdev
+// code; X key code = evdev code + 8). XTest playback maps input keys to X key codes
+// through it, uinput playback to evdev codes, and the recorder maps X key
+// events back to input keys through the same table.
 #pragma once
+
+#include "core/input_key.h"
 
 #include <cstdint>
 #include <span>
@@ -12,47 +13,44 @@
 struct _XDisplay;  // Display of Xlib, so that this header needs no X header
 
 // How an entry may be used.
-enum VkKeyUse : uint8_t {
-    VK_USE_SEND = 1,    // virtual key -> X key (playback)
-    VK_USE_RECORD = 2,  // X key -> virtual key (recording)
-    VK_USE_BOTH = VK_USE_SEND | VK_USE_RECORD,
+enum KeyMapUse : uint8_t {
+    KEYMAP_SEND = 1,    // InputKey -> X key (playback)
+    KEYMAP_RECORD = 2,  // X key -> InputKey (recording)
+    KEYMAP_BOTH = KEYMAP_SEND | KEYMAP_RECORD,
     // Sent by its US position first (digits, punctuation), so that the key
-    // sits where Windows puts it whatever layout the X server has; other
-    // keys are found by their key symbol first.
-    VK_USE_POSITION = 4,
+    // sits where a US keyboard has it whatever layout the X server has;
+    // other keys are found by their key symbol first.
+    KEYMAP_POSITION = 4,
 };
 
-struct VkKeyEntry {
-    uint8_t vk;
+struct KeyMapEntry {
+    InputKey key;
     uint32_t keysym;  // X key symbol, 0 when X has none
     uint16_t evdev;   // Linux key code of the US position, 0 when none fits X
-    uint8_t scan;     // MapVirtualKey(vk, 0) on a US keyboard, 0 when none
-    uint8_t use;      // VkKeyUse bits
+    uint8_t use;      // KeyMapUse bits
 };
 
 // The whole table, for tests and tools.
-std::span<const VkKeyEntry> VkKeyTable();
+std::span<const KeyMapEntry> KeyMapTable();
 
-// Virtual key -> what playback sends. 0 when the key has no X counterpart.
-uint32_t KeysymOfVirtualKey(uint8_t vk);
+// InputKey -> what playback sends; 0 when the key has no X counterpart (and for
+// InputKey::NoKey and values outside the enum).
+uint32_t KeysymOfKey(InputKey key);
 // X key code of the key's US position (evdev + 8), 0 when none.
-uint8_t PositionKeycodeOfVirtualKey(uint8_t vk);
-// The Linux evdev key code playback sends for vk through uinput, 0 when the
-// key has no evdev counterpart.
-uint16_t EvdevCodeOfVirtualKey(uint8_t vk);
-// The Windows scan code of the key on a US keyboard (what MapVirtualKey with
-// map type 0 gives), 0 when Windows gives none.
-uint8_t WindowsScanCodeOf(uint8_t vk);
+uint8_t PositionKeycodeOfKey(InputKey key);
+// The Linux evdev key code playback sends for the key through uinput, 0 when
+// the key has no evdev counterpart.
+uint16_t EvdevCodeOfKey(InputKey key);
 
-// X -> virtual key, 0 when the table has no entry. Side-specific keys give
-// the side-specific virtual keys (Shift_L -> VK_LSHIFT), as a Windows
-// low-level keyboard hook reports them.
-uint8_t VirtualKeyOfKeysym(uint32_t keysym);
-// By US position only (the X key code of a key event), 0 when none.
-uint8_t VirtualKeyOfPositionKeycode(uint8_t keycode);
+// X -> InputKey, InputKey::NoKey when the table has no entry. Side-specific keys give
+// the side-specific keys (Shift_L -> LeftShift).
+InputKey KeyOfKeysym(uint32_t keysym);
+// By US position only (the X key code of a key event), InputKey::NoKey when none.
+InputKey KeyOfPositionKeycode(uint8_t keycode);
 
-// With a live connection: the X key code to send for vk on this server's
-// keymap (0 when the server has no key for it), and the virtual key of a key
-// event's key code (its unshifted key symbol first, then its position).
-uint8_t XKeycodeOfVirtualKey(_XDisplay* display, uint8_t vk);
-uint8_t VirtualKeyOfXKeycode(_XDisplay* display, uint8_t keycode);
+// With a live connection: the X key code to send for the key on this
+// server's keymap (0 when the server has no key for it), and the input key of a
+// key event's key code and modifier state (its unshifted key symbol first, the
+// number pad's digits while Num Lock is on, then its position).
+uint8_t XKeycodeOfKey(_XDisplay* display, InputKey key);
+InputKey KeyOfXKeycode(_XDisplay* display, uint8_t keycode, unsigned int state);

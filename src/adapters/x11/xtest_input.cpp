@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
+#include <iterator>
 
 XTestInputSink::XTestInputSink(std::string displayName) : m_displayName(std::move(displayName))
 { }
@@ -39,12 +40,12 @@ _XDisplay* XTestInputSink::DisplayLocked()
     return m_display;
 }
 
-uint8_t XTestInputSink::KeycodeLocked(uint8_t vk)
+uint8_t XTestInputSink::KeycodeLocked(InputKey key)
 {
-    const uint8_t keycode = XKeycodeOfVirtualKey(m_display, vk);
+    const uint8_t keycode = XKeycodeOfKey(m_display, key);
     if (keycode)
         return keycode;
-    const uint32_t keysym = KeysymOfVirtualKey(vk);
+    const uint32_t keysym = KeysymOfKey(key);
     if (!keysym)
         return 0;
     if (auto it = m_boundKeysyms.find(keysym); it != m_boundKeysyms.end())
@@ -86,57 +87,35 @@ bool XTestInputSink::Available()
     return DisplayLocked() != nullptr;
 }
 
-void XTestInputSink::KeyEvent(uint8_t virtualKey, uint8_t, uint32_t flags)
+void XTestInputSink::SendKey(InputKey key, InputAction action)
 {
     std::lock_guard lock(m_mutex);
     Display* display = DisplayLocked();
     if (!display)
         return;
-    const uint8_t keycode = KeycodeLocked(virtualKey);
+    const uint8_t keycode = KeycodeLocked(key);
     if (!keycode) {
-        if (!m_reportedKeys.test(virtualKey)) {
-            m_reportedKeys.set(virtualKey);
-            std::fprintf(stderr, "kvo-tarvo: virtual key 0x%02X has no key on this X server; dropped\n", virtualKey);
+        const auto index = static_cast<size_t>(key);
+        if (index < m_reportedKeys.size() && !m_reportedKeys.test(index)) {
+            m_reportedKeys.set(index);
+            std::fprintf(stderr, "kvo-tarvo: the key %s has no key on this X server; dropped\n", KeyName(key));
         }
         return;
     }
-    const Bool press = (flags & KEYEVENTF_KEYUP) ? False : True;
-    XTestFakeKeyEvent(display, keycode, press, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, action == InputAction::Press ? True : False, CurrentTime);
     XFlush(display);
 }
 
-void XTestInputSink::MouseEvent(uint32_t flags)
+void XTestInputSink::SendButton(MouseButton button, InputAction action)
 {
+    static constexpr unsigned kXButtons[] = {1, 3, 2};  // left, right, middle
+    const auto index = static_cast<size_t>(button);
+    if (index >= std::size(kXButtons))
+        return;
     std::lock_guard lock(m_mutex);
     Display* display = DisplayLocked();
     if (!display)
         return;
-    // Several flags in one call act in this order, as the Windows call does.
-    struct Step {
-        uint32_t flag;
-        unsigned button;
-        Bool press;
-    };
-    static constexpr Step kSteps[] = {
-        {MOUSEEVENTF_LEFTDOWN, 1, True},
-        {MOUSEEVENTF_LEFTUP, 1, False},
-        {MOUSEEVENTF_RIGHTDOWN, 3, True},
-        {MOUSEEVENTF_RIGHTUP, 3, False},
-        {MOUSEEVENTF_MIDDLEDOWN, 2, True},
-        {MOUSEEVENTF_MIDDLEUP, 2, False},
-    };
-    bool sent = false;
-    for (const Step& step : kSteps) {
-        if (flags & step.flag) {
-            XTestFakeButtonEvent(display, step.button, step.press, CurrentTime);
-            sent = true;
-        }
-    }
-    if (sent)
-        XFlush(display);
-}
-
-uint8_t XTestInputSink::ScanCodeOf(uint8_t virtualKey)
-{
-    return WindowsScanCodeOf(virtualKey);
+    XTestFakeButtonEvent(display, kXButtons[index], action == InputAction::Press ? True : False, CurrentTime);
+    XFlush(display);
 }

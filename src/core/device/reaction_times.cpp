@@ -70,14 +70,14 @@ void TimedInputSink::Sent()
         m_times.InputSent(m_clock->Now());
 }
 
-void TimedInputSink::KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags)
+void TimedInputSink::SendKey(InputKey key, InputAction action)
 {
-    m_inner->KeyEvent(virtualKey, scanCode, flags);
+    m_inner->SendKey(key, action);
     Sent();
 }
 
-void TimedInputSink::MouseEvent(uint32_t flags)
+void TimedInputSink::SendButton(MouseButton button, InputAction action)
 {
-    m_inner->MouseEvent(flags);
+    m_inner->SendButton(button, action);
     Sent();
 }

@@ -55,9 +55,8 @@ public:
     TimedInputSink(InputSink* inner, ReactionTimes& times, const DriverHandover& handover, Clock* clock)
         : m_inner(inner), m_times(times), m_handover(handover), m_clock(clock)
     { }
-    void KeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) override;
-    void MouseEvent(uint32_t flags) override;
-    uint8_t ScanCodeOf(uint8_t virtualKey) override { return m_inner->ScanCodeOf(virtualKey); }
+    void SendKey(InputKey key, InputAction action) override;
+    void SendButton(MouseButton button, InputAction action) override;
 
 private:
     void Sent();

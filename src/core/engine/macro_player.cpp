@@ -17,6 +17,21 @@ bool StopRequested(const DriverHandover& handover)
     return handover.stopMacro.load(std::memory_order_acquire);
 }
 
+// Sends one macro key or mouse-button code; a code that stands for no key
+// sends nothing.
+void SendMacroKey(InputSink* sink, uint8_t code, InputAction action)
+{
+    if (!sink)
+        return;
+    if (code >= MACRO_KEY_LBUTTON) {
+        sink->SendButton(MacroMouseButton(code), action);
+        return;
+    }
+    const InputKey key = MacroKeyOf(code);
+    if (key != InputKey::NoKey)
+        sink->SendKey(key, action);
+}
+
 // The keys and buttons this playback holds down, in the order pressed.
 class HeldInput {
 public:
@@ -38,20 +53,9 @@ public:
     void ReleaseAll(InputSink* sink)
     {
         for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
-            SendRelease(sink, *it);
+            SendMacroKey(sink, *it, InputAction::Release);
         m_order.clear();
         m_held.reset();
-    }
-    static void SendRelease(InputSink* sink, uint8_t key)
-    {
-        if (!sink)
-            return;
-        if (key < MACRO_KEY_LBUTTON) {
-            const uint8_t scan = MacroKeyScanCode(key, sink->ScanCodeOf(key));
-            sink->KeyEvent(key, scan, MacroKeyExtendedFlag(key) | KEYEVENTF_KEYUP);
-        } else {
-            sink->MouseEvent(MacroMouseFlag(key, false));
-        }
     }
 
 private:
@@ -67,7 +71,7 @@ uint8_t HeldSlotOf(uint8_t key)
 
 }  // namespace
 
-uint32_t MacroKeyExtendedFlag(uint8_t vk)
+bool MacroKeyIsExtended(uint8_t vk)
 {
     switch (vk) {
     case 0x5B:
@@ -88,33 +92,24 @@ uint32_t MacroKeyExtendedFlag(uint8_t vk)
     case 0x2E:
     case 0x90:
     case 0x6F:
-        return KEYEVENTF_EXTENDEDKEY;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
-uint8_t MacroKeyScanCode(uint8_t vk, uint8_t mapped)
+InputKey MacroKeyOf(uint8_t vk)
 {
-    switch (vk) {
-    case VK_SNAPSHOT:
-        return 0x37;
-    case VK_PAUSE:
-        return 0x45;
-    case VK_LWIN:
-        return 0x5B;
-    default:
-        return mapped;
-    }
+    return KeyOfVirtualKey(vk, MacroKeyIsExtended(vk));
 }
 
-uint32_t MacroMouseFlag(uint8_t key, bool press)
+MouseButton MacroMouseButton(uint8_t code)
 {
-    if (key == MACRO_KEY_LBUTTON)
-        return press ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    if (key == MACRO_KEY_RBUTTON)
-        return press ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-    return press ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+    if (code == MACRO_KEY_LBUTTON)
+        return MouseButton::Left;
+    if (code == MACRO_KEY_RBUTTON)
+        return MouseButton::Right;
+    return MouseButton::Middle;
 }
 
 void CutRunningMacro(DriverHandover& handover, Clock* clock)
@@ -165,14 +160,8 @@ void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& m
             const uint8_t c = event.byKey;
             const bool press = event.byAction == MACRO_ACTION_PRESS;
             const bool release = event.byAction == MACRO_ACTION_RELEASE;
-            if ((press || release) && sink) {
-                if (c < MACRO_KEY_LBUTTON) {
-                    const uint8_t scan = MacroKeyScanCode(c, sink->ScanCodeOf(c));
-                    sink->KeyEvent(c, scan, MacroKeyExtendedFlag(c) | (release ? KEYEVENTF_KEYUP : 0));
-                } else {
-                    sink->MouseEvent(MacroMouseFlag(c, press));
-                }
-            }
+            if (press || release)
+                SendMacroKey(sink, c, press ? InputAction::Press : InputAction::Release);
             if (press)
                 held.Press(HeldSlotOf(c));
             else if (release)

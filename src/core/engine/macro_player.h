@@ -2,6 +2,8 @@
 // with the recorded delays, on the action thread.
 #pragma once
 
+#include "core/input_key.h"
+
 #include <cstdint>
 
 class Clock;
@@ -28,11 +30,14 @@ void PlayMacro(const Ports& ports, DriverHandover& handover, const MacroTable& m
 void CutRunningMacro(DriverHandover& handover, Clock* clock);
 
 // What one macro event becomes (pure; used by the player and its tests).
-// KEYEVENTF_EXTENDEDKEY for the 18 extended virtual keys, else 0.
-uint32_t MacroKeyExtendedFlag(uint8_t virtualKey);
-// The three fixed scan codes (PrintScreen, Pause, left Windows key), else
-// mapped, the keyboard map's scan code.
-uint8_t MacroKeyScanCode(uint8_t virtualKey, uint8_t mapped);
-// mouse_event flag of a mouse-button code (0xF0 and up) for a press or a
-// release.
-uint32_t MacroMouseFlag(uint8_t key, bool press);
+// Whether the player sends a virtual key with the extended-key flag: for 18
+// keys (the arrows and the six keys above them, the right Ctrl, Alt and
+// Shift, the left Windows key, the menu key, Print Screen, Num Lock and the
+// number pad's /).
+bool MacroKeyIsExtended(uint8_t virtualKey);
+// The input key a macro's virtual key is sent as; InputKey::NoKey (nothing
+// is sent) for a code that stands for no key.
+InputKey MacroKeyOf(uint8_t virtualKey);
+// The mouse button of a mouse-button code (0xF0 and up): 0xF0 the left,
+// 0xF1 the right, 0xF2 and every code above it the middle one.
+MouseButton MacroMouseButton(uint8_t code);

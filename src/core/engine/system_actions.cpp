@@ -1,7 +1,6 @@
 #include "core/engine/system_actions.h"
 
 #include "core/engine/wait.h"
-#include "core/macros/virtual_keys.h"
 #include "core/ports.h"
 #include "core/profile/function_codes.h"
 
@@ -12,27 +11,22 @@ namespace {
 // How long a shortcut's letter is held.
 constexpr std::chrono::milliseconds SHORTCUT_HOLD{20};
 
-void Key(InputSink* sink, uint8_t vk, uint8_t scan, uint32_t flags)
+void Send(InputSink* sink, InputKey key, InputAction action)
 {
     if (sink)
-        sink->KeyEvent(vk, scan, flags);
-}
-
-uint8_t ScanOf(InputSink* sink, uint8_t vk)
-{
-    return sink ? sink->ScanCodeOf(vk) : 0;
+        sink->SendKey(key, action);
 }
 
 // Ctrl + letter, the letter held for 20 ms.
-void ControlShortcut(InputSink* sink, Clock* clock, uint8_t letter)
+void ControlShortcut(InputSink* sink, Clock* clock, InputKey letter)
 {
-    Key(sink, VK_CONTROL, 0, 0);
-    Key(sink, letter, ScanOf(sink, letter), 0);
+    Send(sink, InputKey::LeftControl, InputAction::Press);
+    Send(sink, letter, InputAction::Press);
     // The key-ups go out even when shutdown cuts the hold short, so Ctrl
     // never stays down.
     EngineSleepUntil(clock, EngineNow(clock) + SHORTCUT_HOLD);
-    Key(sink, letter, ScanOf(sink, letter), KEYEVENTF_KEYUP);
-    Key(sink, VK_CONTROL, 0, KEYEVENTF_KEYUP);
+    Send(sink, letter, InputAction::Release);
+    Send(sink, InputKey::LeftControl, InputAction::Release);
 }
 
 }  // namespace
@@ -45,26 +39,26 @@ bool RunFixedFunction(const Ports& ports, int f)
     case FUNC_MUTE:
         // A key left down on X keeps a desktop's passive grab on the keyboard
         // active, so the mute key is released right after its press.
-        Key(sink, VK_VOLUME_MUTE, 0, 0);
-        Key(sink, VK_VOLUME_MUTE, 0, KEYEVENTF_KEYUP);
+        Send(sink, InputKey::VolumeMute, InputAction::Press);
+        Send(sink, InputKey::VolumeMute, InputAction::Release);
         return true;
     case FUNC_COPY:
-        ControlShortcut(sink, ports.clock, VK_C);
+        ControlShortcut(sink, ports.clock, InputKey::C);
         return true;
     case FUNC_PASTE:
-        ControlShortcut(sink, ports.clock, VK_V);
+        ControlShortcut(sink, ports.clock, InputKey::V);
         return true;
     case FUNC_SELECT_ALL:
-        ControlShortcut(sink, ports.clock, 'A');
+        ControlShortcut(sink, ports.clock, InputKey::A);
         return true;
     case FUNC_UNDO:
-        ControlShortcut(sink, ports.clock, 'Z');
+        ControlShortcut(sink, ports.clock, InputKey::Z);
         return true;
     case FUNC_CLOSE_WINDOW:
-        Key(sink, VK_MENU, 0, 0);
-        Key(sink, VK_F4, ScanOf(sink, VK_F4), 0);
-        Key(sink, VK_F4, ScanOf(sink, VK_F4), KEYEVENTF_KEYUP);
-        Key(sink, VK_MENU, 0, KEYEVENTF_KEYUP);
+        Send(sink, InputKey::LeftAlt, InputAction::Press);
+        Send(sink, InputKey::F4, InputAction::Press);
+        Send(sink, InputKey::F4, InputAction::Release);
+        Send(sink, InputKey::LeftAlt, InputAction::Release);
         return true;
     case FUNC_OPEN_COMPUTER:
         if (shell)
@@ -90,5 +84,5 @@ bool RunFixedFunction(const Ports& ports, int f)
 void SendShutdownKeyUps(InputSink* sink)
 {
     for (int i = 0; i < 6; ++i)
-        Key(sink, VK_MENU, 0, KEYEVENTF_KEYUP);
+        Send(sink, InputKey::LeftAlt, InputAction::Release);
 }

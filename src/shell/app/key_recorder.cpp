@@ -33,18 +33,18 @@ uint8_t VirtualKeyOfKeyEvent(const QKeyEvent& event)
 {
     const quint32 code = event.nativeScanCode();
     const auto keycode = static_cast<uint8_t>(code <= 0xFF ? code : 0);
-    uint8_t vk = 0;
+    InputKey key = InputKey::NoKey;
     // The key code names the key whatever modifiers are held; the key symbol
     // of the event is already shifted ("exclam" for Shift+1).
     if (keycode != 0) {
         if (_XDisplay* display = X11Display())
-            vk = VirtualKeyOfXKeycode(display, keycode);
+            key = KeyOfXKeycode(display, keycode, event.nativeModifiers());
     }
-    if (vk == 0)
-        vk = VirtualKeyOfKeysym(event.nativeVirtualKey());
-    if (vk == 0 && keycode != 0)
-        vk = VirtualKeyOfPositionKeycode(keycode);
-    return vk;
+    if (key == InputKey::NoKey)
+        key = KeyOfKeysym(event.nativeVirtualKey());
+    if (key == InputKey::NoKey && keycode != 0)
+        key = KeyOfPositionKeycode(keycode);
+    return WindowsKeyOf(key).virtualKey;
 }
 
 KeyMessage KeyMessageOf(const QKeyEvent& event)
