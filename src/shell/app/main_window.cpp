@@ -1,6 +1,5 @@
 #include "shell/app/main_window.h"
 
-#include "adapters/files/user_folders.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -57,25 +56,9 @@ static void InitResources()
     Q_INIT_RESOURCE(kvo);
 }
 
-namespace {
-
-// The udev rule to copy into /etc: the installed one beside the program's
-// prefix, else the one of the source tree the program was built from.
-std::string UdevRulePath()
-{
-    const QString installed
-        = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/udev/rules.d/60-kvo-tarvo.rules");
-    if (QFileInfo::exists(installed))
-        return installed.toStdString();
-    return "data/udev/60-kvo-tarvo.rules";
-}
-
-}  // namespace
-
 MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_session(session), m_program(session.State()), m_ui(ui)
 {
-    Program& program = m_program;
     InitResources();
     // The whole face is painted, so no background is filled in first. Not
     // marked opaque, though: Qt paints an opaque window apart from the see-
@@ -104,12 +87,10 @@ MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
             },
             Qt::QueuedConnection);
     });
-    m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
     // A worker's request already woke this thread: painting at once spares
     // the event loop a second round for the posted paint.
     m_ui.SetRefresh([this] { RefreshFace(true); });
-    m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
     m_sessionListener = m_session.Subscribe([this](const SessionEvent& event) { SessionChanged(event); });
     m_session.SetPromptShown([this] { return isVisible(); });
 }
@@ -118,9 +99,6 @@ MainWindow::~MainWindow()
 {
     m_session.SetPromptShown(nullptr);
     m_session.Unsubscribe(m_sessionListener);
-    // The animations run on this window's timers: they stop before it goes.
-    m_session.StopWorkers();
-    m_program.animations.SetScheduler(nullptr);
     m_ui.SetRefresh(nullptr);
     m_ui.SetWindow(nullptr);
     // The picker is a child window and would otherwise outlive
@@ -128,37 +106,14 @@ MainWindow::~MainWindow()
     delete m_pickerWindows.menu.data();
 }
 
-bool MainWindow::Start(bool waitForMouse)
+bool MainWindow::LoadSkin()
 {
-    m_session.StartWorkers();
-
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
-
-    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir)) {
-        ShutDown();
+    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir))
         return false;
-    }
-    m_session.LoadFiles();
     MakeControlRects(m_program.skin);
-    if (!LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) || !LoadWindowShape()) {
-        ShutDown();
-        return false;
-    }
-    m_pointer.pickerOpen = false;
-
-    m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
-
-    // In the background the mouse is awaited: nobody is there to answer a
-    // message box.
-    const MouseStartUp mouse = m_session.OpenMouse(waitForMouse, UdevRulePath());
-    if (!mouse.refusedMessage.empty())
-        LogLine(m_program.ports.log, "device", LogLevel::Warning, mouse.refusedMessage);
-    if (mouse.outcome != MouseStartUp::Outcome::Missing)
-        return true;
-    m_ui.MessageBox(mouse.refusedMessage.empty() ? tr("请插入【岚枢】USB鼠标").toStdString() : mouse.refusedMessage);
-    ShutDown();
-    return false;
+    return LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) && LoadWindowShape();
 }
 
 void MainWindow::FinishStartUp()
@@ -181,7 +136,6 @@ void MainWindow::SessionChanged(const SessionEvent& event)
         if (event.phase == DriverPhase::Running && !m_startUpAnnounced) {
             m_startUpAnnounced = true;
             RefreshFace();
-            emit startUpFinished();
         }
         break;
     case SessionEvent::Kind::StatusText:

@@ -2,8 +2,6 @@
 // tray's commands to the window, the window menu.
 #include "shell/app/main_window.h"
 
-#include "adapters/files/user_folders.h"
-#include "core/commands/remote_command.h"
 #include "core/device/apply.h"
 #include "core/device/device.h"
 #include "core/device/driver_state.h"
@@ -110,13 +108,6 @@ void MainWindow::hideEvent(QHideEvent* event)
         Qt::QueuedConnection);
 }
 
-void MainWindow::StartInBackground()
-{
-    if (m_shutDown)
-        return;
-    FinishStartUp();  // no frame is coming to wait for
-}
-
 void MainWindow::ToggleFromTray()
 {
     if (m_shutDown)
@@ -135,13 +126,7 @@ void MainWindow::ApplyTrayProfile(int number)
     // Edits on screen nobody saved are not thrown away without the user's word.
     if (!SettleUnsavedEditsAskingFirst())
         return;
-    // The script command's switch: the profile chosen and applied.
-    RemoteRequest request;
-    request.verb = RemoteVerb::Profile;
-    request.profile = number;
-    const RemoteOutcome outcome = CarryOutRequest(request, m_session.Parts(), {});
-    if (!outcome.answer.ok || !outcome.answer.text.empty())
-        m_ui.MessageBox(outcome.answer.text);
+    m_session.ApplyProfileNumber(number);
     RefreshFace();
 }
 
