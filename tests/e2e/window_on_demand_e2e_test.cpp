@@ -5,12 +5,14 @@
 // ends the program with its goodbye, while none of the window's skin files is
 // ever opened (the skin folder is watched with inotify); a window shown later
 // is made then and shows the profile the tray applied, as a screen reader
-// reads it. Skips where Xvfb, xdotool, D-Bus, at-spi2-core, pyatspi or the
+// reads it; an outline that cannot be read is named at that first show and
+// the driver goes on in the tray. Skips where Xvfb, xdotool, D-Bus, at-spi2-core, pyatspi or the
 // two host programs are missing.
 #include "atspi_fixture.h"
 #include "core/profile/ini_file.h"
 #include "opened_files.h"
 #include "status_notifier_host.h"
+#include "support/image_files.h"
 #include "support/qt_app.h"
 
 #include <fstream>
@@ -52,8 +54,8 @@ protected:
     }
 
     // Started in the background, its item registered and the start-up's
-    // profile sent; profile 3 then chosen in the tray menu.
-    void StartInTheBackgroundAndChooseProfile3()
+    // profile sent.
+    void StartInTheBackground()
     {
         programErrors = (dir / "program.err").string();
         std::vector<std::string> args = ProgramArgs();
@@ -62,6 +64,12 @@ protected:
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitUntil([&] { return MouseApplied(); }, 10s)) << "the start-up apply never reached the mouse";
         ASSERT_TRUE(WaitUntil([&] { return host->FindItem(); }, 10s)) << "no item registered with the watcher";
+    }
+
+    // Profile 3 chosen in the tray menu: the mouse has it, config.ini and the
+    // menu name it.
+    void ChooseProfile3()
+    {
         ASSERT_TRUE(WaitUntil([&] { return Item("配置 3") && Item("配置 3")->enabled; }))
             << "the menu offers no profile 3";
         ASSERT_TRUE(host->Click(Item("配置 3")->id));
@@ -106,7 +114,8 @@ protected:
 
 TEST_F(WindowOnDemandE2E, TheTrayMenuAppliesAProfileAndExitsWithNoWindowEverMade)
 {
-    StartInTheBackgroundAndChooseProfile3();
+    StartInTheBackground();
+    ChooseProfile3();
     if (HasFatalFailure())
         return;
     const auto exit = Item("退出驱动");
@@ -119,7 +128,8 @@ TEST_F(WindowOnDemandE2E, TheTrayMenuAppliesAProfileAndExitsWithNoWindowEverMade
 
 TEST_F(WindowOnDemandE2E, AWindowShownLaterIsMadeThenAndShowsTheProfileTheTrayApplied)
 {
-    StartInTheBackgroundAndChooseProfile3();
+    StartInTheBackground();
+    ChooseProfile3();
     if (HasFatalFailure())
         return;
     EXPECT_EQ(WindowFilesOpened(), "none") << "the skin of a window nobody asked for was read";
@@ -135,6 +145,44 @@ TEST_F(WindowOnDemandE2E, AWindowShownLaterIsMadeThenAndShowsTheProfileTheTrayAp
 
     kill(program, SIGTERM);
     EXPECT_EQ(WaitForProgramEnd(), 0) << Errors();
+}
+
+// An outline that cannot be read is found at the first show: the message
+// names it, as at a start in the foreground, and the program goes on driving
+// the mouse from the tray instead of ending.
+TEST_F(WindowOnDemandE2E, AnOutlineRefusedAtTheFirstShowIsNamedAndTheDriverGoesOnInTheTray)
+{
+    const QByteArray huge = JpegClaiming(12000, 12000);
+    ASSERT_FALSE(huge.isEmpty());
+    std::ofstream(dir / "skins" / "main_mask.jpg", std::ios::binary | std::ios::trunc)
+        .write(huge.constData(), static_cast<std::streamsize>(huge.size()));
+    StartInTheBackground();
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(host->CallItem("Activate", 10, 10));
+    const std::string mask = (dir / "skins" / "main_mask.jpg").string();
+    std::string shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = Probe({"tree"});
+            return shown.find(mask) != std::string::npos;
+        },
+        15s))
+        << "no message names " << mask << ":\n"
+        << shown;
+    EscapeDialogs();
+    EXPECT_TRUE(WaitUntil([&] { return Probe({"tree"}).find(mask) == std::string::npos; })) << "the message stayed";
+    EXPECT_FALSE(MainWindowVisible());
+    ASSERT_EQ(kill(program, 0), 0) << "the program ended";
+
+    // The driver still takes the tray's commands, and ends through them.
+    ChooseProfile3();
+    const auto exit = Item("退出驱动");
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(host->Click(exit->id));
+    EXPECT_EQ(WaitForProgramEnd(), 0) << Errors();
+    EXPECT_NE(Errors().find("\"goodbye\":true"), std::string::npos) << Errors();
 }
 
 }  // namespace
