@@ -130,6 +130,8 @@ protected:
         trayIcon = std::make_unique<TrayIcon>(*session, settings);
         ConnectTrayAndWindow(*trayIcon, *windows);
         started = StartWithWindow(*session, *dialog, ui);
+        skin = dialog->Model().skin;
+        shape = dialog->Model().shape;
         if (started)
             dialog->show();
         for (int i = 0; started && waitForApply && i < 1000 && !dialog->StartUpFinished(); ++i)
@@ -175,8 +177,9 @@ protected:
     QtPhaseScheduler scheduler;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     std::unique_ptr<DriverSession> session;
-    const SkinLayout& skin = program.skin;
-    const WindowShape& shape = program.shape;
+    // The window's skin and outline, as its start loaded them.
+    SkinLayout skin;
+    WindowShape shape;
     SettingsItems settings{&ui};
     std::unique_ptr<WindowOnDemand> windows;
     MainWindow* dialog = nullptr;
@@ -776,7 +779,7 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [this, &w] {
         const PaintPlan plan = BuildPaintPlan(
-            w.State().skin, CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
+            w.Model().skin, CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)

@@ -110,10 +110,10 @@ bool MainWindow::LoadSkin()
 {
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
-    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir))
+    if (!LoadSkinLayout(m_model.skin, m_program.ports, m_program.paths.skinDir))
         return false;
-    MakeControlRects(m_program.skin);
-    return LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) && LoadWindowShape();
+    MakeControlRects(m_model.skin);
+    return LoadWarningLayout(m_model.skin, m_program.ports, m_program.paths.skinDir) && LoadWindowShape();
 }
 
 void MainWindow::FinishStartUp()
@@ -175,7 +175,7 @@ bool MainWindow::LoadWindowShape()
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
     // No image larger than the skin needs is decoded: the mask by what the
     // skin's hot spots span, the others by the window the mask gives.
-    const ImageSizeLimit limit = SkinMaskLimit(m_program.skin);
+    const ImageSizeLimit limit = SkinMaskLimit(m_model.skin);
     QString refused;
     QImage mask = ReadImageFile(QString::fromStdString(path), QSize(limit.width, limit.height), &refused);
     if (!refused.isEmpty()) {
@@ -191,9 +191,9 @@ bool MainWindow::LoadWindowShape()
         view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
-    WindowShape& shape = m_program.shape;
+    WindowShape& shape = m_model.shape;
     if (!InstallWindowShape(
-            shape, m_program.ports.ui, m_program.ports.texts, m_program.skin, mask.isNull() ? nullptr : &view, path))
+            shape, m_program.ports.ui, m_program.ports.texts, m_model.skin, mask.isNull() ? nullptr : &view, path))
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
@@ -209,7 +209,7 @@ QImage MainWindow::RenderCanvas()
         return QImage();
     PaintState state = CapturePaintState(m_program, m_pointer);
     state.focusRing = m_keys->Ring();
-    return m_painter->Render(m_program.skin, state, QSize(m_program.shape.width, m_program.shape.height));
+    return m_painter->Render(m_model.skin, state, QSize(m_model.shape.width, m_model.shape.height));
 }
 
 void MainWindow::RefreshFace(bool now)
@@ -225,7 +225,7 @@ void MainWindow::RefreshFace(bool now)
     // new page differs from it.
     const QImage* shown = m_painter->Composed(m_facePage);
     const QImage before = state.page != m_facePage && shown ? *shown : QImage();
-    QRegion changed = m_painter->Update(m_program.skin, state, size());
+    QRegion changed = m_painter->Update(m_model.skin, state, size());
     if (state.page != m_facePage) {
         const QImage* next = m_painter->Composed(state.page);
         changed = before.isNull() || !next ? QRegion(rect()) : DifferingArea(before, *next);

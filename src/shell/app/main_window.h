@@ -8,6 +8,7 @@
 #include "core/profile/profile.h"
 #include "core/session/driver_session.h"
 #include "core/window/pointer.h"
+#include "core/window/window_model.h"
 #include "shell/painting/skin_painter.h"
 
 #include "shell/app/qt_ui.h"
@@ -108,6 +109,9 @@ public:
     void Execute(const WindowCommands& commands);
     void Minimize();
     Program& State() { return m_program; }
+    // The window's own state: the skin, the outline, the picker's and the warning's.
+    WindowModel& Model() { return m_model; }
+    const WindowModel& Model() const { return m_model; }
     PointerParts Parts();
     // A key's click on the entry at (x, y): the pointer's press and release
     // there, through the same rules as the mouse's.
@@ -157,8 +161,9 @@ private:
 
     DriverSession& m_session;
     std::size_t m_sessionListener = 0;
-    Program& m_program;  // the session's state: the window's own parts (skin, shape, picker, pointer) among it
+    Program& m_program;  // the session's state: the profile, the macros, the mouse
     QtUi& m_ui;
+    WindowModel m_model;
     PointerState m_pointer;
     WindowKeys* m_keys = nullptr;  // a child object
     // The function picker this window opened, if it is still open.
