@@ -1,15 +1,7 @@
 #include "shell/app/main_window.h"
 
-#include "core/device/apply.h"
-#include "core/device/device.h"
-#include "core/device/driver_state.h"
-#include "core/device/profile_transfer.h"
-#include "core/device/reports.h"
-#include "core/engine/action_engine.h"
-#include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
-#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -45,10 +37,7 @@
 #include <QRegion>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 // The resources live in a static library; they must be registered by name.
 static void InitResources()

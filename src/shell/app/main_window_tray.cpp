@@ -2,15 +2,8 @@
 // tray's commands to the window, the window menu.
 #include "shell/app/main_window.h"
 
-#include "core/device/apply.h"
-#include "core/device/device.h"
-#include "core/device/driver_state.h"
-#include "core/device/profile_transfer.h"
-#include "core/device/reports.h"
-#include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
-#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -59,10 +52,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 // ---------------------------------------------------------------- window commands
 
