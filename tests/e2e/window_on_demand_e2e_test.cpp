@@ -1,8 +1,9 @@
 // A start in the background makes no window until one is shown, under a
 // private Xvfb with a StatusNotifier host (Debian's status-notifier-watcher
 // and gtk-sni-tray-standalone) and the accessibility bus on a private session
-// bus: a profile chosen in the tray menu goes to the mouse and the menu's exit
-// ends the program with its goodbye, while none of the window's skin files is
+// bus: a profile chosen in the tray menu goes to the mouse, the per-program
+// rules dialog opens from it and the menu's exit ends the program with its
+// goodbye, while none of the window's skin files is
 // ever opened (the skin folder is watched with inotify); a window shown later
 // is made then and shows the profile the tray applied, as a screen reader
 // reads it; an outline that cannot be read is named at that first show and
@@ -118,6 +119,15 @@ TEST_F(WindowOnDemandE2E, TheTrayMenuAppliesAProfileAndExitsWithNoWindowEverMade
     ChooseProfile3();
     if (HasFatalFailure())
         return;
+    // The per-program rules dialog opens on its own, with no window under it.
+    const auto rules = Item("按程序切换配置");
+    ASSERT_TRUE(rules);
+    ASSERT_TRUE(host->Click(rules->id));
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows("--name", "^按程序切换配置$").empty(); }, 10s))
+        << "the rules dialog did not open";
+    EscapeDialogs();
+    EXPECT_TRUE(WaitUntil([&] { return VisibleWindows("--name", "^按程序切换配置$").empty(); }))
+        << "the rules dialog stayed";
     const auto exit = Item("退出驱动");
     ASSERT_TRUE(exit);
     ASSERT_TRUE(host->Click(exit->id));

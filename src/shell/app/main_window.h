@@ -1,8 +1,10 @@
 // The main window: a frameless skinned window whose face is painted from the
 // skin, worked with the pointer, hidden to the tray and closed through
-// ShutDown, which ends the driver session. It is a view of the session: the
-// threads, the mouse and the start-up's files are the session's, the tray
-// icon is a view of its own (tray_icon.h).
+// ShutDown, which ends the driver session. It is a view of the session, made
+// when it is first asked for (window_on_demand.h): the threads, the mouse and
+// the start-up (start_up.h) are the session's, the window loads only its
+// skin into its own WindowModel; the tray icon is a view of its own
+// (tray_icon.h).
 #pragma once
 
 #include "core/profile/profile.h"
