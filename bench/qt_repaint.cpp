@@ -23,6 +23,7 @@
 #include "shell/app/application.h"
 #include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
+#include "shell/app/start_up.h"
 
 #include "support/fake_dialogs.h"
 #include "support/xvfb.h"
@@ -103,8 +104,16 @@ struct World {
     FakeDialogs dialogs;  // no modal box stops the benchmark
     QtUi ui{dialogs};
     LinuxFileSystem files;
+    // The animations' timers, as the program gives them.
+    QtPhaseScheduler scheduler;
     Program program{Ports{&mouse, &input, &shell, &clock, &ui, &files}};
     DriverSession session{program};
+    World() { program.animations.SetScheduler(&scheduler); }
+    ~World()
+    {
+        session.StopWorkers();
+        program.animations.SetScheduler(nullptr);
+    }
 };
 
 // The benchmark's own connection to the X server, which sees what the
@@ -252,7 +261,7 @@ void BM_FullRepaint(benchmark::State& state)
     world.program.paths = DeriveProgramPaths(ProgramDir());
     DamageWatch watch(g_xvfb->display);
     MainWindow dialog(world.session, world.ui);
-    if (!watch.Usable() || !dialog.Start()) {
+    if (!watch.Usable() || !StartWithWindow(world.session, dialog, world.ui)) {
         state.SkipWithError("start-up failed: is the skin built, does Xvfb run?");
         return;
     }
@@ -307,7 +316,7 @@ void BM_ComposePage(benchmark::State& state)
     World world;
     world.program.paths = DeriveProgramPaths(ProgramDir());
     MainWindow dialog(world.session, world.ui);
-    if (!dialog.Start()) {
+    if (!StartWithWindow(world.session, dialog, world.ui)) {
         state.SkipWithError("start-up failed: is the skin built?");
         return;
     }

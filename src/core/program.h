@@ -17,9 +17,6 @@
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/window/animation.h"
-#include "core/window/picker.h"
-#include "core/window/skin_files.h"
-#include "core/window/window_shape.h"
 
 #include <string>
 #include <vector>
@@ -78,13 +75,6 @@ struct Program {
     // their locks and atomics.
     MouseConnection device;
     Animations animations;
-
-    // Window thread: the skin's tables and window shape (loaded at start-up),
-    // and the state of the function picker and the warning dialog.
-    SkinLayout skin;
-    WindowShape shape;
-    PickerState picker;
-    WarningState warning;
 
     // Macros: the window thread edits and records; the action thread plays
     // the table's published snapshots.

@@ -29,8 +29,10 @@
 #include "shell/app/main_window.h"
 #include "shell/app/qt_ui.h"
 #include "shell/app/settings_items.h"
+#include "shell/app/start_up.h"
 #include "shell/app/translations.h"
 #include "shell/app/tray_icon.h"
+#include "shell/app/window_on_demand.h"
 #include "shell/painting/skin_painter.h"
 #include "support/fake_dialogs.h"
 #include "support/fakes.h"
@@ -101,12 +103,17 @@ protected:
                 fs::copy(ProgramDir() / file, dir / file);
         }
         program.paths = DeriveProgramPaths(dir.string());
+        program.animations.SetScheduler(&scheduler);
+        // A portable program's dialogs start in its folder.
+        ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
     }
     void TearDown() override
     {
         trayIcon.reset();
-        dialog.reset();
+        windows.reset();
+        dialog = nullptr;
         session.reset();
+        program.animations.SetScheduler(nullptr);
         temp.Remove();
     }
 
@@ -116,13 +123,15 @@ protected:
     {
         // A window of its own session, as each start of the program makes.
         trayIcon.reset();
-        dialog.reset();
+        windows.reset();
         session = std::make_unique<DriverSession>(program);
-        dialog = std::make_unique<MainWindow>(*session, ui);
-        dialog->SetSettingsItems(&settings);
+        windows = std::make_unique<WindowOnDemand>(*session, ui, &settings);
+        dialog = &windows->Make();
         trayIcon = std::make_unique<TrayIcon>(*session, settings);
-        ConnectTrayAndWindow(*trayIcon, *dialog);
-        started = dialog->Start();
+        ConnectTrayAndWindow(*trayIcon, *windows);
+        started = StartWithWindow(*session, *dialog, ui);
+        skin = dialog->Model().skin;
+        shape = dialog->Model().shape;
         if (started)
             dialog->show();
         for (int i = 0; started && waitForApply && i < 1000 && !dialog->StartUpFinished(); ++i)
@@ -141,13 +150,13 @@ protected:
     // the window sees a movement.
     void Hover(const QPoint& p)
     {
-        QTest::mouseMove(dialog.get(), p + QPoint(1, 1));
-        QTest::mouseMove(dialog.get(), p);
+        QTest::mouseMove(dialog, p + QPoint(1, 1));
+        QTest::mouseMove(dialog, p);
     }
     void Click(const SkinRect& r)
     {
         Hover(Centre(r));
-        QTest::mouseClick(dialog.get(), Qt::LeftButton, Qt::NoModifier, Centre(r));
+        QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, Centre(r));
     }
     std::string Config(const std::string& section, const std::string& key)
     {
@@ -164,12 +173,16 @@ protected:
     FakeDialogs dialogs;
     QtUi ui{dialogs};
     const std::vector<std::string>& messages = dialogs.messages;
+    // The animations' timers, as the program gives them.
+    QtPhaseScheduler scheduler;
     Program program{TestPorts({&mouse, &input, &system, &clock, &ui})};
     std::unique_ptr<DriverSession> session;
-    const SkinLayout& skin = program.skin;
-    const WindowShape& shape = program.shape;
+    // The window's skin and outline, as its start loaded them.
+    SkinLayout skin;
+    WindowShape shape;
     SettingsItems settings{&ui};
-    std::unique_ptr<MainWindow> dialog;
+    std::unique_ptr<WindowOnDemand> windows;
+    MainWindow* dialog = nullptr;
     std::unique_ptr<TrayIcon> trayIcon;
     bool started = false;
 };
@@ -202,7 +215,7 @@ TEST_F(MainWindowTest, TheStartUpProfileFollowsTheFirstFrameAndPrecedesInput)
 {
     for (const bool inputFirst : {false, true}) {
         SCOPED_TRACE(inputFirst ? "input before the first frame" : "first frame");
-        dialog.reset();
+        windows.reset();
         MainWindow& w = Start(false);
         ASSERT_TRUE(started);
         const int before = mouse.Model().AcceptedCount();
@@ -766,7 +779,7 @@ TEST_F(MainWindowTest, EventCountersBelongToTheMacroWhoseEventsAreShown)
     // The counters as the next repaint draws them (advanced entries 14 and 15).
     auto counters = [this, &w] {
         const PaintPlan plan = BuildPaintPlan(
-            w.State().skin, CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
+            w.Model().skin, CapturePaintState(program, w.Pointer()), [](const std::string&) { return TextSize{}; });
         std::string shown;
         for (const TextOp& op : plan.texts)
             if (op.field == 17 + 14 || op.field == 17 + 15)
@@ -1029,7 +1042,7 @@ TEST_F(MainWindowTest, TheTrayMenuAndTheWindowMenuLookAlikeAndFitTheirTexts)
         EXPECT_EQ(trayImage.pixel(trayItem.left() + 4, trayItem.center().y()),
             windowImage.pixel(trayItem.left() + 4, trayItem.center().y()))
             << "highlighted item";
-        dialog.reset();
+        windows.reset();
     }
 }
 

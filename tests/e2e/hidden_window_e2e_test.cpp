@@ -5,12 +5,10 @@
 // is watched with inotify for the files the program opens. Skips where
 // Xvfb, xdotool or trayer is missing.
 #include "e2e_fixture.h"
+#include "opened_files.h"
 
 #include <QImage>
 
-#include <sys/inotify.h>
-
-#include <climits>
 #include <set>
 
 namespace {
@@ -18,53 +16,6 @@ namespace {
 using namespace e2e;
 
 constexpr int kHideEntry = 13;
-
-// The names of the files opened in a folder since the last look.
-class OpenedFiles {
-public:
-    explicit OpenedFiles(const fs::path& folder)
-    {
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0 && inotify_add_watch(m_fd, folder.c_str(), IN_OPEN) < 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~OpenedFiles()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    OpenedFiles(const OpenedFiles&) = delete;
-    OpenedFiles& operator=(const OpenedFiles&) = delete;
-
-    bool Watching() const { return m_fd >= 0; }
-
-    // The page images among them: the skin's pictures other than the
-    // outlines (the window's outline is read at every start).
-    std::set<std::string> PageImages()
-    {
-        std::set<std::string> names;
-        alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
-        for (;;) {
-            const ssize_t n = read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                const std::string name = event->len ? event->name : "";
-                const bool picture = name.ends_with(".jpg") || name.ends_with(".bmp") || name.ends_with(".png");
-                if (picture && name.find("_mask") == std::string::npos)
-                    names.insert(name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return names;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 std::string Names(const std::set<std::string>& names)
 {

@@ -1,5 +1,6 @@
 #include "core/session/driver_session.h"
 
+#include "core/commands/remote_command.h"
 #include "core/device/device.h"
 #include "core/device/reports.h"
 #include "core/engine/system_actions.h"
@@ -257,6 +258,19 @@ void DriverSession::ResumeAfterSleep()
 ApplyResult DriverSession::Apply(RunClick runClick)
 {
     return ApplyProfile(Parts(), runClick);
+}
+
+void DriverSession::ApplyProfileNumber(int number)
+{
+    if (Ended())
+        return;
+    FinishStartUp();
+    RemoteRequest request;
+    request.verb = RemoteVerb::Profile;
+    request.profile = number;
+    const RemoteOutcome outcome = CarryOutRequest(request, Parts(), {});
+    if ((!outcome.answer.ok || !outcome.answer.text.empty()) && m_program.ports.ui)
+        m_program.ports.ui->MessageBox(outcome.answer.text);
 }
 
 void DriverSession::AfterApply(const ApplyParts&, ApplyResult& result)

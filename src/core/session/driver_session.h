@@ -127,6 +127,12 @@ public:
     // when the apply armed it and the views hear the outcome.
     ApplyResult Apply(RunClick runClick = RunClick::Keep);
     void AfterApply(const ApplyParts& parts, ApplyResult& result) override;
+    // A profile chosen by its number (the tray menu's items): loaded and
+    // applied as the script command's switch does, after the start-up's
+    // profile; a refusal (no mouse, a file that cannot be read) and what the
+    // switch has to say go to the Ui port. Edits on screen are the caller's
+    // to settle first.
+    void ApplyProfileNumber(int number);
     // A DPI button's level: the views hear that the driver's state changed.
     void AfterDpiLevel(int level) override;
     // The profile last applied, as config.ini names it ("CurConfig"); none

@@ -75,7 +75,7 @@ void ClickLater(MainWindow* window, int page, EntryTable table, int index)
         [guard, page, table, index] {
             if (!guard || guard->IsShutDown() || PageOf(*guard) != page)
                 return;
-            if (const auto at = ClickPointOf(guard->State().skin, page, table, index))
+            if (const auto at = ClickPointOf(guard->Model().skin, page, table, index))
                 guard->ClickByKey(at->x, at->y);
         },
         Qt::QueuedConnection);
@@ -121,16 +121,17 @@ public:
         if (!isValid())
             return {};
         const Program& program = m_window->State();
+        const SkinLayout& skin = m_window->Model().skin;
         if (t == QAccessible::Name) {
             if (m_item.role == EntryRole::StatusLine)
                 return Q(AccessibleStatusText(*m_window));
             if (m_item.role == EntryRole::Radio && m_group)
-                return Q(MemberName(program.skin, m_item.table, m_item.first));
-            return Q(ItemName(program.skin, m_item));
+                return Q(MemberName(skin, m_item.table, m_item.first));
+            return Q(ItemName(skin, m_item));
         }
         if (t == QAccessible::Value && m_item.role == EntryRole::Slider) {
             const int chosen = ChosenMember(m_item, program.profile);
-            return chosen >= 0 ? Q(MemberName(program.skin, m_item.table, chosen)) : QString();
+            return chosen >= 0 ? Q(MemberName(skin, m_item.table, chosen)) : QString();
         }
         if (t == QAccessible::Description && m_item.role == EntryRole::MenuButton) {
             // The function the button has now, as the label shows it.
@@ -138,7 +139,7 @@ public:
                 std::clamp(m_item.first - kMainButtonFunctionFirst + 1, 1, BUTTON_COUNT))];
             if (code >= FUNC_MACRO_FIRST && code - FUNC_MACRO_FIRST < MAX_MACROS)
                 return Q(program.macros.NameUtf8(code - FUNC_MACRO_FIRST));
-            return code >= 1 && code <= kFunNameCount ? Q(program.skin.functionNames[static_cast<size_t>(code - 1)])
+            return code >= 1 && code <= kFunNameCount ? Q(skin.functionNames[static_cast<size_t>(code - 1)])
                                                       : QString();
         }
         return {};
@@ -186,7 +187,7 @@ public:
         if (m_item.focusable && !m_group) {
             s.focusable = true;
             const KeyboardState& keys = m_window->Keys().State();
-            const std::vector<PageItem> order = FocusOrder(program.skin, page);
+            const std::vector<PageItem> order = FocusOrder(m_window->Model().skin, page);
             s.focused = m_window->hasFocus() && keys.page == page && keys.stop >= 0
                 && keys.stop < static_cast<int>(order.size()) && order[static_cast<size_t>(keys.stop)] == m_item;
         }
@@ -313,7 +314,7 @@ public:
             return out;
         const int page = PageOf(*m_dlg);
         QWidget* controls[] = {m_dlg->EditRepeat(), m_dlg->EditMacroName(), m_dlg->ListMacros(), m_dlg->ListEvents()};
-        for (const PageItem& item : PageItems(m_dlg->State().skin, page)) {
+        for (const PageItem& item : PageItems(m_dlg->Model().skin, page)) {
             if (item.table == EntryTable::Control) {
                 QWidget* control = item.first >= 0 && item.first < 4 ? controls[item.first] : nullptr;
                 if (QAccessibleInterface* c = control ? QAccessible::queryAccessibleInterface(control) : nullptr)
@@ -398,11 +399,11 @@ QAccessibleInterface* EntryAccessible::child(int index) const
     const int e = m_item.first + index;
     SkinRect area;
     if (m_item.table == EntryTable::Main)
-        area = m_window->State().skin.mainRects[static_cast<size_t>(e)];
+        area = m_window->Model().skin.mainRects[static_cast<size_t>(e)];
     else if (m_item.table == EntryTable::Advanced)
-        area = m_window->State().skin.advancedRects[static_cast<size_t>(e)];
+        area = m_window->Model().skin.advancedRects[static_cast<size_t>(e)];
     else
-        area = m_window->State().skin.colorRects[static_cast<size_t>(e)];
+        area = m_window->Model().skin.colorRects[static_cast<size_t>(e)];
     const PageItem member{m_item.table, e, e, EntryRole::Radio, false, area};
     return main->Entry(m_page, member, const_cast<EntryAccessible*>(this));
 }

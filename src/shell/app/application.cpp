@@ -23,9 +23,11 @@
 #include "shell/app/script_command.h"
 #include "shell/app/settings_items.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/start_up.h"
 #include "shell/app/translations.h"
 #include "shell/app/tray_icon.h"
 #include "shell/app/vm_control.h"
+#include "shell/app/window_on_demand.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -133,13 +135,13 @@ TransportChoice CreateTransport(const AppOptions& options)
     return choice;
 }
 
-void ConnectTrayAndWindow(TrayIcon& tray, MainWindow& window)
+void ConnectTrayAndWindow(TrayIcon& tray, WindowOnDemand& window)
 {
-    QObject::connect(&tray, &TrayIcon::showWindowRequested, &window, &MainWindow::ShowAndRestore);
-    QObject::connect(&tray, &TrayIcon::toggleWindowRequested, &window, &MainWindow::ToggleFromTray);
-    QObject::connect(&tray, &TrayIcon::profileChosen, &window, &MainWindow::ApplyTrayProfile);
-    QObject::connect(&tray, &TrayIcon::exitRequested, &window, &MainWindow::ExitFromTray);
-    QObject::connect(&window, &MainWindow::hidingToTray, &tray, &TrayIcon::Show);
+    QObject::connect(&tray, &TrayIcon::showWindowRequested, &window, &WindowOnDemand::Show);
+    QObject::connect(&tray, &TrayIcon::toggleWindowRequested, &window, &WindowOnDemand::Toggle);
+    QObject::connect(&tray, &TrayIcon::profileChosen, &window, &WindowOnDemand::ApplyProfile);
+    QObject::connect(&tray, &TrayIcon::exitRequested, &window, &WindowOnDemand::Exit);
+    QObject::connect(&window, &WindowOnDemand::hidingToTray, &tray, &TrayIcon::Show);
 }
 
 Application::Application(AppOptions options) : m_options(std::move(options))
@@ -241,21 +243,27 @@ int Application::Run()
         program.uncopiedFiles.push_back(file.path);
     }
 
+    // Imports and exports of an installed program start among the user's
+    // documents, not in a hidden config folder.
+    ui.SetStartFolder(m_locations.portable ? QString::fromStdString(program.paths.appDir)
+                                           : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The run prompt's blink and the LED preview run on this thread's
+    // timers, whatever window there is.
+    QtPhaseScheduler animationScheduler;
+    program.animations.SetScheduler(&animationScheduler);
+
     int exitCode = 0;
     {
         DriverSession session(program);
         // Calls posted to the window thread for the session die with this.
         QObject sessionThread;
         SettingsItems settings(&ui);
-        MainWindow dialog(session, ui);
-        dialog.SetSettingsItems(&settings);
+        // The window is made at once in the foreground, at the first show in
+        // the background.
+        WindowOnDemand window(session, ui, &settings);
         // The tray icon: a view of the session beside the window.
         TrayIcon tray(session, settings);
-        ConnectTrayAndWindow(tray, dialog);
-        // Imports and exports of an installed program start among the
-        // user's documents, not in a hidden config folder.
-        if (!m_locations.portable)
-            ui.SetStartFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        ConnectTrayAndWindow(tray, window);
         // Device nodes come and go on the transport's thread; the mouse
         // connection is followed on the window's thread.
         transport->SetChangeCallback([&session, &sessionThread](const std::string& path, bool arrived) {
@@ -263,7 +271,7 @@ int Application::Run()
                 &sessionThread, [&session, path, arrived] { session.DeviceNodeChanged(path, arrived); },
                 Qt::QueuedConnection);
         });
-        QObject::connect(&guard, &SingleInstance::showRequested, &dialog, &MainWindow::ShowAndRestore);
+        QObject::connect(&guard, &SingleInstance::showRequested, &window, &WindowOnDemand::Show);
         // Scripts' commands are carried out by the session, so the window and
         // the driver see what they changed.
         // The scripts' names and language, read at the first request.
@@ -278,15 +286,20 @@ int Application::Run()
         });
         // The profile follows the program in front when the user's rules say so.
         ProfileFollower follower(session, wayland);
+        // Over the window when there is one; on its own from the tray of a
+        // program that has none.
         settings.SetProgramRulesEditor(
-            [&follower, &dialog](QWidget* parent) { follower.EditRules(parent ? parent : &dialog); });
+            [&follower, &window](QWidget* parent) { follower.EditRules(parent ? parent : window.Window()); });
         PowerWatcher power;
         QObject::connect(&power, &PowerWatcher::resumed, &sessionThread, [&session] { session.ResumeAfterSleep(); });
         // Sleep is watched once the start-up is through, not in the way of
         // the first frame.
-        QObject::connect(&dialog, &MainWindow::startUpFinished, &power, &PowerWatcher::Start);
+        const std::size_t powerStart = session.Subscribe([&power](const SessionEvent& event) {
+            if (event.kind == SessionEvent::Kind::DriverStateChanged && event.phase == DriverPhase::Running)
+                power.Start();
+        });
         int finishedCode = 1;
-        QObject::connect(&dialog, &MainWindow::finished, qApp, [&finishedCode](int code) {
+        QObject::connect(&window, &WindowOnDemand::finished, qApp, [&finishedCode](int code) {
             finishedCode = code;
             QCoreApplication::exit(code);
         });
@@ -294,38 +307,43 @@ int Application::Run()
         settings.SetLoginStart(m_autostartPath,
             AutostartEntryText(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath().toStdString()));
         // In the background the program waits for the mouse instead of
-        // asking for it, and the window stays hidden until asked for.
-        const bool started = dialog.Start(m_options.background);
+        // asking for it, and no window is made until one is asked for.
+        const bool started
+            = m_options.background ? StartSession(session, ui, true) : StartWithWindow(session, window.Make(), ui);
         // From here on the signals close the program as its close command does.
         QObject::disconnect(startUpQuit);
-        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &dialog, &MainWindow::ShutDown);
+        QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &window, &WindowOnDemand::ShutDown);
         if (started && startUpQuitSignal != 0) {
-            dialog.ShutDown();
+            window.ShutDown();
             exitCode = finishedCode;
         } else if (started) {
             follower.Start();
-            // Waiting in the background for the mouse: no start-up apply follows.
-            if (dialog.StartUpFinished())
-                power.Start();
             if (m_options.background) {
-                dialog.StartInBackground();
+                // No frame is coming to wait for: the start-up's profile goes
+                // to the mouse at once.
+                session.FinishStartUp();
                 // Shown even without a tray: Qt embeds the icon when a tray
                 // appears later, as it may at login; until then a second
                 // start shows the window.
                 tray.Show();
             } else
-                dialog.show();
+                window.Window()->show();
+            // Waiting in the background for the mouse: no start-up apply follows.
+            if (!session.StartUpPending())
+                power.Start();
             exitCode = QApplication::exec();
         } else {
             exitCode = 1;
         }
+        session.Unsubscribe(powerStart);
         guard.SetRequestHandler(nullptr);
         settings.SetProgramRulesEditor(nullptr);
         follower.Stop();
-        // Every worker stops before the ports go, whatever way the window ended.
+        // Every worker stops before the ports go, whatever way the program ended.
         session.StopWorkers();
         transport->SetChangeCallback(nullptr);
     }
+    program.animations.SetScheduler(nullptr);
     // What the virtual mouse ended with (the goodbye report among it), since
     // its control socket goes with the program.
     if (virtualMouse)

@@ -50,13 +50,14 @@ std::string InterfaceLanguage(const AppOptions& options);
 FileLocations FindFileLocations(const std::string& language, bool* skinMissing = nullptr);
 
 class HidTransport;
-class MainWindow;
 class TrayIcon;
 class VirtualMouse;
+class WindowOnDemand;
 
-// The tray's commands carried out by the window (show, toggle, a profile,
-// exit), and the icon shown when the window goes to the tray.
-void ConnectTrayAndWindow(TrayIcon& tray, MainWindow& window);
+// The tray's commands carried out by the window, made when it is first shown
+// (show, toggle, a profile, exit), and the icon shown when the window goes
+// to the tray.
+void ConnectTrayAndWindow(TrayIcon& tray, WindowOnDemand& window);
 
 // The mouse the options name: the virtual one (unplugged when told), else
 // the hidraw nodes of the device folder. virtualMouse is the virtual one's

@@ -1,16 +1,7 @@
 #include "shell/app/main_window.h"
 
-#include "adapters/files/user_folders.h"
-#include "core/device/apply.h"
-#include "core/device/device.h"
-#include "core/device/driver_state.h"
-#include "core/device/profile_transfer.h"
-#include "core/device/reports.h"
-#include "core/engine/action_engine.h"
-#include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
-#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -46,10 +37,7 @@
 #include <QRegion>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 // The resources live in a static library; they must be registered by name.
 static void InitResources()
@@ -57,25 +45,9 @@ static void InitResources()
     Q_INIT_RESOURCE(kvo);
 }
 
-namespace {
-
-// The udev rule to copy into /etc: the installed one beside the program's
-// prefix, else the one of the source tree the program was built from.
-std::string UdevRulePath()
-{
-    const QString installed
-        = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/udev/rules.d/60-kvo-tarvo.rules");
-    if (QFileInfo::exists(installed))
-        return installed.toStdString();
-    return "data/udev/60-kvo-tarvo.rules";
-}
-
-}  // namespace
-
 MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_session(session), m_program(session.State()), m_ui(ui)
 {
-    Program& program = m_program;
     InitResources();
     // The whole face is painted, so no background is filled in first. Not
     // marked opaque, though: Qt paints an opaque window apart from the see-
@@ -104,12 +76,10 @@ MainWindow::MainWindow(DriverSession& session, QtUi& ui, QWidget* parent)
             },
             Qt::QueuedConnection);
     });
-    m_program.animations.SetScheduler(&m_animationScheduler);
     m_ui.SetWindow(this);
     // A worker's request already woke this thread: painting at once spares
     // the event loop a second round for the posted paint.
     m_ui.SetRefresh([this] { RefreshFace(true); });
-    m_ui.SetStartFolder(QString::fromStdString(program.paths.appDir));
     m_sessionListener = m_session.Subscribe([this](const SessionEvent& event) { SessionChanged(event); });
     m_session.SetPromptShown([this] { return isVisible(); });
 }
@@ -118,9 +88,6 @@ MainWindow::~MainWindow()
 {
     m_session.SetPromptShown(nullptr);
     m_session.Unsubscribe(m_sessionListener);
-    // The animations run on this window's timers: they stop before it goes.
-    m_session.StopWorkers();
-    m_program.animations.SetScheduler(nullptr);
     m_ui.SetRefresh(nullptr);
     m_ui.SetWindow(nullptr);
     // The picker is a child window and would otherwise outlive
@@ -128,37 +95,14 @@ MainWindow::~MainWindow()
     delete m_pickerWindows.menu.data();
 }
 
-bool MainWindow::Start(bool waitForMouse)
+bool MainWindow::LoadSkin()
 {
-    m_session.StartWorkers();
-
     setWindowTitle(tr(kWindowTitle));
     m_painter = std::make_unique<SkinPainter>(QString::fromStdString(m_program.paths.skinDir));
-
-    if (!LoadSkinLayout(m_program.skin, m_program.ports, m_program.paths.skinDir)) {
-        ShutDown();
+    if (!LoadSkinLayout(m_model.skin, m_program.ports, m_program.paths.skinDir))
         return false;
-    }
-    m_session.LoadFiles();
-    MakeControlRects(m_program.skin);
-    if (!LoadWarningLayout(m_program.skin, m_program.ports, m_program.paths.skinDir) || !LoadWindowShape()) {
-        ShutDown();
-        return false;
-    }
-    m_pointer.pickerOpen = false;
-
-    m_program.macroEdit.eventRow = LastEventRow(m_program.macros, m_program.macros.Current());
-
-    // In the background the mouse is awaited: nobody is there to answer a
-    // message box.
-    const MouseStartUp mouse = m_session.OpenMouse(waitForMouse, UdevRulePath());
-    if (!mouse.refusedMessage.empty())
-        LogLine(m_program.ports.log, "device", LogLevel::Warning, mouse.refusedMessage);
-    if (mouse.outcome != MouseStartUp::Outcome::Missing)
-        return true;
-    m_ui.MessageBox(mouse.refusedMessage.empty() ? tr("请插入【岚枢】USB鼠标").toStdString() : mouse.refusedMessage);
-    ShutDown();
-    return false;
+    MakeControlRects(m_model.skin);
+    return LoadWarningLayout(m_model.skin, m_program.ports, m_program.paths.skinDir) && LoadWindowShape();
 }
 
 void MainWindow::FinishStartUp()
@@ -181,7 +125,6 @@ void MainWindow::SessionChanged(const SessionEvent& event)
         if (event.phase == DriverPhase::Running && !m_startUpAnnounced) {
             m_startUpAnnounced = true;
             RefreshFace();
-            emit startUpFinished();
         }
         break;
     case SessionEvent::Kind::StatusText:
@@ -221,7 +164,7 @@ bool MainWindow::LoadWindowShape()
     const std::string path = m_program.paths.skinDir + kSkinMaskImage;
     // No image larger than the skin needs is decoded: the mask by what the
     // skin's hot spots span, the others by the window the mask gives.
-    const ImageSizeLimit limit = SkinMaskLimit(m_program.skin);
+    const ImageSizeLimit limit = SkinMaskLimit(m_model.skin);
     QString refused;
     QImage mask = ReadImageFile(QString::fromStdString(path), QSize(limit.width, limit.height), &refused);
     if (!refused.isEmpty()) {
@@ -237,9 +180,9 @@ bool MainWindow::LoadWindowShape()
         view.pixels = reinterpret_cast<const uint32_t*>(mask.constBits());
         view.strideInPixels = static_cast<int32_t>(mask.bytesPerLine() / 4);
     }
-    WindowShape& shape = m_program.shape;
+    WindowShape& shape = m_model.shape;
     if (!InstallWindowShape(
-            shape, m_program.ports.ui, m_program.ports.texts, m_program.skin, mask.isNull() ? nullptr : &view, path))
+            shape, m_program.ports.ui, m_program.ports.texts, m_model.skin, mask.isNull() ? nullptr : &view, path))
         return false;
     setFixedSize(shape.width, shape.height);
     setMask(ToQRegion(shape.window));
@@ -255,7 +198,7 @@ QImage MainWindow::RenderCanvas()
         return QImage();
     PaintState state = CapturePaintState(m_program, m_pointer);
     state.focusRing = m_keys->Ring();
-    return m_painter->Render(m_program.skin, state, QSize(m_program.shape.width, m_program.shape.height));
+    return m_painter->Render(m_model.skin, state, QSize(m_model.shape.width, m_model.shape.height));
 }
 
 void MainWindow::RefreshFace(bool now)
@@ -271,7 +214,7 @@ void MainWindow::RefreshFace(bool now)
     // new page differs from it.
     const QImage* shown = m_painter->Composed(m_facePage);
     const QImage before = state.page != m_facePage && shown ? *shown : QImage();
-    QRegion changed = m_painter->Update(m_program.skin, state, size());
+    QRegion changed = m_painter->Update(m_model.skin, state, size());
     if (state.page != m_facePage) {
         const QImage* next = m_painter->Composed(state.page);
         changed = before.isNull() || !next ? QRegion(rect()) : DifferingArea(before, *next);

@@ -1,13 +1,16 @@
 // The main window: a frameless skinned window whose face is painted from the
 // skin, worked with the pointer, hidden to the tray and closed through
-// ShutDown, which ends the driver session. It is a view of the session: the
-// threads, the mouse and the start-up's files are the session's, the tray
-// icon is a view of its own (tray_icon.h).
+// ShutDown, which ends the driver session. It is a view of the session, made
+// when it is first asked for (window_on_demand.h): the threads, the mouse and
+// the start-up (start_up.h) are the session's, the window loads only its
+// skin into its own WindowModel; the tray icon is a view of its own
+// (tray_icon.h).
 #pragma once
 
 #include "core/profile/profile.h"
 #include "core/session/driver_session.h"
 #include "core/window/pointer.h"
+#include "core/window/window_model.h"
 #include "shell/painting/skin_painter.h"
 
 #include "shell/app/qt_ui.h"
@@ -44,21 +47,15 @@ public:
     MainWindow(DriverSession& session, QtUi& ui, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence: the session's workers, the skin, the session's
-    // files and the mouse. False when it ended in ShutDown (skin file or
-    // mouse missing); the program then exits with code 1. With waitForMouse
-    // a missing mouse is awaited instead: the first arrival gets the profile
-    // as this start-up would have sent it.
-    bool Start(bool waitForMouse = false);
+    // The window's own start: its skin (layout, warning layout, outline and
+    // painter). False, after a message, when a skin file is missing or
+    // refused. The session's start-up is the program's (start_up.h).
+    bool LoadSkin();
     // The profile the start-up sends the mouse (DriverSession::FinishStartUp).
     // The window asks for it after its first frame, so that it shows as soon
     // as it can, and before the first input reaches it.
     void FinishStartUp();
     bool StartUpFinished() const { return !m_session.StartUpPending(); }
-    // After a start-up in the background: the start-up's profile is sent at
-    // once (no frame is coming to wait for); the window stays hidden until
-    // the tray, its menu or a second start asks for it.
-    void StartInBackground();
 
     // The items the window menu shares with the tray menu (none: the menu
     // shows only its own).
@@ -114,6 +111,9 @@ public:
     void Execute(const WindowCommands& commands);
     void Minimize();
     Program& State() { return m_program; }
+    // The window's own state: the skin, the outline, the picker's and the warning's.
+    WindowModel& Model() { return m_model; }
+    const WindowModel& Model() const { return m_model; }
     PointerParts Parts();
     // A key's click on the entry at (x, y): the pointer's press and release
     // there, through the same rules as the mouse's.
@@ -123,9 +123,6 @@ public:
 signals:
     // The window is gone; exitCode 1 after a failed start-up.
     void finished(int exitCode);
-    // The start-up's profile went to the mouse (after the first frame, or at
-    // once in the background).
-    void startUpFinished();
     // The window goes to the tray: the icon must be there to bring it back.
     void hidingToTray();
 
@@ -166,18 +163,17 @@ private:
 
     DriverSession& m_session;
     std::size_t m_sessionListener = 0;
-    Program& m_program;  // the session's state: the window's own parts (skin, shape, picker, pointer) among it
+    Program& m_program;  // the session's state: the profile, the macros, the mouse
     QtUi& m_ui;
+    WindowModel m_model;
     PointerState m_pointer;
     WindowKeys* m_keys = nullptr;  // a child object
     // The function picker this window opened, if it is still open.
     PickerWindows m_pickerWindows;
     std::unique_ptr<SkinPainter> m_painter;
-    // The blink and the LED preview run on this thread's timers.
-    QtPhaseScheduler m_animationScheduler;
     // The start-up's profile was asked for after the first frame.
     bool m_startApplyQueued = false;
-    // The driver runs: the tray icon shows and startUpFinished was emitted.
+    // The driver runs: the face showed it.
     bool m_startUpAnnounced = false;
     bool m_shutDown = false;
     bool m_startFailed = false;

@@ -94,28 +94,28 @@ void MainWindow::CreateChildControls()
     m_editRepeat = new QLineEdit(this);
     m_editRepeat->setObjectName("EditRepeat");
     m_editRepeat->setAlignment(Qt::AlignCenter);
-    m_editRepeat->setGeometry(ToQRect(m_program.skin.repeatEdit));
+    m_editRepeat->setGeometry(ToQRect(m_model.skin.repeatEdit));
     StyleControl(m_editRepeat);
 
     m_editMacroName = new QLineEdit(this);
     m_editMacroName->setObjectName("EditMacroName");
     m_editMacroName->setAlignment(Qt::AlignCenter);
-    m_editMacroName->setGeometry(ToQRect(m_program.skin.macroNameEdit));
+    m_editMacroName->setGeometry(ToQRect(m_model.skin.macroNameEdit));
     StyleControl(m_editMacroName);
 
     m_listMacros = new QListWidget(this);
     m_listMacros->setObjectName("ListMacros");
     m_listMacros->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listMacros->setGeometry(ToQRect(m_program.skin.macroList));
+    m_listMacros->setGeometry(ToQRect(m_model.skin.macroList));
     StyleControl(m_listMacros);
 
     m_listEvents = new EditableListBox(this);
     m_listEvents->setObjectName("ListEvents");
     m_listEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listEvents->setGeometry(ToQRect(m_program.skin.eventList));
+    m_listEvents->setGeometry(ToQRect(m_model.skin.eventList));
     StyleControl(m_listEvents);
     m_advanced->AttachControls(m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
-    NameChildControls(m_program.skin, m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
+    NameChildControls(m_model.skin, m_editRepeat, m_editMacroName, m_listMacros, m_listEvents);
     m_layoutControls = true;
 }
 

@@ -49,7 +49,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
         // are widgets of their own: their clicks never come here (the event
         // list has its own menu).
         const int page = m_program.animations.page.load();
-        const SkinLayout& skin = m_program.skin;
+        const SkinLayout& skin = m_model.skin;
         const bool empty
             = HitTest(p.x(), p.y(), skin.mainRects, page == kPageMain ? kMainDpiSliderLast : kMainStripLast) == kNoHit
             && (page != kPageColour || HitTest(p.x(), p.y(), skin.colorRects, kColourHoverLast) == kNoHit)
@@ -180,7 +180,7 @@ void MainWindow::ExecuteOne(const WindowCommand& c)
     case Kind::AskWarning:
         Execute(WarningAnswered(m_pointer,
             RunWarningDialog(
-                QString::fromStdString(m_program.paths.skinDir), m_program.skin, m_program.warning, m_pointer.popup)));
+                QString::fromStdString(m_program.paths.skinDir), m_model.skin, m_model.warning, m_pointer.popup)));
         break;
     case Kind::AskReset: {
         PointerParts parts = Parts();
@@ -224,13 +224,13 @@ PopupPoint MainWindow::WindowOrigin()
 
 PointerParts MainWindow::Parts()
 {
-    return PointerParts{m_program.ports, m_program.skin, m_program.device, m_program.animations, m_program.profile,
+    return PointerParts{m_program.ports, m_model.skin, m_program.device, m_program.animations, m_program.profile,
         m_program.paths, m_program.applied, m_program.handover, m_program.macros, m_program.applyFollowUp};
 }
 
 PickerContext MainWindow::Picker()
 {
-    return PickerContext{m_program.skin, m_program.picker, m_pickerWindows, m_program.profile, m_program.macros};
+    return PickerContext{m_model.skin, m_model.picker, m_pickerWindows, m_program.profile, m_program.macros};
 }
 
 UnsavedAnswer MainWindow::AskAboutUnsavedEdits()

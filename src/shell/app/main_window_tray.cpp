@@ -2,17 +2,8 @@
 // tray's commands to the window, the window menu.
 #include "shell/app/main_window.h"
 
-#include "adapters/files/user_folders.h"
-#include "core/commands/remote_command.h"
-#include "core/device/apply.h"
-#include "core/device/device.h"
-#include "core/device/driver_state.h"
-#include "core/device/profile_transfer.h"
-#include "core/device/reports.h"
-#include "core/engine/system_actions.h"
 #include "core/macros/macro.h"
 #include "core/macros/macro_edit.h"
-#include "core/profile/ini_file.h"
 #include "core/profile/paths.h"
 #include "core/profile/profile.h"
 #include "core/program.h"
@@ -61,10 +52,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 // ---------------------------------------------------------------- window commands
 
@@ -110,13 +98,6 @@ void MainWindow::hideEvent(QHideEvent* event)
         Qt::QueuedConnection);
 }
 
-void MainWindow::StartInBackground()
-{
-    if (m_shutDown)
-        return;
-    FinishStartUp();  // no frame is coming to wait for
-}
-
 void MainWindow::ToggleFromTray()
 {
     if (m_shutDown)
@@ -135,13 +116,7 @@ void MainWindow::ApplyTrayProfile(int number)
     // Edits on screen nobody saved are not thrown away without the user's word.
     if (!SettleUnsavedEditsAskingFirst())
         return;
-    // The script command's switch: the profile chosen and applied.
-    RemoteRequest request;
-    request.verb = RemoteVerb::Profile;
-    request.profile = number;
-    const RemoteOutcome outcome = CarryOutRequest(request, m_session.Parts(), {});
-    if (!outcome.answer.ok || !outcome.answer.text.empty())
-        m_ui.MessageBox(outcome.answer.text);
+    m_session.ApplyProfileNumber(number);
     RefreshFace();
 }
 

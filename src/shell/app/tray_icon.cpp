@@ -3,6 +3,7 @@
 #include "core/device/applied_profile.h"
 #include "core/program.h"
 #include "core/session/driver_session.h"
+#include "core/window/paint_plan.h"
 #include "shell/app/dark_style.h"
 #include "shell/app/program_icon.h"
 #include "shell/app/settings_items.h"

@@ -98,7 +98,7 @@ SkinRect WindowKeys::Ring() const
     Program& program = m_window.State();
     if (FocusedControl() != -1)
         return {};
-    return FocusRing(program.skin, program.profile, m_state, program.animations.page.load());
+    return FocusRing(m_window.Model().skin, program.profile, m_state, program.animations.page.load());
 }
 
 void WindowKeys::PointerPressed()
@@ -174,7 +174,8 @@ bool WindowKeys::HandleKey(QKeyEvent* event)
         return false;
     Program& program = m_window.State();
     const int page = program.animations.page.load();
-    const KeyOutcome out = KeyPressed(program.skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
+    const KeyOutcome out
+        = KeyPressed(m_window.Model().skin, program.profile, m_state, page, *key, control < 0 ? -1 : control);
     switch (out.kind) {
     case KeyOutcome::Kind::None:
         return false;
