@@ -1,12 +1,14 @@
 #include "shell/app/single_instance.h"
 
+#include "shell/app/local_connection.h"
+
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,8 +43,6 @@ constexpr int kMaxQueuedPerConnection = 8;
 constexpr qint64 kMaxUnreadAnswerBytes = 256 * 1024;
 // A connection with nothing to do is closed after this.
 constexpr int kIdleMs = 5000;
-// After accept() ran out of file descriptors or memory, the next try.
-constexpr int kAcceptPauseMs = 200;
 constexpr int kBacklog = 64;
 
 QString FromErrno(int error)
@@ -89,47 +89,114 @@ enum class Reply {
     Answered
 };
 
+// Milliseconds from now to end, at least 0.
+int MsLeft(Clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until fd is ready for events or end passes; false when it passed.
+bool WaitFor(int fd, short events, Clock::time_point end)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, MsLeft(end));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return true;  // the next read or write says what is wrong
+    }
+}
+
+// A connected socket to path, or -1 when nobody listens there. A copy whose
+// backlog is full is given until end.
+int ConnectTo(const QString& path, Clock::time_point end)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if ((error != EAGAIN && error != EINTR) || Clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Sends all of bytes by end; false when the peer does not take them.
+bool SendAll(int fd, const std::string& bytes, Clock::time_point end)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT, end) && Clock::now() < end)
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // Connects to path, checks who listens there, sends line and waits for one
 // answer line. text: the answer, or why there is none.
 Reply Exchange(const QString& path, const std::string& line, int timeoutMs, std::string& text)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    const int fd = ConnectTo(path, Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs));
+    if (fd < 0)
         return Reply::NoListener;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // Before anything is sent: only this user's own copy may get a request
     // (a path to import) or give an answer (a status).
-    const auto peer = PeerUser(static_cast<int>(socket.socketDescriptor()));
+    const auto peer = PeerUser(fd);
     if (!peer || *peer != ::geteuid()) {
         text = "error: the process listening on " + path.toStdString()
             + (peer ? " runs as user id " + std::to_string(*peer) + ", not as this user" : " cannot be identified")
             + "; nothing was sent to it";
         return Reply::OtherUser;
     }
-    socket.write(QByteArray::fromStdString(line + "\n"));
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) {
+    if (!SendAll(fd, line + "\n", Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs))) {
         text = "error: the running copy of the program did not take the command";
         return Reply::Answered;
     }
-    // Bounded by the whole timeout, however the answer arrives in pieces.
+    // Bounded by the whole timeout, however the answer arrives in pieces;
+    // an answer is one line, so what follows it is not read.
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) {
+    std::string answer;
+    char chunk[4096];
+    while (answer.find('\n') == std::string::npos) {
+        if (Clock::now() >= end || !WaitFor(fd, POLLIN, end)) {
             text = "error: the running copy of the program gave no answer in time";
             return Reply::Answered;
         }
-        if (!socket.waitForReadyRead(static_cast<int>(left))) {
-            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) {
-                text = "error: the running copy of the program closed the connection without an answer";
-                return Reply::Answered;
-            }
-            continue;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            answer.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            text = "error: the running copy of the program closed the connection without an answer";
+            return Reply::Answered;
         }
-        answer += socket.readAll();
     }
-    text = answer.left(answer.indexOf('\n')).toStdString();
+    text = answer.substr(0, answer.find('\n'));
     return Reply::Answered;
 }
 
@@ -160,10 +227,10 @@ QString PrivateRuntimeFolder(QString* problem)
 
 struct SingleInstance::Connection {
     quint64 id = 0;
-    QLocalSocket* socket = nullptr;  // deleted later, since it may be in one of its signals
-    QTimer* idle = nullptr;          // a child of the socket
-    QByteArray buffer;               // a request line not complete yet
-    int queued = 0;                  // its requests waiting for an answer
+    LocalConnection* socket = nullptr;  // deleted later, since it may be in one of its signals;
+                                        // its input: a request line not complete yet
+    QTimer* idle = nullptr;             // a child of the socket
+    int queued = 0;                     // its requests waiting for an answer
     Clock::time_point lastActive;
 };
 
@@ -301,12 +368,10 @@ bool SingleInstance::Listen()
         m_problem = QStringLiteral("cannot look at %1: %2").arg(m_path, FromErrno(errno));
         return false;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
-        m_problem = QStringLiteral("cannot listen on %1: %2").arg(m_path, FromErrno(errno));
-        if (fd >= 0)
-            ::close(fd);
+    std::string problem;
+    const int fd = ListenLocal(path, kBacklog, &problem);
+    if (fd < 0) {
+        m_problem = QString::fromLocal8Bit(problem);
         return false;
     }
     m_listenFd = fd;
@@ -317,23 +382,7 @@ bool SingleInstance::Listen()
 
 void SingleInstance::Accept()
 {
-    for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) {
-            Admit(fd);
-            continue;
-        }
-        if (errno == EINTR || errno == ECONNABORTED)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return;
-        // Out of file descriptors or memory: the caller waits in the backlog
-        // and the socket stays; the next try comes after a pause, not in a
-        // loop on a notifier that keeps firing.
-        m_notifier->setEnabled(false);
-        QTimer::singleShot(kAcceptPauseMs, m_notifier, [notifier = m_notifier] { notifier->setEnabled(true); });
-        return;
-    }
+    AcceptLocal(m_listenFd, m_notifier, [this](int fd) { Admit(fd); });
 }
 
 void SingleInstance::Admit(int fd)
@@ -362,14 +411,8 @@ void SingleInstance::Admit(int fd)
     Connection* c = connection.get();
     c->id = m_nextId++;
     c->lastActive = Clock::now();
-    c->socket = new QLocalSocket(this);
-    if (!c->socket->setSocketDescriptor(fd)) {
-        ::close(fd);
-        delete c->socket;
-        return;
-    }
-    // Qt reads no more than this ahead of what ReadFrom took.
-    c->socket->setReadBufferSize(4 * kMaxRequestBytes);
+    // No more than this is read ahead of what ReadFrom took.
+    c->socket = new LocalConnection(fd, 4 * kMaxRequestBytes, this);
     c->idle = new QTimer(c->socket);
     c->idle->setSingleShot(true);
     c->idle->setInterval(kIdleMs);
@@ -382,16 +425,15 @@ void SingleInstance::Admit(int fd)
                 idle->idle->start();
         }
     });
-    connect(c->socket, &QLocalSocket::readyRead, this, [this, id] { ReadFrom(id); });
-    connect(c->socket, &QLocalSocket::disconnected, this, [this, id] {
+    connect(c->socket, &LocalConnection::readyRead, this, [this, id] { ReadFrom(id); });
+    connect(c->socket, &LocalConnection::closed, this, [this, id] {
         if (Connection* gone = Find(id))
             Close(gone);
     });
     c->idle->start();
     m_connections.push_back(std::move(connection));
     // What came with the connection is read at once.
-    if (c->socket->bytesAvailable() > 0)
-        ReadFrom(id);
+    c->socket->ReadNow();
 }
 
 SingleInstance::Connection* SingleInstance::Find(quint64 id)
@@ -406,11 +448,10 @@ void SingleInstance::Close(Connection* connection)
 {
     const quint64 id = connection->id;
     std::erase_if(m_queue, [id](const auto& request) { return request.first == id; });
-    QLocalSocket* socket = connection->socket;
+    LocalConnection* socket = connection->socket;
     connection->idle->stop();
     socket->disconnect(this);
-    socket->flush();
-    socket->abort();
+    socket->Abort();
     socket->deleteLater();
     m_connections.remove_if([connection](const auto& c) { return c.get() == connection; });
 }
@@ -420,24 +461,24 @@ void SingleInstance::ReadFrom(quint64 id)
     Connection* c = Find(id);
     if (!c)
         return;
-    c->buffer += c->socket->readAll();
+    QByteArray& buffer = c->socket->Input();
     c->lastActive = Clock::now();
     c->idle->start();
     auto refuse = [this, c](const char* why) {
-        c->socket->write(why);
+        c->socket->Write(why);
         Close(c);
     };
     qsizetype end;
-    while ((end = c->buffer.indexOf('\n')) >= 0) {
+    while ((end = buffer.indexOf('\n')) >= 0) {
         if (end > kMaxRequestBytes)
             return refuse("error: the request is too long\n");
         if (c->queued >= kMaxQueuedPerConnection)
             return refuse("error: too many requests at once; send the next after the answer\n");
-        m_queue.emplace_back(id, c->buffer.left(end).toStdString());
+        m_queue.emplace_back(id, buffer.left(end).toStdString());
         ++c->queued;
-        c->buffer.remove(0, end + 1);
+        buffer.remove(0, end + 1);
     }
-    if (c->buffer.size() > kMaxRequestBytes)
+    if (buffer.size() > kMaxRequestBytes)
         return refuse("error: the request is too long\n");
     ScheduleAnswer();
 }
@@ -481,11 +522,10 @@ void SingleInstance::AnswerNext()
     if (Connection* c = Find(id)) {
         --c->queued;
         const QByteArray bytes = QByteArray::fromStdString(answer + "\n");
-        if (c->socket->bytesToWrite() > 0 && c->socket->bytesToWrite() + bytes.size() > kMaxUnreadAnswerBytes) {
+        if (c->socket->Unsent() > 0 && c->socket->Unsent() + bytes.size() > kMaxUnreadAnswerBytes) {
             Close(c);  // it does not read what it asked for
         } else {
-            c->socket->write(bytes);
-            c->socket->flush();
+            c->socket->Write(bytes);
             c->lastActive = Clock::now();
             c->idle->start();
         }

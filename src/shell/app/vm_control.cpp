@@ -1,7 +1,8 @@
 #include "shell/app/vm_control.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "shell/app/local_connection.h"
+
+#include <QSocketNotifier>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,13 @@
 #include <cstring>
 
 namespace {
+
+// A command is a short line; a longer one is cut into lines of this length,
+// each answered as the command it is not.
+constexpr qsizetype kMaxLineBytes = 4095;
+// Answers a client has not read yet; one that sends on without reading is closed.
+constexpr qsizetype kMaxUnreadAnswerBytes = 64 * 1024;
+constexpr int kBacklog = 16;
 
 // Frees path for a new socket when what is there is a stale socket; empty
 // when path is free now, else why it is not.
@@ -54,8 +62,11 @@ VirtualMouseControl::VirtualMouseControl(Handler handler, QObject* parent)
 
 VirtualMouseControl::~VirtualMouseControl()
 {
-    if (m_server)
-        m_server->close();
+    delete m_notifier;
+    if (m_listenFd >= 0) {
+        ::unlink(m_path.c_str());  // the socket is this run's
+        ::close(m_listenFd);
+    }
 }
 
 std::string VirtualMouseControl::Listen(const std::string& path)
@@ -63,24 +74,43 @@ std::string VirtualMouseControl::Listen(const std::string& path)
     std::string error = ClearStaleSocket(path);
     if (!error.empty())
         return error;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(QString::fromStdString(path)))
-        return path + ": " + m_server->errorString().toStdString();
-    m_path = QString::fromStdString(path);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                while (client->canReadLine()) {
-                    // A line longer than this is no command; it is answered as one.
-                    const QByteArray line = client->readLine(4096).trimmed();
-                    const std::string answer = m_handler(line.toStdString());
-                    client->write(QByteArray::fromStdString(answer + "\n"));
-                }
-                client->flush();
-            });
+    const int fd = ListenLocal(QByteArray::fromStdString(path), kBacklog, &error);
+    if (fd < 0)
+        return error;
+    m_listenFd = fd;
+    m_path = path;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this,
+        [this] { AcceptLocal(m_listenFd, m_notifier, [this](int client) { Admit(client); }); });
+    return {};
+}
+
+void VirtualMouseControl::Admit(int fd)
+{
+    // Who may connect is settled by the socket file's mode (this user's
+    // only; the superuser, as always, passes).
+    auto* client = new LocalConnection(fd, 4 * (kMaxLineBytes + 1), this);
+    connect(client, &LocalConnection::closed, client, &QObject::deleteLater);
+    connect(client, &LocalConnection::readyRead, this, [this, client] {
+        QByteArray& input = client->Input();
+        for (;;) {
+            const qsizetype newline = input.indexOf('\n');
+            qsizetype take = newline + 1;
+            if (newline < 0 || newline >= kMaxLineBytes) {
+                if (input.size() < kMaxLineBytes)
+                    break;
+                take = kMaxLineBytes;
+            }
+            const QByteArray line = input.left(take).trimmed();
+            input.remove(0, take);
+            if (!client->Write(QByteArray::fromStdString(m_handler(line.toStdString()) + "\n"))
+                || client->Unsent() > kMaxUnreadAnswerBytes) {
+                client->disconnect(this);
+                client->Abort();
+                client->deleteLater();
+                return;
+            }
         }
     });
-    return {};
+    client->ReadNow();
 }

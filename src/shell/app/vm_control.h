@@ -4,12 +4,11 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 #include <functional>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class VirtualMouseControl : public QObject {
     Q_OBJECT
@@ -24,7 +23,10 @@ public:
     std::string Listen(const std::string& path);
 
 private:
+    void Admit(int fd);
+
     Handler m_handler;
-    QLocalServer* m_server = nullptr;
-    QString m_path;
+    std::string m_path;
+    int m_listenFd = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
