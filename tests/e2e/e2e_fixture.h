@@ -311,7 +311,15 @@ protected:
         return ids;
     }
 
-    bool MainWindowVisible() { return !MainWindows().empty(); }
+    // Hidden to the tray, the program lets its window go and makes a new one
+    // (with a new id) at the next show: window follows the one shown.
+    bool MainWindowVisible()
+    {
+        const std::vector<std::string> ids = MainWindows();
+        if (!ids.empty())
+            window = ids.front();
+        return !ids.empty();
+    }
 
     void ClickEntry(int entry)
     {

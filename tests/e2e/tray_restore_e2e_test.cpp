@@ -20,6 +20,8 @@ protected:
     // Why the window does not count as restored; empty when it does.
     std::string NotRestored()
     {
+        if (!MainWindowVisible())
+            return "no main window is mapped";
         const std::string info = Tool({"xwininfo", "-id", window});
         const std::string state = Tool({"xprop", "-id", window, "WM_STATE", "_NET_WM_STATE"});
         if (info.find("IsViewable") == std::string::npos)

@@ -50,7 +50,10 @@ protected:
         return std::nullopt;
     }
 
-    bool Viewable() { return Tool({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos; }
+    bool Viewable()
+    {
+        return MainWindowVisible() && Tool({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+    }
 
     // Two activations a double-click time apart are two requests.
     static void PastDoubleClickTime() { std::this_thread::sleep_for(700ms); }

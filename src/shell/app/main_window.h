@@ -63,6 +63,24 @@ public:
 
     // Hidden to the tray (minimised where there is no tray to come back from).
     void HideToTray();
+    // What a window made again shows as this one did: its place and what
+    // the advanced page's boxes hold that the session does not (the name and
+    // repeat count typed, the event line selected), and the status line's word.
+    struct View {
+        QPoint position;
+        PointerState pointer;
+        bool advancedControls = false;
+        QString macroName;
+        QString repeatCount;
+        int eventRow = -1;
+        int focusedControl = -1;  // of the advanced page's four, in the order they are made
+    };
+    View SaveView() const;
+    // Before the first show of a window made again.
+    void RestoreView(const View& view);
+    // Nothing is open in the window that lives only in it: no dialog or menu
+    // of its own, no picker, no event line in edit, no recording.
+    bool CanBeFreed() const;
     // The session ended (goodbye to the mouse, pointer speed 10, workers
     // stopped and joined), window closed. Runs once; later calls do nothing.
     void ShutDown();
@@ -125,6 +143,8 @@ signals:
     void finished(int exitCode);
     // The window goes to the tray: the icon must be there to bring it back.
     void hidingToTray();
+    // The window went to the tray (it is hidden now).
+    void hiddenToTray();
 
 protected:
     bool event(QEvent* event) override;

@@ -75,6 +75,58 @@ void MainWindow::HideToTray()
     // _NET_WM_STATE_HIDDEN) and, without one, kept the hidden flag, and
     // clearing the state while unmapped maps it with its old iconic hint.
     hide();
+    emit hiddenToTray();
+}
+
+MainWindow::View MainWindow::SaveView() const
+{
+    View view;
+    view.position = pos();
+    view.pointer = m_pointer;
+    view.pointer.hoverMain = view.pointer.hoverColor = view.pointer.hoverAdvanced = kNoHit;
+    view.pointer.lastHoverMain = view.pointer.lastHoverColor = view.pointer.lastHoverAdvanced = kNoHit;
+    view.pointer.pressed = false;
+    view.advancedControls = m_controlsShown;
+    if (m_controlsShown) {
+        view.macroName = m_editMacroName->text();
+        view.repeatCount = m_editRepeat->text();
+        view.eventRow = m_listEvents->currentRow();
+        const QWidget* controls[] = {m_editRepeat, m_editMacroName, m_listMacros, m_listEvents};
+        for (int i = 0; i < 4; ++i)
+            if (controls[i] == focusWidget())
+                view.focusedControl = i;
+    }
+    return view;
+}
+
+void MainWindow::RestoreView(const View& view)
+{
+    move(view.position);
+    m_pointer = view.pointer;
+    if (m_program.animations.page.load() != kPageAdvanced)
+        return;
+    // The session still shows the advanced page: its controls as they were left.
+    CreateChildControls();
+    m_advanced->RefillMacroList();
+    if (!view.advancedControls)
+        return;
+    m_editMacroName->setText(view.macroName);
+    m_editRepeat->setText(view.repeatCount);
+    if (view.eventRow >= 0 && view.eventRow < m_listEvents->count())
+        m_listEvents->setCurrentRow(view.eventRow);
+    QWidget* controls[] = {m_editRepeat, m_editMacroName, m_listMacros, m_listEvents};
+    if (view.focusedControl >= 0 && view.focusedControl < 4)
+        controls[view.focusedControl]->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);  // the painted entries had it
+}
+
+bool MainWindow::CanBeFreed() const
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_pointer.pickerOpen
+        || m_pickerWindows.menu || m_askingAboutEdits || m_program.recorder.recording)
+        return false;
+    return !(m_listEvents && m_listEvents->IsEditing());
 }
 
 void MainWindow::hideEvent(QHideEvent* event)

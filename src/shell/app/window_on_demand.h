@@ -6,13 +6,16 @@
 // alone (a profile chosen, the exit).
 #pragma once
 
+#include "shell/app/main_window.h"
+
 #include <QObject>
+#include <QPointer>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class DriverSession;
-class MainWindow;
 class QtUi;
 class SettingsItems;
 
@@ -55,10 +58,20 @@ signals:
 private:
     // Ends the session of a program that has no window.
     void EndWithoutWindow();
+    // Hidden to the tray, the window is let go (unless something is open in
+    // it): what it showed of its own is kept for the next one.
+    void LetGo();
+    // A window let go is made again (hidden) for what only it does: asking
+    // about the edits nobody saved before another profile or the end. False
+    // when no window was let go (a background start never shown: no edits).
+    bool MadeAgain();
 
     DriverSession& m_session;
     QtUi& m_ui;
     SettingsItems* m_settings;
     std::unique_ptr<MainWindow> m_window;
+    // A window let go and not deleted yet (deleted at the next turn).
+    QPointer<MainWindow> m_leaving;
+    std::optional<MainWindow::View> m_view;
     bool m_finished = false;
 };
