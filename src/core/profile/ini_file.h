@@ -3,6 +3,8 @@
 // program is UTF-8; files keep the encoding and line endings they had.
 #pragma once
 
+#include "core/profile/ini_values.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,17 +15,6 @@
 #include <vector>
 
 class FileSystem;
-
-// The number reader of the INI values: leading blanks, optional sign, digits
-// up to the first other character; no digits give 0; saturates at the int
-// range instead of overflowing.
-int WtoI(std::string_view text);
-
-// The text to write as a value so that a read gives back exactly text: text
-// itself, or text in a pair of quotes where the read rules would take blanks
-// at either end or a pair of quotes away. Every INI reader that follows those
-// rules (the Windows functions too) reads it back the same.
-std::string QuotedIniValue(std::string_view text);
 
 // One file held in memory. Edits touch only their own line; Save() replaces
 // the file atomically and only when something changed.
