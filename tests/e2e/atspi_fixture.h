@@ -64,6 +64,22 @@ protected:
         return Tool(all);
     }
 
+    // The program's tree once a message box in it names text (EXPECTed
+    // within 15 s); the tree as last seen either way, for the caller's checks.
+    std::string WaitForMessageNaming(const std::string& text)
+    {
+        std::string shown;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                shown = Probe({"tree"});
+                return shown.find(text) != std::string::npos;
+            },
+            15s))
+            << "no message names " << text << ":\n"
+            << shown;
+        return shown;
+    }
+
     // The program's tree without depths: "role|name|states" lines.
     std::vector<std::string> Tree()
     {

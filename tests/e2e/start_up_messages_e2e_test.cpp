@@ -57,15 +57,7 @@ TEST_F(StartUpMessagesE2E, FirstStartOnAFullDiskNamesTheReasonTheFilesAreMissing
     program = Spawn({(tree / "bin" / "kvo-tarvo").string(), "--virtual-mouse=" + socketPath}, env);
     ASSERT_GT(program, 0);
     const std::string userConfig = (disk / "kvo-tarvo" / "config.ini").string();
-    std::string shown;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            shown = Probe({"tree"});
-            return shown.find(userConfig) != std::string::npos;
-        },
-        15s))
-        << "no message names " << userConfig << ":\n"
-        << shown;
+    const std::string shown = WaitForMessageNaming(userConfig);
     EXPECT_NE(shown.find("No space left on device"), std::string::npos) << "the reason is not named:\n" << shown;
     EXPECT_EQ(shown.find("找不到配置文件"), std::string::npos) << "a missing-file message instead:\n" << shown;
     kill(program, SIGTERM);
@@ -99,15 +91,7 @@ TEST_F(StartUpMessagesE2E, SkinImagesLargerThanTheSkinNeedsAreRefused)
     program = Spawn(ProgramArgs(), env);
     ASSERT_GT(program, 0);
     const std::string mask = (dir / "skins" / "main_mask.jpg").string();
-    std::string shown;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            shown = Probe({"tree"});
-            return shown.find(mask) != std::string::npos;
-        },
-        15s))
-        << "no message names " << mask << ":\n"
-        << shown;
+    const std::string shown = WaitForMessageNaming(mask);
     EXPECT_NE(shown.find("12000×12000"), std::string::npos) << shown;
     EXPECT_FALSE(MainWindowVisible());
     kill(program, SIGTERM);

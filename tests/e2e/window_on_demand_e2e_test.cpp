@@ -172,15 +172,7 @@ TEST_F(WindowOnDemandE2E, AnOutlineRefusedAtTheFirstShowIsNamedAndTheDriverGoesO
 
     ASSERT_TRUE(host->CallItem("Activate", 10, 10));
     const std::string mask = (dir / "skins" / "main_mask.jpg").string();
-    std::string shown;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            shown = Probe({"tree"});
-            return shown.find(mask) != std::string::npos;
-        },
-        15s))
-        << "no message names " << mask << ":\n"
-        << shown;
+    WaitForMessageNaming(mask);
     EscapeDialogs();
     EXPECT_TRUE(WaitUntil([&] { return Probe({"tree"}).find(mask) == std::string::npos; })) << "the message stayed";
     EXPECT_FALSE(MainWindowVisible());
